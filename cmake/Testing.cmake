@@ -1,0 +1,17 @@
+# zirida_add_test_dir(<name> <dir> <libraries...>)
+# Builds every *_test.cpp in <dir>/tests into one GoogleTest program named
+# test_<name> and registers its cases with CTest.
+function(zirida_add_test_dir name dir)
+  if(NOT ZIRIDA_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/tests/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${name} PRIVATE ZIRIDA_SHARED_DIR="${ZIRIDA_SHARED_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "ZIRIDA_SHARED_DIR=${ZIRIDA_SHARED_DIR}")
+endfunction()
