@@ -1,0 +1,211 @@
+// AE_Image, the engine's image: the description of one image together with
+// everything the analysis and the correction steps learn and decide about it.
+//
+// Two kinds exist. The instance's working image describes the caller's record
+// without copying pixels (see CopyImageToEngine) and never owns its data.
+// Work images are created by the engine (analysis copies, masks, red-eye
+// windows); they allocate their pixels in the engine's planar layout - one
+// plane per channel (three, or one for grey), each `height` lines of
+// `bytesPerLine` bytes, bytesPerLine being the width rounded up to a multiple
+// of 8 - and own them.
+//
+// Callers of the library read the results through the record's
+// EngineImage pointer, so the members below keep their order and widths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zarada_64.h"
+
+// Absent value of the 16-bit EXIF facts and results (0x8000).
+constexpr int16_t kAbsentInt16 = -32768;
+// Absent value of the float EXIF facts.
+constexpr float kAbsentFloat = -32768.0f;
+// Largest pixel buffer an engine image allocates.
+constexpr uint64_t kMaxEngineImageBytes = uint64_t{1} << 32;
+
+constexpr int kMaxFaceRecords = 128;
+constexpr int kEngineTextSize = 1024;
+
+// The twelve EXIF facts of an image, as the public record carries them.
+struct AE_ExifValues {
+    int16_t Orientation = kAbsentInt16;
+    int16_t Flash = kAbsentInt16;
+    int16_t LightSource = kAbsentInt16;
+    int16_t Sharpness = kAbsentInt16;
+    int16_t Contrast = kAbsentInt16;
+    int16_t Saturation = kAbsentInt16;
+    int16_t ISOSpeedRatings = kAbsentInt16;
+    float ShutterSpeedValue = kAbsentFloat;
+    float ExposureTime = kAbsentFloat;
+    float ApertureValue = kAbsentFloat;
+    float FNumber = kAbsentFloat;
+    float BrightnessValue = kAbsentFloat;
+};
+
+// One detected face. The landmark list is an array of `landmarkCount` 4-byte
+// values, (float x, float y, int32 label) per point, filled and released by
+// the face detection; the image never frees it.
+struct AE_FaceRecord {
+    int32_t index = 0;
+    int32_t landmarkState = 0;
+    void* landmarks = nullptr;
+    int32_t landmarkCount = 0;
+    int32_t landmarkWords[2] = {0, 0};  // the two words after the count
+    double score = 0.0;
+    double meanRed = 0.0;    // mean colour of the face, 0..255
+    double meanGreen = 0.0;
+    double meanBlue = 0.0;
+    double luminance = 0.0;  // relative luminance of that mean, linear light, 0..1
+};
+
+// Results of the analysis maps that follow the tone class and mean brightness;
+// the analysis adds its further results here in their order.
+struct AE_AnalysisResults {
+    double colorCorrStrength = 0.0;       // reset 0, set by the analysis driver
+    double brightnessCorrStrength = 0.0;  // reset 0
+    double contrastCorrStrength = 0.0;    // reset 0
+    float keptValues[2] = {0.0f, 0.0f};   // not reset
+};
+
+// Texts and results of colour management.
+struct AE_CmsResults {
+    char inputText[kEngineTextSize] = {};   // input profile description
+    char outputText[kEngineTextSize] = {};  // output profile description
+    char infoText[kEngineTextSize] = {};    // colour-management messages
+    int32_t inputColorSpace = 0;            // colour order of the pixels before the sRGB transform
+    int32_t setupResult = 0;                // result of the transform set-up
+};
+
+// Results of the noise-strength estimation; the estimation adds its further
+// fields here in their order. The reset touches only the probability.
+struct AE_NoiseAnalysis {
+    double noiseProbability = 0.0;
+};
+
+class AE_Image {
+public:
+    // Empty image: colour order AV_RGB, no geometry, no pixels, EXIF absent.
+    AE_Image() = default;
+    // Work image of the given size in the engine's planar layout.
+    AE_Image(uint64_t width, uint64_t height, int32_t colorOrder);
+    // Work image with the size, colour order and EXIF facts of `source`
+    // (null: an empty image with absent EXIF facts). The pixels are copied
+    // when `source` is in the engine's planar layout (same bytes per line);
+    // the buffer of any other source stays zero-filled.
+    explicit AE_Image(const AE_Image* source);
+    ~AE_Image();
+
+    AE_Image(const AE_Image&) = delete;
+    AE_Image& operator=(const AE_Image&) = delete;
+
+    // Takes the twelve EXIF facts from `source`; without one they become absent.
+    void CopyExif(const AE_Image* source);
+
+    // Gives the image a zero-filled planar buffer for width x height pixels of
+    // `colorOrder` (one plane for AV_Gray, three otherwise); an earlier buffer
+    // the image owns is freed first, and the EXIF facts become absent.
+    // An empty size keeps the geometry (bytesPerLine = width) without a buffer.
+    // Returns 0, or AV_ErrDataMissing (-8) when the size overflows, exceeds
+    // kMaxEngineImageBytes or cannot be allocated; the image is then empty.
+    int32_t Allocate(uint64_t width, uint64_t height, int32_t colorOrder);
+
+    // Frees the pixel buffer when the image owns it.
+    void Release();
+
+    // Sets every result and steering value to its value before an analysis;
+    // geometry, pixels, colour order, interleave, profiles and alpha stay.
+    void ResetAttributes();
+
+    // Where the alpha byte of a colour order lies: 1 after the colour bytes
+    // (orders 5, 6), 2 before them (orders 7, 8), 0 for orders without alpha.
+    static int32_t AlphaPlacement(int32_t colorOrder);
+
+    // 1. Steering values.
+    int32_t automatic = 1;            // 0: the analysis uses analysisStrength
+    int32_t colorOrder = AV_RGB;      // AV_ColorOrder
+    int32_t status2 = 0;              // the analysis maps refuse to run while not 0
+    int32_t interleave = AV_PixelInt; // AV_Interleave
+    float analysisStrength = 1.0f;
+    float shadowCorrection = 0.0f;    // per-call option; above 0.001 asks for the colour-table step
+    int32_t monochromeMode = 0;       // per-call option; above 0 asks for the colour-table step
+    float monochromeToneB = 0.0f;
+    float monochromeToneG = 0.0f;
+    float monochromeToneR = 0.0f;
+    int32_t correctionLevel = 255;    // read by the correction steps
+
+    // 2. Geometry and pixels.
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t bytesPerLine = 0;        // distance between two lines of one plane
+    uint8_t* data = nullptr;
+
+    // 3. Name of the image (UTF-8).
+    char fileName[kEngineTextSize] = {};
+
+    // 4. EXIF block and the first analysis results.
+    AE_ExifValues exif;
+    int32_t infoReserved = 0;
+    float sharpeningScale = kAbsentFloat;
+    int16_t zclass = kAbsentInt16;    // tone class
+    float meanBrightness = -1.0f;
+    double sharpeningFactor = 1.0;
+
+    // 5. Step bookkeeping.
+    uint32_t doneMask = 0;
+    uint16_t pendingSteps = 0;        // AV_PendingSteps
+    int16_t artificial = kAbsentInt16;
+    int16_t monochrome = kAbsentInt16;
+    double monochromeMeasures[2] = {0.0, 0.0};  // not reset
+    int16_t monochromeForRedEye = kAbsentInt16;
+
+    // 6. Analysis results.
+    AE_AnalysisResults analysis;
+
+    // 7. Faces and orientation.
+    AE_FaceRecord faces[kMaxFaceRecords];
+    uint32_t faceCount = 0;
+    double orientationLikelihood[4] = {0.25, 0.25, 0.25, 0.25};
+    double faceRedEyeValue = -1.0;    // read by face and red-eye code
+
+    // 8. Work area of one correction step.
+    uint8_t stepArea[16] = {};
+
+    // 9. Colour management.
+    AE_CmsResults cms;
+
+    // 10. Noise analysis.
+    AE_NoiseAnalysis noise;
+
+    // 11. Geometry set-up results.
+    double resizeFactorX = -1.0;
+    double resizeFactorY = -1.0;
+    int32_t resized = 0;
+    double inputMegapixels = -1.0;
+
+    // 12. Profiles and alpha (borrowed from the caller's record).
+    unsigned char* iccInputProfile = nullptr;
+    int32_t iccInputProfileSize = 0;
+    unsigned char* iccOutputProfile = nullptr;
+    int32_t iccOutputProfileSize = 0;
+    unsigned char* alphaData = nullptr;
+    int32_t alphaMode = 0;            // 0 none, 1 inside the pixels, 2 separate plane
+
+    // 13. Resolution and source.
+    int32_t resolutionUnit = kAbsentInt16;
+    float resolutionX = -1.0f;
+    float resolutionY = -1.0f;
+    int32_t dataSize = 0;             // bytes of the pixel data
+    int32_t fileFormat = 0;           // AV_FileFormat
+
+    // 14. Work-buffer references (the residual buffer of colour management).
+    uint8_t* workLine = nullptr;
+    void* workAllocation = nullptr;
+    int32_t workSize = 0;
+    int32_t workBytesPerLine = 0;
+    int32_t workColorOrder = AV_RGB;
+
+    // 15. 1 when this image allocated its pixel buffer and must free it.
+    uint8_t ownsData = 0;
+};
