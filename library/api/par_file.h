@@ -1,0 +1,37 @@
+// Parameter INI files: a complete parameter set with the viewer's per-set
+// settings, one INI key per field. The library reads and writes every key
+// but interprets only the enhancement parameters.
+#ifndef ZIRIDA_LIBRARY_API_PAR_FILE_H
+#define ZIRIDA_LIBRARY_API_PAR_FILE_H
+
+#include <string>
+
+#include "zarada_64.h"
+
+// Longest file name the reader and writer take, in UTF-16 units; longer
+// names are refused instead of cut.
+constexpr size_t kParFileNameMax = 254;
+
+// The settings a parameter set starts with before it is saved: resizing off
+// (mode 0, 1024 pixels, factor 1.0), output profile mode 0 with an empty
+// path, no result files, quality 95, 72 dpi in mode 0, tones 0, crop
+// rectangle 0, no shadow correction, monochrome off; parameters all 0.
+void InitParFile(AV_EnhanceParFile& file);
+
+// Converts a NUL-terminated UTF-8 file name to UTF-16. False when the name
+// is null or does not fit (more than kParFileNameMax units).
+bool ParFileNameFromUtf8(const char* utf8, std::u16string& name);
+
+// Fills every field stored in the file from fileName, each key with its
+// default when absent or empty, and applies the reader's limits. False (the
+// record untouched) when the file cannot be opened or the name is too long.
+// The crop rectangle, ShadowCorrection and MonochromeMode are not touched.
+bool ReadParFile(AV_EnhanceParFile& file, const std::u16string& fileName);
+
+// Creates (or truncates) fileName and writes every key. The manual values
+// brightness, contrast, saturation, b, g and r are written as 0: parameter
+// sets do not carry per-image corrections. True only when every key was
+// written.
+bool WriteParFile(const AV_EnhanceParFile& file, const std::u16string& fileName);
+
+#endif  // ZIRIDA_LIBRARY_API_PAR_FILE_H
