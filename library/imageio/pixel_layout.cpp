@@ -1,7 +1,7 @@
 // Layout conversions of AV_Image. All four conversions share one validation,
-// one allocation and one strided copy: a layout is described by the distance
-// between two lines, two pixels and two channels of the same image, so a
-// conversion is a copy from one such description into another.
+// one allocation and one copy: a layout is described by the distance between
+// two lines, two pixels and two channels of the same image, and a conversion
+// splits or joins the pixels of each line between two such descriptions.
 #include "imageio/pixel_layout.h"
 
 #include <cstdlib>
@@ -53,19 +53,47 @@ int64_t TargetBytesPerLine(int32_t interleave, int64_t width, int64_t oldBytesPe
 
 bool CheckedMul(int64_t a, int64_t b, int64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
 
+// One image line: the samples of `Ch` channels lying together (pixel side)
+// against one run of samples per channel (line or plane side).
+template <int Ch>
+void SplitLine(const uint8_t* pixels, uint8_t* const channels[], int64_t width) {
+    for (int64_t x = 0; x < width; ++x)
+        for (int c = 0; c < Ch; ++c) channels[c][x] = pixels[x * Ch + c];
+}
+
+template <int Ch>
+void JoinLine(const uint8_t* const channels[], uint8_t* pixels, int64_t width) {
+    for (int64_t x = 0; x < width; ++x)
+        for (int c = 0; c < Ch; ++c) pixels[x * Ch + c] = channels[c][x];
+}
+
+// Copies every sample from layout s to layout d; exactly one of the two is
+// pixel-interleaved.
+template <int Ch>
 void CopySamples(const uint8_t* src, const Strides& s, uint8_t* dst, const Strides& d, int64_t width,
-                 int64_t height, int64_t channels) {
+                 int64_t height) {
+    const bool toPixels = d.pixel == Ch;
     for (int64_t y = 0; y < height; ++y) {
-        for (int64_t c = 0; c < channels; ++c) {
-            const uint8_t* in = src + y * s.line + c * s.channel;
-            uint8_t* out = dst + y * d.line + c * d.channel;
-            if (s.pixel == 1 && d.pixel == 1) {
-                std::memcpy(out, in, static_cast<size_t>(width));
-            } else {
-                for (int64_t x = 0; x < width; ++x) out[x * d.pixel] = in[x * s.pixel];
-            }
+        const uint8_t* in = src + y * s.line;
+        uint8_t* out = dst + y * d.line;
+        if (toPixels) {
+            const uint8_t* channels[Ch];
+            for (int c = 0; c < Ch; ++c) channels[c] = in + c * s.channel;
+            JoinLine<Ch>(channels, out, width);
+        } else {
+            uint8_t* channels[Ch];
+            for (int c = 0; c < Ch; ++c) channels[c] = out + c * d.channel;
+            SplitLine<Ch>(in, channels, width);
         }
     }
+}
+
+void CopySamples(const uint8_t* src, const Strides& s, uint8_t* dst, const Strides& d, int64_t width,
+                 int64_t height, int64_t channels) {
+    if (channels == 4)
+        CopySamples<4>(src, s, dst, d, width, height);
+    else
+        CopySamples<3>(src, s, dst, d, width, height);
 }
 
 // Moves img from interleave `from` to interleave `to`. `name` is the name of
