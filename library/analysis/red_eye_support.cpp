@@ -1,8 +1,11 @@
 #include "analysis/red_eye_support.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "analysis/aligned_memory.h"
+#include "pipeline/engine_image.h"
 
 namespace {
 
@@ -67,4 +70,37 @@ void FreeRowTable(uint8_t** rows, int32_t n) {
   if (n <= 0) return;
   std::free(rows[0]);
   for (int32_t i = 0; i < n; ++i) rows[i] = nullptr;
+}
+
+namespace {
+
+void CopyLines(uint8_t* dst, uint64_t dstStride, const uint8_t* src, uint64_t srcStride,
+               uint64_t lines) {
+  if (dstStride == srcStride) {
+    std::memcpy(dst, src, lines * srcStride);
+    return;
+  }
+  const uint64_t length = std::min(dstStride, srcStride);
+  for (uint64_t y = 0; y < lines; ++y) std::memcpy(dst + y * dstStride, src + y * srcStride, length);
+}
+
+}  // namespace
+
+int CopyImageInto(const AE_Image& source, AE_Image& destination) {
+  if (&source == &destination) return -1;
+  if (source.width != destination.width || source.height != destination.height ||
+      source.interleave != destination.interleave || source.colorOrder != destination.colorOrder ||
+      source.colorOrder == AV_Gray || !source.data || !destination.data)
+    return -1;
+  const uint64_t lines =
+      source.interleave == AV_LineInt || source.interleave == AV_PlaneInt ? 3 * source.height
+                                                                          : source.height;
+  CopyLines(destination.data, destination.bytesPerLine, source.data, source.bytesPerLine, lines);
+  if (source.alphaData && destination.alphaData)
+    std::memcpy(destination.alphaData, source.alphaData, source.width * source.height);
+  if (source.workLine && destination.workLine && source.workBytesPerLine > 0 &&
+      destination.workBytesPerLine > 0)
+    CopyLines(destination.workLine, static_cast<uint64_t>(destination.workBytesPerLine),
+              source.workLine, static_cast<uint64_t>(source.workBytesPerLine), lines);
+  return 0;
 }

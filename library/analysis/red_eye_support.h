@@ -1,10 +1,13 @@
 // Small building blocks of the red-eye removal: the 4-connected chain code of
 // a digital straight line, the searches over span records and the tables of
-// row pointers into one aligned block.
+// row pointers into one aligned block, and the copy of one engine image into
+// another of the same shape.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+class AE_Image;
 
 // Chain codes: 0 = one step towards larger first coordinate, 1 = towards
 // larger second coordinate, 2 = smaller first, 3 = smaller second.
@@ -51,3 +54,11 @@ int FindSpan(const std::vector<Record>& records, int32_t key, bool forward) {
 int AllocateRowTable(uint8_t** rows, int32_t n, int32_t width);
 // Frees the block (rows[0]) and clears all n pointers.
 void FreeRowTable(uint8_t** rows, int32_t n);
+
+// Copies the pixels (and, when both images have them, the alpha plane and
+// the residual buffer) of `source` into `destination`.  Returns -1 and
+// changes nothing unless both have pixels and the same width, height,
+// interleave and colour order, the colour order is not grey, and they are
+// two different images.  Lines of different length are copied as far as
+// both reach.
+int CopyImageInto(const AE_Image& source, AE_Image& destination);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "pipeline/engine_image.h"
+
 namespace {
 
 TEST(LineChainCode, StepsOfDigitalLines) {
@@ -81,6 +83,67 @@ TEST(RowTable, AlignedRowsOfAPaddedStride) {
   uint8_t* untouched[1] = {reinterpret_cast<uint8_t*>(&rows)};
   EXPECT_EQ(AllocateRowTable(untouched, 1, 0), -1);
   EXPECT_EQ(untouched[0], reinterpret_cast<uint8_t*>(&rows));
+}
+
+// An engine image over caller-owned pixels of the given stride.
+struct Borrowed {
+  std::vector<uint8_t> pixels;
+  AE_Image image;
+  Borrowed(uint64_t w, uint64_t h, uint64_t stride, int32_t order, int32_t interleave, uint8_t fill) {
+    const uint64_t lines = interleave == AV_PixelInt ? h : 3 * h;
+    pixels.assign(lines * stride, fill);
+    image.width = w;
+    image.height = h;
+    image.bytesPerLine = stride;
+    image.colorOrder = order;
+    image.interleave = interleave;
+    image.data = pixels.data();
+  }
+};
+
+TEST(CopyImageInto, CopiesTheCommonPartOfEachLine) {
+  Borrowed src(4, 2, 8, AV_RGB, AV_LineInt, 0);
+  for (size_t i = 0; i < src.pixels.size(); ++i) src.pixels[i] = static_cast<uint8_t>(i + 1);
+  Borrowed dst(4, 2, 6, AV_RGB, AV_LineInt, 0xEE);
+  ASSERT_EQ(CopyImageInto(src.image, dst.image), 0);
+  for (int line = 0; line < 6; ++line)  // three lines per row for line interleave
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(dst.pixels[line * 6 + x], src.pixels[line * 8 + x]);
+
+  Borrowed same(4, 2, 8, AV_RGB, AV_LineInt, 0);
+  ASSERT_EQ(CopyImageInto(src.image, same.image), 0);
+  EXPECT_EQ(same.pixels, src.pixels);
+}
+
+TEST(CopyImageInto, RefusesMismatchesGreyAndItself) {
+  Borrowed src(4, 2, 12, AV_RGB, AV_PixelInt, 1);
+  struct Row {
+    const char* name;
+    uint64_t w, h;
+    int32_t order, interleave;
+  };
+  const Row rows[] = {
+      {"width", 5, 2, AV_RGB, AV_PixelInt},
+      {"height", 4, 3, AV_RGB, AV_PixelInt},
+      {"order", 4, 2, AV_BGR, AV_PixelInt},
+      {"interleave", 4, 2, AV_RGB, AV_PlaneInt},
+  };
+  for (const Row& row : rows) {
+    Borrowed dst(row.w, row.h, 12, row.order, row.interleave, 9);
+    EXPECT_EQ(CopyImageInto(src.image, dst.image), -1) << row.name;
+    EXPECT_EQ(dst.pixels, std::vector<uint8_t>(dst.pixels.size(), 9)) << row.name;
+  }
+  Borrowed grey(4, 2, 4, AV_Gray, AV_PixelInt, 1), grey2(4, 2, 4, AV_Gray, AV_PixelInt, 2);
+  EXPECT_EQ(CopyImageInto(grey.image, grey2.image), -1);
+  EXPECT_EQ(CopyImageInto(src.image, src.image), -1);
+}
+
+TEST(CopyImageInto, CopiesAlphaWhenBothHaveIt) {
+  Borrowed src(3, 2, 9, AV_RGB, AV_PixelInt, 1), dst(3, 2, 9, AV_RGB, AV_PixelInt, 0);
+  std::vector<uint8_t> a(6, 200), b(6, 0);
+  src.image.alphaData = a.data();
+  dst.image.alphaData = b.data();
+  ASSERT_EQ(CopyImageInto(src.image, dst.image), 0);
+  EXPECT_EQ(b, a);
 }
 
 }  // namespace
