@@ -1,0 +1,130 @@
+// The codec object of one decode or encode: the layout the caller asked for,
+// the message text of the last failure and the EXIF tag store, plus one
+// subclass per file format. A codec object lives for one call only.
+#ifndef ZIRIDA_IMAGEIO_LOAD_IMAGE_H
+#define ZIRIDA_IMAGEIO_LOAD_IMAGE_H
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "imageio/exif_tag_store.h"
+#include "zarada_64.h"
+
+// Largest pixel buffer (and alpha plane) a decoder may place into a record.
+// Declared sizes beyond it are refused instead of allocated or wrapped.
+constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
+
+// Characters of the message text, terminating zero included.
+constexpr int kMessageLength = 1024;
+
+// Bytes per line of a pixel-interleaved line of `width` pixels with `channels`
+// bytes each, rounded up to a multiple of 16; 0 when the line would not fit
+// an int32 or the cap.
+int64_t AlignedLineBytes(int64_t width, int channels);
+
+class CAE_LoadImage {
+public:
+    CAE_LoadImage();
+    ~CAE_LoadImage();
+    CAE_LoadImage(const CAE_LoadImage&) = delete;
+    CAE_LoadImage& operator=(const CAE_LoadImage&) = delete;
+
+    virtual bool isValid() const { return true; }
+
+    // Formats into the message text (printf rules, UTF-8 arguments), cut at
+    // kMessageLength characters.
+    void SetMessage(const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
+    void ClearMessage() { m_message[0] = 0; }
+    const wchar_t* Message() const { return m_message; }
+    std::string MessageUtf8() const;
+
+    // Layout conversions of the record, reporting into the message text.
+    int32_t LineToPixelInt(AV_Image& img);
+    int32_t PlaneToPixelInt(AV_Image& img);
+    int32_t PixelToLineInt(AV_Image& img);
+    int32_t PixelToPlaneInt(AV_Image& img);
+    void SwapRedBlue(AV_Image& img);
+    // Converts a pixel-interleaved decoded image to m_requestedOrder and
+    // m_requestedInterleave.
+    int32_t ConvertToRequestedLayout(AV_Image& img);
+
+    int32_t m_requestedOrder = AV_RGB;
+    int32_t m_requestedInterleave = AV_PixelInt;
+    ExifTagStore m_exif;
+
+private:
+    int32_t TakeLayoutMessage(int32_t result, const std::string& message);
+    wchar_t m_message[kMessageLength];
+};
+
+// Sizes and allocates the record's pixel buffer (zero-filled, malloc) and
+// alpha plane and, on success, writes the geometry. 0, -8 (negative or too
+// large size, failed allocation) or -19 (alpha order in another interleave
+// than pixel-interleaved). A buffer of exactly the needed size is kept.
+int32_t AllocateMemory(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height,
+                       int32_t interleave, int32_t order, bool withAlpha);
+
+// The pixel-buffer half of AllocateMemory for decoders that handle the alpha
+// plane themselves: keeps or replaces img.Data for `height` lines of
+// `bytesPerLine`; 0 or -8 with the message. Does not write the geometry.
+int32_t AllocatePixelBuffer(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height,
+                            int64_t bytesPerLine);
+
+// Keeps or replaces the alpha plane for width x height bytes (withAlpha) or
+// releases it. 0 or -8 with the message.
+int32_t AllocateAlphaPlane(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height,
+                           bool withAlpha);
+
+// libjpeg error manager whose fatal-error exit jumps back to the setjmp of the
+// call that owns it, and whose warnings and traces are silent.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+// Fills the standard routines and replaces error exit and message output.
+jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager);
+// libjpeg's formatted last message.
+std::string JpegLastMessage(j_common_ptr cinfo);
+
+class CAE_LoadJPG : public CAE_LoadImage {
+public:
+    CAE_LoadJPG();
+    ~CAE_LoadJPG();
+
+    // Settings of the encoder that uses this object.
+    double m_defaultSaveResolution = 0.0;
+    int32_t m_saveResolutionMode = 0;
+    int32_t m_quality = 98;
+
+    // Decompression object with its own error manager; created by the
+    // decoder and destroyed with the codec object.
+    JpegErrorManager m_error;
+    jpeg_decompress_struct m_decompress;
+    bool m_decompressCreated = false;
+};
+
+class CAE_LoadTiff : public CAE_LoadImage {
+public:
+    double m_defaultSaveResolution = 0.0;
+    int32_t m_saveResolutionMode = 0;
+};
+
+class CAE_LoadPNG : public CAE_LoadImage {
+public:
+    double m_defaultSaveResolution = 0.0;
+    int32_t m_saveResolutionMode = 0;
+};
+
+class CAE_LoadWEBP : public CAE_LoadImage {};
+
+class CAE_LoadRAW : public CAE_LoadImage {};
+
+#endif

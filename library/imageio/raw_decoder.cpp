@@ -1,0 +1,106 @@
+#include "imageio/raw_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include <libraw/libraw.h>
+
+namespace {
+
+constexpr int32_t kRawOpenFailed = -19;
+constexpr int32_t kRawFailed = -20;
+
+// LibRaw reads its time stamps in local time; the process runs its raw
+// decodes in UTC. Set once, before the first raw decode.
+void UseUtcOnce()
+{
+    static const bool done = [] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        return true;
+    }();
+    (void)done;
+}
+
+// Truncates toward zero into 16 bits; absent (-32768) when out of range.
+int16_t TruncateToShort(float v)
+{
+    if (!std::isfinite(v) || v <= -2147483648.0f || v >= 2147483647.0f) return -32768;
+    return static_cast<int16_t>(static_cast<int32_t>(v));
+}
+
+struct ImageDeleter {
+    void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
+};
+
+int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size, AV_Image& img)
+{
+    int rc = raw.open_buffer(const_cast<unsigned char*>(data), size_t(size));
+    if (rc != LIBRAW_SUCCESS) {
+        codec.SetMessage("Cannot open filestream: %s\n", libraw_strerror(rc));
+        return kRawOpenFailed;
+    }
+    rc = raw.unpack();
+    if (rc != LIBRAW_SUCCESS) {
+        codec.SetMessage("Cannot unpack filestream: %s\n", libraw_strerror(rc));
+        return kRawFailed;
+    }
+    raw.imgdata.params.use_camera_wb = 1;
+    rc = raw.dcraw_process();
+    if (rc != LIBRAW_SUCCESS) {
+        codec.SetMessage("Cannot do postpocessing on filestream: %s\n", libraw_strerror(rc));
+        if (rc < -100000) return kRawFailed;
+    }
+    int error = 0;
+    std::unique_ptr<libraw_processed_image_t, ImageDeleter> image(raw.dcraw_make_mem_image(&error));
+    if (!image || image->type != LIBRAW_IMAGE_BITMAP || image->colors != 3 || image->bits != 8) {
+        if (error == 0) error = LIBRAW_UNSPECIFIED_ERROR;
+        codec.SetMessage("Cannot unpack filestream to memory buffer: %s\n", libraw_strerror(error));
+        return error;
+    }
+    int32_t width = image->width, height = image->height;
+    int64_t bytesPerLine = AlignedLineBytes(width, 3);
+    int32_t result = AllocatePixelBuffer(codec, img, width, height, bytesPerLine);
+    AllocateAlphaPlane(codec, img, 0, 0, false);
+    if (result != 0) return result;
+    img.Width = width;
+    img.Height = height;
+    img.BytesPerLine = int32_t(bytesPerLine);
+    img.Interleave = AV_PixelInt;
+    img.ColorOrder = AV_RGB;
+
+    const libraw_imgother_t& other = raw.imgdata.other;
+    AV_ImageInfo& info = img.Info;
+    info.Flash = TruncateToShort(raw.imgdata.color.flash_used);
+    info.LightSource = info.Sharpness = info.Contrast = info.Saturation = -32768;
+    info.ISOSpeedRatings = TruncateToShort(other.iso_speed);
+    // LibRaw reports the exposure time in seconds and the f-number, not the
+    // APEX values.
+    info.ExposureTime = other.shutter;
+    info.FNumber = other.aperture;
+    info.ShutterSpeedValue = info.ApertureValue = info.BrightnessValue = -32768.0f;
+
+    const size_t rowBytes = size_t(width) * 3;
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(image->data + size_t(y) * rowBytes, rowBytes, img.Data + size_t(y) * size_t(bytesPerLine));
+    return 0;
+}
+
+} // namespace
+
+int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_t size, AV_Image& img)
+{
+    if (data == nullptr) return kRawOpenFailed;
+    UseUtcOnce();
+    try {
+        auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+        int32_t result = Develop(codec, *raw, data, size, img);
+        raw->recycle();
+        return result;
+    } catch (...) {
+        codec.SetMessage("Fatal error when loading RAW image from stream.");
+        return kRawFailed;
+    }
+}
