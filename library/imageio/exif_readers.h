@@ -3,6 +3,9 @@
 #ifndef ZIRIDA_IMAGEIO_EXIF_READERS_H
 #define ZIRIDA_IMAGEIO_EXIF_READERS_H
 
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <tiffio.h>
 

@@ -4,6 +4,7 @@
 #ifndef ZIRIDA_IMAGEIO_EXIF_TAG_STORE_H
 #define ZIRIDA_IMAGEIO_EXIF_TAG_STORE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -12,7 +12,7 @@ constexpr int kMaxLinesPerRead = 16;
 constexpr uint8_t kIccIdentifier[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
 constexpr int kIccHeader = 14;
 
-bool IsIccMarker(const jpeg_saved_marker_struct* m)
+bool IsIccMarker(const jpeg_marker_struct* m)
 {
     return m->marker == JPEG_APP0 + 2 && m->data_length >= kIccHeader &&
            std::memcmp(m->data, kIccIdentifier, sizeof kIccIdentifier) == 0;

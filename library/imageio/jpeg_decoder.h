@@ -4,7 +4,9 @@
 #ifndef ZIRIDA_IMAGEIO_JPEG_DECODER_H
 #define ZIRIDA_IMAGEIO_JPEG_DECODER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include <jpeglib.h>
 

@@ -5,6 +5,7 @@
 #define ZIRIDA_IMAGEIO_LOAD_IMAGE_H
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
