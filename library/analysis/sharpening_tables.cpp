@@ -41,7 +41,11 @@ bool ScaleDetailCurve(const int16_t curve[256], uint8_t scaled[256], int32_t& ke
                       double strength) {
   const double k = strength * 1024.0;
   // Strengths outside what the steps give are limited so that the key fits.
-  const int32_t newKey = !(k > -1048576.0) ? -1048576 : (k > 1048576.0 ? 1048576 : static_cast<int32_t>(k));
+  // A strength that is not a number scales nothing.
+  const int32_t newKey = k != k ? 0
+                         : k < -1048576.0 ? -1048576
+                         : k > 1048576.0  ? 1048576
+                                          : static_cast<int32_t>(k);
   if (newKey == key) return false;
   for (int i = 0; i < 256; ++i) {
     const int64_t v = 128 + ((static_cast<int64_t>(curve[i]) * newKey) >> 17);
@@ -67,7 +71,8 @@ void BuildSharpeningTable(uint8_t* table, const SharpeningTableParams& p, float 
       double gain = fullGain;
       if (k < p.rampStart) gain = 0.0;
       else if (k < p.rampEnd) gain = fullGain * (k - p.rampStart) / double(p.rampEnd - p.rampStart);
-      const double v = f * (gain * 2.0 * strength) + j + 0.5;
+      double v = f * (gain * 2.0 * strength) + j + 0.5;
+      if (v != v) v = j + 0.5;  // a strength that is not a number sharpens nothing
       const double limited = v < -1.0 ? -1.0 : (v > 256.0 ? 256.0 : v);
       const int t = static_cast<int>(limited);
       table[j * 256 + k] = static_cast<uint8_t>(t < 1 ? 0 : (t > 255 ? 255 : t));

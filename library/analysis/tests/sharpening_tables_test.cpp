@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -80,6 +81,8 @@ TEST(SharpeningTable, Values) {
   };
   for (const Row& row : rows) EXPECT_EQ(at(row.j, row.k), row.expected) << row.name;
   for (int j = 0; j < 256; ++j) ASSERT_EQ(at(j, j), j);
+  const auto nan = Table(a, std::nanf(""));
+  for (int i = 0; i < kSharpeningTableBytes; ++i) ASSERT_EQ(nan[i], i / 256);
   for (int j = 0; j < 256; ++j)
     for (int k = 0; k < a.rampStart; ++k) ASSERT_EQ(at(j, k), j);
 }
