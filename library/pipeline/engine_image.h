@@ -76,6 +76,9 @@ struct AE_CmsResults {
     char infoText[kEngineTextSize] = {};    // colour-management messages
     int32_t inputColorSpace = 0;            // colour order of the pixels before the sRGB transform
     int32_t setupResult = 0;                // result of the transform set-up
+    int32_t inputApplied = 0;               // 1 when the input profile was applied
+    int32_t outputApplied = 0;              // 1 when the output profile was applied
+    int32_t cmsError = 0;                   // last Little CMS error code of the set-up, 0 = none
 };
 
 // Results of the noise-strength estimation; the estimation adds its further
