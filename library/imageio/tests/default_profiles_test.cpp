@@ -1,6 +1,5 @@
 #include "imageio/default_profiles.h"
 
-
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
