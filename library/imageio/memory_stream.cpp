@@ -90,7 +90,7 @@ int MemoryStreamOpen(MemoryStream& s, const unsigned char* data, uint64_t size, 
 
 int64_t MemoryStreamRead(MemoryStream& s, void* buffer, uint64_t count)
 {
-    if (s.mode != 'r') return -1;
+    if (s.mode == 0) return -1;
     if (s.position > s.size || count > s.size - s.position) return 0;
     if (count) std::memcpy(buffer, s.data + s.position, count);
     s.position += count;

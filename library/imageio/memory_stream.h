@@ -30,8 +30,9 @@ struct MemoryStream {
 // 0 or -1 (stream already open, unknown mode, read mode without data, write
 // mode with data, allocation failure).
 int MemoryStreamOpen(MemoryStream& s, const unsigned char* data, uint64_t size, char mode);
-// count, 0 when the read would pass the end (nothing read), -1 when not
-// readable.
+// count, 0 when the read would pass the end (nothing read), -1 when closed.
+// Write modes read back what was written (libtiff does so when it links
+// directories).
 int64_t MemoryStreamRead(MemoryStream& s, void* buffer, uint64_t count);
 // count, or -1 (read mode, closed, cannot grow).
 int64_t MemoryStreamWrite(MemoryStream& s, const void* buffer, uint64_t count);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <lcms2.h>
 #include <png.h>
 #include <setjmp.h>
 #include <tiffio.h>
@@ -190,6 +191,19 @@ inline Bytes FakeProfile(size_t size)
     p[3] = uint8_t(size);
     std::memcpy(p.data() + 36, "acsp", 4);
     return p;
+}
+
+// A real sRGB profile made by Little CMS (libpng validates embedded
+// profiles).
+inline Bytes SrgbProfile()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes out(size);
+    cmsSaveProfileToMem(profile, out.data(), &size);
+    cmsCloseProfile(profile);
+    return out;
 }
 
 // ---------------------------------------------------------------- EXIF
@@ -391,6 +405,10 @@ struct TiffSpec {
     std::string description;
     Bytes samplesData; // empty: Pattern (16-bit samples in machine order)
     int pages = 1;
+    // EXIF directory: FNumber, ExposureTime (0: absent), Flash, ISO (-1:
+    // absent).
+    double exifFNumber = 0.0, exifExposure = 0.0;
+    int exifFlash = -1, exifIso = -1;
 };
 
 inline Bytes EncodeTiff(const TiffSpec& s)
@@ -399,8 +417,23 @@ inline Bytes EncodeTiff(const TiffSpec& s)
     if (MemoryStreamOpen(stream, nullptr, 0, 'w') != 0) return {};
     TIFF* tif = MemoryStreamTiffOpen(stream, "fixture", s.bigEndian ? "wb" : "wl", nullptr);
     if (tif == nullptr) return {};
+    uint64_t exifOffset = 0;
+    if (s.exifFNumber > 0.0 || s.exifFlash >= 0) {
+        // The EXIF directory goes first; the image directory links to it.
+        TIFFCreateEXIFDirectory(tif);
+        if (s.exifFNumber > 0.0) TIFFSetField(tif, EXIFTAG_FNUMBER, s.exifFNumber);
+        if (s.exifExposure > 0.0) TIFFSetField(tif, EXIFTAG_EXPOSURETIME, s.exifExposure);
+        if (s.exifFlash >= 0) TIFFSetField(tif, EXIFTAG_FLASH, uint16_t(s.exifFlash));
+        if (s.exifIso >= 0) {
+            uint16_t iso[2] = {uint16_t(s.exifIso), 7};
+            TIFFSetField(tif, EXIFTAG_ISOSPEEDRATINGS, 2, iso);
+        }
+        TIFFWriteCustomDirectory(tif, &exifOffset);
+        TIFFFreeDirectory(tif);
+        TIFFCreateDirectory(tif);
+    }
     const size_t sampleBytes = s.bits / 8;
-    const size_t lineBytes = size_t(s.width) * s.samples * sampleBytes;
+    const size_t lineBytes = (size_t(s.width) * s.samples * s.bits + 7) / 8;
     Bytes data = s.samplesData.empty() ? Pattern(int(lineBytes), int(s.height), 1) : s.samplesData;
     for (int page = 0; page < s.pages; ++page) {
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, s.width);
@@ -427,6 +460,7 @@ inline Bytes EncodeTiff(const TiffSpec& s)
             TIFFSetField(tif, TIFFTAG_COLORMAP, s.colormap.data(), s.colormap.data() + 256, s.colormap.data() + 512);
         if (!s.icc.empty()) TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(s.icc.size()), s.icc.data());
         if (!s.description.empty()) TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, s.description.c_str());
+        if (exifOffset != 0 && page == 0) TIFFSetField(tif, TIFFTAG_EXIFIFD, exifOffset);
         if (s.tiled) {
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
             TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
