@@ -1,0 +1,30 @@
+#include "enhance_handle.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+int32_t CheckHandle(const AV_EnhanceHandle* handle) {
+    if (handle == nullptr) return AV_ErrNullHandle;
+    if (std::memcmp(handle->magic, kHandleMagic, sizeof(kHandleMagic)) != 0 ||
+        (handle->version & 0xFFu) != kHandleVersion)
+        return AV_ErrInvalidHandle;
+    return AV_Ok;
+}
+
+int32_t ClockMilliseconds() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+int32_t ReportInternalFailure(AV_EnhanceHandle* handle, int32_t functionId, int32_t code) {
+    if (CheckHandle(handle) == AV_Ok) {
+        try {
+            std::string work;
+            SetErrorText(work, handle->lastError, functionId, AV_MsgInternalFailure);
+        } catch (...) {
+            handle->lastError[0] = '\0';
+        }
+    }
+    return code;
+}

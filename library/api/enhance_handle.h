@@ -1,0 +1,61 @@
+// The library instance behind the opaque AV_EnhanceHandle: the engine
+// sub-objects it owns, the current parameter record, the text of the last
+// failure, the working engine image and the processing statistics; and the
+// validation every export that takes a handle runs first.
+#pragma once
+
+#include <cstdint>
+
+#include "message_texts.h"
+#include "zarada_64.h"
+
+class CAE_EnhanceCore;
+class CAE_RedEyeRemoval;
+class CAE_Sharpening;
+class CAE_NoiseReduction;
+class CAE_PreStep;
+class CAE_ColorManagement;
+class CAE_FaceDetection;
+class CAE_Resize;
+class CAE_GaCorrection;
+
+constexpr char kHandleMagic[4] = {'A', 'R', 'V', 'L'};
+constexpr uint32_t kHandleVersion = 1;
+
+struct AV_EnhanceHandle {
+    char magic[4];     // "ARVL"
+    uint32_t version;  // 1; validation looks at the low byte only
+    // Owned sub-objects; between creation and deletion all nine exist.
+    CAE_EnhanceCore* core;
+    CAE_RedEyeRemoval* redEye;
+    CAE_Sharpening* sharpening;
+    CAE_NoiseReduction* noiseReduction;
+    CAE_PreStep* preStep;  // monochrome analysis
+    CAE_ColorManagement* colorManagement;
+    CAE_FaceDetection* faceDetection;  // the core holds a second, non-owning pointer
+    CAE_Resize* resize;
+    CAE_GaCorrection* ga;
+    AV_EnhancePars pars;  // replaced as a whole by the set-parameters export
+    int32_t colorOrder;   // AV_BGR or AV_RGB, as passed at creation
+    int32_t interleave;   // normalised interleave of the instance (0, 1, 2)
+    char lastError[kErrorTextSize];  // NUL-terminated text of the last failure
+    // Processing statistics.
+    double megapixelsIn;
+    double megapixelsOut;
+    double seconds;
+    uint32_t imageCount;
+    int32_t clockStart;  // monotonic milliseconds when the current call began
+    int32_t clockEnd;    // ... and when its correction steps ended
+};
+
+// 0 for a valid handle, -1 (AV_ErrNullHandle) for null, -3
+// (AV_ErrInvalidHandle) when the magic or the version does not match. Only
+// reads the handle.
+int32_t CheckHandle(const AV_EnhanceHandle* handle);
+
+// Monotonic clock in milliseconds for the statistics' clock fields.
+int32_t ClockMilliseconds();
+
+// Error exit of an export that caught an exception: writes the function text
+// followed by the internal-failure text into the handle and returns code.
+int32_t ReportInternalFailure(AV_EnhanceHandle* handle, int32_t functionId, int32_t code);
