@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "message_texts.h"
+#include "pipeline/engine_image.h"
 #include "zarada_64.h"
 
 class CAE_EnhanceCore;
@@ -39,6 +40,9 @@ struct AV_EnhanceHandle {
     int32_t colorOrder;   // AV_BGR or AV_RGB, as passed at creation
     int32_t interleave;   // normalised interleave of the instance (0, 1, 2)
     char lastError[kErrorTextSize];  // NUL-terminated text of the last failure
+    // The engine's view of the image in hand; it never owns pixel data: its
+    // data pointer refers to the caller's pixels or is null.
+    AE_Image image;
     // Processing statistics.
     double megapixelsIn;
     double megapixelsOut;

@@ -52,7 +52,7 @@ TEST_F(ParametersTest, FreshInstanceHoldsTheCreationDefaults) {
     EXPECT_EQ(std::memcmp(&p.Enhancemode, modes, sizeof(modes)), 0);
 }
 
-TEST_F(ParametersTest, FreshInstanceHasNoErrorTextAndZeroStatistics) {
+TEST_F(ParametersTest, FreshInstanceHasNoErrorTextZeroStatisticsAndAClearWorkingImage) {
     char text[AV_TEXT_SIZE];
     std::memset(text, 'x', sizeof(text));
     EXPECT_EQ(plutocarlodaniel(handle, text), 0);
@@ -63,6 +63,18 @@ TEST_F(ParametersTest, FreshInstanceHasNoErrorTextAndZeroStatistics) {
     EXPECT_EQ(handle->imageCount, 0u);
     EXPECT_EQ(handle->clockStart, 0);
     EXPECT_EQ(handle->clockEnd, 0);
+    const AE_Image& image = handle->image;
+    EXPECT_EQ(image.doneMask, 0u);
+    EXPECT_EQ(image.pendingSteps, 0);
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(image.ownsData, 0);
+    EXPECT_EQ(image.faceCount, 0u);
+    for (const AE_FaceRecord& face : image.faces) {
+        EXPECT_EQ(face.index, 0);
+        EXPECT_EQ(face.landmarkState, 0);
+        EXPECT_EQ(face.landmarks, nullptr);
+        EXPECT_EQ(face.landmarkCount, 0);
+    }
 }
 
 struct ClampRow {
