@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "unit_limit.h"
 
@@ -15,6 +16,37 @@ uint8_t TruncToByte(double v) {
     if (!(v > 0.0)) return 0;
     if (v >= 255.0) return 255;
     return static_cast<uint8_t>(v);
+}
+
+// The read-only tables every core shares, built on first use.
+struct SharedLuts {
+    std::unique_ptr<uint8_t[]> identity;
+    std::unique_ptr<uint8_t[]> stored;  // the unpacked base table, or null
+    int32_t unpackResult = -1;
+};
+
+const SharedLuts& Shared() {
+    static const SharedLuts luts = [] {
+        SharedLuts t;
+        t.identity.reset(new uint8_t[kLutBytes]);
+        for (int i = 0; i < kLutGrid; ++i)
+            for (int j = 0; j < kLutGrid; ++j)
+                for (int k = 0; k < kLutGrid; ++k) {
+                    uint8_t* p = CAE_EnhanceCore::LutAt(t.identity.get(), i, j, k);
+                    p[0] = static_cast<uint8_t>(std::min(4 * i, 255));
+                    p[1] = static_cast<uint8_t>(std::min(4 * j, 255));
+                    p[2] = static_cast<uint8_t>(std::min(4 * k, 255));
+                    p[3] = 0;
+                }
+        // Unpacked over a copy of the identity, so that byte 3 and, on a
+        // failure, the whole table stay as they were.
+        std::unique_ptr<uint8_t[]> stored(new uint8_t[kLutBytes]);
+        std::memcpy(stored.get(), t.identity.get(), kLutBytes);
+        t.unpackResult = UnpackStoredLutTable(stored.get());
+        if (t.unpackResult == 0) t.stored = std::move(stored);
+        return t;
+    }();
+    return luts;
 }
 
 const float kDefaultX[8] = {0, 15, 20, 30, 60, 80, 100, 130};
@@ -71,16 +103,8 @@ CAE_EnhanceCore::CAE_EnhanceCore(int32_t layout) {
     convertedToRgb = 0;
     interleave = layout;
 
-    for (int i = 0; i < kLutGrid; ++i)
-        for (int j = 0; j < kLutGrid; ++j)
-            for (int k = 0; k < kLutGrid; ++k) {
-                uint8_t* p = LutAt(identityLut, i, j, k);
-                p[0] = static_cast<uint8_t>(std::min(4 * i, 255));
-                p[1] = static_cast<uint8_t>(std::min(4 * j, 255));
-                p[2] = static_cast<uint8_t>(std::min(4 * k, 255));
-                p[3] = 0;
-            }
-    std::memcpy(baseLut, identityLut, kLutBytes);
+    identityLut = Shared().identity.get();
+    baseLut = identityLut;
 
     previousLocal = local;
     previousManual = manual;
@@ -166,7 +190,11 @@ void CAE_EnhanceCore::BuildCurveTable(const AE_CurveRecord& record, float a, flo
     }
 }
 
-int32_t CAE_EnhanceCore::UnpackStoredLut() { return UnpackStoredLutTable(baseLut); }
+int32_t CAE_EnhanceCore::UnpackStoredLut() {
+    const SharedLuts& shared = Shared();
+    if (shared.unpackResult == 0) baseLut = shared.stored.get();
+    return shared.unpackResult;
+}
 
 void CAE_EnhanceCore::SwapLutChannelOrder() {
     SwapLutTableOrientation(workLut);

@@ -98,8 +98,9 @@ public:
     // curve table; a and b raise the curve (strengths of the analysis).
     void BuildCurveTable(const AE_CurveRecord& record, float a, float b);
 
-    // Unpacks the stored base table into the base table: 0 on success, else
-    // the unpacking's negative code with the base table unchanged.
+    // Makes the stored base table the core's base table: 0 on success, else
+    // the unpacking's negative code with the base table unchanged. The
+    // stored table is unpacked once per process.
     int32_t UnpackStoredLut();
     // Turns the working and the second table into R, G, B orientation and
     // sets the conversion flag.
@@ -118,7 +119,8 @@ public:
 
     const char* GetErrorText() const { return errorText; }
 
-    uint8_t* LutAt(uint8_t* table, int i, int j, int k) const {
+    template <typename Byte>
+    static Byte* LutAt(Byte* table, int i, int j, int k) {
         return table + (static_cast<std::size_t>(i * kLutGrid + j) * kLutGrid + k) * 4;
     }
 
@@ -156,9 +158,13 @@ public:
     double skinToneReference[2] = {0.0, 0.0};
     // 10. Curve table.
     uint8_t curveTable[256][256] = {};
-    // 11. Colour lookup tables.
-    uint8_t baseLut[kLutBytes] = {};
-    uint8_t identityLut[kLutBytes] = {};
+    // 11. Colour lookup tables. The identity table and the base table never
+    // change once built and are the same for every instance, so all cores
+    // share one read-only copy of each; the base table is the identity until
+    // UnpackStoredLut() succeeded. Working and second table are the
+    // instance's own.
+    const uint8_t* baseLut = nullptr;
+    const uint8_t* identityLut = nullptr;
     uint8_t workLut[kLutBytes] = {};
     uint8_t secondLut[kLutBytes] = {};
     // 12. Byte identity and a cleared area.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,21 @@ TEST_F(EnhanceCoreTest, HostileCurveValuesStayInsideTheByteRange) {
     EXPECT_EQ(core->mixA[255][255], 0);
 }
 
+TEST_F(EnhanceCoreTest, StoredTableIsUnpackedOnceAndShared) {
+    std::unique_ptr<CAE_EnhanceCore> other(CAE_EnhanceCore::Create(0));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->identityLut, core->identityLut);
+    const int32_t result = core->UnpackStoredLut();
+    EXPECT_EQ(other->UnpackStoredLut(), result);
+    EXPECT_EQ(other->baseLut, core->baseLut);
+    if (result == 0) {
+        EXPECT_NE(core->baseLut, core->identityLut);
+    } else {
+        EXPECT_LT(result, 0);
+        EXPECT_EQ(core->baseLut, core->identityLut);
+    }
+}
+
 TEST_F(EnhanceCoreTest, MixingTablesForTheDefaultParameter) {
     for (int j = 0; j < 256; ++j) {
         ASSERT_EQ(core->mixA[0][j], 0);
@@ -140,7 +156,9 @@ TEST_F(EnhanceCoreTest, FactorsChangeIsReportedOncePerDifference) {
 }
 
 TEST_F(EnhanceCoreTest, RebuildStartsFromTheBaseTableInTheInstanceOrientation) {
-    core->LutAt(core->baseLut, 3, 5, 7)[0] = 99;
+    std::vector<uint8_t> base(core->identityLut, core->identityLut + kLutBytes);
+    core->LutAt(base.data(), 3, 5, 7)[0] = 99;
+    core->baseLut = base.data();
     core->RebuildColorLut(core->manual, core->local);
     EXPECT_EQ(core->LutAt(core->workLut, 3, 5, 7)[0], 99);
     EXPECT_TRUE(std::equal(core->secondLut, core->secondLut + kLutBytes, core->identityLut));
@@ -151,7 +169,7 @@ TEST_F(EnhanceCoreTest, RebuildStartsFromTheBaseTableInTheInstanceOrientation) {
     // Point (3, 5, 7) of the base table is point (7, 5, 3) in R, G, B
     // orientation, its channel bytes reversed.
     EXPECT_EQ(core->LutAt(core->workLut, 7, 5, 3)[2], 99);
-    EXPECT_EQ(core->LutAt(core->baseLut, 3, 5, 7)[0], 99);  // the base stays as stored
+    EXPECT_EQ(core->LutAt(base.data(), 3, 5, 7)[0], 99);  // the base stays as stored
 }
 
 }  // namespace
