@@ -169,3 +169,5 @@ CPUInfo::CPUInfo() {
 #endif
     memory = PhysicalMemoryMiB();
 }
+
+void QuerySystemInfo(CPUInfo& info) { info = CPUInfo(); }

@@ -27,6 +27,10 @@ public:
     bool avx2 = false;            // leaf 7 sub-leaf 0 EBX bit 5
 };
 
+// Fills info anew, as the constructor does; for holders that keep one record
+// and refresh it. Never fails.
+void QuerySystemInfo(CPUInfo& info);
+
 // Raw register values of the identification leaves the constructor reads;
 // the counting rules work on this so that they can be tested for any
 // processor.

@@ -135,6 +135,12 @@ TEST(CpuInfoTest, ThisMachineReportsMemoryAndProcessors) {
     EXPECT_GT(info.memory, 0);
     EXPECT_GE(AffinityProcessorCount(), 1);
     EXPECT_LE(AffinityProcessorCount(), 32);
+    CPUInfo refreshed;
+    refreshed.memory = 0;
+    refreshed.vendor = "stale";
+    QuerySystemInfo(refreshed);
+    EXPECT_EQ(refreshed.memory, info.memory);
+    EXPECT_EQ(refreshed.vendor, info.vendor);
 }
 
 }  // namespace
