@@ -1,0 +1,42 @@
+// Replays the committed fuzz corpus through the decode export: every entry
+// decodes or fails cleanly (the sanitizers catch the rest), and the seed
+// files of real images decode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "api/tests/fuzz/decode_export_fuzz.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path CorpusDir() { return fs::path(__FILE__).parent_path() / "fuzz" / "corpus"; }
+
+TEST(DecodeCorpus, EveryEntryDecodesOrFailsCleanly)
+{
+    fs::path dir = CorpusDir();
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int32_t result = DecodeFuzzInput(data.data(), data.size());
+        // The seeds are valid images; a big-endian TIFF is not recognised by
+        // its signature and decodes only under a camera-raw name.
+        bool bigEndianTiff = entry.path().filename().string().find("big_endian") != std::string::npos;
+        EXPECT_EQ(result, bigEndianTiff ? -1 : 0) << entry.path().filename();
+        // Cut copies of each seed must fail or decode without harm.
+        for (size_t n = 1; n < data.size(); n += 7) {
+            int32_t cut = DecodeFuzzInput(data.data(), n);
+            EXPECT_TRUE(cut == 0 || cut == -1) << entry.path().filename() << " cut at " << n;
+        }
+        ++entries;
+    }
+    EXPECT_GE(entries, 8);
+}
+
+} // namespace
