@@ -1,15 +1,50 @@
 #include "noise_reduction.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "analysis/grain_tables.h"
 #include "pipeline/unit_limit.h"
+
+namespace {
+
+// True when two strengths differ by more than 0.001 (or one is not a number).
+bool Moved(double a, double b) { return !(std::fabs(a - b) <= 0.001); }
+
+bool SameZones(const AE_HueZone* a, const AE_HueZone* b) {
+    for (int z = 0; z < 3; ++z)
+        if (a[z].outerRadius != b[z].outerRadius || a[z].innerRadius != b[z].innerRadius ||
+            a[z].endAngle != b[z].endAngle || a[z].startAngle != b[z].startAngle)
+            return false;
+    return true;
+}
+
+}  // namespace
 
 CAE_NoiseReduction::CAE_NoiseReduction() : CAE_NoiseReduction(0, 0) {}
 
 CAE_NoiseReduction::CAE_NoiseReduction(int32_t redFirst_, int32_t interleave_)
     : redFirst(redFirst_), interleave(interleave_) {
+    FillBitTable(bitTable);
     InitDefaults();
+    AllocateEstimateBuffers();
 }
 
 CAE_NoiseReduction::~CAE_NoiseReduction() = default;
+
+void CAE_NoiseReduction::AllocateEstimateBuffers() {
+    // A buffer that cannot be allocated stays null; the estimation skips
+    // what needs it.
+    histograms = MakeAlignedArray<int32_t>(512);
+    lumaHistogram = histograms.get();
+    ratioHistogram = histograms ? histograms.get() + 256 : nullptr;
+    bandLumaMinimum = MakeAlignedArray<double>(16);
+    bandChromaMinimum = MakeAlignedArray<double>(16);
+    bandCount = MakeAlignedArray<uint32_t>(16);
+    meanLumaNoise = meanChromaNoise = -1.0;
+    usableBlocks = gridBlocks = -1;
+    noiseEstimate = estimateWeight = -1.0;
+}
 
 void CAE_NoiseReduction::InitDefaults() {
     strength = 0.5;
@@ -19,9 +54,9 @@ void CAE_NoiseReduction::InitDefaults() {
     for (int i = 0; i < 5; ++i) params[i] = defaults[i];
     lumaPatternStrength = 1.0;
     chromaPatternStrength = 1.0;
-    zones[0] = {0.8f, 0.1f, 360.0f, 260.0f};
-    zones[1] = {0.7f, 0.02f, 260.0f, 180.0f};
-    zones[2] = {0.8f, 0.02f, 100.0f, 30.0f};
+    for (int z = 0; z < 3; ++z)
+        zones[z] = {kDefaultHueZones[z].outerRadius, kDefaultHueZones[z].innerRadius,
+                    kDefaultHueZones[z].endAngle, kDefaultHueZones[z].startAngle};
     levelLimits[0] = 12;
     levelLimits[1] = 40;
     BuildTables();
@@ -35,6 +70,25 @@ void CAE_NoiseReduction::SetStrengths(double strength_, double monoStrength_, in
 }
 
 void CAE_NoiseReduction::BuildTables() {
-    // Pattern tables and hue-sector masks are filled by the table builders
-    // of the noise-reduction kernels.
+    if (!patternTables_) {
+        patternTables_ = MakeAlignedArray<uint8_t>(kGrainTableBytes);
+        builtLuma_ = builtChroma_ = -1.0;
+    }
+    // Without the tables the step goes without grain; the masks are built
+    // all the same.
+    if (patternTables_ &&
+        (Moved(lumaPatternStrength, builtLuma_) || Moved(chromaPatternStrength, builtChroma_))) {
+        BuildGrainTables(patternTables_.get(), redFirst, lumaPatternStrength, chromaPatternStrength);
+        builtLuma_ = lumaPatternStrength;
+        builtChroma_ = chromaPatternStrength;
+        ++tableBuilds;
+    }
+    if (maskLayout_ != redFirst || !SameZones(maskZones_, zones)) {
+        for (int z = 0; z < 3; ++z)
+            BuildHueSectorMask(redFirst, zones[z].outerRadius, zones[z].innerRadius,
+                               zones[z].endAngle, zones[z].startAngle, masks[z]);
+        std::memcpy(maskZones_, zones, sizeof zones);
+        maskLayout_ = redFirst;
+        ++maskBuilds;
+    }
 }

@@ -1,13 +1,39 @@
 #include "sharpening.h"
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "pipeline/unit_limit.h"
 
+namespace {
+
+// True when two strengths differ by more than 0.001 (or one is not a number).
+bool Moved(float a, float b) { return !(std::fabs(a - b) <= 0.001f); }
+
+bool SameZones(const HueZone* a, const HueZone* b) {
+    for (int z = 0; z < 3; ++z)
+        if (a[z].outerRadius != b[z].outerRadius || a[z].innerRadius != b[z].innerRadius ||
+            a[z].endAngle != b[z].endAngle || a[z].startAngle != b[z].startAngle)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 CAE_Sharpening::CAE_Sharpening(int32_t redFirst_, int32_t interleave_)
-    : redFirst(redFirst_), interleave(interleave_) {
+    : redFirst(redFirst_), interleave(interleave_),
+      tables_(MakeAlignedArray<uint8_t>(kSharpeningTableCount * kSharpeningTableBytes)) {
+    if (!tables_) throw std::bad_alloc();
+    FillBitTable(bitTable);
     builtStrength = -1.0f;
     InitDefaults();
+    BuildDivisionTable(divisionTable);
+    BuildClampTable(clampTable);
+    BuildDetailCurve(detailCurve);
+    std::memset(scaledCurve, 128, sizeof scaledCurve);
+    scaledKey = 0;
+    BuildSmoothingKernel(smoothingKernel, kernelSigma);
 }
 
 CAE_Sharpening::~CAE_Sharpening() = default;
@@ -18,6 +44,8 @@ void CAE_Sharpening::InitDefaults() {
     effectiveStrength = 0.5f;
     darkLimit = 12;
     sharpenLimit = 40;
+    for (int t = 0; t < kSharpeningTableCount; ++t) params[t] = kDefaultSharpeningParams[t];
+    for (int z = 0; z < 3; ++z) zones[z] = kDefaultHueZones[z];
     SetStrengths();
 }
 
@@ -28,13 +56,30 @@ void CAE_Sharpening::SetStrengths(float local, float global) {
 }
 
 void CAE_Sharpening::SetStrengths() {
-    effectiveStrength = localStrength <= 0.5f ? localStrength : (localStrength - 0.5f) * (1.0f - globalStrength) + 0.5f;
-    builtStrength = -1.0f;
+    effectiveStrength = EffectiveSharpeningStrength(localStrength, globalStrength);
+    // The tables depend on the effective strength and the table strength
+    // only, so the same strengths again keep them.
+    if (Moved(effectiveStrength, tablesEffective_)) builtStrength = -1.0f;
     BuildTables(1.0f);
+    BuildMasks();
 }
 
 void CAE_Sharpening::BuildTables(float s) {
     const float c = LimitToUnit(s);
-    if (std::fabs(c - builtStrength) <= 0.001f) return;
+    if (!Moved(c, builtStrength)) return;
+    uint8_t* const t[kSharpeningTableCount] = {Table(0), Table(1), Table(2), Table(3)};
+    BuildSharpeningTables(t, params, effectiveStrength, c);
     builtStrength = c;
+    tablesEffective_ = effectiveStrength;
+    ++tableBuilds;
+}
+
+void CAE_Sharpening::BuildMasks() {
+    if (maskLayout_ == redFirst && SameZones(maskZones_, zones)) return;
+    for (int z = 0; z < 3; ++z)
+        BuildHueSectorMask(redFirst, zones[z].outerRadius, zones[z].innerRadius, zones[z].endAngle,
+                           zones[z].startAngle, masks[z]);
+    std::memcpy(maskZones_, zones, sizeof zones);
+    maskLayout_ = redFirst;
+    ++maskBuilds;
 }

@@ -1,5 +1,15 @@
 #include "ga_correction.h"
 
+#include <cmath>
+
+#include "analysis/grain_tables.h"
+
+namespace {
+
+bool Moved(double a, double b) { return !(std::fabs(a - b) <= 0.001); }
+
+}  // namespace
+
 CAE_GaCorrection::CAE_GaCorrection(int32_t redFirst_, int32_t interleave_)
     : redFirst(redFirst_), interleave(interleave_) {
     InitDefaults();
@@ -20,6 +30,15 @@ void CAE_GaCorrection::SetStrengths(double strength_) {
 }
 
 void CAE_GaCorrection::BuildGrainTables() {
-    // The grain tables are filled from the stored noise tile by the grain
-    // table builder.
+    if (!grainTables_) {
+        grainTables_ = MakeAlignedArray<uint8_t>(kGrainTableBytes);
+        if (!grainTables_) return;
+        builtLuma_ = builtChroma_ = -1.0;
+    }
+    // Both colour differences carry the same amplitude.
+    if (!Moved(lumaAmplitude, builtLuma_) && !Moved(blueDiffAmplitude, builtChroma_)) return;
+    ::BuildGrainTables(grainTables_.get(), redFirst, lumaAmplitude, blueDiffAmplitude);
+    builtLuma_ = lumaAmplitude;
+    builtChroma_ = blueDiffAmplitude;
+    ++tableBuilds;
 }
