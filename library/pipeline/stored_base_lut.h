@@ -15,3 +15,9 @@ constexpr uint32_t kBaseLutPackedLength = kBaseLutGridSize * kBaseLutGridSize * 
 
 extern const uint8_t kStoredBaseLut[];
 extern const size_t kStoredBaseLutSize;
+
+// Unpacks a base-table block into bytes 0..2 of every point of a 65x65x65
+// table of 4-byte points; byte 3 stays. 0 on success, otherwise a
+// StoredDataError (a block that does not unpack to exactly
+// kBaseLutPackedLength bytes is refused); the table is untouched on failure.
+int UnpackLutBlock(uint8_t* table, const uint8_t* blob, size_t blobSize);

@@ -1,12 +1,41 @@
-#include "stored_lut.h"
+#include "pipeline/stored_lut.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 
-int UnpackStoredLutTable(uint8_t* /*table*/) {
-    // The library carries no packed base table yet: report a wrong block, so
-    // that an instance starts from the identity table.
-    return -1;
+#include "imageio/stored_data.h"
+#include "pipeline/stored_base_lut.h"
+
+int UnpackLutBlock(uint8_t* table, const uint8_t* blob, size_t blobSize) {
+    if (table == nullptr) return kStoredTruncated;
+    std::unique_ptr<uint8_t[]> deltas(new (std::nothrow) uint8_t[kBaseLutPackedLength]);
+    if (!deltas) return kStoredTruncated;
+    const int32_t length = HuffmanCodec::Decode(deltas.get(), kBaseLutPackedLength, blob, blobSize);
+    if (length < 0) return length;
+    // Every grid point needs its triple; a shorter block is corrupt.
+    if (uint32_t(length) != kBaseLutPackedLength) return kStoredShortStream;
+
+    // Undo the per-axis delta coding: each channel against its predecessor
+    // along its own axis, offset 127, modulo 256. Byte 3 stays as it was.
+    const uint8_t* d = deltas.get();
+    for (int i = 0; i < kLutGrid; ++i) {
+        for (int j = 0; j < kLutGrid; ++j) {
+            for (int k = 0; k < kLutGrid; ++k, d += 3) {
+                uint8_t* p = table + ((i * kLutGrid + j) * kLutGrid + k) * 4;
+                const uint8_t b0 = i > 0 ? p[-kLutGrid * kLutGrid * 4] : 0;
+                const uint8_t b1 = j > 0 ? p[-kLutGrid * 4 + 1] : 0;
+                const uint8_t b2 = k > 0 ? p[-4 + 2] : 0;
+                p[0] = uint8_t(d[0] - 127 + b0);
+                p[1] = uint8_t(d[1] - 127 + b1);
+                p[2] = uint8_t(d[2] - 127 + b2);
+            }
+        }
+    }
+    return 0;
 }
+
+int UnpackStoredLutTable(uint8_t* table) { return UnpackLutBlock(table, kStoredBaseLut, kStoredBaseLutSize); }
 
 void SwapLutTableOrientation(uint8_t* table) {
     if (table == nullptr) return;
