@@ -483,3 +483,32 @@ TEST(ColorManagementResidual, LabImageWithTwoProfilesIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels whose format does not match their profile never reach a transform
+// that would read past the lines.
+TEST(ColorManagement, LabKeywordOnRgbPixelsIsAProfileError) {
+    CAE_ColorManagement cm(AV_RGB, AV_PixelInt);
+    TestImage t(8, 2, AV_RGB, 24);
+    t.SetInput(Keyword("Use Lab", 9));
+    EXPECT_EQ(cm.SetupProfiles(*t.img), kCmsProfileError);
+    EXPECT_EQ(std::string(t.img->cms.infoText).rfind("Profile-Error 0x", 0), 0u) << t.img->cms.infoText;
+    const std::vector<uint8_t> before = t.pixels;
+    EXPECT_EQ(cm.TransformToSRGB(*t.img), 0);
+    EXPECT_EQ(t.pixels, before);
+}
+
+TEST(ColorManagement, LinesShorterThanTheirPixelsAreRefused) {
+    REQUIRE_ICC(icc, "AdobeRGB1998.icc");
+    CAE_ColorManagement cm(AV_RGB, AV_PixelInt);
+    TestImage t(10, 3, AV_RGB, 29);
+    t.SetInput(icc);
+    const std::vector<uint8_t> before = t.pixels;
+    ASSERT_EQ(cm.SetupProfiles(*t.img), 0);
+    EXPECT_EQ(cm.TransformToSRGB(*t.img), kCmsToSrgbFailed);
+    EXPECT_STREQ(t.img->cms.infoText, "pixel-int. case, bytesperline 29 too small (30 required for 3 color comp.)");
+    EXPECT_EQ(t.pixels, before);
+}
+
+}  // namespace
