@@ -93,3 +93,56 @@ TEST(DecodeExport, RealJpeg)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DecodeExport, TiffByNameAndByteOrder)
+{
+    fixtures::TiffSpec little;
+    Bytes le = fixtures::EncodeTiff(little);
+    fixtures::TiffSpec big;
+    big.bigEndian = true;
+    Bytes be = fixtures::EncodeTiff(big);
+    struct Row {
+        const char* name;
+        const Bytes* data;
+        int32_t result;
+    } rows[] = {{"scan.tif", &le, 0},
+                {"scan.TIFF", &le, 0},
+                {"scan.bak", &le, -1},
+                // "MM" is not a recognised signature; only a camera-raw name
+                // would try LibRaw, which does not take a plain RGB TIFF.
+                {"scan.tif", &be, -1},
+                {"scan.nef", &be, -1}};
+    for (const Row& row : rows) {
+        Record r(row.name);
+        EXPECT_EQ(DecodeExport(r, *row.data), row.result) << row.name << (row.data == &be ? " MM" : " II");
+        if (row.result == 0) EXPECT_EQ(r.img.Info.FileFormat, AV_FormatTIFF);
+    }
+}
+
+TEST(DecodeExport, DngGoesToTheCameraRawDecoderByName)
+{
+    Bytes dng = fixtures::EncodeDng(32, 32);
+    Record raw("shot.DNG");
+    ASSERT_EQ(DecodeExport(raw, dng), 0);
+    EXPECT_EQ(raw.img.Width, 32);
+    EXPECT_EQ(raw.img.Info.FileFormat, 0);
+    EXPECT_FLOAT_EQ(raw.img.Info.FNumber, 5.6f);
+    Record unnamed("shot");
+    EXPECT_EQ(DecodeExport(unnamed, dng), -1) << "a TIFF signature without a TIFF or raw name";
+    Record tiff("shot.tif");
+    EXPECT_EQ(DecodeExport(tiff, dng), -1) << "the TIFF decoder refuses the colour filter array";
+}
+
+TEST(DecodeExport, WebpAndPng)
+{
+    Record w("a.webp");
+    ASSERT_EQ(DecodeExport(w, fixtures::EncodeWebp(7, 3, true)), 0);
+    EXPECT_EQ(w.img.Width, 7);
+    Record p("a.png");
+    ASSERT_EQ(DecodeExport(p, fixtures::EncodePng({})), 0);
+    EXPECT_EQ(p.img.Info.FileFormat, AV_FormatPNG);
+}
+
+} // namespace

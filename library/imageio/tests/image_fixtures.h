@@ -511,6 +511,63 @@ inline Bytes EncodeWebp(int width, int height, bool lossless, bool alpha = false
     return result;
 }
 
+// ---------------------------------------------------------------- DNG
+
+// A minimal uncompressed 16-bit RGGB DNG with an EXIF directory, written with
+// libtiff.
+inline Bytes EncodeDng(int width, int height)
+{
+    MemoryStream stream;
+    if (MemoryStreamOpen(stream, nullptr, 0, 'w') != 0) return {};
+    TIFF* tif = MemoryStreamTiffOpen(stream, "dng", "wl", nullptr);
+    if (tif == nullptr) return {};
+    TIFFCreateEXIFDirectory(tif);
+    TIFFSetField(tif, EXIFTAG_EXPOSURETIME, 0.01);
+    TIFFSetField(tif, EXIFTAG_FNUMBER, 5.6);
+    uint16_t iso[1] = {320};
+    TIFFSetField(tif, EXIFTAG_ISOSPEEDRATINGS, 1, iso);
+    uint64_t exifOffset = 0;
+    TIFFWriteCustomDirectory(tif, &exifOffset);
+    TIFFFreeDirectory(tif);
+    TIFFCreateDirectory(tif);
+
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803); // colour filter array
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Testmaker");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Fixture One");
+    const uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Testmaker Fixture One");
+    const uint16_t dim[2] = {2, 2};
+    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, dim);
+    const uint8_t pattern[4] = {0, 1, 1, 2};
+    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, pattern);
+    const float matrix[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+    const float neutral[3] = {0.5f, 1.0f, 0.5f};
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(tif, TIFFTAG_EXIFIFD, exifOffset);
+    std::vector<uint16_t> line(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) line[size_t(x)] = uint16_t(1000 + 200 * ((x + y) % 7));
+        TIFFWriteScanline(tif, line.data(), uint32_t(y), 0);
+    }
+    TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    uint64_t size = 0;
+    unsigned char* bytes = MemoryStreamRelease(stream, size);
+    Bytes out(bytes, bytes + size);
+    std::free(bytes);
+    return out;
+}
+
 } // namespace fixtures
 
 #include <memory>
