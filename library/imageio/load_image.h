@@ -105,6 +105,9 @@ public:
     int32_t m_saveResolutionMode = 0;
     int32_t m_quality = 98;
 
+    // Encodes the record as JPEG into a malloc'ed buffer (image_encoders.h).
+    int32_t SaveImageFile_IJG(unsigned char*& buffer, uint64_t& size, AV_Image& img);
+
     // Decompression object with its own error manager; created by the
     // decoder and destroyed with the codec object.
     JpegErrorManager m_error;
@@ -114,12 +117,19 @@ public:
 
 class CAE_LoadTiff : public CAE_LoadImage {
 public:
+    // Encodes the record as TIFF into a malloc'ed buffer (image_encoders.h);
+    // `buffer` must be null on entry.
+    int32_t SaveImageFile_TIFF(unsigned char*& buffer, uint64_t& size, AV_Image& img);
+
     double m_defaultSaveResolution = 0.0;
     int32_t m_saveResolutionMode = 0;
 };
 
 class CAE_LoadPNG : public CAE_LoadImage {
 public:
+    // Encodes the record as PNG into a malloc'ed buffer (image_encoders.h).
+    int32_t SaveImageFile_PNG(unsigned char*& buffer, uint64_t& size, AV_Image& img);
+
     double m_defaultSaveResolution = 0.0;
     int32_t m_saveResolutionMode = 0;
 };
