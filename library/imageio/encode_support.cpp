@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-
 #include <opencv2/core.hpp>
 
 #include "imageio/pixel_layout.h"
@@ -57,17 +56,34 @@ bool OrientationTransposes(int32_t value) { return value >= 5 && value <= 8; }
 
 cv::Mat OrientImage(const AV_Image& img) {
     const int channels = LayoutChannelCount(img.ColorOrder);
-    const cv::Mat view(img.Height, img.Width, CV_8UC(channels), img.Data, static_cast<size_t>(img.BytesPerLine));
+    const cv::Mat view(img.Height, img.Width, CV_8UC(channels), img.Data,
+                       static_cast<size_t>(img.BytesPerLine));
     cv::Mat upright;
     switch (img.Info.Orientation) {
-        case 2: cv::flip(view, upright, 1); break;
-        case 3: cv::flip(view, upright, -1); break;
-        case 4: cv::flip(view, upright, 0); break;
-        case 5: cv::transpose(view, upright); break;
-        case 6: cv::rotate(view, upright, cv::ROTATE_90_CLOCKWISE); break;
-        case 7: cv::transpose(view, upright), cv::flip(upright, upright, -1); break;
-        case 8: cv::rotate(view, upright, cv::ROTATE_90_COUNTERCLOCKWISE); break;
-        default: upright = view.clone(); break;
+        case 2:
+            cv::flip(view, upright, 1);
+            break;
+        case 3:
+            cv::flip(view, upright, -1);
+            break;
+        case 4:
+            cv::flip(view, upright, 0);
+            break;
+        case 5:
+            cv::transpose(view, upright);
+            break;
+        case 6:
+            cv::rotate(view, upright, cv::ROTATE_90_CLOCKWISE);
+            break;
+        case 7:
+            cv::transpose(view, upright), cv::flip(upright, upright, -1);
+            break;
+        case 8:
+            cv::rotate(view, upright, cv::ROTATE_90_COUNTERCLOCKWISE);
+            break;
+        default:
+            upright = view.clone();
+            break;
     }
     return upright;
 }
@@ -80,14 +96,22 @@ int HasEmbeddableOutputProfile(const AV_Image& img) {
 
 PixelBytes PixelBytesOf(int32_t colorOrder) {
     switch (colorOrder) {
-        case AV_BGR: return {3, 3, 0, true, -1};
-        case AV_Gray: return {1, 1, 0, false, -1};
-        case AV_CMYK: return {4, 4, 0, false, -1};
-        case AV_BGRA: return {4, 3, 0, true, 3};
-        case AV_RGBA: return {4, 3, 0, false, 3};
-        case AV_ABGR: return {4, 3, 1, true, 0};
-        case AV_ARGB: return {4, 3, 1, false, 0};
-        default: return {3, 3, 0, false, -1};  // AV_RGB, AV_Lab
+        case AV_BGR:
+            return {3, 3, 0, true, -1};
+        case AV_Gray:
+            return {1, 1, 0, false, -1};
+        case AV_CMYK:
+            return {4, 4, 0, false, -1};
+        case AV_BGRA:
+            return {4, 3, 0, true, 3};
+        case AV_RGBA:
+            return {4, 3, 0, false, 3};
+        case AV_ABGR:
+            return {4, 3, 1, true, 0};
+        case AV_ARGB:
+            return {4, 3, 1, false, 0};
+        default:
+            return {3, 3, 0, false, -1};  // AV_RGB, AV_Lab
     }
 }
 

@@ -9,9 +9,8 @@
 #define ZIRIDA_IMAGEIO_ENCODE_SUPPORT_H
 
 #include <cstdint>
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "zarada_64.h"
 
@@ -42,11 +41,11 @@ int HasEmbeddableOutputProfile(const AV_Image& img);
 
 // Where the bytes of one pixel of a colour order lie.
 struct PixelBytes {
-    int stride = 3;      // bytes per pixel
-    int colorCount = 3;  // colour channels written
-    int colorStart = 0;  // first colour byte
+    int stride = 3;         // bytes per pixel
+    int colorCount = 3;     // colour channels written
+    int colorStart = 0;     // first colour byte
     bool reversed = false;  // colour bytes stored blue first: written red first
-    int alpha = -1;      // the pixel's own alpha byte, or -1
+    int alpha = -1;         // the pixel's own alpha byte, or -1
 };
 PixelBytes PixelBytesOf(int32_t colorOrder);
 

@@ -339,7 +339,8 @@ bool IniGetBool(const char16_t* fileName, const char16_t* section, const char16_
     return value == u"True" || value == u"true";
 }
 
-float IniGetFloat(const char16_t* fileName, const char16_t* section, const char16_t* key, float defaultValue) {
+float IniGetFloat(const char16_t* fileName, const char16_t* section, const char16_t* key,
+                  float defaultValue) {
     const std::u16string value = IniValue(fileName, section, key);
     if (value.empty()) return defaultValue;
     const double number = ParseDouble(value);
@@ -349,13 +350,14 @@ float IniGetFloat(const char16_t* fileName, const char16_t* section, const char1
     return static_cast<float>(number);
 }
 
-int32_t IniGetInt(const char16_t* fileName, const char16_t* section, const char16_t* key, int32_t defaultValue) {
+int32_t IniGetInt(const char16_t* fileName, const char16_t* section, const char16_t* key,
+                  int32_t defaultValue) {
     const std::u16string value = IniValue(fileName, section, key);
     return value.empty() ? defaultValue : ParseInt(value);
 }
 
-std::unique_ptr<char16_t[]> IniGetString(const char16_t* fileName, const char16_t* section, const char16_t* key,
-                                         const char16_t* defaultValue) {
+std::unique_ptr<char16_t[]> IniGetString(const char16_t* fileName, const char16_t* section,
+                                         const char16_t* key, const char16_t* defaultValue) {
     std::u16string value = IniValue(fileName, section, key);
     if (value.empty()) value = FromWide(defaultValue);
     std::unique_ptr<char16_t[]> buffer(new char16_t[kIniBufferLength]());
@@ -376,8 +378,8 @@ bool IniSetBool(const char16_t* fileName, const char16_t* section, const char16_
 bool IniSetFloat(const char16_t* fileName, const char16_t* section, const char16_t* key, float value) {
     char text[kIniBufferLength];
     // Fixed point with six decimals, independent of the process locale.
-    auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                   std::chars_format::fixed, 6);
+    auto [end, ec] =
+        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
     if (ec != std::errc()) return false;
     return IniSet(fileName, section, key, AsciiToWide(text, end));
 }
@@ -389,7 +391,8 @@ bool IniSetInt(const char16_t* fileName, const char16_t* section, const char16_t
     return IniSet(fileName, section, key, AsciiToWide(text, end));
 }
 
-bool IniSetString(const char16_t* fileName, const char16_t* section, const char16_t* key, const char16_t* value) {
+bool IniSetString(const char16_t* fileName, const char16_t* section, const char16_t* key,
+                  const char16_t* value) {
     return IniSet(fileName, section, key, FromWide(value));
 }
 

@@ -27,8 +27,8 @@ struct CIniRecord {
     std::u16string comments;  // comment lines before this line, each ending in '\n'
     char commented = ' ';     // ' ' live; '#' or ';' commented out
     std::u16string section;
-    std::u16string key;       // empty for a section record
-    std::u16string value;     // empty for a section record
+    std::u16string key;    // empty for a section record
+    std::u16string value;  // empty for a section record
 };
 
 // Matches a record whose section and key equal the given ones exactly.
@@ -39,7 +39,7 @@ struct CIniSectionKeyMatch {
 };
 
 class CIniFile {
-public:
+  public:
     virtual ~CIniFile() = default;
 
     // False when the file cannot be opened (records left as they were);
@@ -80,16 +80,18 @@ char16_t* IniCreateFile(char16_t* buffer, const char16_t* fileName);
 
 bool IniGetBool(const char16_t* fileName, const char16_t* section, const char16_t* key, bool defaultValue);
 float IniGetFloat(const char16_t* fileName, const char16_t* section, const char16_t* key, float defaultValue);
-int32_t IniGetInt(const char16_t* fileName, const char16_t* section, const char16_t* key, int32_t defaultValue);
+int32_t IniGetInt(const char16_t* fileName, const char16_t* section, const char16_t* key,
+                  int32_t defaultValue);
 // The value (or the default when the value is empty or absent), at most
 // kIniBufferLength - 1 characters, in a zero-filled array of kIniBufferLength.
-std::unique_ptr<char16_t[]> IniGetString(const char16_t* fileName, const char16_t* section, const char16_t* key,
-                                         const char16_t* defaultValue);
+std::unique_ptr<char16_t[]> IniGetString(const char16_t* fileName, const char16_t* section,
+                                         const char16_t* key, const char16_t* defaultValue);
 
 bool IniSetBool(const char16_t* fileName, const char16_t* section, const char16_t* key, bool value);
 bool IniSetFloat(const char16_t* fileName, const char16_t* section, const char16_t* key, float value);
 bool IniSetInt(const char16_t* fileName, const char16_t* section, const char16_t* key, int32_t value);
-bool IniSetString(const char16_t* fileName, const char16_t* section, const char16_t* key, const char16_t* value);
+bool IniSetString(const char16_t* fileName, const char16_t* section, const char16_t* key,
+                  const char16_t* value);
 
 // UTF-8 / UTF-16 conversion. Decoding is strict: a malformed sequence (stray
 // or missing continuation byte, overlong form, encoded surrogate, value above

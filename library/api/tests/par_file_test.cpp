@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ParFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -103,8 +103,8 @@ TEST_F(ParFileTest, WrittenFileHasSectionsAndKeysInOrder) {
         {"[Lpars.skin]", "strength", "contrast", "brightness", "saturation", "huerotation"},
         {"[Lpars.sky]", "strength", "contrast", "brightness", "saturation", "huerotation"},
         {"[Lpars.veg]", "strength", "contrast", "brightness", "saturation", "huerotation"},
-        {"[Config]", "WFmode", "GAmode", "ProcessingSequence", "AFFmode", "SKIPmode", "NoiseRedMode", "SHPmode",
-         "FDmode", "RERmode", "Enhancemode"},
+        {"[Config]", "WFmode", "GAmode", "ProcessingSequence", "AFFmode", "SKIPmode", "NoiseRedMode",
+         "SHPmode", "FDmode", "RERmode", "Enhancemode"},
         {"[Resize]", "ResizeMode", "ResizeFactor", "ResizePixSize", "ResizeFacDetMode", "ResizeOn"},
         {"[ICCProfiles]", "OutputProfilePath", "OutputProfileMode"},
         {"[Other]", "MonochromeToneR", "MonochromeToneG", "MonochromeToneB", "DPIResolutionSaveMode",
@@ -196,7 +196,8 @@ TEST_F(ParFileTest, MissingKeysTakeTheirDefaults) {
     EXPECT_EQ(f.Pars.FDmode, 1);
     EXPECT_EQ(f.Pars.SHPmode, 1);
     EXPECT_EQ(f.Pars.SKIPmode, 1);
-    EXPECT_EQ(f.Pars.NoiseRedMode + f.Pars.ProcessingSequence + f.Pars.GAmode + f.Pars.WFmode + f.Pars.AFFmode, 0);
+    EXPECT_EQ(
+        f.Pars.NoiseRedMode + f.Pars.ProcessingSequence + f.Pars.GAmode + f.Pars.WFmode + f.Pars.AFFmode, 0);
     EXPECT_EQ(f.ResizePixSize, 1024);
     EXPECT_EQ(f.ResizeFactor, 1.0);
     EXPECT_EQ(f.JpegComprQuality, 95);
@@ -238,10 +239,11 @@ const LimitRow kLimitRows[] = {
     {"Quality150", "[Other]\nJpegComprQuality=150\n", [](auto& f) { return f.JpegComprQuality; }, 100},
     {"DpiNegative", "[Other]\nDPIResolutionSaveDefault=-3\n",
      [](auto& f) { return f.DPIResolutionSaveDefault; }, 72.0},
-    {"DpiZero", "[Other]\nDPIResolutionSaveDefault=0\n", [](auto& f) { return f.DPIResolutionSaveDefault; }, 0.0},
+    {"DpiZero", "[Other]\nDPIResolutionSaveDefault=0\n", [](auto& f) { return f.DPIResolutionSaveDefault; },
+     0.0},
     {"DpiModeSix", "[Other]\nDPIResolutionSaveMode=6\n", [](auto& f) { return f.DPIResolutionSaveMode; }, 0},
-    {"WriteResultFilesAnyNonZero", "[Other]\nWriteResultFiles=9\n", [](auto& f) { return f.WriteResultFiles; },
-     1},
+    {"WriteResultFilesAnyNonZero", "[Other]\nWriteResultFiles=9\n",
+     [](auto& f) { return f.WriteResultFiles; }, 1},
     {"NotANumberReadsZero", "[Gpars]\nbrstrength=abc\n", [](auto& f) { return f.Pars.brstrength; }, 0.0},
     {"EmptyValueTakesDefault", "[Gpars]\nbrstrength=\n", [](auto& f) { return f.Pars.brstrength; }, 0.5},
     {"ParametersNotLimited", "[Gpars]\nbrstrength=7.5\n", [](auto& f) { return f.Pars.brstrength; }, 7.5},

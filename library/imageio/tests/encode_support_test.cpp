@@ -86,9 +86,9 @@ struct OrientRow {
 
 TEST(OrientImageTest, TurnsAndMirrors) {
     const OrientRow rows[] = {
-        {1, 2, 3, "abcdef"}, {-32768, 2, 3, "abcdef"}, {2, 2, 3, "cbafed"}, {3, 2, 3, "fedcba"},
-        {4, 2, 3, "defabc"}, {5, 3, 2, "adbecf"},      {6, 3, 2, "daebfc"}, {7, 3, 2, "fcebda"},
-        {8, 3, 2, "cfbead"},
+        {1, 2, 3, "abcdef"}, {-32768, 2, 3, "abcdef"}, {2, 2, 3, "cbafed"},
+        {3, 2, 3, "fedcba"}, {4, 2, 3, "defabc"},      {5, 3, 2, "adbecf"},
+        {6, 3, 2, "daebfc"}, {7, 3, 2, "fcebda"},      {8, 3, 2, "cfbead"},
     };
     std::vector<unsigned char> pixels = {'a', 'b', 'c', 0, 'd', 'e', 'f', 0};  // BPL 4
     AV_Image img;
@@ -139,8 +139,8 @@ TEST(EmbeddableProfileTest, Rules) {
         int size;
         int expected;
     } keywords[] = {
-        {"Use default CMYK", 16, 0}, {"Use default Gray", 17, 0}, {"Use Lab\0\0", 9, 0},
-        {"Use Lab", 7, 1},  // too short to count as a keyword
+        {"Use default CMYK", 16, 0},  {"Use default Gray", 17, 0},
+        {"Use Lab\0\0", 9, 0},        {"Use Lab", 7, 1},  // too short to count as a keyword
         {"Use default CMYKX", 17, 1},
     };
     for (const Keyword& k : keywords) {

@@ -1,20 +1,19 @@
 #include "viewer/config/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include <unistd.h>
-
 namespace {
 
 namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -101,10 +100,8 @@ const RewriteRow kRewriteRows[] = {
      " [Gpars]\n contrast=1\n brightness=0.5\n"},
     {"MissingSectionAppended", "[A]\nk=1\n", u"B", u"x", u"2", " [A]\n k=1\n [B]\n x=2\n"},
     {"OnlyFirstOfTwoChanged", "[A]\nk=1\nk=2\n", u"A", u"k", u"9", " [A]\n k=9\n k=2\n"},
-    {"CommentAndMarkStay", "# Gamma\n[A]\n# note\n;k=1\n", u"A", u"k", u"5",
-     "# Gamma\n [A]\n# note\n;k=5\n"},
-    {"TrailingCommentsSurvive", "[A]\nk=1\n# end\n; more\n", u"A", u"k", u"2",
-     " [A]\n k=2\n# end\n; more\n"},
+    {"CommentAndMarkStay", "# Gamma\n[A]\n# note\n;k=1\n", u"A", u"k", u"5", "# Gamma\n [A]\n# note\n;k=5\n"},
+    {"TrailingCommentsSurvive", "[A]\nk=1\n# end\n; more\n", u"A", u"k", u"2", " [A]\n k=2\n# end\n; more\n"},
     {"TrailingCommentsStayLast", "[A]\nk=1\n# end\n", u"B", u"x", u"2", " [A]\n k=1\n [B]\n x=2\n# end\n"},
     {"UnterminatedLastLineKept", "[A]\nk=1\nlast=3", u"A", u"k", u"2", " [A]\n k=2\n last=3\n"},
     {"StrayLineKeptVerbatim", "[A]\njust text\nk=1\n", u"A", u"k", u"2", " [A]\njust text\n k=2\n"},
@@ -213,8 +210,12 @@ struct TrimRow {
 
 TEST(IniTrimTest, Directions) {
     const TrimRow rows[] = {
-        {u" \tab c\r\n", 0, u"ab c"}, {u" \tab c\r\n", 1, u"ab c\r\n"}, {u" \tab c\r\n", 2, u" \tab c"},
-        {u" \t\r\n", 0, u""},         {u" \t\r\n", 1, u""},             {u" \t\r\n", 2, u""},
+        {u" \tab c\r\n", 0, u"ab c"},
+        {u" \tab c\r\n", 1, u"ab c\r\n"},
+        {u" \tab c\r\n", 2, u" \tab c"},
+        {u" \t\r\n", 0, u""},
+        {u" \t\r\n", 1, u""},
+        {u" \t\r\n", 2, u""},
         {u"", 0, u""},
     };
     for (const TrimRow& row : rows) {
@@ -285,8 +286,7 @@ TEST_F(IniFileTest, SettersWriteTheirFormats) {
     ASSERT_TRUE(IniSetBool(f, u"A", u"t", true));
     ASSERT_TRUE(IniSetBool(f, u"A", u"n", false));
     ASSERT_TRUE(IniSetString(f, u"A", u"s", u"C:\\p\u00FC.icc"));
-    EXPECT_EQ(Read(),
-              " [A]\n s=C:\\p\xC3\xBC.icc\n n=False\n t=True\n i=-42\n g=-0.250000\n f=72.000000\n");
+    EXPECT_EQ(Read(), " [A]\n s=C:\\p\xC3\xBC.icc\n n=False\n t=True\n i=-42\n g=-0.250000\n f=72.000000\n");
     EXPECT_FLOAT_EQ(IniGetFloat(f, u"A", u"f", 0.0f), 72.0f);
     EXPECT_EQ(IniGetInt(f, u"A", u"i", 0), -42);
     EXPECT_TRUE(IniGetBool(f, u"A", u"t", false));
