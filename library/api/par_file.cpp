@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
+#include "enhance_handle.h"
+#include "message_texts.h"
 #include "viewer/config/ini_file.h"
 
 namespace {
@@ -235,4 +238,59 @@ bool WriteParFile(const AV_EnhanceParFile& file, const std::u16string& fileName)
         allWritten = WriteKey(file, KeyFor(item.section, item.key), name) && allWritten;
     }
     return allWritten;
+}
+
+// ---------------------------------------------------------------------------
+// Exports
+
+ZARADA_API int32_t plutomickeyminnie(AV_EnhanceHandle* handle, AV_EnhancePars* pars, const char* fileName) {
+    const int32_t check = CheckHandle(handle);
+    if (check != AV_Ok) return check;
+    try {
+        std::string work;
+        std::u16string name;
+        if (!ParFileNameFromUtf8(fileName, name)) {
+            SetErrorText(work, handle->lastError, AV_MsgFuncLoadParFile, AV_MsgFileNameMissing);
+            return AV_ErrParFileNameMissing;
+        }
+        AV_EnhanceParFile file;
+        InitParFile(file);
+        int32_t result = AV_Ok;
+        if (!ReadParFile(file, name)) {
+            SetErrorText(work, handle->lastError, AV_MsgFuncLoadParFile, AV_MsgParFileRead);
+            result = AV_ErrParFileRead;
+        } else {
+            result = gundelclarabelladaisy(handle, &file.Pars);
+        }
+        if (pars != nullptr) std::memcpy(pars, &handle->pars, sizeof(AV_EnhancePars));
+        return result;
+    } catch (...) {
+        return ReportInternalFailure(handle, AV_MsgFuncLoadParFile, AV_ErrParFileRead);
+    }
+}
+
+ZARADA_API int32_t clarabelladaisygoofy(AV_EnhanceHandle* handle, const char* fileName) {
+    const int32_t check = CheckHandle(handle);
+    if (check != AV_Ok) return check;
+    try {
+        std::string work;
+        std::u16string name;
+        if (!ParFileNameFromUtf8(fileName, name)) {
+            SetErrorText(work, handle->lastError, AV_MsgFuncSaveParFile, AV_MsgFileNameMissing);
+            return AV_ErrParFileNameMissing;
+        }
+        AV_EnhanceParFile file;
+        InitParFile(file);
+        if (donalddilbertgustav(handle, &file.Pars) != AV_Ok) {
+            SetErrorText(work, handle->lastError, AV_MsgFuncSaveParFile, AV_MsgParsNotFetched);
+            return AV_ErrParFileWrite;
+        }
+        if (!WriteParFile(file, name)) {
+            SetErrorText(work, handle->lastError, AV_MsgFuncSaveParFile, AV_MsgParFileWrite);
+            return AV_ErrParFileWrite;
+        }
+        return AV_Ok;
+    } catch (...) {
+        return ReportInternalFailure(handle, AV_MsgFuncSaveParFile, AV_ErrParFileWrite);
+    }
 }
