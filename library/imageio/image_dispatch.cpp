@@ -23,7 +23,7 @@ struct Signature {
 };
 
 const Signature kSignatures[] = {
-    {kFileJpeg, "\xFF\xD8", 2}, {kFileTiff, "II*", 3}, {kFilePng, "\x89PNG", 4},
+    {kFileJpeg, "\xFF\xD8", 2}, {kFileTiff, "II*", 3}, {kFileTiff, "MM\0*", 4}, {kFilePng, "\x89PNG", 4},
     {kFileBmp, "BM", 2},        {kFileRiff, "RIFF", 4},
 };
 

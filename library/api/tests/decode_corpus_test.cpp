@@ -25,10 +25,8 @@ TEST(DecodeCorpus, EveryEntryDecodesOrFailsCleanly)
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         int32_t result = DecodeFuzzInput(data.data(), data.size());
-        // The seeds are valid images; a big-endian TIFF is not recognised by
-        // its signature and decodes only under a camera-raw name.
-        bool bigEndianTiff = entry.path().filename().string().find("big_endian") != std::string::npos;
-        EXPECT_EQ(result, bigEndianTiff ? -1 : 0) << entry.path().filename();
+        // The seeds are valid images.
+        EXPECT_EQ(result, 0) << entry.path().filename();
         // Cut copies of each seed must fail or decode without harm.
         for (size_t n = 1; n < data.size(); n += 7) {
             int32_t cut = DecodeFuzzInput(data.data(), n);

@@ -110,9 +110,9 @@ TEST(DecodeExport, TiffByNameAndByteOrder)
     } rows[] = {{"scan.tif", &le, 0},
                 {"scan.TIFF", &le, 0},
                 {"scan.bak", &le, -1},
-                // "MM" is not a recognised signature; only a camera-raw name
-                // would try LibRaw, which does not take a plain RGB TIFF.
-                {"scan.tif", &be, -1},
+                // Big-endian files are TIFF too; a camera-raw name sends
+                // them to LibRaw, which does not take a plain RGB TIFF.
+                {"scan.tif", &be, 0},
                 {"scan.nef", &be, -1}};
     for (const Row& row : rows) {
         Record r(row.name);

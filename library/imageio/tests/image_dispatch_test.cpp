@@ -19,7 +19,7 @@ TEST(DetectImageFormat, ComparesOnlyTheSignatureBytes)
         {"jpeg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0}, kFileJpeg},
         {"tiff_le", {'I', 'I', '*', 0, 8, 0, 0, 0}, kFileTiff},
         {"tiff_le_any_fourth_byte", {'I', 'I', '*', 9, 8, 0, 0, 0}, kFileTiff},
-        {"tiff_be", {'M', 'M', 0, '*', 0, 0, 0, 8}, kFileUnknown},
+        {"tiff_be", {'M', 'M', 0, '*', 0, 0, 0, 8}, kFileTiff},
         {"png", {0x89, 'P', 'N', 'G', 0, 0, 0, 0}, kFilePng},
         {"bmp", {'B', 'M', 1, 2, 3, 4, 5, 6}, kFileBmp},
         {"riff", {'R', 'I', 'F', 'F', 1, 2, 3, 4}, kFileRiff},
