@@ -12,7 +12,7 @@
 enum ImageFileType : int32_t {
     kFileUnknown = 0, // camera raw when the extension says so
     kFileJpeg = 1,
-    kFileTiff = 2, // little-endian "II*" only
+    kFileTiff = 2, // "II*" or "MM\0*"
     kFilePng = 3,
     kFileBmp = 4, // recognised, never decoded
     kFileRiff = 5 // WebP
