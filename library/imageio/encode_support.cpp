@@ -4,21 +4,10 @@
 #include <cstring>
 #include <opencv2/core.hpp>
 
+#include "imageio/default_profiles.h"
 #include "imageio/pixel_layout.h"
 
 namespace {
-
-// Profile bytes of 9 to 32 bytes that name a default profile instead of
-// holding one; compared as zero-extended text.
-bool IsDefaultProfileKeyword(const unsigned char* bytes, int64_t size) {
-    if (size < 9 || size > 32) return false;
-    char text[33] = {};
-    std::memcpy(text, bytes, static_cast<size_t>(size));
-    for (const char* keyword : {"Use default CMYK", "Use default Gray", "Use Lab"}) {
-        if (std::strncmp(text, keyword, 32) == 0) return true;
-    }
-    return false;
-}
 
 bool ValidResolution(const AV_Image& img) {
     const AV_ImageInfo& info = img.Info;
@@ -91,7 +80,8 @@ cv::Mat OrientImage(const AV_Image& img) {
 int HasEmbeddableOutputProfile(const AV_Image& img) {
     const AV_ImageInfo& info = img.Info;
     if (info.IccOutputProfileSize <= 0 || info.IccOutputProfile == nullptr || img.CmsError != 0) return 0;
-    return IsDefaultProfileKeyword(info.IccOutputProfile, info.IccOutputProfileSize) ? 0 : 1;
+    int32_t keywordType = 0;  // a keyword names a default profile instead of holding one
+    return ParseDefaultProfileKeyword(info.IccOutputProfile, info.IccOutputProfileSize, &keywordType) ? 0 : 1;
 }
 
 PixelBytes PixelBytesOf(int32_t colorOrder) {
