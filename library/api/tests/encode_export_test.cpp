@@ -14,6 +14,7 @@
 #include "api/image_record.h"
 #include "imageio/encode_support.h"
 #include "imageio/image_encoders.h"
+#include "testing/shared_data.h"
 #include "zarada_64.h"
 
 namespace {
@@ -111,8 +112,7 @@ int MaxDifference(const SourceImage& src, const AV_Image& decoded) {
 }
 
 std::string SharedFile(const char* relative) {
-    const char* dir = std::getenv("ZIRIDA_SHARED_DIR");
-    const std::string path = std::string(dir ? dir : ZIRIDA_SHARED_DIR) + "/" + relative;
+    const std::string path = testing_support::SharedDir() + "/" + relative;
     std::ifstream in(path, std::ios::binary);
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }

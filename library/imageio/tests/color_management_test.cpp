@@ -14,13 +14,11 @@
 
 #include "imageio/default_profiles.h"
 #include "pipeline/engine_image.h"
+#include "testing/shared_data.h"
 
 namespace {
 
-std::string SharedDir() {
-    const char* env = std::getenv("ZIRIDA_SHARED_DIR");
-    return env != nullptr ? env : ZIRIDA_SHARED_DIR;
-}
+using testing_support::SharedDir;
 
 std::vector<uint8_t> ReadIcc(const std::string& name) {
     std::ifstream f(SharedDir() + "/testdata/icc/" + name, std::ios::binary);

@@ -19,6 +19,7 @@
 #include <webp/encode.h>
 
 #include "imageio/memory_stream.h"
+#include "testing/shared_data.h"
 
 namespace fixtures {
 
@@ -43,15 +44,7 @@ inline Bytes ReadFileBytes(const std::string& path)
 }
 
 // Shared data folder, or empty when it is missing.
-inline std::string SharedDir()
-{
-    const char* env = std::getenv("ZIRIDA_SHARED_DIR");
-    std::string dir = env && *env ? env : "";
-#ifdef ZIRIDA_SHARED_DIR
-    if (dir.empty()) dir = ZIRIDA_SHARED_DIR;
-#endif
-    return dir;
-}
+using testing_support::SharedDir;
 
 // ---------------------------------------------------------------- JPEG
 
