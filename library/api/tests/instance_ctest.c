@@ -6,14 +6,7 @@
 
 #include "zarada_64.h"
 
-static int failures = 0;
-#define CHECK(cond)                                                                      \
-    do {                                                                                 \
-        if (!(cond)) {                                                                   \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);    \
-            failures++;                                                                  \
-        }                                                                                \
-    } while (0)
+#include "c_check.h"
 
 /* Something that is not an instance: big enough for any read of a check,
  * aligned like a real allocation. */
