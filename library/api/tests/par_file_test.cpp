@@ -10,40 +10,16 @@
 #include <iterator>
 #include <sstream>
 
+#include "testing/temp_file.h"
 #include "viewer/config/ini_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ParFileTest : public ::testing::Test {
+class ParFileTest : public testing_support::TempFileTest {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        dir_ = fs::temp_directory_path() / ("par_file_test_" + std::to_string(::getpid()) + "_" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = (dir_ / "set.ini").string();
-        file_ = Utf8ToWide(path_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void Write(const std::string& bytes) {
-        std::ofstream out(path_, std::ios::binary);
-        out << bytes;
-    }
-    std::string Read() const {
-        std::ifstream in(path_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path dir_;
-    std::string path_;
-    std::u16string file_;
+    ParFileTest() : TempFileTest("par_file_test_", "set.ini") {}
 };
 
 // A record with a distinct value in every stored field.
