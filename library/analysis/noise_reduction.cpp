@@ -5,21 +5,7 @@
 
 #include "analysis/grain_tables.h"
 #include "pipeline/unit_limit.h"
-
-namespace {
-
-// True when two strengths differ by more than 0.001 (or one is not a number).
-bool Moved(double a, double b) { return !(std::fabs(a - b) <= 0.001); }
-
-bool SameZones(const AE_HueZone* a, const AE_HueZone* b) {
-    for (int z = 0; z < 3; ++z)
-        if (a[z].outerRadius != b[z].outerRadius || a[z].innerRadius != b[z].innerRadius ||
-            a[z].endAngle != b[z].endAngle || a[z].startAngle != b[z].startAngle)
-            return false;
-    return true;
-}
-
-}  // namespace
+#include "analysis/strength_change.h"
 
 CAE_NoiseReduction::CAE_NoiseReduction() : CAE_NoiseReduction(0, 0) {}
 

@@ -5,21 +5,7 @@
 #include <new>
 
 #include "pipeline/unit_limit.h"
-
-namespace {
-
-// True when two strengths differ by more than 0.001 (or one is not a number).
-bool Moved(float a, float b) { return !(std::fabs(a - b) <= 0.001f); }
-
-bool SameZones(const HueZone* a, const HueZone* b) {
-    for (int z = 0; z < 3; ++z)
-        if (a[z].outerRadius != b[z].outerRadius || a[z].innerRadius != b[z].innerRadius ||
-            a[z].endAngle != b[z].endAngle || a[z].startAngle != b[z].startAngle)
-            return false;
-    return true;
-}
-
-}  // namespace
+#include "analysis/strength_change.h"
 
 CAE_Sharpening::CAE_Sharpening(int32_t redFirst_, int32_t interleave_)
     : redFirst(redFirst_), interleave(interleave_),

@@ -3,12 +3,7 @@
 #include <cmath>
 
 #include "analysis/grain_tables.h"
-
-namespace {
-
-bool Moved(double a, double b) { return !(std::fabs(a - b) <= 0.001); }
-
-}  // namespace
+#include "analysis/strength_change.h"
 
 CAE_GaCorrection::CAE_GaCorrection(int32_t redFirst_, int32_t interleave_)
     : redFirst(redFirst_), interleave(interleave_) {
