@@ -60,16 +60,10 @@ int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint
         codec.SetMessage("Cannot unpack filestream to memory buffer: %s\n", libraw_strerror(error));
         return error;
     }
-    int32_t width = image->width, height = image->height;
-    int64_t bytesPerLine = AlignedLineBytes(width, 3);
-    int32_t result = AllocatePixelBuffer(codec, img, width, height, bytesPerLine);
-    AllocateAlphaPlane(codec, img, 0, 0, false);
+    const int32_t width = image->width, height = image->height;
+    const int32_t result = AllocateMemory(codec, img, width, height, AV_PixelInt, AV_RGB, false);
     if (result != 0) return result;
-    img.Width = width;
-    img.Height = height;
-    img.BytesPerLine = int32_t(bytesPerLine);
-    img.Interleave = AV_PixelInt;
-    img.ColorOrder = AV_RGB;
+    const int64_t bytesPerLine = img.BytesPerLine;
 
     const libraw_imgother_t& other = raw.imgdata.other;
     AV_ImageInfo& info = img.Info;

@@ -10,17 +10,10 @@ int32_t LoadWebpFromMemory(CAE_LoadWEBP& codec, const unsigned char* data, uint6
 {
     int width = 0, height = 0;
     if (data == nullptr || !WebPGetInfo(data, size_t(size), &width, &height)) return kWebpFailed;
-    int64_t bytesPerLine = AlignedLineBytes(width, 3);
-    int32_t result = AllocatePixelBuffer(codec, img, width, height, bytesPerLine);
-    AllocateAlphaPlane(codec, img, 0, 0, false);
+    const int32_t result = AllocateMemory(codec, img, width, height, AV_PixelInt, AV_RGB, false);
     if (result != 0) return result;
-    img.Width = width;
-    img.Height = height;
-    img.BytesPerLine = int32_t(bytesPerLine);
-    img.Interleave = AV_PixelInt;
-    img.ColorOrder = AV_RGB;
-    size_t bufferSize = size_t(height) * size_t(bytesPerLine);
-    if (WebPDecodeRGBInto(data, size_t(size), img.Data, bufferSize, int(bytesPerLine)) == nullptr)
+    const size_t bufferSize = size_t(height) * size_t(img.BytesPerLine);
+    if (WebPDecodeRGBInto(data, size_t(size), img.Data, bufferSize, img.BytesPerLine) == nullptr)
         return kWebpFailed;
     return 0;
 }
