@@ -117,7 +117,7 @@ TEST(DecodeExport, TiffByNameAndByteOrder)
     for (const Row& row : rows) {
         Record r(row.name);
         EXPECT_EQ(DecodeExport(r, *row.data), row.result) << row.name << (row.data == &be ? " MM" : " II");
-        if (row.result == 0) EXPECT_EQ(r.img.Info.FileFormat, AV_FormatTIFF);
+        if (row.result == 0) { EXPECT_EQ(r.img.Info.FileFormat, AV_FormatTIFF); }
     }
 }
 

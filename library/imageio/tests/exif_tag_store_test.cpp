@@ -125,7 +125,7 @@ TEST_P(ExifStoreTest, EveryTruncationStaysInsideTheBlock)
         int32_t length = 0;
         s.GetExifDouble(33434, d);
         s.GetExifText(305, text, length);
-        if (text) EXPECT_LE(text + length, reinterpret_cast<const char*>(copy.get()) + n);
+        if (text) { EXPECT_LE(text + length, reinterpret_cast<const char*>(copy.get()) + n); }
     }
 }
 

@@ -76,7 +76,7 @@ TEST(LoadImageFromMemory, TiffSignatureGoesByExtension)
     for (const Row& r : rows) {
         Record rec(r.name);
         EXPECT_EQ(LoadImageFromMemory(tiff.data(), tiff.size(), rec.img, TypeOf(tiff)), r.decoded) << r.name;
-        if (r.decoded) EXPECT_EQ(rec.img.Info.FileFormat, AV_FormatTIFF) << r.name;
+        if (r.decoded) { EXPECT_EQ(rec.img.Info.FileFormat, AV_FormatTIFF) << r.name; }
     }
 }
 

@@ -109,8 +109,9 @@ TEST(PngDecoder, InterlacedDecodesLikeItsTwin)
         ASSERT_EQ(Decode(fixtures::EncodePng(s), interlaced), 0);
         for (int y = 0; y < s.height; ++y)
             ASSERT_EQ(0, std::memcmp(plain.Line(y), interlaced.Line(y), 13 * 3)) << colorType << " line " << y;
-        if (colorType == PNG_COLOR_TYPE_RGB_ALPHA)
+        if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
             EXPECT_EQ(0, std::memcmp(plain.img.Info.AlphaData, interlaced.img.Info.AlphaData, 13 * 11));
+        }
     }
 }
 
