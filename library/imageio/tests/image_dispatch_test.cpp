@@ -65,8 +65,8 @@ int32_t TypeOf(const Bytes& data)
 
 TEST(LoadImageFromMemory, TiffSignatureGoesByExtension)
 {
-    fixtures::TiffSpec spec;
-    Bytes tiff = fixtures::EncodeTiff(spec);
+    fixtures::TiffSpec desc;
+    Bytes tiff = fixtures::EncodeTiff(desc);
     ASSERT_FALSE(tiff.empty());
     struct Row {
         const char* name;

@@ -77,9 +77,9 @@ inline void JpegFixtureExit(j_common_ptr cinfo)
     longjmp(reinterpret_cast<JpegFixtureError*>(cinfo->err)->jump, 1);
 }
 
-inline Bytes EncodeJpeg(const JpegSpec& spec)
+inline Bytes EncodeJpeg(const JpegSpec& desc)
 {
-    Bytes pixels = spec.pixels.empty() ? Pattern(spec.width, spec.height, spec.components) : spec.pixels;
+    Bytes pixels = desc.pixels.empty() ? Pattern(desc.width, desc.height, desc.components) : desc.pixels;
     jpeg_compress_struct c;
     JpegFixtureError err;
     c.err = jpeg_std_error(&err.pub);
@@ -93,24 +93,24 @@ inline Bytes EncodeJpeg(const JpegSpec& spec)
     }
     jpeg_create_compress(&c);
     jpeg_mem_dest(&c, &out, &outSize);
-    c.image_width = spec.width;
-    c.image_height = spec.height;
-    c.input_components = spec.components;
-    c.in_color_space = spec.in;
+    c.image_width = desc.width;
+    c.image_height = desc.height;
+    c.input_components = desc.components;
+    c.in_color_space = desc.in;
     jpeg_set_defaults(&c);
-    jpeg_set_colorspace(&c, spec.out);
-    c.write_JFIF_header = spec.jfif ? TRUE : FALSE;
-    c.write_Adobe_marker = spec.adobe ? TRUE : FALSE;
-    if (spec.densityUnit >= 0) {
-        c.density_unit = uint8_t(spec.densityUnit);
-        c.X_density = c.Y_density = uint16_t(spec.density);
+    jpeg_set_colorspace(&c, desc.out);
+    c.write_JFIF_header = desc.jfif ? TRUE : FALSE;
+    c.write_Adobe_marker = desc.adobe ? TRUE : FALSE;
+    if (desc.densityUnit >= 0) {
+        c.density_unit = uint8_t(desc.densityUnit);
+        c.X_density = c.Y_density = uint16_t(desc.density);
     }
     jpeg_set_quality(&c, 95, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&c);
+    if (desc.progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    for (const JpegMarker& m : spec.markers) jpeg_write_marker(&c, m.code, m.data.data(), unsigned(m.data.size()));
+    for (const JpegMarker& m : desc.markers) jpeg_write_marker(&c, m.code, m.data.data(), unsigned(m.data.size()));
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = pixels.data() + size_t(c.next_scanline) * spec.width * spec.components;
+        JSAMPROW row = pixels.data() + size_t(c.next_scanline) * desc.width * desc.components;
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);

@@ -31,7 +31,7 @@ void ExpectSamePixelsAsLibjpeg(const Bytes& file, const Record& r, J_COLOR_SPACE
 
 struct ColourRow {
     const char* name;
-    JpegSpec spec;
+    JpegSpec desc;
     J_COLOR_SPACE decodedAs;
     int32_t order;
     int32_t bytesPerLine;
@@ -42,7 +42,7 @@ class JpegColourTest : public ::testing::TestWithParam<ColourRow> {};
 TEST_P(JpegColourTest, DecodesWithTheOrderAndLineOfTheColourSpace)
 {
     const ColourRow& row = GetParam();
-    Bytes file = fixtures::EncodeJpeg(row.spec);
+    Bytes file = fixtures::EncodeJpeg(row.desc);
     ASSERT_FALSE(file.empty());
     Record r("x.jpg");
     CAE_LoadJPG codec;

@@ -208,7 +208,7 @@ TEST(TiffDecoder, RefusedLayouts)
     grey16.photometric = PHOTOMETRIC_MINISBLACK;
     struct Row {
         const char* fault;
-        TiffSpec spec;
+        TiffSpec desc;
         int32_t result;
     } rows[] = {{"tiles", tiled, -14},
                 {"1-bit bilevel", bilevel, -13},
@@ -217,7 +217,7 @@ TEST(TiffDecoder, RefusedLayouts)
                 {"separate planes, CMYK", planarCmyk, -13},
                 {"16-bit grey", grey16, -13}};
     for (const Row& row : rows) {
-        Bytes file = fixtures::EncodeTiff(row.spec);
+        Bytes file = fixtures::EncodeTiff(row.desc);
         ASSERT_FALSE(file.empty()) << row.fault;
         Record r;
         EXPECT_EQ(Decode(file, r), row.result) << row.fault;
