@@ -58,7 +58,8 @@ void BM_LibraryToSrgb(benchmark::State& state) {
     img.iccInputProfileSize = int32_t(profile.size());
     for (auto _ : state) {
         img.colorOrder = AV_RGB;
-        if (cm.SetupProfiles(img) != 0 || cm.TransformToSRGB(img) != 0) state.SkipWithError("transform failed");
+        if (cm.SetupProfiles(img) != 0 || cm.TransformToSRGB(img) != 0)
+            state.SkipWithError("transform failed");
         benchmark::DoNotOptimize(pixels.data());
     }
     SetRate(state);

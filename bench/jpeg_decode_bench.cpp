@@ -4,6 +4,10 @@
 // path-forest.jpg when ZIRIDA_SHARED_DIR points to the shared data, else a
 // generated 2560 x 1600 JPEG.
 #include <benchmark/benchmark.h>
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
+#include <cstdio>
+
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -13,8 +17,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "zarada_64.h"
 
@@ -29,8 +31,7 @@ struct BenchError {
 
 void BenchErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<BenchError*>(cinfo->err)->jump, 1); }
 
-Bytes GeneratedJpeg(int width, int height)
-{
+Bytes GeneratedJpeg(int width, int height) {
     jpeg_compress_struct c;
     BenchError err;
     c.err = jpeg_std_error(&err.pub);
@@ -53,7 +54,8 @@ Bytes GeneratedJpeg(int width, int height)
     jpeg_start_compress(&c, TRUE);
     std::vector<unsigned char> line(size_t(width) * 3);
     while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < width * 3; ++x) line[size_t(x)] = uint8_t((x * 7 + int(c.next_scanline) * 3) ^ (x >> 5));
+        for (int x = 0; x < width * 3; ++x)
+            line[size_t(x)] = uint8_t((x * 7 + int(c.next_scanline) * 3) ^ (x >> 5));
         JSAMPROW row = line.data();
         jpeg_write_scanlines(&c, &row, 1);
     }
@@ -64,8 +66,7 @@ Bytes GeneratedJpeg(int width, int height)
     return file;
 }
 
-const Bytes& TestFile()
-{
+const Bytes& TestFile() {
     static const Bytes file = [] {
         const char* dir = std::getenv("ZIRIDA_SHARED_DIR");
         if (dir && *dir) {
@@ -77,14 +78,12 @@ const Bytes& TestFile()
     return file;
 }
 
-void SetRate(benchmark::State& state, double pixels)
-{
+void SetRate(benchmark::State& state, double pixels) {
     state.counters["MP/s"] =
         benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_DecodeExport(benchmark::State& state)
-{
+void BM_DecodeExport(benchmark::State& state) {
     const Bytes& file = TestFile();
     AV_Image* img = new AV_Image;
     double pixels = 0;
@@ -104,8 +103,7 @@ void BM_DecodeExport(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeExport)->Unit(benchmark::kMillisecond);
 
-void BM_PlainLibjpeg(benchmark::State& state)
-{
+void BM_PlainLibjpeg(benchmark::State& state) {
     const Bytes& file = TestFile();
     double pixels = 0;
     for (auto _ : state) {
@@ -131,7 +129,8 @@ void BM_PlainLibjpeg(benchmark::State& state)
         pixelsBuffer = static_cast<unsigned char*>(std::malloc(stride * d.output_height));
         while (d.output_scanline < d.output_height) {
             JSAMPROW rows[16];
-            JDIMENSION count = std::min<JDIMENSION>(JDIMENSION(d.rec_outbuf_height), d.output_height - d.output_scanline);
+            JDIMENSION count =
+                std::min<JDIMENSION>(JDIMENSION(d.rec_outbuf_height), d.output_height - d.output_scanline);
             for (JDIMENSION i = 0; i < count; ++i) rows[i] = pixelsBuffer + (d.output_scanline + i) * stride;
             jpeg_read_scanlines(&d, rows, count);
         }
@@ -144,6 +143,6 @@ void BM_PlainLibjpeg(benchmark::State& state)
 }
 BENCHMARK(BM_PlainLibjpeg)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

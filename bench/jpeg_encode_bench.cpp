@@ -1,6 +1,9 @@
 // The JPEG encoding export against plain libjpeg-turbo compressing the same
 // pixels at the same quality into memory.
 #include <benchmark/benchmark.h>
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
+#include <cstdio>
+
 #include <jpeglib.h>
 
 #include <cstdio>

@@ -36,7 +36,8 @@ struct Sources {
             std::memcpy(img.Data, pixels.data(), pixels.size());
             if (interleave == AV_LineInt) PixelToLineInt(img, message);
             if (interleave == AV_PlaneInt) PixelToPlaneInt(img, message);
-            const size_t size = static_cast<size_t>(img.BytesPerLine) * kHeight * (interleave == 0 ? 1 : kChannels);
+            const size_t size =
+                static_cast<size_t>(img.BytesPerLine) * kHeight * (interleave == 0 ? 1 : kChannels);
             bytes[interleave].assign(img.Data, img.Data + size);
             std::free(img.Data);
             img.Data = nullptr;

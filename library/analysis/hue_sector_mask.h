@@ -11,12 +11,12 @@ constexpr int kHueMaskWords = 256 * 8;  // row j: eight 32-bit words
 // One hue zone: the first four values select the mask; the brightness
 // bounds are compared with a pixel's channel sum by the steps.
 struct HueZone {
-  float outerRadius;
-  float innerRadius;
-  float endAngle;    // degrees; an end above 360 wraps through 0
-  float startAngle;  // degrees
-  float brightnessMax;
-  float brightnessMin;
+    float outerRadius;
+    float innerRadius;
+    float endAngle;    // degrees; an end above 360 wraps through 0
+    float startAngle;  // degrees
+    float brightnessMax;
+    float brightnessMin;
 };
 
 // Zones of greens, skin reds and sky blues that the sharpening and the
@@ -25,11 +25,11 @@ extern const HueZone kDefaultHueZones[3];
 
 // Bit k of row j (word 8 j + k / 32, bit k % 32) stands for the byte pair
 // (j, k); layoutFlag selects which byte of the pair is the red difference.
-void BuildHueSectorMask(int32_t layoutFlag, float outerRadius, float innerRadius,
-                        float endAngle, float startAngle, uint32_t* mask);
+void BuildHueSectorMask(int32_t layoutFlag, float outerRadius, float innerRadius, float endAngle,
+                        float startAngle, uint32_t* mask);
 
 inline bool HueMaskBit(const uint32_t* mask, int j, int k) {
-  return (mask[j * 8 + (k >> 5)] >> (k & 31)) & 1u;
+    return (mask[j * 8 + (k >> 5)] >> (k & 31)) & 1u;
 }
 
 // The bit table of the mask tests, kept as sixteen pairs (4^i, 2 x 4^i):

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "analysis/grain_tables.h"
-#include "pipeline/unit_limit.h"
 #include "analysis/strength_change.h"
+#include "pipeline/unit_limit.h"
 
 CAE_NoiseReduction::CAE_NoiseReduction() : CAE_NoiseReduction(0, 0) {}
 
@@ -71,8 +71,8 @@ void CAE_NoiseReduction::BuildTables() {
     }
     if (maskLayout_ != redFirst || !SameZones(maskZones_, zones)) {
         for (int z = 0; z < 3; ++z)
-            BuildHueSectorMask(redFirst, zones[z].outerRadius, zones[z].innerRadius,
-                               zones[z].endAngle, zones[z].startAngle, masks[z]);
+            BuildHueSectorMask(redFirst, zones[z].outerRadius, zones[z].innerRadius, zones[z].endAngle,
+                               zones[z].startAngle, masks[z]);
         std::memcpy(maskZones_, zones, sizeof zones);
         maskLayout_ = redFirst;
         ++maskBuilds;

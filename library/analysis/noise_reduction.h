@@ -19,7 +19,7 @@ struct AE_HueZone {
 };
 
 class CAE_NoiseReduction {
-public:
+  public:
     CAE_NoiseReduction();  // colour order 0, interleave 0
     CAE_NoiseReduction(int32_t redFirst, int32_t interleave);
     ~CAE_NoiseReduction();
@@ -83,7 +83,7 @@ public:
     int32_t tableBuilds = 0;
     int32_t maskBuilds = 0;
 
-private:
+  private:
     void AllocateEstimateBuffers();
 
     AlignedArray<uint8_t> patternTables_;

@@ -7,7 +7,7 @@
 #include <vector>
 
 class CAE_PreStep {
-public:
+  public:
     static constexpr int kLevels = 766;  // sums of three bytes: 0..765
     static constexpr int kAreas = 6;
 
@@ -21,7 +21,7 @@ public:
     uint8_t flags[4] = {0, 0, 0, 0};
     double thresholds[3] = {0.5, 0.5, 0.5};
     double borderFraction = 0.04;
-    std::vector<double> levelSums;      // six areas of kLevels accumulators
+    std::vector<double> levelSums;  // six areas of kLevels accumulators
     double* areas[kAreas] = {};
     std::vector<uint32_t> levelCounts;  // kLevels counts
 };

@@ -14,8 +14,7 @@ class AE_Image;
 // Appends the codes of the line from (x0, y0) to (x1, y1); a diagonal step
 // gives two codes, the first-coordinate code first.  A single point appends
 // nothing.
-void AppendLineChainCode(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                         std::vector<uint8_t>& codes);
+void AppendLineChainCode(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::vector<uint8_t>& codes);
 
 // Span searches over records with the members `key`, `bound` and `taken`.
 // Forward: the first record from `start` (before `count`) that is not taken,
@@ -25,27 +24,27 @@ void AppendLineChainCode(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
 // read.
 template <class Record>
 int FindSpanForwardFrom(int start, int count, const Record* records, int32_t key) {
-  for (int i = start < 0 ? 0 : start; i < count; ++i) {
-    const Record& r = records[i];
-    if (!r.taken && r.key == key && r.bound > key) return i;
-  }
-  return -1;
+    for (int i = start < 0 ? 0 : start; i < count; ++i) {
+        const Record& r = records[i];
+        if (!r.taken && r.key == key && r.bound > key) return i;
+    }
+    return -1;
 }
 
 template <class Record>
 int FindSpanBackwardFrom(int start, int count, const Record* records, int32_t key) {
-  for (int i = start >= count ? count - 1 : start; i >= 0; --i) {
-    const Record& r = records[i];
-    if (!r.taken && r.key == key && r.bound < key) return i;
-  }
-  return -1;
+    for (int i = start >= count ? count - 1 : start; i >= 0; --i) {
+        const Record& r = records[i];
+        if (!r.taken && r.key == key && r.bound < key) return i;
+    }
+    return -1;
 }
 
 template <class Record>
 int FindSpan(const std::vector<Record>& records, int32_t key, bool forward) {
-  const int count = static_cast<int>(records.size());
-  return forward ? FindSpanForwardFrom(0, count, records.data(), key)
-                 : FindSpanBackwardFrom(count - 1, count, records.data(), key);
+    const int count = static_cast<int>(records.size());
+    return forward ? FindSpanForwardFrom(0, count, records.data(), key)
+                   : FindSpanBackwardFrom(count - 1, count, records.data(), key);
 }
 
 // n row pointers into one 16-byte-aligned block of n rows, the row stride

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "pipeline/unit_limit.h"
 #include "analysis/strength_change.h"
+#include "pipeline/unit_limit.h"
 
 CAE_Sharpening::CAE_Sharpening(int32_t redFirst_, int32_t interleave_)
-    : redFirst(redFirst_), interleave(interleave_),
+    : redFirst(redFirst_),
+      interleave(interleave_),
       tables_(MakeAlignedArray<uint8_t>(kSharpeningTableCount * kSharpeningTableBytes)) {
     if (!tables_) throw std::bad_alloc();
     FillBitTable(bitTable);

@@ -10,7 +10,7 @@
 #include "analysis/sharpening_tables.h"
 
 class CAE_Sharpening {
-public:
+  public:
     CAE_Sharpening(int32_t redFirst, int32_t interleave);
     ~CAE_Sharpening();
     CAE_Sharpening(const CAE_Sharpening&) = delete;
@@ -65,7 +65,7 @@ public:
     int32_t tableBuilds = 0;
     int32_t maskBuilds = 0;
 
-private:
+  private:
     void BuildMasks();
 
     AlignedArray<uint8_t> tables_;

@@ -7,13 +7,13 @@
 #include <string>
 
 class CPUInfo {
-public:
+  public:
     CPUInfo();
 
-    std::string vendor;           // CPUID leaf 0: EBX, EDX, ECX
-    std::string model;            // brand text of leaves 0x80000002..4
-    int32_t threadsPerCore = 0;   // 0 until known
-    int32_t cores = 0;            // 0 until known
+    std::string vendor;          // CPUID leaf 0: EBX, EDX, ECX
+    std::string model;           // brand text of leaves 0x80000002..4
+    int32_t threadsPerCore = 0;  // 0 until known
+    int32_t cores = 0;           // 0 until known
     int32_t logicalProcessors = 0;
     float baseFrequency = 0.0f;   // MHz, leaf 0x16; 0 when not reported
     int64_t memory = 0;           // installed physical memory in MiB, rounded
@@ -35,15 +35,15 @@ void QuerySystemInfo(CPUInfo& info);
 // the counting rules work on this so that they can be tested for any
 // processor.
 struct CpuIdLeaves {
-    uint32_t highestLeaf = 0;                // leaf 0 EAX
-    uint32_t vendorRegs[3] = {0, 0, 0};      // leaf 0 EBX, EDX, ECX
+    uint32_t highestLeaf = 0;            // leaf 0 EAX
+    uint32_t vendorRegs[3] = {0, 0, 0};  // leaf 0 EBX, EDX, ECX
     uint32_t leaf1Ebx = 0, leaf1Ecx = 0, leaf1Edx = 0;
     uint32_t leaf4Eax = 0;
     uint32_t leaf7Ebx = 0;
-    uint32_t leaf11[4][2] = {};              // levels 0..3 of leaf 11: EBX, ECX
-    uint32_t highestExtLeaf = 0;             // leaf 0x80000000 EAX
+    uint32_t leaf11[4][2] = {};   // levels 0..3 of leaf 11: EBX, ECX
+    uint32_t highestExtLeaf = 0;  // leaf 0x80000000 EAX
     uint32_t leaf80000008Ecx = 0;
-    uint32_t brandRegs[12] = {};             // leaves 0x80000002..4, EAX..EDX each
+    uint32_t brandRegs[12] = {};  // leaves 0x80000002..4, EAX..EDX each
     uint32_t leaf16Eax = 0;
 };
 

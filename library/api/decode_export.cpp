@@ -6,8 +6,7 @@
 #include "imageio/image_dispatch.h"
 #include "zarada_64.h"
 
-ZARADA_API int32_t mickeyplutodagobert(AV_Image* image, const unsigned char* data, int32_t size)
-{
+ZARADA_API int32_t mickeyplutodagobert(AV_Image* image, const unsigned char* data, int32_t size) {
     if (image == nullptr) return -1;
     try {
         // The record starts clean except for the file name, whose extension

@@ -36,9 +36,9 @@ struct AV_EnhanceHandle {
     CAE_FaceDetection* faceDetection;  // the core holds a second, non-owning pointer
     CAE_Resize* resize;
     CAE_GaCorrection* ga;
-    AV_EnhancePars pars;  // replaced as a whole by the set-parameters export
-    int32_t colorOrder;   // AV_BGR or AV_RGB, as passed at creation
-    int32_t interleave;   // normalised interleave of the instance (0, 1, 2)
+    AV_EnhancePars pars;             // replaced as a whole by the set-parameters export
+    int32_t colorOrder;              // AV_BGR or AV_RGB, as passed at creation
+    int32_t interleave;              // normalised interleave of the instance (0, 1, 2)
     char lastError[kErrorTextSize];  // NUL-terminated text of the last failure
     // The engine's view of the image in hand; it never owns pixel data: its
     // data pointer refers to the caller's pixels or is null.

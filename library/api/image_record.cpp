@@ -136,7 +136,9 @@ void CopyImageToEngine(int32_t instanceInterleave, AE_Image& engine, const AV_Im
     engine.ResetAttributes();
 
     engine.colorOrder = (src.ColorOrder >= AV_BGR && src.ColorOrder <= AV_ARGB) ? src.ColorOrder : AV_RGB;
-    engine.interleave = instanceInterleave == 0 ? AV_PixelInt : instanceInterleave == 1 ? AV_LineInt : AV_PlaneInt;
+    engine.interleave = instanceInterleave == 0   ? AV_PixelInt
+                        : instanceInterleave == 1 ? AV_LineInt
+                                                  : AV_PlaneInt;
 
     engine.width = NonNegative(src.Width);
     engine.height = NonNegative(src.Height);
@@ -174,7 +176,8 @@ void CopyImageToEngine(int32_t instanceInterleave, AE_Image& engine, const AV_Im
     engine.alphaMode = 0;
     if (info.AlphaPresent != 0) {
         const uint64_t planeSize = engine.width * engine.height;
-        if (info.AlphaData != nullptr && info.AlphaSize >= 0 && static_cast<uint64_t>(info.AlphaSize) == planeSize) {
+        if (info.AlphaData != nullptr && info.AlphaSize >= 0 &&
+            static_cast<uint64_t>(info.AlphaSize) == planeSize) {
             engine.alphaData = info.AlphaData;
             engine.alphaMode = 2;
         } else if (src.Interleave == AV_PixelInt && AE_Image::AlphaPlacement(src.ColorOrder) != 0) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-
 #include <opencv2/core/utility.hpp>
 
 #include "analysis/noise_reduction.h"

@@ -32,19 +32,20 @@ struct ParKey {
     const char16_t* section;
     const char16_t* key;
     FieldType type;
-    size_t offset;       // of the field inside AV_EnhanceParFile
+    size_t offset;  // of the field inside AV_EnhanceParFile
     double defaultValue;
     Limit limit;
-    bool manual;         // per-image correction: always written as 0
+    bool manual;  // per-image correction: always written as 0
 };
 
 #define PAR(field) offsetof(AV_EnhanceParFile, field)
-#define ZONE(section, zone)                                                                              \
-    {section, u"huerotation", FieldType::Float, PAR(Pars.zone.huerotation), 0, NoLimit, false},          \
-        {section, u"saturation", FieldType::Float, PAR(Pars.zone.saturation), 0, NoLimit, false},        \
-        {section, u"brightness", FieldType::Float, PAR(Pars.zone.brightness), 0, NoLimit, false},        \
-        {section, u"contrast", FieldType::Float, PAR(Pars.zone.contrast), 0, NoLimit, false},            \
-        {section, u"strength", FieldType::Float, PAR(Pars.zone.strength), 1, NoLimit, false}
+#define ZONE(section, zone)                                                                       \
+    {section, u"huerotation", FieldType::Float, PAR(Pars.zone.huerotation), 0, NoLimit, false},   \
+        {section, u"saturation", FieldType::Float, PAR(Pars.zone.saturation), 0, NoLimit, false}, \
+        {section, u"brightness", FieldType::Float, PAR(Pars.zone.brightness), 0, NoLimit, false}, \
+        {section, u"contrast", FieldType::Float, PAR(Pars.zone.contrast), 0, NoLimit, false}, {   \
+        section, u"strength", FieldType::Float, PAR(Pars.zone.strength), 1, NoLimit, false        \
+    }
 
 // Every key of the file, in the order the reader asks for them.
 const ParKey kKeys[] = {
@@ -91,7 +92,8 @@ const ParKey kKeys[] = {
     {u"ICCProfiles", u"OutputProfilePath", FieldType::Text, PAR(OutputProfilePath), 0, NoLimit, false},
     {u"Other", u"WriteResultFiles", FieldType::Int, PAR(WriteResultFiles), 0, Flag, false},
     {u"Other", u"JpegComprQuality", FieldType::Int, PAR(JpegComprQuality), 95, Quality, false},
-    {u"Other", u"DPIResolutionSaveDefault", FieldType::Double, PAR(DPIResolutionSaveDefault), 72.0, Dpi, false},
+    {u"Other", u"DPIResolutionSaveDefault", FieldType::Double, PAR(DPIResolutionSaveDefault), 72.0, Dpi,
+     false},
     {u"Other", u"DPIResolutionSaveMode", FieldType::Int, PAR(DPIResolutionSaveMode), 0, DpiMode, false},
     {u"Other", u"MonochromeToneB", FieldType::Double, PAR(MonochromeToneB), 0, NoLimit, false},
     {u"Other", u"MonochromeToneG", FieldType::Double, PAR(MonochromeToneG), 0, NoLimit, false},
@@ -110,29 +112,66 @@ const struct {
     const char16_t* section;
     const char16_t* key;
 } kWriteOrder[] = {
-    {u"Gpars", u"brightness"}, {u"Gpars", u"contrast"}, {u"Gpars", u"saturation"}, {u"Gpars", u"b"},
-    {u"Gpars", u"g"}, {u"Gpars", u"r"}, {u"Gpars", u"shpglobalstrength"}, {u"Gpars", u"brstrength"},
-    {u"Gpars", u"ccstrength"}, {u"Gpars", u"shplocalstrength"}, {u"Gpars", u"nrmonostrength"},
-    {u"Gpars", u"nrstrength"}, {u"Gpars", u"rerstrength"}, {u"Gpars", u"fdstrength"},
-    {u"Gpars", u"eyestrength"}, {u"Gpars", u"gastrength"},
-    {u"Lpars", u"highlightfac"}, {u"Lpars", u"shadowfac"}, {u"Lpars", u"colorfac"},
-    {u"Lpars", u"skintoneadjfac"}, {u"Lpars", u"addflashfac"},
-    {u"Lpars.skin", u"huerotation"}, {u"Lpars.skin", u"saturation"}, {u"Lpars.skin", u"brightness"},
-    {u"Lpars.skin", u"contrast"}, {u"Lpars.skin", u"strength"},
-    {u"Lpars.sky", u"huerotation"}, {u"Lpars.sky", u"saturation"}, {u"Lpars.sky", u"brightness"},
-    {u"Lpars.sky", u"contrast"}, {u"Lpars.sky", u"strength"},
-    {u"Lpars.veg", u"huerotation"}, {u"Lpars.veg", u"saturation"}, {u"Lpars.veg", u"brightness"},
-    {u"Lpars.veg", u"contrast"}, {u"Lpars.veg", u"strength"},
-    {u"Config", u"Enhancemode"}, {u"Config", u"RERmode"}, {u"Config", u"FDmode"}, {u"Config", u"SHPmode"},
-    {u"Config", u"NoiseRedMode"}, {u"Config", u"SKIPmode"}, {u"Config", u"AFFmode"},
+    {u"Gpars", u"brightness"},
+    {u"Gpars", u"contrast"},
+    {u"Gpars", u"saturation"},
+    {u"Gpars", u"b"},
+    {u"Gpars", u"g"},
+    {u"Gpars", u"r"},
+    {u"Gpars", u"shpglobalstrength"},
+    {u"Gpars", u"brstrength"},
+    {u"Gpars", u"ccstrength"},
+    {u"Gpars", u"shplocalstrength"},
+    {u"Gpars", u"nrmonostrength"},
+    {u"Gpars", u"nrstrength"},
+    {u"Gpars", u"rerstrength"},
+    {u"Gpars", u"fdstrength"},
+    {u"Gpars", u"eyestrength"},
+    {u"Gpars", u"gastrength"},
+    {u"Lpars", u"highlightfac"},
+    {u"Lpars", u"shadowfac"},
+    {u"Lpars", u"colorfac"},
+    {u"Lpars", u"skintoneadjfac"},
+    {u"Lpars", u"addflashfac"},
+    {u"Lpars.skin", u"huerotation"},
+    {u"Lpars.skin", u"saturation"},
+    {u"Lpars.skin", u"brightness"},
+    {u"Lpars.skin", u"contrast"},
+    {u"Lpars.skin", u"strength"},
+    {u"Lpars.sky", u"huerotation"},
+    {u"Lpars.sky", u"saturation"},
+    {u"Lpars.sky", u"brightness"},
+    {u"Lpars.sky", u"contrast"},
+    {u"Lpars.sky", u"strength"},
+    {u"Lpars.veg", u"huerotation"},
+    {u"Lpars.veg", u"saturation"},
+    {u"Lpars.veg", u"brightness"},
+    {u"Lpars.veg", u"contrast"},
+    {u"Lpars.veg", u"strength"},
+    {u"Config", u"Enhancemode"},
+    {u"Config", u"RERmode"},
+    {u"Config", u"FDmode"},
+    {u"Config", u"SHPmode"},
+    {u"Config", u"NoiseRedMode"},
+    {u"Config", u"SKIPmode"},
+    {u"Config", u"AFFmode"},
     {u"Config", u"ProcessingSequence"},
-    {u"Resize", u"ResizeOn"}, {u"Resize", u"ResizeFacDetMode"}, {u"Resize", u"ResizePixSize"},
-    {u"Resize", u"ResizeFactor"}, {u"Resize", u"ResizeMode"},
-    {u"ICCProfiles", u"OutputProfileMode"}, {u"ICCProfiles", u"OutputProfilePath"},
-    {u"Other", u"WriteResultFiles"}, {u"Other", u"JpegComprQuality"}, {u"Other", u"DPIResolutionSaveDefault"},
-    {u"Other", u"DPIResolutionSaveMode"}, {u"Other", u"MonochromeToneB"}, {u"Other", u"MonochromeToneG"},
+    {u"Resize", u"ResizeOn"},
+    {u"Resize", u"ResizeFacDetMode"},
+    {u"Resize", u"ResizePixSize"},
+    {u"Resize", u"ResizeFactor"},
+    {u"Resize", u"ResizeMode"},
+    {u"ICCProfiles", u"OutputProfileMode"},
+    {u"ICCProfiles", u"OutputProfilePath"},
+    {u"Other", u"WriteResultFiles"},
+    {u"Other", u"JpegComprQuality"},
+    {u"Other", u"DPIResolutionSaveDefault"},
+    {u"Other", u"DPIResolutionSaveMode"},
+    {u"Other", u"MonochromeToneB"},
+    {u"Other", u"MonochromeToneG"},
     {u"Other", u"MonochromeToneR"},
-    {u"Config", u"GAmode"}, {u"Config", u"WFmode"},
+    {u"Config", u"GAmode"},
+    {u"Config", u"WFmode"},
 };
 
 static_assert(std::size(kWriteOrder) == std::size(kKeys), "every key is written once");
@@ -164,16 +203,16 @@ bool NameFits(const std::u16string& fileName) {
 void ReadKey(AV_EnhanceParFile& file, const ParKey& entry, const char16_t* name) {
     switch (entry.type) {
         case FieldType::Float:
-            FieldOf<float>(file, entry) = static_cast<float>(
-                entry.limit(IniGetFloat(name, entry.section, entry.key, static_cast<float>(entry.defaultValue))));
+            FieldOf<float>(file, entry) = static_cast<float>(entry.limit(
+                IniGetFloat(name, entry.section, entry.key, static_cast<float>(entry.defaultValue))));
             break;
         case FieldType::Double:
-            FieldOf<double>(file, entry) =
-                entry.limit(IniGetFloat(name, entry.section, entry.key, static_cast<float>(entry.defaultValue)));
+            FieldOf<double>(file, entry) = entry.limit(
+                IniGetFloat(name, entry.section, entry.key, static_cast<float>(entry.defaultValue)));
             break;
         case FieldType::Int:
-            FieldOf<int32_t>(file, entry) = static_cast<int32_t>(
-                entry.limit(IniGetInt(name, entry.section, entry.key, static_cast<int32_t>(entry.defaultValue))));
+            FieldOf<int32_t>(file, entry) = static_cast<int32_t>(entry.limit(
+                IniGetInt(name, entry.section, entry.key, static_cast<int32_t>(entry.defaultValue))));
             break;
         case FieldType::Text: {
             const auto text = IniGetString(name, entry.section, entry.key, kDefaultProfilePath);
@@ -188,9 +227,11 @@ void ReadKey(AV_EnhanceParFile& file, const ParKey& entry, const char16_t* name)
 bool WriteKey(const AV_EnhanceParFile& file, const ParKey& entry, const char16_t* name) {
     switch (entry.type) {
         case FieldType::Float:
-            return IniSetFloat(name, entry.section, entry.key, entry.manual ? 0.0f : FieldOf<float>(file, entry));
+            return IniSetFloat(name, entry.section, entry.key,
+                               entry.manual ? 0.0f : FieldOf<float>(file, entry));
         case FieldType::Double:
-            return IniSetFloat(name, entry.section, entry.key, static_cast<float>(FieldOf<double>(file, entry)));
+            return IniSetFloat(name, entry.section, entry.key,
+                               static_cast<float>(FieldOf<double>(file, entry)));
         case FieldType::Int:
             return IniSetInt(name, entry.section, entry.key, FieldOf<int32_t>(file, entry));
         case FieldType::Text: {

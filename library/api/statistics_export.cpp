@@ -3,8 +3,7 @@
 #include "enhance_handle.h"
 #include "zarada_64.h"
 
-ZARADA_API int32_t tweetyplutosylvester(AV_EnhanceHandle* handle, AV_EnhanceStatistics* statistics)
-{
+ZARADA_API int32_t tweetyplutosylvester(AV_EnhanceHandle* handle, AV_EnhanceStatistics* statistics) {
     int32_t check = CheckHandle(handle);
     if (check != 0) return check;
     if (statistics == nullptr) return AV_ErrNullArgument;

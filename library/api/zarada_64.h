@@ -124,11 +124,11 @@ typedef struct AV_ImageInfo {
     int16_t Saturation;      /* EXIF 41993 */
     int16_t ISOSpeedRatings; /* EXIF 34855 */
     int16_t Reserved14;
-    float ShutterSpeedValue; /* EXIF 37377 */
-    float ExposureTime;      /* EXIF 33434 */
-    float ApertureValue;     /* EXIF 37378 */
-    float FNumber;           /* EXIF 33437 */
-    float BrightnessValue;   /* EXIF 37379 */
+    float ShutterSpeedValue;  /* EXIF 37377 */
+    float ExposureTime;       /* EXIF 33434 */
+    float ApertureValue;      /* EXIF 37378 */
+    float FNumber;            /* EXIF 33437 */
+    float BrightnessValue;    /* EXIF 37379 */
     int16_t AlreadyProcessed; /* 1: the file carries this library's mark */
     int16_t Reserved38;
     int32_t InfoReserved;
@@ -413,7 +413,8 @@ ZARADA_STATIC_ASSERT(offsetof(AV_ProcessOptions, RedEyeStrength) == 16, "AV_Proc
 ZARADA_STATIC_ASSERT(offsetof(AV_ProcessOptions, RedEyeMode) == 28, "AV_ProcessOptions.RedEyeMode");
 ZARADA_STATIC_ASSERT(offsetof(AV_ProcessOptions, ResizeMode) == 36, "AV_ProcessOptions.ResizeMode");
 ZARADA_STATIC_ASSERT(offsetof(AV_ProcessOptions, CropTop) == 40, "AV_ProcessOptions.CropTop");
-ZARADA_STATIC_ASSERT(offsetof(AV_ProcessOptions, ShadowCorrection) == 56, "AV_ProcessOptions.ShadowCorrection");
+ZARADA_STATIC_ASSERT(offsetof(AV_ProcessOptions, ShadowCorrection) == 56,
+                     "AV_ProcessOptions.ShadowCorrection");
 ZARADA_STATIC_ASSERT(offsetof(AV_ProcessOptions, MonochromeToneR) == 72, "AV_ProcessOptions.MonochromeToneR");
 
 ZARADA_STATIC_ASSERT(sizeof(AV_EnhanceStatistics) == 88, "AV_EnhanceStatistics size");
@@ -430,16 +431,20 @@ ZARADA_STATIC_ASSERT(offsetof(AV_EnhancePars, skin) == 84, "AV_EnhancePars.skin"
 ZARADA_STATIC_ASSERT(offsetof(AV_EnhancePars, sky) == 104, "AV_EnhancePars.sky");
 ZARADA_STATIC_ASSERT(offsetof(AV_EnhancePars, veg) == 124, "AV_EnhancePars.veg");
 ZARADA_STATIC_ASSERT(offsetof(AV_EnhancePars, Enhancemode) == 144, "AV_EnhancePars.Enhancemode");
-ZARADA_STATIC_ASSERT(offsetof(AV_EnhancePars, ProcessingSequence) == 172, "AV_EnhancePars.ProcessingSequence");
+ZARADA_STATIC_ASSERT(offsetof(AV_EnhancePars, ProcessingSequence) == 172,
+                     "AV_EnhancePars.ProcessingSequence");
 ZARADA_STATIC_ASSERT(offsetof(AV_EnhancePars, AFFmode) == 180, "AV_EnhancePars.AFFmode");
 
 ZARADA_STATIC_ASSERT(sizeof(AV_WChar) == 2, "wide texts are UTF-16");
 ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, ResizeOn) == 184, "AV_EnhanceParFile.ResizeOn");
 ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, ResizeFactor) == 200, "AV_EnhanceParFile.ResizeFactor");
-ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, OutputProfilePath) == 212, "AV_EnhanceParFile.OutputProfilePath");
+ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, OutputProfilePath) == 212,
+                     "AV_EnhanceParFile.OutputProfilePath");
 ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, ResizeMode) == 2260, "AV_EnhanceParFile.ResizeMode");
-ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, DPIResolutionSaveDefault) == 2288, "AV_EnhanceParFile.DPIResolutionSaveDefault");
-ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, MonochromeToneB) == 2304, "AV_EnhanceParFile.MonochromeToneB");
+ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, DPIResolutionSaveDefault) == 2288,
+                     "AV_EnhanceParFile.DPIResolutionSaveDefault");
+ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, MonochromeToneB) == 2304,
+                     "AV_EnhanceParFile.MonochromeToneB");
 ZARADA_STATIC_ASSERT(offsetof(AV_EnhanceParFile, MonochromeMode) == 2332, "AV_EnhanceParFile.MonochromeMode");
 ZARADA_STATIC_ASSERT(sizeof(AV_EnhanceParFile) == 2336, "AV_EnhanceParFile size");
 
@@ -491,7 +496,8 @@ ZARADA_API void dagobertdaisydaniel(AV_ImageInfo* info);
 ZARADA_API int32_t mickeyplutodagobert(AV_Image* image, const unsigned char* data, int32_t size);
 /* Encode an image record as JPEG (1), TIFF (2) or PNG (3) into a malloc'ed
  * buffer that belongs to the caller. 0 on success, -1 otherwise. */
-ZARADA_API int32_t goofymickeydagobert(AV_Image* image, unsigned char** buffer, int32_t* size, int32_t format);
+ZARADA_API int32_t goofymickeydagobert(AV_Image* image, unsigned char** buffer, int32_t* size,
+                                       int32_t format);
 /* The library's version text. */
 ZARADA_API const char* donaldtracktick(void);
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CAE_FaceDetection {
-public:
+  public:
     CAE_FaceDetection() = default;
     ~CAE_FaceDetection();
     CAE_FaceDetection(const CAE_FaceDetection&) = delete;

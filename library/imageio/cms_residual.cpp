@@ -46,7 +46,8 @@ bool CAE_ColorManagement::AllocateResidual(AE_Image& img, uint64_t lineBytes) {
     const uint64_t extra = lineBytes > bpl ? (lineBytes - bpl + kAlign - 1) / kAlign * kAlign : 0;
     const uint64_t residualBpl = bpl + extra;
     const uint64_t size = residualBpl * img.height;
-    if (img.height != 0 && (size / img.height != residualBpl || size > uint64_t(INT32_MAX) - kAlign)) return false;
+    if (img.height != 0 && (size / img.height != residualBpl || size > uint64_t(INT32_MAX) - kAlign))
+        return false;
     uint8_t* block = static_cast<uint8_t*>(std::calloc(size_t(size + kAlign), 1));
     if (block == nullptr) return false;
     residual_.reset(block);
@@ -75,7 +76,8 @@ cmsHTRANSFORM CAE_ColorManagement::CreateDirectTransform(AE_Image& img, int32_t*
     const unsigned char* outBytes = img.iccOutputProfile;
     const int32_t inSize = img.iccInputProfileSize;
     const int32_t outSize = img.iccOutputProfileSize;
-    if (inBytes && outBytes && inSize > 0 && inSize == outSize && std::memcmp(inBytes, outBytes, size_t(inSize)) == 0) {
+    if (inBytes && outBytes && inSize > 0 && inSize == outSize &&
+        std::memcmp(inBytes, outBytes, size_t(inSize)) == 0) {
         return nullptr;
     }
 
@@ -123,7 +125,8 @@ cmsHTRANSFORM CAE_ColorManagement::CreateDirectTransform(AE_Image& img, int32_t*
         *outputOrder = workingOrder_;
     }
     cmsUInt32Number inFormat = GetTransformFormat(img.colorOrder, img.fileFormat, interleave);
-    if (cmsGetColorSpace(in.handle) == cmsSigLabData && T_COLORSPACE(inFormat) == PT_Lab) inFormat = TYPE_Lab_DBL;
+    if (cmsGetColorSpace(in.handle) == cmsSigLabData && T_COLORSPACE(inFormat) == PT_Lab)
+        inFormat = TYPE_Lab_DBL;
     const cmsUInt32Number outFormat = GetTransformFormat(*outputOrder, img.fileFormat, interleave);
     cmsHTRANSFORM direct =
         cmsCreateTransformTHR(context_, in.handle, inFormat, out.handle, outFormat, INTENT_PERCEPTUAL, 0);
@@ -147,8 +150,9 @@ int32_t CAE_ColorManagement::PrepareResidual(AE_Image& img) {
                    int(std::min<uint64_t>(std::max(inBytes, outBytes) * height, INT32_MAX)));
         result = kCmsResidualMemory;
     } else if (bpl < inBytes) {
-        SetCmsText(img.cms.infoText, "pixel-int. case, bytesperline %d too small (%d required for %d color comp.)",
-                   int(bpl), int(inBytes), ChannelsOfOrder(img.colorOrder));
+        SetCmsText(img.cms.infoText,
+                   "pixel-int. case, bytesperline %d too small (%d required for %d color comp.)", int(bpl),
+                   int(inBytes), ChannelsOfOrder(img.colorOrder));
         result = kCmsDirectFailed;
     } else if (direct != nullptr) {
         if (img.colorOrder == AV_Lab) {
@@ -180,7 +184,8 @@ int32_t CAE_ColorManagement::ComputeResidual(AE_Image& img) {
     // bytes per line (a grey line grows to three bytes per pixel).
     const uint64_t lineBytes = std::max({bpl, residualBpl, width * 4});
     std::unique_ptr<uint8_t, FreeDeleter> first(static_cast<uint8_t*>(std::calloc(size_t(lineBytes), 1)));
-    std::unique_ptr<uint8_t, FreeDeleter> second(static_cast<uint8_t*>(std::calloc(size_t(lineBytes + kAlign), 1)));
+    std::unique_ptr<uint8_t, FreeDeleter> second(
+        static_cast<uint8_t*>(std::calloc(size_t(lineBytes + kAlign), 1)));
     if (!first || !second) {
         SetCmsText(img.cms.infoText, "memory allocation failed for %d bytes", int(lineBytes));
         return kCmsResidualMemory;
@@ -196,16 +201,19 @@ int32_t CAE_ColorManagement::ComputeResidual(AE_Image& img) {
         uint8_t* routed = second.get() + (want + kAlign - have) % kAlign;
         cmsDoTransform(activeInput_, img.data + y * bpl, first.get(), cmsUInt32Number(width));
         cmsDoTransform(activeOutput_, first.get(), routed, cmsUInt32Number(width));
-        for (uint64_t i = 0; i < residualBpl; ++i) residual[i] = Clamp(int(residual[i]) - int(routed[i]) + 128);
+        for (uint64_t i = 0; i < residualBpl; ++i)
+            residual[i] = Clamp(int(residual[i]) - int(routed[i]) + 128);
     }
     return 0;
 }
 
 int32_t CAE_ColorManagement::AddResidual(AE_Image& img) {
-    if (!residual_ || img.workAllocation != residual_.get() || img.workSize <= 0 || img.workLine == nullptr) return 0;
-    const int channels = (img.workColorOrder == AV_CMYK || (img.colorOrder >= AV_BGRA && img.colorOrder <= AV_ARGB))
-                             ? 4
-                             : (img.workColorOrder == AV_Gray ? 1 : 3);
+    if (!residual_ || img.workAllocation != residual_.get() || img.workSize <= 0 || img.workLine == nullptr)
+        return 0;
+    const int channels =
+        (img.workColorOrder == AV_CMYK || (img.colorOrder >= AV_BGRA && img.colorOrder <= AV_ARGB))
+            ? 4
+            : (img.workColorOrder == AV_Gray ? 1 : 3);
     const uint64_t lineBytes = img.width * uint64_t(channels);
     const uint64_t residualBpl = uint64_t(img.workBytesPerLine);
     if (lineBytes > img.bytesPerLine || lineBytes > residualBpl) {
@@ -216,7 +224,8 @@ int32_t CAE_ColorManagement::AddResidual(AE_Image& img) {
         uint8_t* line = img.data + y * img.bytesPerLine;
         const uint8_t* residual = img.workLine + y * residualBpl;
         if (reinterpret_cast<uintptr_t>(line) % kAlign != reinterpret_cast<uintptr_t>(residual) % kAlign) {
-            SetCmsText(img.cms.infoText, "residual line %d lies at another offset than its image line", int(y));
+            SetCmsText(img.cms.infoText, "residual line %d lies at another offset than its image line",
+                       int(y));
             return -1;
         }
         for (uint64_t i = 0; i < lineBytes; ++i) line[i] = Clamp(int(line[i]) + int(residual[i]) - 128);

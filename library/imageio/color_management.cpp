@@ -19,31 +19,53 @@ constexpr int kIdentityLevels = 48;
 
 const char* ColorSpaceName(cmsColorSpaceSignature s, char* buffer, size_t size) {
     switch (s) {
-    case cmsSigCmyData: return "CMY";
-    case cmsSigCmykData: return "CMYK";
-    case cmsSigGrayData: return "GRAY";
-    case cmsSigHlsData: return "HLS";
-    case cmsSigHsvData: return "HSV";
-    case cmsSigLabData: return "Lab";
-    case cmsSigLuvData: return "Luv";
-    case cmsSigRgbData: return "RGB";
-    case cmsSigXYZData: return "XYZ";
-    case cmsSigYCbCrData: return "YCbCr";
-    case cmsSigYxyData: return "Yxy";
-    default: std::snprintf(buffer, size, "0x%x", unsigned(s)); return buffer;
+        case cmsSigCmyData:
+            return "CMY";
+        case cmsSigCmykData:
+            return "CMYK";
+        case cmsSigGrayData:
+            return "GRAY";
+        case cmsSigHlsData:
+            return "HLS";
+        case cmsSigHsvData:
+            return "HSV";
+        case cmsSigLabData:
+            return "Lab";
+        case cmsSigLuvData:
+            return "Luv";
+        case cmsSigRgbData:
+            return "RGB";
+        case cmsSigXYZData:
+            return "XYZ";
+        case cmsSigYCbCrData:
+            return "YCbCr";
+        case cmsSigYxyData:
+            return "Yxy";
+        default:
+            std::snprintf(buffer, size, "0x%x", unsigned(s));
+            return buffer;
     }
 }
 
 const char* DeviceClassName(cmsProfileClassSignature c, char* buffer, size_t size) {
     switch (c) {
-    case cmsSigAbstractClass: return "Abstract";
-    case cmsSigLinkClass: return "Link";
-    case cmsSigDisplayClass: return "Monitor";
-    case cmsSigNamedColorClass: return "NamedColor";
-    case cmsSigOutputClass: return "Printer";
-    case cmsSigInputClass: return "Scanner";
-    case cmsSigColorSpaceClass: return "ColorSpace";
-    default: std::snprintf(buffer, size, "0x%x", unsigned(c)); return buffer;
+        case cmsSigAbstractClass:
+            return "Abstract";
+        case cmsSigLinkClass:
+            return "Link";
+        case cmsSigDisplayClass:
+            return "Monitor";
+        case cmsSigNamedColorClass:
+            return "NamedColor";
+        case cmsSigOutputClass:
+            return "Printer";
+        case cmsSigInputClass:
+            return "Scanner";
+        case cmsSigColorSpaceClass:
+            return "ColorSpace";
+        default:
+            std::snprintf(buffer, size, "0x%x", unsigned(c));
+            return buffer;
     }
 }
 
@@ -88,18 +110,27 @@ cmsUInt32Number CAE_ColorManagement::GetTransformFormat(int32_t colorOrder, int3
                                                         int32_t interleaveMode) {
     const bool pixel = interleaveMode == AV_PixelInt;
     switch (colorOrder) {
-    case AV_BGR: return pixel ? TYPE_BGR_8 : TYPE_BGR_8_PLANAR;
-    case AV_RGB: return pixel ? TYPE_RGB_8 : TYPE_RGB_8_PLANAR;
-    case AV_Gray: return pixel ? TYPE_GRAY_8 : TYPE_GRAYA_8_PLANAR;
-    case AV_CMYK:
-        if (!pixel) return TYPE_CMYK_8_PLANAR;
-        return sourceFormat == AV_FormatJPEG ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
-    case AV_Lab: return TYPE_Lab_8;
-    case AV_BGRA: return pixel ? TYPE_BGRA_8 : TYPE_RGB_8_PLANAR;
-    case AV_RGBA: return pixel ? TYPE_RGBA_8 : TYPE_RGB_8_PLANAR;
-    case AV_ABGR: return pixel ? TYPE_ABGR_8 : TYPE_RGB_8_PLANAR;
-    case AV_ARGB: return pixel ? TYPE_ARGB_8 : TYPE_RGB_8_PLANAR;
-    default: return pixel ? TYPE_RGB_8 : TYPE_RGB_8_PLANAR;
+        case AV_BGR:
+            return pixel ? TYPE_BGR_8 : TYPE_BGR_8_PLANAR;
+        case AV_RGB:
+            return pixel ? TYPE_RGB_8 : TYPE_RGB_8_PLANAR;
+        case AV_Gray:
+            return pixel ? TYPE_GRAY_8 : TYPE_GRAYA_8_PLANAR;
+        case AV_CMYK:
+            if (!pixel) return TYPE_CMYK_8_PLANAR;
+            return sourceFormat == AV_FormatJPEG ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
+        case AV_Lab:
+            return TYPE_Lab_8;
+        case AV_BGRA:
+            return pixel ? TYPE_BGRA_8 : TYPE_RGB_8_PLANAR;
+        case AV_RGBA:
+            return pixel ? TYPE_RGBA_8 : TYPE_RGB_8_PLANAR;
+        case AV_ABGR:
+            return pixel ? TYPE_ABGR_8 : TYPE_RGB_8_PLANAR;
+        case AV_ARGB:
+            return pixel ? TYPE_ARGB_8 : TYPE_RGB_8_PLANAR;
+        default:
+            return pixel ? TYPE_RGB_8 : TYPE_RGB_8_PLANAR;
     }
 }
 
@@ -166,8 +197,8 @@ bool CAE_ColorManagement::IsIdentity(cmsHTRANSFORM transform) const {
     return true;
 }
 
-cmsHTRANSFORM CAE_ColorManagement::CreateTransform(cmsHPROFILE profile, bool input, cmsUInt32Number imageFormat,
-                                                   int32_t* identity) {
+cmsHTRANSFORM CAE_ColorManagement::CreateTransform(cmsHPROFILE profile, bool input,
+                                                   cmsUInt32Number imageFormat, int32_t* identity) {
     *identity = 1;
     const cmsUInt32Number srgbFormat = GetTransformFormat(workingOrder_, AV_FormatUndefined, interleave);
     if (profile == nullptr || srgb_ == nullptr) return nullptr;
@@ -185,8 +216,8 @@ cmsHTRANSFORM CAE_ColorManagement::CreateTransform(cmsHPROFILE profile, bool inp
     if (cmsGetColorSpace(source) == cmsSigLabData && T_COLORSPACE(sourceFormat) == PT_Lab) {
         sourceFormat = TYPE_Lab_DBL;
     }
-    cmsHTRANSFORM transform =
-        cmsCreateTransformTHR(context_, source, sourceFormat, destination, destinationFormat, INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM transform = cmsCreateTransformTHR(context_, source, sourceFormat, destination,
+                                                    destinationFormat, INTENT_PERCEPTUAL, 0);
     if (cmsGetColorSpace(profile) != cmsSigRgbData) {
         *identity = transform == nullptr ? 1 : 0;
         return transform;
@@ -240,8 +271,8 @@ int32_t CAE_ColorManagement::SetupProfile(AE_Image& img, bool input) {
     int32_t identity = 1;
     if (opened.handle) {
         const int32_t order = input ? img.colorOrder : outputColorOrder_;
-        transform = CreateTransform(opened.handle, input, GetTransformFormat(order, img.fileFormat, interleave),
-                                    &identity);
+        transform = CreateTransform(opened.handle, input,
+                                    GetTransformFormat(order, img.fileFormat, interleave), &identity);
     }
     (input ? inputIdentity_ : outputIdentity_) = identity;
     DescribeProfile(opened.handle, input);
@@ -334,14 +365,15 @@ int32_t CAE_ColorManagement::TransformDirection(AE_Image& img, bool input) {
 
     if (d != f) {
         if (!pixel) {
-            SetCmsText(text, "plane or line-int. case does only supports color transforms with 3 components "
-                             "(use pixel-interleaved mode!) ");
+            SetCmsText(text,
+                       "plane or line-int. case does only supports color transforms with 3 components "
+                       "(use pixel-interleaved mode!) ");
             return -1;
         }
         const uint64_t m = uint64_t(std::max(d, f));
         if (bpl < width * m) {
-            SetCmsText(text, "pixel-int. case, bytesperline %d too small (%d required for %d color comp.)", int(bpl),
-                       int(width * m), int(m));
+            SetCmsText(text, "pixel-int. case, bytesperline %d too small (%d required for %d color comp.)",
+                       int(bpl), int(width * m), int(m));
             return -1;
         }
         if (uint64_t(std::max(img.dataSize, 0)) < bpl * height) {
@@ -372,7 +404,8 @@ int32_t CAE_ColorManagement::TransformDirection(AE_Image& img, bool input) {
                                                                      FormatPixelBytes(outFormat))
                                         : width;
             if (bpl < need) {
-                SetCmsText(text, "pixel-int. case, bytesperline %d too small (%d required for %d color comp.)",
+                SetCmsText(text,
+                           "pixel-int. case, bytesperline %d too small (%d required for %d color comp.)",
                            int(bpl), int(need), int(pixel ? need / width : 1));
                 return -1;
             }
@@ -383,8 +416,10 @@ int32_t CAE_ColorManagement::TransformDirection(AE_Image& img, bool input) {
                 }
                 std::unique_ptr<double[]> work(new (std::nothrow) double[width * 3]);
                 if (!work) {
-                    SetCmsText(text, "Profile-Error: memory allocation failed for %lu bytes. No transform was applied",
-                               (unsigned long)(width * 3 * sizeof(double)));
+                    SetCmsText(
+                        text,
+                        "Profile-Error: memory allocation failed for %lu bytes. No transform was applied",
+                        (unsigned long)(width * 3 * sizeof(double)));
                     return -1;
                 }
                 for (uint64_t y = 0; y < height; ++y) {

@@ -32,7 +32,7 @@ constexpr int32_t kCmsToSrgbFailed = -32;    // TransformToSRGB
 constexpr int32_t kCmsDirectFailed = -35;    // the direct transform cannot be applied
 
 class CAE_ColorManagement {
-public:
+  public:
     CAE_ColorManagement();  // colour order AV_BGR, pixel interleave
     // redFirst: the instance's colour order (1 AV_RGB, 0 AV_BGR);
     // interleave: the instance's AV_Interleave.
@@ -72,7 +72,7 @@ public:
     int32_t redFirst;    // the instance's colour order (AV_BGR 0, AV_RGB 1)
     int32_t interleave;  // the instance's AV_Interleave
 
-private:
+  private:
     struct FreeDeleter {
         void operator()(uint8_t* p) const { std::free(p); }
     };
@@ -86,7 +86,8 @@ private:
 
     int32_t SetupProfile(AE_Image& img, bool input);
     void DescribeProfile(cmsHPROFILE profile, bool input);
-    cmsHTRANSFORM CreateTransform(cmsHPROFILE profile, bool input, cmsUInt32Number imageFormat, int32_t* identity);
+    cmsHTRANSFORM CreateTransform(cmsHPROFILE profile, bool input, cmsUInt32Number imageFormat,
+                                  int32_t* identity);
     bool IsIdentity(cmsHTRANSFORM transform) const;
     int32_t TransformDirection(AE_Image& img, bool input);
     void CloseOpenedProfiles();

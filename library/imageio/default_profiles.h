@@ -26,13 +26,13 @@ uint8_t* UnpackStoredProfile(const uint8_t* blob, size_t blobSize, uint32_t expe
 // The unpacked stored grey and CMYK profiles, unpacked on first use and kept
 // until Free (called at the start of each image's set-up and on destruction).
 class DefaultProfileCache {
-public:
+  public:
     // Bytes of the default profile of `type` (grey or CMYK) and their size,
     // or null with size 0 for other types or when unpacking fails.
     const uint8_t* GetData(int32_t type, uint32_t* size);
     void Free();
 
-private:
+  private:
     struct FreeDeleter {
         void operator()(uint8_t* p) const { std::free(p); }
     };

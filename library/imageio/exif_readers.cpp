@@ -1,7 +1,8 @@
 #include "imageio/exif_readers.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "imageio/load_image.h"
 
@@ -23,9 +24,12 @@ struct FloatFact {
 };
 
 const ShortFact kShortFacts[] = {
-    {37385, &AV_ImageInfo::Flash},           {37384, &AV_ImageInfo::LightSource},
-    {41994, &AV_ImageInfo::Sharpness},       {41992, &AV_ImageInfo::Contrast},
-    {41993, &AV_ImageInfo::Saturation},      {34855, &AV_ImageInfo::ISOSpeedRatings},
+    {37385, &AV_ImageInfo::Flash},
+    {37384, &AV_ImageInfo::LightSource},
+    {41994, &AV_ImageInfo::Sharpness},
+    {41992, &AV_ImageInfo::Contrast},
+    {41993, &AV_ImageInfo::Saturation},
+    {34855, &AV_ImageInfo::ISOSpeedRatings},
     {kTagOrientation, &AV_ImageInfo::Orientation},
 };
 const FloatFact kFloatFacts[] = {
@@ -37,21 +41,20 @@ const FloatFact kFloatFacts[] = {
 // TIFF field types libtiff must report for the facts it reads.
 constexpr TIFFDataType kShortType = TIFF_SHORT;
 
-uint16_t Read16(const uint8_t* p, bool bigEndian)
-{
+uint16_t Read16(const uint8_t* p, bool bigEndian) {
     return bigEndian ? uint16_t((p[0] << 8) | p[1]) : uint16_t(p[0] | (p[1] << 8));
 }
 
-uint32_t Read32(const uint8_t* p, bool bigEndian)
-{
-    return bigEndian ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
-                     : uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+uint32_t Read32(const uint8_t* p, bool bigEndian) {
+    return bigEndian
+               ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
+               : uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 // One APP1 marker: "Exif" + 2 bytes, then a TIFF header and its directories.
-void ParseExifMarker(ExifTagStore& store, const uint8_t* data, uint32_t length)
-{
-    if (length < 14 || strncasecmp(reinterpret_cast<const char*>(data), "EXIF", 4) != 0 || data[4] != 0) return;
+void ParseExifMarker(ExifTagStore& store, const uint8_t* data, uint32_t length) {
+    if (length < 14 || strncasecmp(reinterpret_cast<const char*>(data), "EXIF", 4) != 0 || data[4] != 0)
+        return;
     bool little = data[6] == 'I' && data[7] == 'I';
     bool big = data[6] == 'M' && data[7] == 'M';
     if (!little && !big) return;
@@ -61,39 +64,42 @@ void ParseExifMarker(ExifTagStore& store, const uint8_t* data, uint32_t length)
     store.ParseIfd(offset, data + 6, length - 6, big ? kExifBigEndian : kExifLittleEndian);
 }
 
-void ReadResolution(const ExifTagStore& store, AV_ImageInfo& info)
-{
+void ReadResolution(const ExifTagStore& store, AV_ImageInfo& info) {
     if (info.ResolutionUnit != -32768) return;
     int16_t unit = 0;
     double x = 0.0, y = 0.0;
     if (store.GetExifSShort(kTagResolutionUnit, unit) != kExifOk) return;
-    if (store.GetExifDouble(kTagXResolution, x) != kExifOk || store.GetExifDouble(kTagYResolution, y) != kExifOk)
+    if (store.GetExifDouble(kTagXResolution, x) != kExifOk ||
+        store.GetExifDouble(kTagYResolution, y) != kExifOk)
         return;
     switch (unit) {
-    case 1: info.ResolutionUnit = 0; break;
-    case 2:
-    case 3:
-        info.ResolutionUnit = unit - 1;
-        info.ResolutionX = float(x);
-        info.ResolutionY = float(y);
-        break;
-    default: info.ResolutionUnit = -32768; break;
+        case 1:
+            info.ResolutionUnit = 0;
+            break;
+        case 2:
+        case 3:
+            info.ResolutionUnit = unit - 1;
+            info.ResolutionX = float(x);
+            info.ResolutionY = float(y);
+            break;
+        default:
+            info.ResolutionUnit = -32768;
+            break;
     }
 }
 
-} // namespace
+}  // namespace
 
-bool BeginsWithProcessedMark(const char* text, size_t length)
-{
+bool BeginsWithProcessedMark(const char* text, size_t length) {
     size_t n = sizeof kProcessedMark - 1;
     return text != nullptr && length >= n && strncasecmp(text, kProcessedMark, n) == 0;
 }
 
-void ReadExifMarkers(ExifTagStore& store, jpeg_saved_marker_ptr markers, AV_ImageInfo& info)
-{
+void ReadExifMarkers(ExifTagStore& store, jpeg_saved_marker_ptr markers, AV_ImageInfo& info) {
     for (jpeg_saved_marker_ptr m = markers; m != nullptr; m = m->next) {
         if (m->marker == JPEG_APP0 + 1 && m->data != nullptr) ParseExifMarker(store, m->data, m->data_length);
-        if (m->marker == JPEG_COM && BeginsWithProcessedMark(reinterpret_cast<const char*>(m->data), m->data_length))
+        if (m->marker == JPEG_COM &&
+            BeginsWithProcessedMark(reinterpret_cast<const char*>(m->data), m->data_length))
             info.AlreadyProcessed = 1;
     }
     for (const ShortFact& f : kShortFacts) {
@@ -112,15 +118,13 @@ void ReadExifMarkers(ExifTagStore& store, jpeg_saved_marker_ptr markers, AV_Imag
     ReadResolution(store, info);
 }
 
-int ReadJpegExifInfo(CAE_LoadJPG& codec, AV_ImageInfo* info)
-{
+int ReadJpegExifInfo(CAE_LoadJPG& codec, AV_ImageInfo* info) {
     if (info == nullptr || !codec.m_decompressCreated) return 0;
     ReadExifMarkers(codec.m_exif, codec.m_decompress.marker_list, *info);
     return 0;
 }
 
-void ReadTiffExifInfo(CAE_LoadImage& /*codec*/, AV_ImageInfo* info, TIFF* tif)
-{
+void ReadTiffExifInfo(CAE_LoadImage& /*codec*/, AV_ImageInfo* info, TIFF* tif) {
     if (info == nullptr || tif == nullptr) return;
     const char* description = nullptr;
     if (TIFFGetField(tif, TIFFTAG_IMAGEDESCRIPTION, &description) == 1 && description != nullptr &&
@@ -128,7 +132,8 @@ void ReadTiffExifInfo(CAE_LoadImage& /*codec*/, AV_ImageInfo* info, TIFF* tif)
         info->AlreadyProcessed = 1;
 
     toff_t exifOffset = 0;
-    if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &exifOffset) != 1 || TIFFReadEXIFDirectory(tif, exifOffset) != 1) return;
+    if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &exifOffset) != 1 || TIFFReadEXIFDirectory(tif, exifOffset) != 1)
+        return;
 
     // A fact is read only when libtiff does not know its tag or knows it with
     // the type the fact needs; the short facts want SHORT, the float facts

@@ -3,11 +3,15 @@
 #ifndef ZIRIDA_IMAGEIO_EXIF_READERS_H
 #define ZIRIDA_IMAGEIO_EXIF_READERS_H
 
-#include <cstddef>
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
 #include <cstdio>
 
 #include <jpeglib.h>
+
 #include <tiffio.h>
+
+#include <cstddef>
+#include <cstdio>
 
 #include "imageio/exif_tag_store.h"
 #include "zarada_64.h"

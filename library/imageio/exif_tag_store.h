@@ -16,9 +16,18 @@ constexpr int32_t kExifAbsent = -1000;
 constexpr int32_t kExifWrongType = -100;
 
 enum ExifFieldType : int32_t {
-    kExifByte = 1, kExifAscii = 2, kExifShort = 3, kExifLong = 4, kExifRational = 5,
-    kExifSByte = 6, kExifUndefined = 7, kExifSShort = 8, kExifSLong = 9, kExifSRational = 10,
-    kExifFloat = 11, kExifDouble = 12
+    kExifByte = 1,
+    kExifAscii = 2,
+    kExifShort = 3,
+    kExifLong = 4,
+    kExifRational = 5,
+    kExifSByte = 6,
+    kExifUndefined = 7,
+    kExifSShort = 8,
+    kExifSLong = 9,
+    kExifSRational = 10,
+    kExifFloat = 11,
+    kExifDouble = 12
 };
 
 // Bytes per value of a field type; 0 for unknown types.
@@ -27,14 +36,14 @@ int ExifTypeSize(int32_t type);
 struct ExifTagRecord {
     int32_t type = 0;
     uint16_t tag = 0;
-    const uint8_t* value = nullptr; // null when the value does not lie in the block
-    int32_t size = 0;               // count x type size
+    const uint8_t* value = nullptr;  // null when the value does not lie in the block
+    int32_t size = 0;                // count x type size
     int32_t byteOrder = kExifOrderUnknown;
-    bool thumbnail = false;         // parsed from IFD1 or a later top-level directory
+    bool thumbnail = false;  // parsed from IFD1 or a later top-level directory
 };
 
 class ExifTagStore {
-public:
+  public:
     // Sub-directory depth beyond which EXIF and interoperability links are
     // not followed.
     static constexpr int kMaxDepth = 4;
@@ -73,11 +82,11 @@ public:
     // UNDEFINED and unknown types.
     static int32_t ToNumber(const ExifTagRecord& record, double& out);
 
-private:
-    void ParseChain(uint32_t directory, const uint8_t* block, uint32_t length, int32_t order,
-                    int depth, bool topLevel, std::vector<uint32_t>& visited);
+  private:
+    void ParseChain(uint32_t directory, const uint8_t* block, uint32_t length, int32_t order, int depth,
+                    bool topLevel, std::vector<uint32_t>& visited);
 
-    std::vector<ExifTagRecord> m_records; // oldest first
+    std::vector<ExifTagRecord> m_records;  // oldest first
 };
 
 #endif

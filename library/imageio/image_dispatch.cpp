@@ -1,7 +1,8 @@
 #include "imageio/image_dispatch.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "imageio/jpeg_decoder.h"
 #include "imageio/png_decoder.h"
@@ -12,9 +13,9 @@
 namespace {
 
 const char* const kCameraRawExtensions[] = {
-    ".bay", ".bmq", ".cr2", ".crw", ".cs1", ".dc2", ".dcr", ".dng", ".erf", ".fff", ".hdr", ".k25", ".kdc",
-    ".mdc", ".mos", ".mrw", ".nef", ".orf", ".pef", ".pxn", ".raf", ".raw", ".rdc", ".sr2", ".srf", ".x3f",
-    ".arw", ".3fr", ".cine", ".ia", ".kc2", ".mef", ".nrw", ".qtk", ".rw2", ".sti", ".rwl"};
+    ".bay", ".bmq", ".cr2",  ".crw", ".cs1", ".dc2", ".dcr", ".dng", ".erf", ".fff", ".hdr", ".k25", ".kdc",
+    ".mdc", ".mos", ".mrw",  ".nef", ".orf", ".pef", ".pxn", ".raf", ".raw", ".rdc", ".sr2", ".srf", ".x3f",
+    ".arw", ".3fr", ".cine", ".ia",  ".kc2", ".mef", ".nrw", ".qtk", ".rw2", ".sti", ".rwl"};
 
 struct Signature {
     int32_t type;
@@ -23,26 +24,23 @@ struct Signature {
 };
 
 const Signature kSignatures[] = {
-    {kFileJpeg, "\xFF\xD8", 2}, {kFileTiff, "II*", 3}, {kFileTiff, "MM\0*", 4}, {kFilePng, "\x89PNG", 4},
-    {kFileBmp, "BM", 2},        {kFileRiff, "RIFF", 4},
+    {kFileJpeg, "\xFF\xD8", 2}, {kFileTiff, "II*", 3}, {kFileTiff, "MM\0*", 4},
+    {kFilePng, "\x89PNG", 4},   {kFileBmp, "BM", 2},   {kFileRiff, "RIFF", 4},
 };
 
 template <typename Codec, typename Decoder>
-int32_t RunDecoder(Decoder decoder, const unsigned char* data, uint64_t size, AV_Image& img)
-{
+int32_t RunDecoder(Decoder decoder, const unsigned char* data, uint64_t size, AV_Image& img) {
     Codec codec;
     return decoder(codec, data, size, img);
 }
 
-int32_t RunRaw(const unsigned char* data, uint64_t size, AV_Image& img)
-{
+int32_t RunRaw(const unsigned char* data, uint64_t size, AV_Image& img) {
     return RunDecoder<CAE_LoadRAW>(LoadRawFromMemory, data, size, img);
 }
 
-} // namespace
+}  // namespace
 
-bool DetectImageFormat(const unsigned char* first8, int32_t& type)
-{
+bool DetectImageFormat(const unsigned char* first8, int32_t& type) {
     type = kFileUnknown;
     for (const Signature& s : kSignatures) {
         if (std::memcmp(first8, s.bytes, s.length) == 0) {
@@ -53,8 +51,7 @@ bool DetectImageFormat(const unsigned char* first8, int32_t& type)
     return true;
 }
 
-std::string FileNameExtension(const char* fileName)
-{
+std::string FileNameExtension(const char* fileName) {
     size_t length = fileName ? strnlen(fileName, AV_TEXT_SIZE) : 0;
     std::string name(fileName ? fileName : "", length);
     size_t dot = name.rfind('.');
@@ -62,33 +59,39 @@ std::string FileNameExtension(const char* fileName)
     return name.substr(dot);
 }
 
-bool IsCameraRawExtension(const std::string& extension)
-{
+bool IsCameraRawExtension(const std::string& extension) {
     if (extension.empty()) return false;
     for (const char* raw : kCameraRawExtensions)
         if (strcasecmp(raw, extension.c_str()) == 0) return true;
     return false;
 }
 
-bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img, int32_t type)
-{
+bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img, int32_t type) {
     std::string extension = FileNameExtension(img.FileName);
     bool raw = IsCameraRawExtension(extension);
     int32_t result = 0;
     switch (type) {
-    case kFileJpeg: result = RunDecoder<CAE_LoadJPG>(LoadImageFile_IJG, data, size, img); break;
-    case kFileTiff:
-        if (strcasecmp(extension.c_str(), ".tif") == 0 || strcasecmp(extension.c_str(), ".tiff") == 0)
-            result = RunDecoder<CAE_LoadTiff>(LoadTiffFromMemory, data, size, img);
-        else if (raw)
-            result = RunRaw(data, size, img);
-        else
+        case kFileJpeg:
+            result = RunDecoder<CAE_LoadJPG>(LoadImageFile_IJG, data, size, img);
+            break;
+        case kFileTiff:
+            if (strcasecmp(extension.c_str(), ".tif") == 0 || strcasecmp(extension.c_str(), ".tiff") == 0)
+                result = RunDecoder<CAE_LoadTiff>(LoadTiffFromMemory, data, size, img);
+            else if (raw)
+                result = RunRaw(data, size, img);
+            else
+                return false;
+            break;
+        case kFilePng:
+            result = RunDecoder<CAE_LoadPNG>(LoadPngFromMemory, data, size, img);
+            break;
+        case kFileRiff:
+            result = RunDecoder<CAE_LoadWEBP>(LoadWebpFromMemory, data, size, img);
+            break;
+        case kFileUnknown:
+            return raw && RunRaw(data, size, img) == 0;
+        default:
             return false;
-        break;
-    case kFilePng: result = RunDecoder<CAE_LoadPNG>(LoadPngFromMemory, data, size, img); break;
-    case kFileRiff: result = RunDecoder<CAE_LoadWEBP>(LoadWebpFromMemory, data, size, img); break;
-    case kFileUnknown: return raw && RunRaw(data, size, img) == 0;
-    default: return false;
     }
     if (result == 0) return true;
     // A camera-raw file may carry a JPEG or TIFF signature; its extension

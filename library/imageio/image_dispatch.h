@@ -10,12 +10,12 @@
 
 // Format types of DetectImageFormat.
 enum ImageFileType : int32_t {
-    kFileUnknown = 0, // camera raw when the extension says so
+    kFileUnknown = 0,  // camera raw when the extension says so
     kFileJpeg = 1,
-    kFileTiff = 2, // "II*" or "MM\0*"
+    kFileTiff = 2,  // "II*" or "MM\0*"
     kFilePng = 3,
-    kFileBmp = 4, // recognised, never decoded
-    kFileRiff = 5 // WebP
+    kFileBmp = 4,  // recognised, never decoded
+    kFileRiff = 5  // WebP
 };
 
 constexpr int kSignatureBytes = 8;

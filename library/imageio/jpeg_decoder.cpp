@@ -12,14 +12,12 @@ constexpr int kMaxLinesPerRead = 16;
 constexpr uint8_t kIccIdentifier[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
 constexpr int kIccHeader = 14;
 
-bool IsIccMarker(const jpeg_marker_struct* m)
-{
+bool IsIccMarker(const jpeg_marker_struct* m) {
     return m->marker == JPEG_APP0 + 2 && m->data_length >= kIccHeader &&
            std::memcmp(m->data, kIccIdentifier, sizeof kIccIdentifier) == 0;
 }
 
-void SaveMarkers(j_decompress_ptr cinfo)
-{
+void SaveMarkers(j_decompress_ptr cinfo) {
     jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
     for (int i = 0; i < 16; ++i) jpeg_save_markers(cinfo, JPEG_APP0 + i, 0xFFFF);
 }
@@ -27,13 +25,13 @@ void SaveMarkers(j_decompress_ptr cinfo)
 // Every libjpeg call of one decode runs here, under the codec's jump point.
 // Nothing in this frame has a destructor, so the jump back from a fatal
 // libjpeg error skips no clean-up. Leaves the decoded pixels in the record.
-int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t size, AV_Image& img)
-{
+int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t size, AV_Image& img) {
     j_decompress_ptr cinfo = &codec.m_decompress;
     if (setjmp(codec.m_error.jump)) {
         char message[JMSG_LENGTH_MAX] = {0};
         (*cinfo->err->format_message)(reinterpret_cast<j_common_ptr>(cinfo), message);
-        codec.SetMessage("Error in LoadImageFile_IJG while loading image %.1024s (%s).", img.FileName, message);
+        codec.SetMessage("Error in LoadImageFile_IJG while loading image %.1024s (%s).", img.FileName,
+                         message);
         if (codec.m_decompressCreated) jpeg_abort_decompress(cinfo);
         return -12;
     }
@@ -50,8 +48,8 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     SaveMarkers(cinfo);
     int header = jpeg_read_header(cinfo, TRUE);
     if (header != JPEG_HEADER_OK) {
-        codec.SetMessage("Error %d in jpeg_read_header while loading image %.1024s (%s). ", header, img.FileName,
-                         JpegLastMessage(reinterpret_cast<j_common_ptr>(cinfo)).c_str());
+        codec.SetMessage("Error %d in jpeg_read_header while loading image %.1024s (%s). ", header,
+                         img.FileName, JpegLastMessage(reinterpret_cast<j_common_ptr>(cinfo)).c_str());
         jpeg_abort_decompress(cinfo);
         return -9;
     }
@@ -76,8 +74,8 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     cinfo->do_fancy_upsampling = FALSE;
     cinfo->do_block_smoothing = FALSE;
     if (!jpeg_start_decompress(cinfo)) {
-        codec.SetMessage("Error %d in jpeg_start_decompress while loading image %.1024s (%s). ", 1, img.FileName,
-                         JpegLastMessage(reinterpret_cast<j_common_ptr>(cinfo)).c_str());
+        codec.SetMessage("Error %d in jpeg_start_decompress while loading image %.1024s (%s). ", 1,
+                         img.FileName, JpegLastMessage(reinterpret_cast<j_common_ptr>(cinfo)).c_str());
         jpeg_abort_decompress(cinfo);
         return -10;
     }
@@ -85,10 +83,18 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     int32_t order = -1;
     int channels = 3;
     switch (cinfo->out_color_space) {
-    case JCS_GRAYSCALE: order = AV_Gray; break;
-    case JCS_RGB: order = AV_RGB; break;
-    case JCS_CMYK: order = AV_CMYK; channels = 4; break;
-    default: break;
+        case JCS_GRAYSCALE:
+            order = AV_Gray;
+            break;
+        case JCS_RGB:
+            order = AV_RGB;
+            break;
+        case JCS_CMYK:
+            order = AV_CMYK;
+            channels = 4;
+            break;
+        default:
+            break;
     }
     int32_t width = int32_t(cinfo->output_width);
     int32_t height = int32_t(cinfo->output_height);
@@ -137,10 +143,9 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-bool ReadJpegIccProfile(jpeg_saved_marker_ptr markers, unsigned char*& profile, uint32_t& length)
-{
+bool ReadJpegIccProfile(jpeg_saved_marker_ptr markers, unsigned char*& profile, uint32_t& length) {
     profile = nullptr;
     length = 0;
     int total = 0;
@@ -175,8 +180,7 @@ bool ReadJpegIccProfile(jpeg_saved_marker_ptr markers, unsigned char*& profile, 
     return true;
 }
 
-int32_t LoadImageFile_IJG(CAE_LoadJPG& codec, const unsigned char* data, uint64_t size, AV_Image& img)
-{
+int32_t LoadImageFile_IJG(CAE_LoadJPG& codec, const unsigned char* data, uint64_t size, AV_Image& img) {
     try {
         codec.m_exif.Reset();
         int32_t result = DecodeUnderJump(codec, data, size, img);
@@ -188,9 +192,11 @@ int32_t LoadImageFile_IJG(CAE_LoadJPG& codec, const unsigned char* data, uint64_
         img.Info.FileFormat = AV_FormatJPEG;
         return 0;
     } catch (...) {
-        std::string last =
-            codec.m_decompressCreated ? JpegLastMessage(reinterpret_cast<j_common_ptr>(&codec.m_decompress)) : "";
-        codec.SetMessage("Error in LoadImageFile_IJG while loading image %.1024s (%s).", img.FileName, last.c_str());
+        std::string last = codec.m_decompressCreated
+                               ? JpegLastMessage(reinterpret_cast<j_common_ptr>(&codec.m_decompress))
+                               : "";
+        codec.SetMessage("Error in LoadImageFile_IJG while loading image %.1024s (%s).", img.FileName,
+                         last.c_str());
         if (codec.m_decompressCreated) jpeg_abort_decompress(&codec.m_decompress);
         return -12;
     }

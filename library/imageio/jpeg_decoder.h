@@ -4,11 +4,14 @@
 #ifndef ZIRIDA_IMAGEIO_JPEG_DECODER_H
 #define ZIRIDA_IMAGEIO_JPEG_DECODER_H
 
-#include <cstddef>
-#include <cstdint>
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
 #include <cstdio>
 
 #include <jpeglib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 
 #include "imageio/load_image.h"
 

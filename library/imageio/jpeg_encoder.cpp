@@ -1,10 +1,13 @@
 // JPEG encoder: baseline JPEG at the codec's quality with the version mark in
 // a COM marker, the output profile in APP2 markers and the JFIF density.
 // jpeglib.h needs size_t and FILE declared first.
-#include <cstddef>
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
 #include <cstdio>
 
 #include <jpeglib.h>
+
+#include <cstddef>
+#include <cstdio>
 // jerror.h after jpeglib.h: its macros use the library's types.
 #include <jerror.h>
 

@@ -9,8 +9,7 @@
 namespace {
 
 // Decodes UTF-8 into the wide message text; invalid bytes become U+FFFD.
-void Utf8ToWide(const char* in, wchar_t* out, int capacity)
-{
+void Utf8ToWide(const char* in, wchar_t* out, int capacity) {
     int n = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(in);
     while (*p && n < capacity - 1) {
@@ -30,8 +29,7 @@ void Utf8ToWide(const char* in, wchar_t* out, int capacity)
     out[n] = 0;
 }
 
-void JpegErrorExit(j_common_ptr cinfo)
-{
+void JpegErrorExit(j_common_ptr cinfo) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     longjmp(manager->jump, 1);
 }
@@ -39,10 +37,9 @@ void JpegErrorExit(j_common_ptr cinfo)
 void JpegSilentMessage(j_common_ptr) {}
 void JpegSilentEmit(j_common_ptr, int) {}
 
-} // namespace
+}  // namespace
 
-int64_t AlignedLineBytes(int64_t width, int channels)
-{
+int64_t AlignedLineBytes(int64_t width, int channels) {
     if (width < 0) return 0;
     int64_t bytes = (width * channels + 15) / 16 * 16;
     if (bytes > INT32_MAX || uint64_t(bytes) > kMaxImageBytes) return 0;
@@ -53,8 +50,7 @@ CAE_LoadImage::CAE_LoadImage() { m_message[0] = 0; }
 
 CAE_LoadImage::~CAE_LoadImage() = default;
 
-void CAE_LoadImage::SetMessage(const char* format, ...)
-{
+void CAE_LoadImage::SetMessage(const char* format, ...) {
     char narrow[kMessageLength * 4];
     va_list args;
     va_start(args, format);
@@ -64,8 +60,7 @@ void CAE_LoadImage::SetMessage(const char* format, ...)
     Utf8ToWide(narrow, m_message, kMessageLength);
 }
 
-std::string CAE_LoadImage::MessageUtf8() const
-{
+std::string CAE_LoadImage::MessageUtf8() const {
     std::string out;
     for (const wchar_t* p = m_message; *p; ++p) {
         uint32_t c = uint32_t(*p);
@@ -88,54 +83,47 @@ std::string CAE_LoadImage::MessageUtf8() const
     return out;
 }
 
-int32_t CAE_LoadImage::TakeLayoutMessage(int32_t result, const std::string& message)
-{
+int32_t CAE_LoadImage::TakeLayoutMessage(int32_t result, const std::string& message) {
     if (!message.empty()) SetMessage("%s", message.c_str());
     return result;
 }
 
-int32_t CAE_LoadImage::LineToPixelInt(AV_Image& img)
-{
+int32_t CAE_LoadImage::LineToPixelInt(AV_Image& img) {
     std::string message;
     return TakeLayoutMessage(::LineToPixelInt(img, message), message);
 }
 
-int32_t CAE_LoadImage::PlaneToPixelInt(AV_Image& img)
-{
+int32_t CAE_LoadImage::PlaneToPixelInt(AV_Image& img) {
     std::string message;
     return TakeLayoutMessage(::PlaneToPixelInt(img, message), message);
 }
 
-int32_t CAE_LoadImage::PixelToLineInt(AV_Image& img)
-{
+int32_t CAE_LoadImage::PixelToLineInt(AV_Image& img) {
     std::string message;
     return TakeLayoutMessage(::PixelToLineInt(img, message), message);
 }
 
-int32_t CAE_LoadImage::PixelToPlaneInt(AV_Image& img)
-{
+int32_t CAE_LoadImage::PixelToPlaneInt(AV_Image& img) {
     std::string message;
     return TakeLayoutMessage(::PixelToPlaneInt(img, message), message);
 }
 
 void CAE_LoadImage::SwapRedBlue(AV_Image& img) { ::SwapRedBlue(img); }
 
-int32_t CAE_LoadImage::ConvertToRequestedLayout(AV_Image& img)
-{
+int32_t CAE_LoadImage::ConvertToRequestedLayout(AV_Image& img) {
     std::string message;
-    return TakeLayoutMessage(::ConvertToRequestedLayout(img, m_requestedOrder, m_requestedInterleave, message),
-                             message);
+    return TakeLayoutMessage(
+        ::ConvertToRequestedLayout(img, m_requestedOrder, m_requestedInterleave, message), message);
 }
 
 int32_t AllocatePixelBuffer(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height,
-                            int64_t bytesPerLine)
-{
+                            int64_t bytesPerLine) {
     if (width < 0 || height < 0) {
         codec.SetMessage("AllocateMemory error (image size %d x %d). ", width, height);
         return -8;
     }
     uint64_t size = uint64_t(height) * uint64_t(bytesPerLine);
-    if (bytesPerLine <= 0 && width > 0) size = UINT64_MAX; // line too long for the record
+    if (bytesPerLine <= 0 && width > 0) size = UINT64_MAX;  // line too long for the record
     if (size > kMaxImageBytes) {
         codec.SetMessage("AllocateMemory error. Allocation of %llu bytes (%0.1f MBytes) failed.",
                          static_cast<unsigned long long>(size), double(size) / 1048576.0);
@@ -154,8 +142,8 @@ int32_t AllocatePixelBuffer(CAE_LoadImage& codec, AV_Image& img, int32_t width, 
     return 0;
 }
 
-int32_t AllocateAlphaPlane(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height, bool withAlpha)
-{
+int32_t AllocateAlphaPlane(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height,
+                           bool withAlpha) {
     AV_ImageInfo& info = img.Info;
     if (!withAlpha) {
         std::free(info.AlphaData);
@@ -167,10 +155,12 @@ int32_t AllocateAlphaPlane(CAE_LoadImage& codec, AV_Image& img, int32_t width, i
     uint64_t size = uint64_t(width < 0 ? 0 : width) * uint64_t(height < 0 ? 0 : height);
     if (info.AlphaData != nullptr && uint64_t(info.AlphaSize) == size) return 0;
     std::free(info.AlphaData);
-    info.AlphaData = size <= kMaxImageBytes ? static_cast<unsigned char*>(std::calloc(size ? size : 1, 1)) : nullptr;
+    info.AlphaData =
+        size <= kMaxImageBytes ? static_cast<unsigned char*>(std::calloc(size ? size : 1, 1)) : nullptr;
     if (info.AlphaData == nullptr) {
-        codec.SetMessage("AllocateMemory error. Allocation of %llu bytes (%0.1f MBytes) for alpha channel failed.",
-                         static_cast<unsigned long long>(size), double(size) / 1048576.0);
+        codec.SetMessage(
+            "AllocateMemory error. Allocation of %llu bytes (%0.1f MBytes) for alpha channel failed.",
+            static_cast<unsigned long long>(size), double(size) / 1048576.0);
         info.AlphaSize = 0;
         info.AlphaPresent = 0;
         return -8;
@@ -181,8 +171,7 @@ int32_t AllocateAlphaPlane(CAE_LoadImage& codec, AV_Image& img, int32_t width, i
 }
 
 int32_t AllocateMemory(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height, int32_t interleave,
-                       int32_t order, bool withAlpha)
-{
+                       int32_t order, bool withAlpha) {
     int32_t result = 0;
     bool alphaOrder = order >= AV_BGRA && order <= AV_ARGB;
     int64_t bytesPerLine = 0;
@@ -215,8 +204,7 @@ int32_t AllocateMemory(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32
     return result;
 }
 
-jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager)
-{
+jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager) {
     jpeg_error_mgr* err = jpeg_std_error(&manager.pub);
     err->error_exit = JpegErrorExit;
     err->output_message = JpegSilentMessage;
@@ -224,20 +212,17 @@ jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager)
     return err;
 }
 
-std::string JpegLastMessage(j_common_ptr cinfo)
-{
+std::string JpegLastMessage(j_common_ptr cinfo) {
     char buffer[JMSG_LENGTH_MAX] = {0};
     if (cinfo != nullptr && cinfo->err != nullptr) (*cinfo->err->format_message)(cinfo, buffer);
     return buffer;
 }
 
-CAE_LoadJPG::CAE_LoadJPG()
-{
+CAE_LoadJPG::CAE_LoadJPG() {
     std::memset(&m_decompress, 0, sizeof m_decompress);
     InitJpegErrorManager(m_error);
 }
 
-CAE_LoadJPG::~CAE_LoadJPG()
-{
+CAE_LoadJPG::~CAE_LoadJPG() {
     if (m_decompressCreated) jpeg_destroy_decompress(&m_decompress);
 }

@@ -4,13 +4,16 @@
 #ifndef ZIRIDA_IMAGEIO_LOAD_IMAGE_H
 #define ZIRIDA_IMAGEIO_LOAD_IMAGE_H
 
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-#include <jpeglib.h>
 
 #include "imageio/exif_tag_store.h"
 #include "zarada_64.h"
@@ -28,7 +31,7 @@ constexpr int kMessageLength = 1024;
 int64_t AlignedLineBytes(int64_t width, int channels);
 
 class CAE_LoadImage {
-public:
+  public:
     CAE_LoadImage();
     ~CAE_LoadImage();
     CAE_LoadImage(const CAE_LoadImage&) = delete;
@@ -61,7 +64,7 @@ public:
     int32_t m_requestedInterleave = AV_PixelInt;
     ExifTagStore m_exif;
 
-private:
+  private:
     int32_t TakeLayoutMessage(int32_t result, const std::string& message);
     wchar_t m_message[kMessageLength];
 };
@@ -70,8 +73,8 @@ private:
 // alpha plane and, on success, writes the geometry. 0, -8 (negative or too
 // large size, failed allocation) or -19 (alpha order in another interleave
 // than pixel-interleaved). A buffer of exactly the needed size is kept.
-int32_t AllocateMemory(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height,
-                       int32_t interleave, int32_t order, bool withAlpha);
+int32_t AllocateMemory(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height, int32_t interleave,
+                       int32_t order, bool withAlpha);
 
 // The pixel-buffer half of AllocateMemory for decoders that handle the alpha
 // plane themselves: keeps or replaces img.Data for `height` lines of
@@ -96,7 +99,7 @@ jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager);
 std::string JpegLastMessage(j_common_ptr cinfo);
 
 class CAE_LoadJPG : public CAE_LoadImage {
-public:
+  public:
     CAE_LoadJPG();
     ~CAE_LoadJPG();
 
@@ -116,7 +119,7 @@ public:
 };
 
 class CAE_LoadTiff : public CAE_LoadImage {
-public:
+  public:
     // Encodes the record as TIFF into a malloc'ed buffer (image_encoders.h);
     // `buffer` must be null on entry.
     int32_t SaveImageFile_TIFF(unsigned char*& buffer, uint64_t& size, AV_Image& img);
@@ -126,7 +129,7 @@ public:
 };
 
 class CAE_LoadPNG : public CAE_LoadImage {
-public:
+  public:
     // Encodes the record as PNG into a malloc'ed buffer (image_encoders.h).
     int32_t SaveImageFile_PNG(unsigned char*& buffer, uint64_t& size, AV_Image& img);
 

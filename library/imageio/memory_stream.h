@@ -10,20 +10,20 @@
 #ifndef ZIRIDA_IMAGEIO_MEMORY_STREAM_H
 #define ZIRIDA_IMAGEIO_MEMORY_STREAM_H
 
-#include <cstdint>
-
 #include <tiffio.h>
+
+#include <cstdint>
 
 // Largest buffer a write-mode stream grows to.
 constexpr uint64_t kMaxStreamBytes = uint64_t(INT32_MAX);
 
 struct MemoryStream {
     unsigned char* data = nullptr;
-    uint64_t size = 0;     // valid bytes
-    uint64_t capacity = 0; // allocated bytes (write modes)
-    uint64_t position = 0; // next byte to read or write
-    char mode = 0;         // 'r', 'w' or 'a'; 0 when closed
-    bool owned = false;    // data comes from malloc and belongs to the stream
+    uint64_t size = 0;      // valid bytes
+    uint64_t capacity = 0;  // allocated bytes (write modes)
+    uint64_t position = 0;  // next byte to read or write
+    char mode = 0;          // 'r', 'w' or 'a'; 0 when closed
+    bool owned = false;     // data comes from malloc and belongs to the stream
     ~MemoryStream();
 };
 

@@ -30,24 +30,24 @@ struct Strides {
 
 Strides LayoutStrides(int32_t interleave, int64_t bytesPerLine, int64_t height, int64_t channels) {
     switch (interleave) {
-    case AV_PixelInt:
-        return {bytesPerLine, channels, 1};
-    case AV_LineInt:
-        return {channels * bytesPerLine, 1, bytesPerLine};
-    default:
-        return {bytesPerLine, 1, height * bytesPerLine};
+        case AV_PixelInt:
+            return {bytesPerLine, channels, 1};
+        case AV_LineInt:
+            return {channels * bytesPerLine, 1, bytesPerLine};
+        default:
+            return {bytesPerLine, 1, height * bytesPerLine};
     }
 }
 
 // Bytes per line of one plane line in the given target interleave.
 int64_t TargetBytesPerLine(int32_t interleave, int64_t width, int64_t oldBytesPerLine, int64_t channels) {
     switch (interleave) {
-    case AV_PixelInt:
-        return channels * oldBytesPerLine;
-    case AV_LineInt:
-        return width;
-    default:
-        return (width + 7) / 8 * 8;
+        case AV_PixelInt:
+            return channels * oldBytesPerLine;
+        case AV_LineInt:
+            return width;
+        default:
+            return (width + 7) / 8 * 8;
     }
 }
 
@@ -153,13 +153,20 @@ int32_t ConvertInterleave(AV_Image& img, const char* name, int32_t from, int32_t
 // Red/blue partner of an RGB-family order, or -1.
 int32_t RedBluePartner(int32_t order) {
     switch (order) {
-    case AV_BGR: return AV_RGB;
-    case AV_RGB: return AV_BGR;
-    case AV_BGRA: return AV_RGBA;
-    case AV_RGBA: return AV_BGRA;
-    case AV_ABGR: return AV_ARGB;
-    case AV_ARGB: return AV_ABGR;
-    default: return -1;
+        case AV_BGR:
+            return AV_RGB;
+        case AV_RGB:
+            return AV_BGR;
+        case AV_BGRA:
+            return AV_RGBA;
+        case AV_RGBA:
+            return AV_BGRA;
+        case AV_ABGR:
+            return AV_ARGB;
+        case AV_ARGB:
+            return AV_ABGR;
+        default:
+            return -1;
     }
 }
 
@@ -215,7 +222,8 @@ int32_t ConvertToRequestedLayout(AV_Image& img, int32_t requestedOrder, int32_t 
     // Only a red-first image is exchanged: one that already has blue first
     // is in the order asked for.
     const int32_t order = img.ColorOrder;
-    if (requestedOrder == AV_BGR && (order == AV_RGB || order == AV_RGBA || order == AV_ARGB)) SwapRedBlue(img);
+    if (requestedOrder == AV_BGR && (order == AV_RGB || order == AV_RGBA || order == AV_ARGB))
+        SwapRedBlue(img);
     if (requestedInterleave == AV_PixelInt) return 0;
     if (requestedInterleave == AV_LineInt) return PixelToLineInt(img, message);
     return PixelToPlaneInt(img, message);

@@ -1,9 +1,9 @@
 #include "imageio/png_decoder.h"
 
+#include <png.h>
+
 #include <cstdlib>
 #include <cstring>
-
-#include <png.h>
 
 #include "imageio/png_memory_io.h"
 
@@ -22,8 +22,7 @@ struct PngRun {
     unsigned char* row = nullptr;
     unsigned char* image = nullptr;
     png_bytep* rows = nullptr;
-    ~PngRun()
-    {
+    ~PngRun() {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         std::free(row);
         std::free(image);
@@ -34,21 +33,23 @@ struct PngRun {
 [[noreturn]] void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarnNothing(png_structp, png_const_charp) {}
 
-bool Accepted(int colorType, int depth)
-{
+bool Accepted(int colorType, int depth) {
     switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case PNG_COLOR_TYPE_PALETTE: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case PNG_COLOR_TYPE_RGB:
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-    case PNG_COLOR_TYPE_RGB_ALPHA: return depth == 8 || depth == 16;
-    default: return false;
+        case PNG_COLOR_TYPE_GRAY:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case PNG_COLOR_TYPE_PALETTE:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case PNG_COLOR_TYPE_RGB:
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return depth == 8 || depth == 16;
+        default:
+            return false;
     }
 }
 
 // Splits RGBA rows into the record's RGB lines and the alpha plane.
-void SplitAlpha(const unsigned char* rgba, AV_Image& img, int32_t line)
-{
+void SplitAlpha(const unsigned char* rgba, AV_Image& img, int32_t line) {
     unsigned char* out = img.Data + size_t(line) * size_t(img.BytesPerLine);
     unsigned char* alpha = img.Info.AlphaData + size_t(line) * size_t(img.Width);
     for (int32_t x = 0; x < img.Width; ++x) {
@@ -61,8 +62,7 @@ void SplitAlpha(const unsigned char* rgba, AV_Image& img, int32_t line)
 
 // Every libpng call of one decode runs here, under libpng's jump point.
 // Nothing in this frame has a destructor.
-int32_t DecodeUnderJump(CAE_LoadPNG& codec, PngRun& run, PngMemoryReader& reader, AV_Image& img)
-{
+int32_t DecodeUnderJump(CAE_LoadPNG& codec, PngRun& run, PngMemoryReader& reader, AV_Image& img) {
     png_structp png = run.png;
     png_infop info = run.info;
     if (setjmp(png_jmpbuf(png))) return kPngFailed;
@@ -88,7 +88,8 @@ int32_t DecodeUnderJump(CAE_LoadPNG& codec, PngRun& run, PngMemoryReader& reader
     int iccCompression = 0;
     png_bytep profile = nullptr;
     png_uint_32 profileLength = 0;
-    if (png_get_iCCP(png, info, &name, &iccCompression, &profile, &profileLength) && profile && profileLength > 0) {
+    if (png_get_iCCP(png, info, &name, &iccCompression, &profile, &profileLength) && profile &&
+        profileLength > 0) {
         auto* copy = static_cast<unsigned char*>(std::malloc(profileLength));
         if (copy != nullptr) {
             std::memcpy(copy, profile, profileLength);
@@ -156,10 +157,9 @@ int32_t DecodeUnderJump(CAE_LoadPNG& codec, PngRun& run, PngMemoryReader& reader
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int32_t LoadPngFromMemory(CAE_LoadPNG& codec, const unsigned char* data, uint64_t size, AV_Image& img)
-{
+int32_t LoadPngFromMemory(CAE_LoadPNG& codec, const unsigned char* data, uint64_t size, AV_Image& img) {
     if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return kPngFailed;
     int32_t result = kPngFailed;
     {

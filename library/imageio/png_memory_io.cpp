@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-void PngReadFromMemory(png_structp png, png_bytep out, png_size_t count)
-{
+void PngReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     auto* reader = static_cast<PngMemoryReader*>(png_get_io_ptr(png));
     if (reader == nullptr || reader->position > reader->size || count > reader->size - reader->position)
         png_error(png, "Read Error");
@@ -12,8 +11,7 @@ void PngReadFromMemory(png_structp png, png_bytep out, png_size_t count)
     reader->position += count;
 }
 
-void PngWriteToMemory(png_structp png, png_bytep bytes, png_size_t count)
-{
+void PngWriteToMemory(png_structp png, png_bytep bytes, png_size_t count) {
     auto* writer = static_cast<PngMemoryWriter*>(png_get_io_ptr(png));
     if (count == 0) return;
     if (writer == nullptr || count > SIZE_MAX - writer->length) png_error(png, "Write Error");

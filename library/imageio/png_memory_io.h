@@ -2,9 +2,9 @@
 #ifndef ZIRIDA_IMAGEIO_PNG_MEMORY_IO_H
 #define ZIRIDA_IMAGEIO_PNG_MEMORY_IO_H
 
-#include <cstdint>
-
 #include <png.h>
+
+#include <cstdint>
 
 // I/O record of a decode: libpng reads from data[position..size).
 struct PngMemoryReader {

@@ -1,11 +1,11 @@
 #include "imageio/raw_decoder.h"
 
+#include <libraw/libraw.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-
-#include <libraw/libraw.h>
 
 namespace {
 
@@ -14,8 +14,7 @@ constexpr int32_t kRawFailed = -20;
 
 // LibRaw reads its time stamps in local time; the process runs its raw
 // decodes in UTC. Set once, before the first raw decode.
-void UseUtcOnce()
-{
+void UseUtcOnce() {
     static const bool done = [] {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -25,8 +24,7 @@ void UseUtcOnce()
 }
 
 // Truncates toward zero into 16 bits; absent (-32768) when out of range.
-int16_t TruncateToShort(float v)
-{
+int16_t TruncateToShort(float v) {
     if (!std::isfinite(v) || v <= -2147483648.0f || v >= 2147483647.0f) return -32768;
     return static_cast<int16_t>(static_cast<int32_t>(v));
 }
@@ -35,8 +33,7 @@ struct ImageDeleter {
     void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
 };
 
-int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size, AV_Image& img)
-{
+int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size, AV_Image& img) {
     int rc = raw.open_buffer(const_cast<unsigned char*>(data), size_t(size));
     if (rc != LIBRAW_SUCCESS) {
         codec.SetMessage("Cannot open filestream: %s\n", libraw_strerror(rc));
@@ -78,18 +75,19 @@ int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint
 
     const size_t rowBytes = size_t(width) * 3;
     for (int32_t y = 0; y < height; ++y)
-        std::copy_n(image->data + size_t(y) * rowBytes, rowBytes, img.Data + size_t(y) * size_t(bytesPerLine));
+        std::copy_n(image->data + size_t(y) * rowBytes, rowBytes,
+                    img.Data + size_t(y) * size_t(bytesPerLine));
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_t size, AV_Image& img)
-{
+int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_t size, AV_Image& img) {
     if (data == nullptr) return kRawOpenFailed;
     UseUtcOnce();
     try {
-        auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+        auto raw =
+            std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
         int32_t result = Develop(codec, *raw, data, size, img);
         raw->recycle();
         return result;

@@ -75,7 +75,11 @@ int32_t HuffmanCodec::Encode(uint8_t** blob, const uint8_t* data, size_t length)
     HuffmanCodeEntry byValue[256] = {};
     uint64_t bits = 0;
     if (!list.empty()) {
-        struct Visit { int32_t node; uint32_t code; uint32_t depth; };
+        struct Visit {
+            int32_t node;
+            uint32_t code;
+            uint32_t depth;
+        };
         std::vector<Visit> stack{{list[0], 0, 0}};
         while (!stack.empty()) {
             Visit v = stack.back();
@@ -99,13 +103,15 @@ int32_t HuffmanCodec::Encode(uint8_t** blob, const uint8_t* data, size_t length)
             stack.push_back({n.child[0], v.code << 1, v.depth + 1});
         }
     }
-    std::stable_sort(table_, table_ + entryCount_,
-                     [](const HuffmanCodeEntry& a, const HuffmanCodeEntry& b) { return a.length < b.length; });
+    std::stable_sort(table_, table_ + entryCount_, [](const HuffmanCodeEntry& a, const HuffmanCodeEntry& b) {
+        return a.length < b.length;
+    });
     bitCount_ = bits;
 
     const uint64_t used = kStoredHeaderSize + uint64_t(kStoredEntrySize) * entryCount_ + (bits + 7) / 8;
     const uint64_t total = (used + 3) & ~uint64_t(3);
-    if (bits > std::numeric_limits<uint32_t>::max() || total > uint64_t(std::numeric_limits<int32_t>::max())) {
+    if (bits > std::numeric_limits<uint32_t>::max() ||
+        total > uint64_t(std::numeric_limits<int32_t>::max())) {
         return -1;
     }
     uint8_t* out = static_cast<uint8_t*>(std::malloc(size_t(total)));

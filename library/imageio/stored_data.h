@@ -16,12 +16,12 @@
 
 // Results of HuffmanCodec::Decode besides the unpacked length.
 enum StoredDataError : int32_t {
-    kStoredBadMagic = -1,       // the block does not start with "56TL"
-    kStoredTooLong = -2,        // the unpacked length exceeds the capacity
-    kStoredTruncated = -3,      // the block ends before its table or bit stream
-    kStoredBadCodeTable = -4,   // the code table is not a complete prefix code
-    kStoredOverrun = -5,        // the bit stream decodes to more than n bytes
-    kStoredShortStream = -6,    // the bit stream decodes to fewer than n bytes
+    kStoredBadMagic = -1,      // the block does not start with "56TL"
+    kStoredTooLong = -2,       // the unpacked length exceeds the capacity
+    kStoredTruncated = -3,     // the block ends before its table or bit stream
+    kStoredBadCodeTable = -4,  // the code table is not a complete prefix code
+    kStoredOverrun = -5,       // the bit stream decodes to more than n bytes
+    kStoredShortStream = -6,   // the bit stream decodes to fewer than n bytes
 };
 
 constexpr uint32_t kStoredHeaderSize = 16;
@@ -37,7 +37,7 @@ struct HuffmanCodeEntry {
 // Packs and unpacks "56TL" blocks. After Encode the object keeps the code
 // table and the bit count of the block it wrote.
 class HuffmanCodec {
-public:
+  public:
     // Packs `length` bytes into a block allocated with malloc (the caller
     // frees it) and returns its size, or -1 when the data cannot be stored
     // (allocation failure, codes longer than 32 bits, sizes beyond 32 bits).
@@ -59,7 +59,7 @@ public:
     uint32_t EntryCount() const { return entryCount_; }
     uint64_t BitCount() const { return bitCount_; }
 
-private:
+  private:
     HuffmanCodeEntry table_[256];
     uint32_t entryCount_ = 0;
     uint64_t bitCount_ = 0;

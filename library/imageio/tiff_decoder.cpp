@@ -1,11 +1,11 @@
 #include "imageio/tiff_decoder.h"
 
+#include <tiffio.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <tiffio.h>
 
 #include "imageio/exif_readers.h"
 #include "imageio/memory_stream.h"
@@ -24,8 +24,7 @@ struct Shape {
     uint16_t bits = 0, photometric = 0, samples = 0, planar = 0, extraCount = 0;
 };
 
-int TiffError(TIFF*, void* user, const char* module, const char* format, va_list args)
-{
+int TiffError(TIFF*, void* user, const char* module, const char* format, va_list args) {
     char text[kMessageLength];
     int n = module ? snprintf(text, sizeof text, "%s: ", module) : 0;
     if (n < 0 || n >= int(sizeof text)) n = 0;
@@ -37,57 +36,61 @@ int TiffError(TIFF*, void* user, const char* module, const char* format, va_list
 int TiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 // Picks the layout or the failure code for the tags of the first directory.
-int32_t Classify(const Shape& s, Layout& layout)
-{
+int32_t Classify(const Shape& s, Layout& layout) {
     bool rgb3 = s.photometric == PHOTOMETRIC_RGB && s.samples == 3;
     if (rgb3 && ((s.bits != 8 && s.bits != 16) || s.rowsPerStrip == 0 || s.planar == PLANARCONFIG_SEPARATE))
         return kTiffFailed;
     // Separate planes are decoded only as the refused 3-sample RGB above.
     if (s.planar != PLANARCONFIG_CONTIG) return kTiffUnsupported;
     switch (s.photometric) {
-    case PHOTOMETRIC_MINISWHITE:
-    case PHOTOMETRIC_MINISBLACK:
-        if (s.samples == 1 && s.bits == 8) return layout = Layout::Grey, 0;
-        break;
-    case PHOTOMETRIC_RGB:
-        if (rgb3) return layout = s.bits == 8 ? Layout::Rgb8 : Layout::Rgb16, 0;
-        if (s.samples == 4 && s.bits == 8 && s.extraCount == 1) return layout = Layout::Rgba8, 0;
-        break;
-    case PHOTOMETRIC_PALETTE:
-        if (s.samples == 1 && s.bits == 8) return layout = Layout::Palette, 0;
-        break;
-    case PHOTOMETRIC_SEPARATED:
-        if (s.samples == 4 && s.bits == 8) return layout = Layout::Cmyk, 0;
-        if (s.samples == 5 && s.bits == 8 && s.extraCount == 1) return layout = Layout::CmykAlpha, 0;
-        break;
-    case PHOTOMETRIC_CIELAB:
-    case PHOTOMETRIC_ICCLAB:
-        if (s.samples == 3 && (s.bits == 8 || s.bits == 16)) return layout = s.bits == 8 ? Layout::Lab8 : Layout::Lab16, 0;
-        break;
-    default: break;
+        case PHOTOMETRIC_MINISWHITE:
+        case PHOTOMETRIC_MINISBLACK:
+            if (s.samples == 1 && s.bits == 8) return layout = Layout::Grey, 0;
+            break;
+        case PHOTOMETRIC_RGB:
+            if (rgb3) return layout = s.bits == 8 ? Layout::Rgb8 : Layout::Rgb16, 0;
+            if (s.samples == 4 && s.bits == 8 && s.extraCount == 1) return layout = Layout::Rgba8, 0;
+            break;
+        case PHOTOMETRIC_PALETTE:
+            if (s.samples == 1 && s.bits == 8) return layout = Layout::Palette, 0;
+            break;
+        case PHOTOMETRIC_SEPARATED:
+            if (s.samples == 4 && s.bits == 8) return layout = Layout::Cmyk, 0;
+            if (s.samples == 5 && s.bits == 8 && s.extraCount == 1) return layout = Layout::CmykAlpha, 0;
+            break;
+        case PHOTOMETRIC_CIELAB:
+        case PHOTOMETRIC_ICCLAB:
+            if (s.samples == 3 && (s.bits == 8 || s.bits == 16))
+                return layout = s.bits == 8 ? Layout::Lab8 : Layout::Lab16, 0;
+            break;
+        default:
+            break;
     }
     return kTiffUnsupported;
 }
 
-int32_t OrderOf(uint16_t photometric)
-{
+int32_t OrderOf(uint16_t photometric) {
     switch (photometric) {
-    case PHOTOMETRIC_CIELAB:
-    case PHOTOMETRIC_ICCLAB: return AV_Lab;
-    case PHOTOMETRIC_SEPARATED: return AV_CMYK;
-    case PHOTOMETRIC_MINISWHITE:
-    case PHOTOMETRIC_MINISBLACK: return AV_Gray;
-    default: return AV_RGB;
+        case PHOTOMETRIC_CIELAB:
+        case PHOTOMETRIC_ICCLAB:
+            return AV_Lab;
+        case PHOTOMETRIC_SEPARATED:
+            return AV_CMYK;
+        case PHOTOMETRIC_MINISWHITE:
+        case PHOTOMETRIC_MINISBLACK:
+            return AV_Gray;
+        default:
+            return AV_RGB;
     }
 }
 
 // Output byte of each 8-bit sample value, per channel (one channel for grey,
 // three for a palette).
-bool BuildLookup(TIFF* tif, const Shape& s, std::vector<uint8_t> (&lut)[3])
-{
+bool BuildLookup(TIFF* tif, const Shape& s, std::vector<uint8_t> (&lut)[3]) {
     for (auto& t : lut) t.resize(256);
     if (s.photometric != PHOTOMETRIC_PALETTE) {
-        for (int i = 0; i < 256; ++i) lut[0][i] = uint8_t(s.photometric == PHOTOMETRIC_MINISWHITE ? 255 - i : i);
+        for (int i = 0; i < 256; ++i)
+            lut[0][i] = uint8_t(s.photometric == PHOTOMETRIC_MINISWHITE ? 255 - i : i);
         return true;
     }
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
@@ -104,8 +107,8 @@ bool BuildLookup(TIFF* tif, const Shape& s, std::vector<uint8_t> (&lut)[3])
 }
 
 // Writes one scanline into record line y (and the alpha plane).
-void ConvertLine(Layout layout, const uint8_t* in, const std::vector<uint8_t> (&lut)[3], AV_Image& img, uint32_t y)
-{
+void ConvertLine(Layout layout, const uint8_t* in, const std::vector<uint8_t> (&lut)[3], AV_Image& img,
+                 uint32_t y) {
     const uint32_t w = uint32_t(img.Width);
     uint8_t* out = img.Data + size_t(y) * size_t(img.BytesPerLine);
     uint8_t* alpha = img.Info.AlphaData ? img.Info.AlphaData + size_t(y) * w : nullptr;
@@ -115,34 +118,37 @@ void ConvertLine(Layout layout, const uint8_t* in, const std::vector<uint8_t> (&
         return uint8_t(v >> 8);
     };
     switch (layout) {
-    case Layout::Grey:
-        for (uint32_t x = 0; x < w; ++x) out[x] = lut[0][in[x]];
-        break;
-    case Layout::Palette:
-        for (uint32_t x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) out[3 * x + c] = lut[c][in[x]];
-        break;
-    case Layout::Rgb8:
-    case Layout::Lab8: std::memcpy(out, in, size_t(w) * 3); break;
-    case Layout::Rgb16:
-    case Layout::Lab16:
-        for (size_t i = 0; i < size_t(w) * 3; ++i) out[i] = high(i);
-        break;
-    case Layout::Cmyk: std::memcpy(out, in, size_t(w) * 4); break;
-    case Layout::Rgba8:
-    case Layout::CmykAlpha: {
-        const int colour = layout == Layout::Rgba8 ? 3 : 4;
-        for (uint32_t x = 0; x < w; ++x) {
-            std::memcpy(out + colour * x, in + (colour + 1) * x, size_t(colour));
-            if (alpha) alpha[x] = in[(colour + 1) * x + colour];
+        case Layout::Grey:
+            for (uint32_t x = 0; x < w; ++x) out[x] = lut[0][in[x]];
+            break;
+        case Layout::Palette:
+            for (uint32_t x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) out[3 * x + c] = lut[c][in[x]];
+            break;
+        case Layout::Rgb8:
+        case Layout::Lab8:
+            std::memcpy(out, in, size_t(w) * 3);
+            break;
+        case Layout::Rgb16:
+        case Layout::Lab16:
+            for (size_t i = 0; i < size_t(w) * 3; ++i) out[i] = high(i);
+            break;
+        case Layout::Cmyk:
+            std::memcpy(out, in, size_t(w) * 4);
+            break;
+        case Layout::Rgba8:
+        case Layout::CmykAlpha: {
+            const int colour = layout == Layout::Rgba8 ? 3 : 4;
+            for (uint32_t x = 0; x < w; ++x) {
+                std::memcpy(out + colour * x, in + (colour + 1) * x, size_t(colour));
+                if (alpha) alpha[x] = in[(colour + 1) * x + colour];
+            }
+            break;
         }
-        break;
-    }
     }
 }
 
-int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, AV_Image& img)
-{
+int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, AV_Image& img) {
     uint16_t unit = 0;
     float resX = -1.0f, resY = -1.0f;
     bool hasUnit = TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1;
@@ -152,20 +158,26 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, AV_Image& img)
         img.Info.ResolutionX = resX;
         img.Info.ResolutionY = resY;
     }
-    if (!hasUnit) img.Info.ResolutionUnit = (hasX && hasY && resX > 1.0f && resY > 1.0f) ? 1 : -32768;
-    else if (unit == RESUNIT_CENTIMETER) img.Info.ResolutionUnit = 2;
-    else if (unit == RESUNIT_INCH) img.Info.ResolutionUnit = 1;
-    else if (unit == RESUNIT_NONE) img.Info.ResolutionUnit = 0;
+    if (!hasUnit)
+        img.Info.ResolutionUnit = (hasX && hasY && resX > 1.0f && resY > 1.0f) ? 1 : -32768;
+    else if (unit == RESUNIT_CENTIMETER)
+        img.Info.ResolutionUnit = 2;
+    else if (unit == RESUNIT_INCH)
+        img.Info.ResolutionUnit = 1;
+    else if (unit == RESUNIT_NONE)
+        img.Info.ResolutionUnit = 0;
 
     Shape s;
     TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &s.rowsPerStrip);
     uint16_t* extraList = nullptr;
     TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &s.extraCount, &extraList);
-    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &s.width) != 1 || TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &s.height) != 1 ||
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &s.width) != 1 ||
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &s.height) != 1 ||
         TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &s.bits) != 1 ||
         TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric) != 1 ||
         TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &s.samples) != 1 ||
-        TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &s.planar) != 1 || TIFFIsTiled(tif) || s.width == 0 || s.height == 0)
+        TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &s.planar) != 1 || TIFFIsTiled(tif) || s.width == 0 ||
+        s.height == 0)
         return kTiffFailed;
     Layout layout = Layout::Grey;
     int32_t result = Classify(s, layout);
@@ -183,7 +195,8 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, AV_Image& img)
     }
 
     std::vector<uint8_t> lut[3];
-    if ((layout == Layout::Grey || layout == Layout::Palette) && !BuildLookup(tif, s, lut)) return kTiffFailed;
+    if ((layout == Layout::Grey || layout == Layout::Palette) && !BuildLookup(tif, s, lut))
+        return kTiffFailed;
 
     int32_t order = OrderOf(s.photometric);
     if (s.width > uint32_t(INT32_MAX) || s.height > uint32_t(INT32_MAX)) {
@@ -229,10 +242,9 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, AV_Image& img)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int32_t LoadTiffFromMemory(CAE_LoadTiff& codec, const unsigned char* data, uint64_t size, AV_Image& img)
-{
+int32_t LoadTiffFromMemory(CAE_LoadTiff& codec, const unsigned char* data, uint64_t size, AV_Image& img) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return kTiffOpenFailed;
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &codec);

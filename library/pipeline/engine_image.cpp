@@ -45,8 +45,8 @@ int32_t AE_Image::Allocate(uint64_t w, uint64_t h, int32_t order) {
     uint64_t size = 0;
     bool fits = !__builtin_add_overflow(w, uint64_t{7}, &bpl);
     bpl = bpl / 8 * 8;
-    fits = fits && !__builtin_mul_overflow(bpl, h, &size) && !__builtin_mul_overflow(size, PlaneCount(order), &size) &&
-           size <= kMaxEngineImageBytes;
+    fits = fits && !__builtin_mul_overflow(bpl, h, &size) &&
+           !__builtin_mul_overflow(size, PlaneCount(order), &size) && size <= kMaxEngineImageBytes;
     void* buffer = fits ? std::calloc(static_cast<size_t>(size), 1) : nullptr;
     if (buffer == nullptr) {
         width = height = bytesPerLine = 0;

@@ -54,7 +54,7 @@ struct AE_FaceRecord {
     int32_t landmarkCount = 0;
     int32_t landmarkWords[2] = {0, 0};  // the two words after the count
     double score = 0.0;
-    double meanRed = 0.0;    // mean colour of the face, 0..255
+    double meanRed = 0.0;  // mean colour of the face, 0..255
     double meanGreen = 0.0;
     double meanBlue = 0.0;
     double luminance = 0.0;  // relative luminance of that mean, linear light, 0..1
@@ -88,7 +88,7 @@ struct AE_NoiseAnalysis {
 };
 
 class AE_Image {
-public:
+  public:
     // Empty image: colour order AV_RGB, no geometry, no pixels, EXIF absent.
     AE_Image() = default;
     // Work image of the given size in the engine's planar layout.
@@ -126,22 +126,22 @@ public:
     static int32_t AlphaPlacement(int32_t colorOrder);
 
     // 1. Steering values.
-    int32_t automatic = 1;            // 0: the analysis uses analysisStrength
-    int32_t colorOrder = AV_RGB;      // AV_ColorOrder
-    int32_t status2 = 0;              // the analysis maps refuse to run while not 0
-    int32_t interleave = AV_PixelInt; // AV_Interleave
+    int32_t automatic = 1;             // 0: the analysis uses analysisStrength
+    int32_t colorOrder = AV_RGB;       // AV_ColorOrder
+    int32_t status2 = 0;               // the analysis maps refuse to run while not 0
+    int32_t interleave = AV_PixelInt;  // AV_Interleave
     float analysisStrength = 1.0f;
-    float shadowCorrection = 0.0f;    // per-call option; above 0.001 asks for the colour-table step
-    int32_t monochromeMode = 0;       // per-call option; above 0 asks for the colour-table step
+    float shadowCorrection = 0.0f;  // per-call option; above 0.001 asks for the colour-table step
+    int32_t monochromeMode = 0;     // per-call option; above 0 asks for the colour-table step
     float monochromeToneB = 0.0f;
     float monochromeToneG = 0.0f;
     float monochromeToneR = 0.0f;
-    int32_t correctionLevel = 255;    // read by the correction steps
+    int32_t correctionLevel = 255;  // read by the correction steps
 
     // 2. Geometry and pixels.
     uint64_t width = 0;
     uint64_t height = 0;
-    uint64_t bytesPerLine = 0;        // distance between two lines of one plane
+    uint64_t bytesPerLine = 0;  // distance between two lines of one plane
     uint8_t* data = nullptr;
 
     // 3. Name of the image (UTF-8).
@@ -151,13 +151,13 @@ public:
     AE_ExifValues exif;
     int32_t infoReserved = 0;
     float sharpeningScale = kAbsentFloat;
-    int16_t zclass = kAbsentInt16;    // tone class
+    int16_t zclass = kAbsentInt16;  // tone class
     float meanBrightness = -1.0f;
     double sharpeningFactor = 1.0;
 
     // 5. Step bookkeeping.
     uint32_t doneMask = 0;
-    uint16_t pendingSteps = 0;        // AV_PendingSteps
+    uint16_t pendingSteps = 0;  // AV_PendingSteps
     int16_t artificial = kAbsentInt16;
     int16_t monochrome = kAbsentInt16;
     double monochromeMeasures[2] = {0.0, 0.0};  // not reset
@@ -170,7 +170,7 @@ public:
     AE_FaceRecord faces[kMaxFaceRecords];
     uint32_t faceCount = 0;
     double orientationLikelihood[4] = {0.25, 0.25, 0.25, 0.25};
-    double faceRedEyeValue = -1.0;    // read by face and red-eye code
+    double faceRedEyeValue = -1.0;  // read by face and red-eye code
 
     // 8. Work area of one correction step.
     uint8_t stepArea[16] = {};
@@ -193,14 +193,14 @@ public:
     unsigned char* iccOutputProfile = nullptr;
     int32_t iccOutputProfileSize = 0;
     unsigned char* alphaData = nullptr;
-    int32_t alphaMode = 0;            // 0 none, 1 inside the pixels, 2 separate plane
+    int32_t alphaMode = 0;  // 0 none, 1 inside the pixels, 2 separate plane
 
     // 13. Resolution and source.
     int32_t resolutionUnit = kAbsentInt16;
     float resolutionX = -1.0f;
     float resolutionY = -1.0f;
-    int32_t dataSize = 0;             // bytes of the pixel data
-    int32_t fileFormat = 0;           // AV_FileFormat
+    int32_t dataSize = 0;    // bytes of the pixel data
+    int32_t fileFormat = 0;  // AV_FileFormat
 
     // 14. Work-buffer references (the residual buffer of colour management).
     uint8_t* workLine = nullptr;

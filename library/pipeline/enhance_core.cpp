@@ -68,7 +68,8 @@ bool operator==(const AE_LocalFactors& a, const AE_LocalFactors& b) {
         const AE_ZoneFactors& p = a.zones[z];
         const AE_ZoneFactors& q = b.zones[z];
         if (p.huerotation != q.huerotation || p.saturation != q.saturation || p.brightness != q.brightness ||
-            p.contrastLower != q.contrastLower || p.contrastUpper != q.contrastUpper || p.strength != q.strength)
+            p.contrastLower != q.contrastLower || p.contrastUpper != q.contrastUpper ||
+            p.strength != q.strength)
             return false;
     }
     return true;
@@ -202,7 +203,8 @@ void CAE_EnhanceCore::SwapLutChannelOrder() {
     convertedToRgb = 1;
 }
 
-int32_t CAE_EnhanceCore::LutFactorsChanged(const AE_ManualFactors& newManual, const AE_LocalFactors& newLocal) {
+int32_t CAE_EnhanceCore::LutFactorsChanged(const AE_ManualFactors& newManual,
+                                           const AE_LocalFactors& newLocal) {
     if (previousValid != 0 && newManual == previousManual && newLocal == previousLocal) return 0;
     if (lutCache) lutCache->SetScale(newLocal.skintoneadjfac);
     manual = previousManual = newManual;

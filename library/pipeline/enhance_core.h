@@ -18,8 +18,8 @@ class CAE_EnhanceCore;
 // Piecewise-linear gain curve of the local corrections with the three mixing
 // parameters in front (180 bytes).
 struct AE_CurveRecord {
-    float mix[3];      // blur radius factor, cross radius factor, blend scale
-    float gain;        // curve gain
+    float mix[3];  // blur radius factor, cross radius factor, blend scale
+    float gain;    // curve gain
     int32_t pointCount;
     float x[20];
     float y[20];
@@ -68,7 +68,7 @@ bool operator==(const AE_LocalFactors& a, const AE_LocalFactors& b);
 // holds the default pair. Each block holds a working and a second table plus
 // copies of the factor records.
 class CAE_LutCache {
-public:
+  public:
     static constexpr std::size_t kBlockBytes = 2197264;
     static constexpr int32_t kDefaultKey = 99;
 
@@ -85,7 +85,7 @@ public:
 };
 
 class CAE_EnhanceCore {
-public:
+  public:
     // A new core for the given interleave, or null when it cannot be built.
     static CAE_EnhanceCore* Create(int32_t interleave);
 
@@ -172,6 +172,6 @@ public:
     uint8_t clearedArea[1024] = {};
     char errorText[1024] = {};
 
-private:
+  private:
     void BuildMixingTables(float s);
 };

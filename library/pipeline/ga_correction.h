@@ -7,7 +7,7 @@
 #include "analysis/aligned_memory.h"
 
 class CAE_GaCorrection {
-public:
+  public:
     CAE_GaCorrection(int32_t redFirst, int32_t interleave);
     ~CAE_GaCorrection();
     CAE_GaCorrection(const CAE_GaCorrection&) = delete;
@@ -23,9 +23,7 @@ public:
     // Grain table k (0..2) of 128 x 128 bytes, matching byte k of a pixel;
     // null when the tables could not be allocated (the step then adds no
     // grain).
-    uint8_t* GrainTable(int k) const {
-        return grainTables_ ? grainTables_.get() + k * 128 * 128 : nullptr;
-    }
+    uint8_t* GrainTable(int k) const { return grainTables_ ? grainTables_.get() + k * 128 * 128 : nullptr; }
 
     int32_t redFirst;
     int32_t interleave;
@@ -37,7 +35,7 @@ public:
 
     int32_t tableBuilds = 0;  // how often the grain tables were built
 
-private:
+  private:
     void BuildGrainTables();
 
     AlignedArray<uint8_t> grainTables_;

@@ -8,7 +8,7 @@
 #include "analysis/aligned_memory.h"
 
 class CAE_Resize {
-public:
+  public:
     CAE_Resize() = default;
     ~CAE_Resize() = default;
     CAE_Resize(const CAE_Resize&) = delete;

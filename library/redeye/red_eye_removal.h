@@ -7,7 +7,7 @@
 #include "analysis/hue_sector_mask.h"
 
 class CAE_RedEyeRemoval {
-public:
+  public:
     CAE_RedEyeRemoval() = default;  // every member zero until Init
     ~CAE_RedEyeRemoval();
     CAE_RedEyeRemoval(const CAE_RedEyeRemoval&) = delete;

@@ -53,4 +53,4 @@ class TempFileTest : public ::testing::Test {
     std::string fileName_;
 };
 
-} // namespace testing_support
+}  // namespace testing_support

@@ -8,18 +8,18 @@
 // Widths around and between vector blocks, so that tails of every length
 // and lines shorter than one block are exercised.
 inline const std::vector<int32_t>& KernelTestWidths() {
-  static const std::vector<int32_t> widths = {1, 7, 15, 16, 17, 31, 32, 33, 47, 64, 100, 127, 1000, 1023};
-  return widths;
+    static const std::vector<int32_t> widths = {1, 7, 15, 16, 17, 31, 32, 33, 47, 64, 100, 127, 1000, 1023};
+    return widths;
 }
 
 // Byte offsets that start a line off the 16-byte grid.
 inline const std::vector<int>& KernelTestOffsets() {
-  static const std::vector<int> offsets = {0, 1, 3, 15};
-  return offsets;
+    static const std::vector<int> offsets = {0, 1, 3, 15};
+    return offsets;
 }
 
 inline std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t n) {
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = static_cast<uint8_t>(rng());
+    return v;
 }

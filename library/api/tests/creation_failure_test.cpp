@@ -1,9 +1,8 @@
 // Creation that fails part-way must free everything it built. The test makes
 // the n-th allocation inside trackdonaldtick fail, for every n, and leaves
 // the proof of "nothing kept" to the leak checker that runs at exit.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -92,11 +91,12 @@ TEST(CreationFailureTest, EveryFailedAllocationLeavesNothingBehind) {
         } else {
             // Only the lookup-table cache may be missing from an instance.
             EXPECT_EQ(h->core->lutCache, nullptr) << "allocation " << n;
-            for (const void* part : {static_cast<const void*>(h->core), static_cast<const void*>(h->redEye),
-                                     static_cast<const void*>(h->sharpening), static_cast<const void*>(h->noiseReduction),
-                                     static_cast<const void*>(h->preStep), static_cast<const void*>(h->colorManagement),
-                                     static_cast<const void*>(h->faceDetection), static_cast<const void*>(h->resize),
-                                     static_cast<const void*>(h->ga)})
+            for (const void* part :
+                 {static_cast<const void*>(h->core), static_cast<const void*>(h->redEye),
+                  static_cast<const void*>(h->sharpening), static_cast<const void*>(h->noiseReduction),
+                  static_cast<const void*>(h->preStep), static_cast<const void*>(h->colorManagement),
+                  static_cast<const void*>(h->faceDetection), static_cast<const void*>(h->resize),
+                  static_cast<const void*>(h->ga)})
                 EXPECT_NE(part, nullptr) << "allocation " << n;
         }
         trickdonaldtrick(h);

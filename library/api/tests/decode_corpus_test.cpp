@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 
 fs::path CorpusDir() { return fs::path(__FILE__).parent_path() / "fuzz" / "corpus"; }
 
-TEST(DecodeCorpus, EveryEntryDecodesOrFailsCleanly)
-{
+TEST(DecodeCorpus, EveryEntryDecodesOrFailsCleanly) {
     fs::path dir = CorpusDir();
     if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
     int entries = 0;
@@ -37,4 +36,4 @@ TEST(DecodeCorpus, EveryEntryDecodesOrFailsCleanly)
     EXPECT_GE(entries, 8);
 }
 
-} // namespace
+}  // namespace

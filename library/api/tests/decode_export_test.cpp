@@ -12,8 +12,7 @@ namespace {
 using fixtures::Bytes;
 using fixtures::Record;
 
-int32_t DecodeExport(Record& r, const Bytes& data)
-{
+int32_t DecodeExport(Record& r, const Bytes& data) {
     // A heap copy of exactly the file's size, so that any read past it is
     // caught by the address sanitizer.
     std::unique_ptr<unsigned char[]> copy(new unsigned char[data.size() ? data.size() : 1]);
@@ -21,8 +20,7 @@ int32_t DecodeExport(Record& r, const Bytes& data)
     return mickeyplutodagobert(&r.img, copy.get(), int32_t(data.size()));
 }
 
-TEST(DecodeExport, RefusesNullRecordNullDataAndShortData)
-{
+TEST(DecodeExport, RefusesNullRecordNullDataAndShortData) {
     Bytes jpeg = fixtures::EncodeJpeg({});
     EXPECT_EQ(mickeyplutodagobert(nullptr, jpeg.data(), int32_t(jpeg.size())), -1);
     Record r;
@@ -32,8 +30,7 @@ TEST(DecodeExport, RefusesNullRecordNullDataAndShortData)
     EXPECT_EQ(DecodeExport(r, Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'}), -1);
 }
 
-TEST(DecodeExport, JpegKeepsTheCallersFileName)
-{
+TEST(DecodeExport, JpegKeepsTheCallersFileName) {
     Record r("holiday.jpg");
     ASSERT_EQ(DecodeExport(r, fixtures::EncodeJpeg({})), 0);
     EXPECT_STREQ(r.img.FileName, "holiday.jpg");
@@ -43,8 +40,7 @@ TEST(DecodeExport, JpegKeepsTheCallersFileName)
     EXPECT_EQ(r.img.Width, 17);
 }
 
-TEST(DecodeExport, BmpLeavesTheInitialisedRecord)
-{
+TEST(DecodeExport, BmpLeavesTheInitialisedRecord) {
     Record r("a.bmp");
     Bytes bmp(64, 0);
     bmp[0] = 'B';
@@ -59,8 +55,7 @@ TEST(DecodeExport, BmpLeavesTheInitialisedRecord)
     EXPECT_EQ(r.img.Info.ResolutionUnit, -32768);
 }
 
-TEST(DecodeExport, RealPng)
-{
+TEST(DecodeExport, RealPng) {
     std::string dir = fixtures::SharedDir();
     Bytes file = fixtures::ReadFileBytes(dir + "/testdata/photos/astronaut.png");
     if (file.empty()) GTEST_SKIP() << "shared test data not found under '" << dir << "'";
@@ -78,8 +73,7 @@ TEST(DecodeExport, RealPng)
     ASSERT_EQ(r.img.Info.IccInputProfileSize, 3144);
 }
 
-TEST(DecodeExport, RealJpeg)
-{
+TEST(DecodeExport, RealJpeg) {
     std::string dir = fixtures::SharedDir();
     Bytes file = fixtures::ReadFileBytes(dir + "/testdata/photos/path-forest.jpg");
     if (file.empty()) GTEST_SKIP() << "shared test data not found under '" << dir << "'";
@@ -92,12 +86,11 @@ TEST(DecodeExport, RealJpeg)
     EXPECT_EQ(r.img.Info.ISOSpeedRatings, 200);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
-TEST(DecodeExport, TiffByNameAndByteOrder)
-{
+TEST(DecodeExport, TiffByNameAndByteOrder) {
     fixtures::TiffSpec little;
     Bytes le = fixtures::EncodeTiff(little);
     fixtures::TiffSpec big;
@@ -117,12 +110,13 @@ TEST(DecodeExport, TiffByNameAndByteOrder)
     for (const Row& row : rows) {
         Record r(row.name);
         EXPECT_EQ(DecodeExport(r, *row.data), row.result) << row.name << (row.data == &be ? " MM" : " II");
-        if (row.result == 0) { EXPECT_EQ(r.img.Info.FileFormat, AV_FormatTIFF); }
+        if (row.result == 0) {
+            EXPECT_EQ(r.img.Info.FileFormat, AV_FormatTIFF);
+        }
     }
 }
 
-TEST(DecodeExport, DngGoesToTheCameraRawDecoderByName)
-{
+TEST(DecodeExport, DngGoesToTheCameraRawDecoderByName) {
     Bytes dng = fixtures::EncodeDng(32, 32);
     Record raw("shot.DNG");
     ASSERT_EQ(DecodeExport(raw, dng), 0);
@@ -135,8 +129,7 @@ TEST(DecodeExport, DngGoesToTheCameraRawDecoderByName)
     EXPECT_EQ(DecodeExport(tiff, dng), -1) << "the TIFF decoder refuses the colour filter array";
 }
 
-TEST(DecodeExport, WebpAndPng)
-{
+TEST(DecodeExport, WebpAndPng) {
     Record w("a.webp");
     ASSERT_EQ(DecodeExport(w, fixtures::EncodeWebp(7, 3, true)), 0);
     EXPECT_EQ(w.img.Width, 7);
@@ -145,4 +138,4 @@ TEST(DecodeExport, WebpAndPng)
     EXPECT_EQ(p.img.Info.FileFormat, AV_FormatPNG);
 }
 
-} // namespace
+}  // namespace

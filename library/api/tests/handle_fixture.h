@@ -7,7 +7,7 @@
 #include "zarada_64.h"
 
 class HandleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         handle = trackdonaldtick(AV_RGB, AV_PixelInt);
         ASSERT_NE(handle, nullptr);

@@ -4,9 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "zarada_64.h"
-
 #include "c_check.h"
+#include "zarada_64.h"
 
 int main(void) {
     int x = 7;

@@ -4,9 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "zarada_64.h"
-
 #include "c_check.h"
+#include "zarada_64.h"
 
 #define MARK 0xA5
 

@@ -70,7 +70,8 @@ TEST(ImageRecord, InfoInitialiserKeepsProfilesAndAlpha) {
     info.IccInputProfileSize = 4;
     AV_ImageInfo before = info;
     dagobertdaisydaniel(&info);
-    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&info) + 48, reinterpret_cast<const char*>(&before) + 48, 48),
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&info) + 48,
+                          reinterpret_cast<const char*>(&before) + 48, 48),
               0);
     EXPECT_EQ(info.IccInputProfile, profile);
     EXPECT_EQ(info.SharpeningScale, -32768.0f);
@@ -209,7 +210,9 @@ const EngineCase kEngineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyToEngine, ::testing::ValuesIn(kEngineCases),
-                         [](const ::testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EngineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ImageRecord, AlphaPlaneWithoutBufferIsNotSelected) {
     auto img = MarkedRecord(0);

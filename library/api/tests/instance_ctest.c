@@ -4,9 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "zarada_64.h"
-
 #include "c_check.h"
+#include "zarada_64.h"
 
 /* Something that is not an instance: big enough for any read of a check,
  * aligned like a real allocation. */

@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <opencv2/core/utility.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <opencv2/core/utility.hpp>
 
 #include "analysis/noise_reduction.h"
 #include "analysis/sharpening.h"
@@ -34,16 +33,18 @@ TEST_P(ThreadsValueTest, Parses) {
     EXPECT_EQ(ParseThreadsValue(row.text ? row.text->c_str() : nullptr), row.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ThreadsValueTest,
-    testing::Values(ParseRow{"Unset", std::nullopt, 1}, ParseRow{"Zero", "0", 0}, ParseRow{"Letters", "abc", 0},
-                    ParseRow{"Empty", "", 0}, ParseRow{"DigitThenLetter", "2x", 2}, ParseRow{"FourA", "4a", 4},
-                    ParseRow{"LeadingSpace", " \t 7", 7}, ParseRow{"Negative", "-3", -3}, ParseRow{"Plus", "+5", 5},
-                    ParseRow{"SignOnly", "-", 0}, ParseRow{"Longest", std::string(29, '0') + "12", 12},
-                    ParseRow{"TooLong", std::string(32, '1'), 0},
-                    ParseRow{"Huge", "99999999999", std::numeric_limits<int32_t>::max()},
-                    ParseRow{"HugeNegative", "-99999999999", std::numeric_limits<int32_t>::min()}),
-    [](const testing::TestParamInfo<ParseRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, ThreadsValueTest,
+                         testing::Values(ParseRow{"Unset", std::nullopt, 1}, ParseRow{"Zero", "0", 0},
+                                         ParseRow{"Letters", "abc", 0}, ParseRow{"Empty", "", 0},
+                                         ParseRow{"DigitThenLetter", "2x", 2}, ParseRow{"FourA", "4a", 4},
+                                         ParseRow{"LeadingSpace", " \t 7", 7}, ParseRow{"Negative", "-3", -3},
+                                         ParseRow{"Plus", "+5", 5}, ParseRow{"SignOnly", "-", 0},
+                                         ParseRow{"Longest", std::string(29, '0') + "12", 12},
+                                         ParseRow{"TooLong", std::string(32, '1'), 0},
+                                         ParseRow{"Huge", "99999999999", std::numeric_limits<int32_t>::max()},
+                                         ParseRow{"HugeNegative", "-99999999999",
+                                                  std::numeric_limits<int32_t>::min()}),
+                         [](const testing::TestParamInfo<ParseRow>& info) { return info.param.name; });
 
 struct DecisionRow {
     const char* name;
@@ -57,28 +58,28 @@ class ThreadDecisionTest : public testing::TestWithParam<DecisionRow> {};
 
 TEST_P(ThreadDecisionTest, Decides) {
     const DecisionRow& row = GetParam();
-    const AV_ThreadSetting s = DecideThreadSetting(ParseThreadsValue(row.env ? row.env->c_str() : nullptr), row.cores);
+    const AV_ThreadSetting s =
+        DecideThreadSetting(ParseThreadsValue(row.env ? row.env->c_str() : nullptr), row.cores);
     EXPECT_EQ(s.apply, row.apply);
     if (row.apply) {
         EXPECT_EQ(s.count, row.count);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ThreadDecisionTest,
-    testing::Values(DecisionRow{"UnsetGivesOne", std::nullopt, 4, true, 1},
-                    DecisionRow{"ZeroLeavesAlone", "0", 4, false, 0},
-                    DecisionRow{"NoDigitsLeavesAlone", "abc", 4, false, 0},
-                    DecisionRow{"TrailingLetterReadsDigits", "2x", 4, true, 2},
-                    DecisionRow{"EqualToCores", "4", 4, true, 4},
-                    DecisionRow{"AboveCoresRunsOnCaller", "5", 4, true, 0},
-                    DecisionRow{"NegativePassedOn", "-2", 4, true, -2},
-                    DecisionRow{"UnknownCoresUnset", std::nullopt, 0, true, 0}),
-    [](const testing::TestParamInfo<DecisionRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, ThreadDecisionTest,
+                         testing::Values(DecisionRow{"UnsetGivesOne", std::nullopt, 4, true, 1},
+                                         DecisionRow{"ZeroLeavesAlone", "0", 4, false, 0},
+                                         DecisionRow{"NoDigitsLeavesAlone", "abc", 4, false, 0},
+                                         DecisionRow{"TrailingLetterReadsDigits", "2x", 4, true, 2},
+                                         DecisionRow{"EqualToCores", "4", 4, true, 4},
+                                         DecisionRow{"AboveCoresRunsOnCaller", "5", 4, true, 0},
+                                         DecisionRow{"NegativePassedOn", "-2", 4, true, -2},
+                                         DecisionRow{"UnknownCoresUnset", std::nullopt, 0, true, 0}),
+                         [](const testing::TestParamInfo<DecisionRow>& info) { return info.param.name; });
 
 // Sets or clears ZIRIDA_THREADS for one scope.
 class ThreadsVariable {
-public:
+  public:
     explicit ThreadsVariable(const char* value) {
         if (const char* old = std::getenv("ZIRIDA_THREADS")) saved_ = old;
         if (value)
@@ -93,7 +94,7 @@ public:
             unsetenv("ZIRIDA_THREADS");
     }
 
-private:
+  private:
     std::optional<std::string> saved_;
 };
 

@@ -23,8 +23,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeRow{"TwoGroups", "TWFuTWFu", "ManMan"}, DecodeRow{"PaddedTwo", "TWE=", "Ma"},
                     DecodeRow{"PaddedOne", "TQ==", "M"}, DecodeRow{"UnpaddedThree", "TWE", "Ma"},
                     DecodeRow{"UnpaddedTwo", "TQ", "M"}, DecodeRow{"LoneFinalCharacter", "TWFuT", "Man"},
-                    DecodeRow{"StopsAtPadding", "TWE=TWFu", "Ma"}, DecodeRow{"StopsAtOutsider", "TWFu*TWFu", "Man"},
-                    DecodeRow{"StopsAtSpace", "TW Fu", "M"}, DecodeRow{"StopsAtNonAscii", "\xC3TWFu", ""},
+                    DecodeRow{"StopsAtPadding", "TWE=TWFu", "Ma"},
+                    DecodeRow{"StopsAtOutsider", "TWFu*TWFu", "Man"}, DecodeRow{"StopsAtSpace", "TW Fu", "M"},
+                    DecodeRow{"StopsAtNonAscii", "\xC3TWFu", ""},
                     DecodeRow{"PlusAndSlash", "+/+/", std::string("\xFB\xFF\xBF", 3)},
                     DecodeRow{"ZeroBytes", "AAAA", std::string(3, '\0')}),
     [](const testing::TestParamInfo<DecodeRow>& info) { return info.param.name; });
@@ -35,9 +36,10 @@ TEST(Base64Test, EncodesWithPadding) {
     struct Row {
         std::string bytes;
         const char* text;
-    } rows[] = {{"", ""}, {"M", "TQ=="}, {"Ma", "TWE="}, {"Man", "TWFu"}, {"Many", "TWFueQ=="},
-                {std::string("\xFB\xFF\xBF", 3), "+/+/"}};
-    for (const Row& row : rows) EXPECT_EQ(Base64Encode(row.bytes.data(), row.bytes.size()), row.text) << row.text;
+    } rows[] = {{"", ""},        {"M", "TQ=="},        {"Ma", "TWE="},
+                {"Man", "TWFu"}, {"Many", "TWFueQ=="}, {std::string("\xFB\xFF\xBF", 3), "+/+/"}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Base64Encode(row.bytes.data(), row.bytes.size()), row.text) << row.text;
 }
 
 TEST(Base64Test, EveryByteValueRoundTrips) {
@@ -51,8 +53,8 @@ TEST(Base64Test, EveryByteValueRoundTrips) {
 
 // Ids that have a role; every other id of the store holds no text.
 const int32_t kFunctionIds[] = {0, 1, 2, 3, 4, 5, 6, 7};
-const int32_t kErrorIds[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26,
-                             27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 74, 75, 76};
+const int32_t kErrorIds[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 27,
+                             28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 74, 75, 76};
 
 bool HasRole(int32_t id) {
     for (int32_t f : kFunctionIds)

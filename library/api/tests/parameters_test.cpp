@@ -25,19 +25,35 @@ struct FloatField {
     float value;
 };
 
-float& FloatAt(AV_EnhancePars& p, std::size_t offset) { return *reinterpret_cast<float*>(reinterpret_cast<char*>(&p) + offset); }
+float& FloatAt(AV_EnhancePars& p, std::size_t offset) {
+    return *reinterpret_cast<float*>(reinterpret_cast<char*>(&p) + offset);
+}
 
 #define FIELD(f) #f, offsetof(AV_EnhancePars, f)
 
 TEST_F(ParametersTest, FreshInstanceHoldsTheCreationDefaults) {
     const FloatField floats[] = {
-        {FIELD(brightness), 0},      {FIELD(contrast), 0},         {FIELD(b), 0},
-        {FIELD(g), 0},               {FIELD(r), 0},                {FIELD(saturation), 0},
-        {FIELD(shpglobalstrength), 0}, {FIELD(brstrength), 0.5f},  {FIELD(ccstrength), 0.5f},
-        {FIELD(shplocalstrength), 0.5f}, {FIELD(nrstrength), 0.5f}, {FIELD(nrmonostrength), 0.5f},
-        {FIELD(gastrength), 0.5f},   {FIELD(rerstrength), 0.5f},   {FIELD(fdstrength), 0.5f},
-        {FIELD(eyestrength), 0.5f},  {FIELD(shadowfac), 0.5f},     {FIELD(highlightfac), 0.5f},
-        {FIELD(colorfac), 0.5f},     {FIELD(skintoneadjfac), 0.2f}, {FIELD(addflashfac), 0.5f},
+        {FIELD(brightness), 0},
+        {FIELD(contrast), 0},
+        {FIELD(b), 0},
+        {FIELD(g), 0},
+        {FIELD(r), 0},
+        {FIELD(saturation), 0},
+        {FIELD(shpglobalstrength), 0},
+        {FIELD(brstrength), 0.5f},
+        {FIELD(ccstrength), 0.5f},
+        {FIELD(shplocalstrength), 0.5f},
+        {FIELD(nrstrength), 0.5f},
+        {FIELD(nrmonostrength), 0.5f},
+        {FIELD(gastrength), 0.5f},
+        {FIELD(rerstrength), 0.5f},
+        {FIELD(fdstrength), 0.5f},
+        {FIELD(eyestrength), 0.5f},
+        {FIELD(shadowfac), 0.5f},
+        {FIELD(highlightfac), 0.5f},
+        {FIELD(colorfac), 0.5f},
+        {FIELD(skintoneadjfac), 0.2f},
+        {FIELD(addflashfac), 0.5f},
     };
     AV_EnhancePars p = Current();
     for (const FloatField& f : floats) EXPECT_EQ(FloatAt(p, f.offset), f.value) << f.name;
@@ -87,11 +103,11 @@ struct ClampRow {
 TEST_F(ParametersTest, StrengthsAreClampedInTheCallersAndTheStoredRecord) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const ClampRow rows[] = {
-        {FIELD(brstrength), 1.7f, 1.0f},        {FIELD(shpglobalstrength), -0.2f, 0.0f},
-        {FIELD(ccstrength), -5.0f, 0.0f},       {FIELD(shplocalstrength), 0.3f, 0.3f},
-        {FIELD(brstrength), nan, nan},          {FIELD(shplocalstrength), 2.0f, 1.0f},
-        {FIELD(nrstrength), 3.0f, 3.0f},        {FIELD(eyestrength), 3.0f, 3.0f},
-        {FIELD(gastrength), -1.0f, -1.0f},      {FIELD(rerstrength), 7.0f, 7.0f},
+        {FIELD(brstrength), 1.7f, 1.0f},   {FIELD(shpglobalstrength), -0.2f, 0.0f},
+        {FIELD(ccstrength), -5.0f, 0.0f},  {FIELD(shplocalstrength), 0.3f, 0.3f},
+        {FIELD(brstrength), nan, nan},     {FIELD(shplocalstrength), 2.0f, 1.0f},
+        {FIELD(nrstrength), 3.0f, 3.0f},   {FIELD(eyestrength), 3.0f, 3.0f},
+        {FIELD(gastrength), -1.0f, -1.0f}, {FIELD(rerstrength), 7.0f, 7.0f},
     };
     for (const ClampRow& row : rows) {
         AV_EnhancePars p = Current();

@@ -8,15 +8,13 @@ namespace {
 
 class StatisticsExport : public HandleTest {};
 
-AV_EnhanceStatistics Filled()
-{
+AV_EnhanceStatistics Filled() {
     AV_EnhanceStatistics s;
     std::memset(&s, 0x5A, sizeof s);
     return s;
 }
 
-TEST_F(StatisticsExport, NewInstanceGivesAllZero)
-{
+TEST_F(StatisticsExport, NewInstanceGivesAllZero) {
     AV_EnhanceStatistics s = Filled();
     ASSERT_EQ(tweetyplutosylvester(handle, &s), 0);
     EXPECT_EQ(s.TotalSeconds, 0.0);
@@ -27,8 +25,7 @@ TEST_F(StatisticsExport, NewInstanceGivesAllZero)
     EXPECT_EQ(s.SecPerMPixOut, 0.0);
 }
 
-TEST_F(StatisticsExport, RatesOfOneProcessedImage)
-{
+TEST_F(StatisticsExport, RatesOfOneProcessedImage) {
     // 2048 x 1024 into 1024 x 512 in 0.5 s.
     handle->megapixelsIn = 2048.0 * 1024.0 / 1048576.0;
     handle->megapixelsOut = 1024.0 * 512.0 / 1048576.0;
@@ -48,8 +45,7 @@ TEST_F(StatisticsExport, RatesOfOneProcessedImage)
     EXPECT_DOUBLE_EQ(s.MeanSeconds, 0.5);
 }
 
-TEST_F(StatisticsExport, ZeroTimeLeavesThePerSecondRatesZero)
-{
+TEST_F(StatisticsExport, ZeroTimeLeavesThePerSecondRatesZero) {
     handle->megapixelsIn = 3.0;
     handle->megapixelsOut = 3.0;
     handle->seconds = 0.0;
@@ -63,8 +59,7 @@ TEST_F(StatisticsExport, ZeroTimeLeavesThePerSecondRatesZero)
     EXPECT_EQ(s.MeanSeconds, 0.0);
 }
 
-TEST_F(StatisticsExport, BadHandlesLeaveTheRecordAlone)
-{
+TEST_F(StatisticsExport, BadHandlesLeaveTheRecordAlone) {
     AV_EnhanceStatistics s = Filled();
     AV_EnhanceStatistics before = s;
     EXPECT_EQ(tweetyplutosylvester(nullptr, &s), -1);
@@ -76,4 +71,4 @@ TEST_F(StatisticsExport, BadHandlesLeaveTheRecordAlone)
     EXPECT_EQ(tweetyplutosylvester(handle, nullptr), AV_ErrNullArgument);
 }
 
-} // namespace
+}  // namespace

@@ -25,10 +25,10 @@ std::vector<uint8_t> ReadIcc(const std::string& name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-#define REQUIRE_ICC(var, name)                                                          \
-    const std::vector<uint8_t> var = ReadIcc(name);                                     \
-    if (var.empty()) GTEST_SKIP() << "shared ICC profile " << name << " not found in " \
-                                  << SharedDir() << "/testdata/icc"
+#define REQUIRE_ICC(var, name)                      \
+    const std::vector<uint8_t> var = ReadIcc(name); \
+    if (var.empty())                                \
+    GTEST_SKIP() << "shared ICC profile " << name << " not found in " << SharedDir() << "/testdata/icc"
 
 // An engine image over a pixel buffer the test owns (like the working image,
 // which borrows the caller's pixels).
@@ -138,7 +138,8 @@ class RgbProfileToSrgb : public ::testing::TestWithParam<RgbCase> {};
 TEST_P(RgbProfileToSrgb, MatchesLittleCms) {
     const RgbCase& c = GetParam();
     REQUIRE_ICC(icc, c.profile);
-    const int32_t instanceOrder = (c.order == AV_BGR || c.order == AV_BGRA || c.order == AV_ABGR) ? AV_BGR : AV_RGB;
+    const int32_t instanceOrder =
+        (c.order == AV_BGR || c.order == AV_BGRA || c.order == AV_ABGR) ? AV_BGR : AV_RGB;
     CAE_ColorManagement cm(instanceOrder, AV_PixelInt);
     TestImage t(37, 9, c.order, 37 * c.channels + 5);
     t.SetInput(icc);
@@ -237,7 +238,8 @@ TEST(ColorManagement, GreyLineTooShortForThreeChannelsFails) {
     const std::vector<uint8_t> before = t.pixels;
     ASSERT_EQ(cm.SetupProfiles(*t.img), 0);
     EXPECT_EQ(cm.TransformToSRGB(*t.img), kCmsToSrgbFailed);
-    EXPECT_STREQ(t.img->cms.infoText, "pixel-int. case, bytesperline 32 too small (33 required for 3 color comp.)");
+    EXPECT_STREQ(t.img->cms.infoText,
+                 "pixel-int. case, bytesperline 32 too small (33 required for 3 color comp.)");
     EXPECT_EQ(t.img->doneMask & 0x2u, 0u);
     EXPECT_EQ(t.img->colorOrder, AV_Gray);
     EXPECT_EQ(t.pixels, before);
@@ -259,7 +261,8 @@ TEST(ColorManagement, CmykWithoutProfileMatchesTheDefaultProfile) {
         cmsHPROFILE in = OpenBytes(cmyk);
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         const cmsUInt32Number format = source == AV_FormatJPEG ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
-        const std::vector<uint8_t> expected = DirectTransform(in, format, srgb, TYPE_RGB_8, before, 9, 3, 36, 36 * 3);
+        const std::vector<uint8_t> expected =
+            DirectTransform(in, format, srgb, TYPE_RGB_8, before, 9, 3, 36, 36 * 3);
         cmsCloseProfile(in);
         cmsCloseProfile(srgb);
         ExpectBytesNear(t.pixels, expected, 9, 3, 36, 3, 1);
@@ -372,7 +375,8 @@ TEST(ColorManagement, LineAndPlaneLayoutsMatchLittleCms) {
                 uint8_t px[3], out[3];
                 for (int c = 0; c < 3; ++c) px[c] = before[at(rgbChannel[c])];
                 cmsDoTransform(tr, px, out, 1);
-                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(t.pixels[at(rgbChannel[c])] - out[c]));
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(t.pixels[at(rgbChannel[c])] - out[c]));
             }
         }
         EXPECT_LE(worst, 1);
@@ -387,8 +391,9 @@ TEST(ColorManagement, LineLayoutRefusesGrey) {
     TestImage t(8, 2, AV_Gray, 8, AV_LineInt);
     ASSERT_EQ(cm.SetupProfiles(*t.img), 0);
     EXPECT_EQ(cm.TransformToSRGB(*t.img), kCmsToSrgbFailed);
-    EXPECT_STREQ(t.img->cms.infoText, "plane or line-int. case does only supports color transforms with 3 "
-                                      "components (use pixel-interleaved mode!) ");
+    EXPECT_STREQ(t.img->cms.infoText,
+                 "plane or line-int. case does only supports color transforms with 3 "
+                 "components (use pixel-interleaved mode!) ");
 }
 
 // Input and output profile: an image the corrections leave alone comes out
@@ -416,14 +421,16 @@ TEST(ColorManagementResidual, UnchangedImageComesOutAsTheDirectTransform) {
         const std::vector<uint8_t> before = t.pixels;
         ASSERT_EQ(cm.SetupProfiles(*t.img), 0) << t.img->cms.infoText;
         ASSERT_NE(t.img->workAllocation, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(t.img->workLine) % 16, reinterpret_cast<uintptr_t>(t.img->data) % 16);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(t.img->workLine) % 16,
+                  reinterpret_cast<uintptr_t>(t.img->data) % 16);
         EXPECT_EQ((uint64_t(t.img->workBytesPerLine) - t.img->bytesPerLine) % 16, 0u);
         ASSERT_EQ(cm.TransformToSRGB(*t.img), 0);
         ASSERT_EQ(cm.TransformImage(*t.img, false), 1) << t.img->cms.infoText;
         EXPECT_EQ(t.img->workAllocation, nullptr);
 
         cmsHPROFILE in = OpenBytes(adobe);
-        cmsHPROFILE out = r.channels == 4 ? OpenBytes(DefaultProfileBytes(kDefaultProfileCmyk)) : OpenBytes(r.output);
+        cmsHPROFILE out =
+            r.channels == 4 ? OpenBytes(DefaultProfileBytes(kDefaultProfileCmyk)) : OpenBytes(r.output);
         const std::vector<uint8_t> expected =
             DirectTransform(in, TYPE_RGB_8, out, r.outFormat, before, 11, 6, r.bpl, before.size());
         cmsCloseProfile(in);
@@ -505,7 +512,8 @@ TEST(ColorManagement, LinesShorterThanTheirPixelsAreRefused) {
     const std::vector<uint8_t> before = t.pixels;
     ASSERT_EQ(cm.SetupProfiles(*t.img), 0);
     EXPECT_EQ(cm.TransformToSRGB(*t.img), kCmsToSrgbFailed);
-    EXPECT_STREQ(t.img->cms.infoText, "pixel-int. case, bytesperline 29 too small (30 required for 3 color comp.)");
+    EXPECT_STREQ(t.img->cms.infoText,
+                 "pixel-int. case, bytesperline 29 too small (30 required for 3 color comp.)");
     EXPECT_EQ(t.pixels, before);
 }
 

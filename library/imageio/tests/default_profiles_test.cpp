@@ -40,7 +40,8 @@ TEST(DefaultProfileKeyword, RecognisesExactlyTheThreeKeywords) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         int32_t type = -7;
-        EXPECT_EQ(ParseDefaultProfileKeyword(row.bytes.data(), int64_t(row.bytes.size()), &type), row.keyword);
+        EXPECT_EQ(ParseDefaultProfileKeyword(row.bytes.data(), int64_t(row.bytes.size()), &type),
+                  row.keyword);
         EXPECT_EQ(type, row.keyword ? row.type : -7);
     }
 }

@@ -12,8 +12,7 @@ using fixtures::ExifBuilder;
 struct Markers {
     std::vector<Bytes> data;
     std::vector<jpeg_marker_struct> list;
-    jpeg_saved_marker_ptr Build(const std::vector<int>& codes)
-    {
+    jpeg_saved_marker_ptr Build(const std::vector<int>& codes) {
         list.resize(data.size());
         for (size_t i = 0; i < data.size(); ++i) {
             list[i].next = i + 1 < data.size() ? &list[i + 1] : nullptr;
@@ -25,19 +24,19 @@ struct Markers {
     }
 };
 
-AV_ImageInfo AbsentInfo()
-{
+AV_ImageInfo AbsentInfo() {
     AV_ImageInfo info;
     InitImageInfo(&info);
     return info;
 }
 
-TEST(ReadExifMarkers, FillsTheFactsFromBothByteOrders)
-{
+TEST(ReadExifMarkers, FillsTheFactsFromBothByteOrders) {
     ExifBuilder le(false), be(true);
     Markers m;
-    m.data.push_back(ExifBuilder::App1(le.Build({le.Short(271, 1)}, {le.Short(37385, 0x19), le.Rat(33434, 1, 250)}, {})));
-    m.data.push_back(ExifBuilder::App1(be.Build({be.Short(274, 6)}, {be.Rat(33437, 28, 10), be.SRat(37379, -3, 2)}, {})));
+    m.data.push_back(
+        ExifBuilder::App1(le.Build({le.Short(271, 1)}, {le.Short(37385, 0x19), le.Rat(33434, 1, 250)}, {})));
+    m.data.push_back(
+        ExifBuilder::App1(be.Build({be.Short(274, 6)}, {be.Rat(33437, 28, 10), be.SRat(37379, -3, 2)}, {})));
     ExifTagStore store;
     AV_ImageInfo info = AbsentInfo();
     ReadExifMarkers(store, m.Build({JPEG_APP0 + 1, JPEG_APP0 + 1}), info);
@@ -50,8 +49,7 @@ TEST(ReadExifMarkers, FillsTheFactsFromBothByteOrders)
     EXPECT_EQ(info.ApertureValue, -32768.0f);
 }
 
-TEST(ReadExifMarkers, ResolutionUnits)
-{
+TEST(ReadExifMarkers, ResolutionUnits) {
     struct Row {
         uint16_t unit;
         int32_t expectUnit;
@@ -60,7 +58,8 @@ TEST(ReadExifMarkers, ResolutionUnits)
     for (const Row& row : rows) {
         ExifBuilder b(false);
         Markers m;
-        m.data.push_back(ExifBuilder::App1(b.Build({b.Short(296, row.unit), b.Rat(282, 240, 1), b.Rat(283, 240, 1)}, {}, {})));
+        m.data.push_back(ExifBuilder::App1(
+            b.Build({b.Short(296, row.unit), b.Rat(282, 240, 1), b.Rat(283, 240, 1)}, {}, {})));
         ExifTagStore store;
         AV_ImageInfo info = AbsentInfo();
         ReadExifMarkers(store, m.Build({JPEG_APP0 + 1}), info);
@@ -69,11 +68,11 @@ TEST(ReadExifMarkers, ResolutionUnits)
     }
 }
 
-TEST(ReadExifMarkers, JfifResolutionIsKept)
-{
+TEST(ReadExifMarkers, JfifResolutionIsKept) {
     ExifBuilder b(false);
     Markers m;
-    m.data.push_back(ExifBuilder::App1(b.Build({b.Short(296, 2), b.Rat(282, 240, 1), b.Rat(283, 240, 1)}, {}, {})));
+    m.data.push_back(
+        ExifBuilder::App1(b.Build({b.Short(296, 2), b.Rat(282, 240, 1), b.Rat(283, 240, 1)}, {}, {})));
     ExifTagStore store;
     AV_ImageInfo info = AbsentInfo();
     info.ResolutionUnit = 1;
@@ -82,13 +81,12 @@ TEST(ReadExifMarkers, JfifResolutionIsKept)
     EXPECT_FLOAT_EQ(info.ResolutionX, 300.0f);
 }
 
-TEST(ReadExifMarkers, IgnoresOtherMarkersAndBadHeaders)
-{
+TEST(ReadExifMarkers, IgnoresOtherMarkersAndBadHeaders) {
     ExifBuilder b(false);
     Bytes good = ExifBuilder::App1(b.Build({b.Short(37385, 1)}, {}, {}));
     Markers m;
-    m.data.push_back(good);                 // as APP2: not EXIF
-    m.data.push_back(Bytes{'E', 'x', 'i'}); // too short
+    m.data.push_back(good);                  // as APP2: not EXIF
+    m.data.push_back(Bytes{'E', 'x', 'i'});  // too short
     Bytes badOrder = good;
     badOrder[6] = 'X';
     m.data.push_back(badOrder);
@@ -102,8 +100,7 @@ TEST(ReadExifMarkers, IgnoresOtherMarkersAndBadHeaders)
     EXPECT_EQ(store.RecordCount(), 0u);
 }
 
-TEST(ProcessedMark, ComparesTheStartWithoutRegardToCase)
-{
+TEST(ProcessedMark, ComparesTheStartWithoutRegardToCase) {
     EXPECT_TRUE(BeginsWithProcessedMark("Zirida enhanced", 15));
     EXPECT_TRUE(BeginsWithProcessedMark("ZIRIDA", 6));
     EXPECT_FALSE(BeginsWithProcessedMark("ZIRID", 5));
@@ -111,4 +108,4 @@ TEST(ProcessedMark, ComparesTheStartWithoutRegardToCase)
     EXPECT_FALSE(BeginsWithProcessedMark(nullptr, 0));
 }
 
-} // namespace
+}  // namespace

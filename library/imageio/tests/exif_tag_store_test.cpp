@@ -12,19 +12,17 @@ using fixtures::Bytes;
 using fixtures::ExifBuilder;
 
 class ExifStoreTest : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     ExifBuilder b{GetParam()};
     ExifTagStore store;
     Bytes block;
-    void Parse(const Bytes& data)
-    {
+    void Parse(const Bytes& data) {
         block = data;
         ASSERT_TRUE(store.ParseTiffBlock(block.data(), uint32_t(block.size())));
     }
 };
 
-TEST_P(ExifStoreTest, ReadsValuesInTheBlocksByteOrder)
-{
+TEST_P(ExifStoreTest, ReadsValuesInTheBlocksByteOrder) {
     Parse(b.Build({b.Short(37385, 0x19), b.Rat(33434, 1, 250), b.SRat(37377, -7, 1), b.Rat(33437, 5, 0),
                    b.Shorts(34855, {400, 800, 1600}), b.Short(274, 40000)},
                   {}, {}));
@@ -56,8 +54,7 @@ TEST_P(ExifStoreTest, ReadsValuesInTheBlocksByteOrder)
     EXPECT_FLOAT_EQ(f, 0.004f);
 }
 
-TEST_P(ExifStoreTest, AbsentAndUnconvertibleValues)
-{
+TEST_P(ExifStoreTest, AbsentAndUnconvertibleValues) {
     Parse(b.Build({b.Ascii(33437, "f/2.8"), b.Short(37385, 1)}, {}, {}));
     double d = 0;
     EXPECT_EQ(store.GetExifDouble(33437, d), kExifWrongType) << "ASCII is not a number";
@@ -72,8 +69,7 @@ TEST_P(ExifStoreTest, AbsentAndUnconvertibleValues)
     EXPECT_EQ(length, 2);
 }
 
-TEST_P(ExifStoreTest, MainImageWinsOverTheThumbnail)
-{
+TEST_P(ExifStoreTest, MainImageWinsOverTheThumbnail) {
     Parse(b.Build({b.Rat(282, 300, 1)}, {b.Short(37385, 9)}, {b.Rat(282, 72, 1), b.Rat(283, 72, 1)}));
     double d = 0;
     EXPECT_EQ(store.GetExifDouble(282, d), kExifOk);
@@ -85,9 +81,9 @@ TEST_P(ExifStoreTest, MainImageWinsOverTheThumbnail)
     EXPECT_EQ(s, 9) << "from the EXIF sub-directory";
 }
 
-TEST_P(ExifStoreTest, ValueOutsideTheBlockCutsTheDirectoryButNotTheChain)
-{
-    Bytes data = b.Build({b.Short(37385, 1), b.Rat(33434, 1, 100), b.Short(37384, 4)}, {}, {b.Short(41994, 2)});
+TEST_P(ExifStoreTest, ValueOutsideTheBlockCutsTheDirectoryButNotTheChain) {
+    Bytes data =
+        b.Build({b.Short(37385, 1), b.Rat(33434, 1, 100), b.Short(37384, 4)}, {}, {b.Short(41994, 2)});
     // Point the rational's value offset beyond the block (entry 1, value field
     // at 8 + 2 + 12 + 8).
     Bytes far = b.U32(uint32_t(data.size()) - 4);
@@ -101,8 +97,7 @@ TEST_P(ExifStoreTest, ValueOutsideTheBlockCutsTheDirectoryButNotTheChain)
     EXPECT_EQ(store.GetExifSShort(41994, s), kExifOk) << "next directory still parsed";
 }
 
-TEST_P(ExifStoreTest, SelfReferencingLinksEnd)
-{
+TEST_P(ExifStoreTest, SelfReferencingLinksEnd) {
     Parse(b.Build({b.Short(274, 6)}, {b.Short(37385, 1)}, {}, true));
     int16_t s = 0;
     EXPECT_EQ(store.GetExifSShort(274, s), kExifOk);
@@ -110,8 +105,7 @@ TEST_P(ExifStoreTest, SelfReferencingLinksEnd)
     EXPECT_LT(store.RecordCount(), 10u);
 }
 
-TEST_P(ExifStoreTest, EveryTruncationStaysInsideTheBlock)
-{
+TEST_P(ExifStoreTest, EveryTruncationStaysInsideTheBlock) {
     Bytes full = b.Build({b.Short(274, 1), b.Ascii(305, "some software text"), b.Rat(282, 1, 2)},
                          {b.Rat(33434, 1, 60), b.Shorts(34855, {100, 200, 300})}, {b.Short(259, 6)});
     for (size_t n = 0; n <= full.size(); ++n) {
@@ -125,15 +119,17 @@ TEST_P(ExifStoreTest, EveryTruncationStaysInsideTheBlock)
         int32_t length = 0;
         s.GetExifDouble(33434, d);
         s.GetExifText(305, text, length);
-        if (text) { EXPECT_LE(text + length, reinterpret_cast<const char*>(copy.get()) + n); }
+        if (text) {
+            EXPECT_LE(text + length, reinterpret_cast<const char*>(copy.get()) + n);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrders, ExifStoreTest, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "big_endian" : "little_endian"); });
+INSTANTIATE_TEST_SUITE_P(ByteOrders, ExifStoreTest, ::testing::Values(false, true), [](const auto& info) {
+    return std::string(info.param ? "big_endian" : "little_endian");
+});
 
-TEST(ExifStore, RejectsUnknownHeaders)
-{
+TEST(ExifStore, RejectsUnknownHeaders) {
     ExifTagStore store;
     const uint8_t bad[8] = {'X', 'X', 42, 0, 8, 0, 0, 0};
     const uint8_t wrongMagic[8] = {'I', 'I', 43, 0, 8, 0, 0, 0};
@@ -142,8 +138,7 @@ TEST(ExifStore, RejectsUnknownHeaders)
     EXPECT_FALSE(store.ParseTiffBlock(bad, 4));
 }
 
-TEST(ExifStore, DeepLinkChainsStopAtTheDepthLimit)
-{
+TEST(ExifStore, DeepLinkChainsStopAtTheDepthLimit) {
     // Each directory holds one EXIF link to the next, ten deep; the last one
     // holds Flash.
     ExifBuilder b(false);
@@ -154,9 +149,15 @@ TEST(ExifStore, DeepLinkChainsStopAtTheDepthLimit)
         auto put = [&](const Bytes& x) { block.insert(block.end(), x.begin(), x.end()); };
         put(b.U16(1));
         if (i < depth) {
-            put(b.U16(34665)); put(b.U16(4)); put(b.U32(1)); put(b.U32(here + 18));
+            put(b.U16(34665));
+            put(b.U16(4));
+            put(b.U32(1));
+            put(b.U32(here + 18));
         } else {
-            put(b.U16(37385)); put(b.U16(3)); put(b.U32(1)); put(b.U32(1));
+            put(b.U16(37385));
+            put(b.U16(3));
+            put(b.U32(1));
+            put(b.U32(1));
         }
         put(b.U32(0));
     }
@@ -167,4 +168,4 @@ TEST(ExifStore, DeepLinkChainsStopAtTheDepthLimit)
     EXPECT_EQ(store.RecordCount(), size_t(ExifTagStore::kMaxDepth + 1));
 }
 
-} // namespace
+}  // namespace

@@ -22,8 +22,7 @@ using fixtures::Record;
 using Decoder = std::function<int32_t(const Bytes&, AV_Image&)>;
 
 template <typename Codec, typename Fn>
-Decoder Run(Fn fn)
-{
+Decoder Run(Fn fn) {
     return [fn](const Bytes& data, AV_Image& img) {
         Codec codec;
         return fn(codec, data.data(), data.size(), img);
@@ -36,15 +35,13 @@ const Decoder kTiff = Run<CAE_LoadTiff>(LoadTiffFromMemory);
 const Decoder kWebp = Run<CAE_LoadWEBP>(LoadWebpFromMemory);
 const Decoder kRaw = Run<CAE_LoadRAW>(LoadRawFromMemory);
 
-size_t Find(const Bytes& data, std::initializer_list<uint8_t> pattern)
-{
+size_t Find(const Bytes& data, std::initializer_list<uint8_t> pattern) {
     Bytes p(pattern);
     auto it = std::search(data.begin(), data.end(), p.begin(), p.end());
     return it == data.end() ? SIZE_MAX : size_t(it - data.begin());
 }
 
-Bytes JpegWithSof(uint16_t width, uint16_t height)
-{
+Bytes JpegWithSof(uint16_t width, uint16_t height) {
     Bytes file = fixtures::EncodeJpeg({});
     size_t sof = Find(file, {0xFF, 0xC0});
     file[sof + 5] = uint8_t(height >> 8);
@@ -54,23 +51,21 @@ Bytes JpegWithSof(uint16_t width, uint16_t height)
     return file;
 }
 
-Bytes JpegWithBadMarker()
-{
+Bytes JpegWithBadMarker() {
     Bytes file = fixtures::EncodeJpeg({});
     file[Find(file, {0xFF, 0xDB}) + 1] = 0x01;
     return file;
 }
 
-Bytes JpegWithExifLoop()
-{
+Bytes JpegWithExifLoop() {
     ExifBuilder b(false);
     fixtures::JpegSpec s;
-    s.markers.push_back({JPEG_APP0 + 1, ExifBuilder::App1(b.Build({b.Short(274, 3)}, {b.Short(37385, 1)}, {}, true))});
+    s.markers.push_back(
+        {JPEG_APP0 + 1, ExifBuilder::App1(b.Build({b.Short(274, 3)}, {b.Short(37385, 1)}, {}, true))});
     return fixtures::EncodeJpeg(s);
 }
 
-Bytes PngWithSize(uint32_t width, uint32_t height)
-{
+Bytes PngWithSize(uint32_t width, uint32_t height) {
     Bytes file = fixtures::EncodePng({});
     auto put = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (24 - 8 * i));
@@ -81,8 +76,7 @@ Bytes PngWithSize(uint32_t width, uint32_t height)
     return file;
 }
 
-Bytes PngWithHugeChunkLength()
-{
+Bytes PngWithHugeChunkLength() {
     Bytes file = fixtures::EncodePng({});
     size_t idat = Find(file, {'I', 'D', 'A', 'T'});
     file[idat - 4] = 0x7F;
@@ -92,26 +86,23 @@ Bytes PngWithHugeChunkLength()
 
 // A hand-made little-endian grey TIFF whose single strip is the file's
 // first bytes; `loop` makes IFD0 and its EXIF directory point to themselves.
-Bytes HandTiff(uint32_t width, uint32_t height, bool loop)
-{
+Bytes HandTiff(uint32_t width, uint32_t height, bool loop) {
     ExifBuilder b(false);
     auto Long = [&](uint16_t tag, uint32_t v) { return fixtures::ExifEntry{tag, 4, 1, b.U32(v)}; };
-    std::vector<fixtures::ExifEntry> ifd0{Long(256, width),       Long(257, height),     b.Short(258, 8),
-                                          b.Short(259, 1),        b.Short(262, 1),       Long(273, 0),
-                                          b.Short(277, 1),        Long(278, height),     Long(279, width * height),
-                                          b.Short(284, 1)};
-    return b.Build(ifd0, loop ? std::vector<fixtures::ExifEntry>{b.Short(37385, 1)} : std::vector<fixtures::ExifEntry>{},
-                   {}, loop);
+    std::vector<fixtures::ExifEntry> ifd0{
+        Long(256, width), Long(257, height), b.Short(258, 8),   b.Short(259, 1),           b.Short(262, 1),
+        Long(273, 0),     b.Short(277, 1),   Long(278, height), Long(279, width * height), b.Short(284, 1)};
+    return b.Build(
+        ifd0, loop ? std::vector<fixtures::ExifEntry>{b.Short(37385, 1)} : std::vector<fixtures::ExifEntry>{},
+        {}, loop);
 }
 
-Bytes Truncated(Bytes data, size_t keep)
-{
+Bytes Truncated(Bytes data, size_t keep) {
     data.resize(std::min(keep, data.size()));
     return data;
 }
 
-Bytes WebpWithRiffSize(uint32_t size)
-{
+Bytes WebpWithRiffSize(uint32_t size) {
     Bytes file = fixtures::EncodeWebp(8, 8, false);
     for (int i = 0; i < 4; ++i) file[4 + i] = uint8_t(size >> (8 * i));
     return file;
@@ -127,12 +118,14 @@ struct HostileRow {
 };
 
 const HostileRow kRows[] = {
-    {"jpeg_header_cut_short", [] { return Truncated(fixtures::EncodeJpeg({}), 40); }, "a.jpg", kJpeg, -12, -1},
+    {"jpeg_header_cut_short", [] { return Truncated(fixtures::EncodeJpeg({}), 40); }, "a.jpg", kJpeg, -12,
+     -1},
     {"jpeg_unknown_marker", JpegWithBadMarker, "a.jpg", kJpeg, -12, -1},
     {"jpeg_zero_height", [] { return JpegWithSof(17, 0); }, "a.jpg", kJpeg, -12, -1},
     {"jpeg_huge_declared_size", [] { return JpegWithSof(65000, 65000); }, "a.jpg", kJpeg, -8, -1},
     {"jpeg_exif_link_loop", JpegWithExifLoop, "a.jpg", kJpeg, 0, 0},
-    {"jpeg_garbage_with_raw_name", [] { return Bytes{0xFF, 0xD8, 9, 9, 9, 9, 9, 9, 9, 9}; }, "a.dng", kJpeg, -12, -1},
+    {"jpeg_garbage_with_raw_name", [] { return Bytes{0xFF, 0xD8, 9, 9, 9, 9, 9, 9, 9, 9}; }, "a.dng", kJpeg,
+     -12, -1},
     {"png_truncated", [] { return Truncated(fixtures::EncodePng({}), 40); }, "a.png", kPng, -15, -1},
     {"png_huge_declared_size", [] { return PngWithSize(1000000, 1000000); }, "a.png", kPng, -15, -1},
     {"png_zero_width", [] { return PngWithSize(0, 2); }, "a.png", kPng, -15, -1},
@@ -143,17 +136,18 @@ const HostileRow kRows[] = {
     {"tiff_huge_declared_size", [] { return HandTiff(100000, 100000, false); }, "a.tif", kTiff, -8, -1},
     {"tiff_strip_beyond_data", [] { return HandTiff(64, 64, false); }, "a.tif", kTiff, -14, -1},
     {"tiff_ifd_and_exif_loops", [] { return HandTiff(1, 1, true); }, "a.tif", kTiff, 0, 0},
-    {"webp_truncated", [] { return Truncated(fixtures::EncodeWebp(16, 16, false), 30); }, "a.webp", kWebp, -21, -1},
+    {"webp_truncated", [] { return Truncated(fixtures::EncodeWebp(16, 16, false), 30); }, "a.webp", kWebp,
+     -21, -1},
     {"webp_riff_size_beyond_data", [] { return WebpWithRiffSize(0x7FFFFFF0); }, "a.webp", kWebp, -21, -1},
-    {"riff_wave", [] { return Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}; }, "a.wav", kWebp, -21, -1},
+    {"riff_wave", [] { return Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}; }, "a.wav", kWebp,
+     -21, -1},
     {"raw_garbage", [] { return fixtures::Pattern(256, 1, 1); }, "a.nef", kRaw, -19, -1},
     {"bmp", [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}; }, "a.bmp", nullptr, 0, -1},
 };
 
 class HostileInputTest : public ::testing::TestWithParam<HostileRow> {};
 
-TEST_P(HostileInputTest, FailsWithTheExpectedResult)
-{
+TEST_P(HostileInputTest, FailsWithTheExpectedResult) {
     const HostileRow& row = GetParam();
     Bytes data = row.make();
     ASSERT_GE(data.size(), 8u);
@@ -168,8 +162,7 @@ TEST_P(HostileInputTest, FailsWithTheExpectedResult)
     EXPECT_EQ(mickeyplutodagobert(&r.img, copy.get(), int32_t(data.size())), row.exportResult);
 }
 
-TEST_P(HostileInputTest, EveryPrefixIsHandled)
-{
+TEST_P(HostileInputTest, EveryPrefixIsHandled) {
     const HostileRow& row = GetParam();
     Bytes data = row.make();
     // Prefixes in coarse steps: none may crash or read past its end.
@@ -186,4 +179,4 @@ TEST_P(HostileInputTest, EveryPrefixIsHandled)
 INSTANTIATE_TEST_SUITE_P(Rows, HostileInputTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.fault); });
 
-} // namespace
+}  // namespace

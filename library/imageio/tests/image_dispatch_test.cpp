@@ -9,8 +9,7 @@ namespace {
 using fixtures::Bytes;
 using fixtures::Record;
 
-TEST(DetectImageFormat, ComparesOnlyTheSignatureBytes)
-{
+TEST(DetectImageFormat, ComparesOnlyTheSignatureBytes) {
     struct Row {
         const char* name;
         Bytes first;
@@ -33,8 +32,7 @@ TEST(DetectImageFormat, ComparesOnlyTheSignatureBytes)
     }
 }
 
-TEST(FileNameExtension, TakesAtMostFiveCharactersFromTheLastDot)
-{
+TEST(FileNameExtension, TakesAtMostFiveCharactersFromTheLastDot) {
     EXPECT_EQ(FileNameExtension("photo.CR2"), ".CR2");
     EXPECT_EQ(FileNameExtension("photo.tiff.bak"), ".bak");
     EXPECT_EQ(FileNameExtension("dir.d/a.tiff"), ".tiff");
@@ -47,8 +45,7 @@ TEST(FileNameExtension, TakesAtMostFiveCharactersFromTheLastDot)
     EXPECT_EQ(FileNameExtension(unterminated), ".nef") << "reads no further than the record's field";
 }
 
-TEST(IsCameraRawExtension, IgnoresCase)
-{
+TEST(IsCameraRawExtension, IgnoresCase) {
     EXPECT_TRUE(IsCameraRawExtension(".DNG"));
     EXPECT_TRUE(IsCameraRawExtension(".cine"));
     EXPECT_TRUE(IsCameraRawExtension(".rwl"));
@@ -56,32 +53,34 @@ TEST(IsCameraRawExtension, IgnoresCase)
     EXPECT_FALSE(IsCameraRawExtension(""));
 }
 
-int32_t TypeOf(const Bytes& data)
-{
+int32_t TypeOf(const Bytes& data) {
     int32_t type = -1;
     DetectImageFormat(data.data(), type);
     return type;
 }
 
-TEST(LoadImageFromMemory, TiffSignatureGoesByExtension)
-{
+TEST(LoadImageFromMemory, TiffSignatureGoesByExtension) {
     fixtures::TiffSpec desc;
     Bytes tiff = fixtures::EncodeTiff(desc);
     ASSERT_FALSE(tiff.empty());
     struct Row {
         const char* name;
         bool decoded;
-    } rows[] = {{"photo.TIF", true}, {"photo.tiff", true}, {"photo.tiff.bak", false}, {"photo", false},
+    } rows[] = {{"photo.TIF", true},
+                {"photo.tiff", true},
+                {"photo.tiff.bak", false},
+                {"photo", false},
                 {"photo.CR2", false /* LibRaw does not take a plain RGB TIFF */}};
     for (const Row& r : rows) {
         Record rec(r.name);
         EXPECT_EQ(LoadImageFromMemory(tiff.data(), tiff.size(), rec.img, TypeOf(tiff)), r.decoded) << r.name;
-        if (r.decoded) { EXPECT_EQ(rec.img.Info.FileFormat, AV_FormatTIFF) << r.name; }
+        if (r.decoded) {
+            EXPECT_EQ(rec.img.Info.FileFormat, AV_FormatTIFF) << r.name;
+        }
     }
 }
 
-TEST(LoadImageFromMemory, BmpAndUnknownDataDecodeNothing)
-{
+TEST(LoadImageFromMemory, BmpAndUnknownDataDecodeNothing) {
     Bytes bmp{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
     Record rec("a.bmp");
     EXPECT_FALSE(LoadImageFromMemory(bmp.data(), bmp.size(), rec.img, TypeOf(bmp)));
@@ -90,8 +89,7 @@ TEST(LoadImageFromMemory, BmpAndUnknownDataDecodeNothing)
     EXPECT_FALSE(LoadImageFromMemory(bmp.data(), bmp.size(), rec.img, 99));
 }
 
-TEST(LoadImageFromMemory, FailedJpegWithRawExtensionFallsBackToRaw)
-{
+TEST(LoadImageFromMemory, FailedJpegWithRawExtensionFallsBackToRaw) {
     Bytes broken{0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3, 4, 5, 6};
     Record rec("broken.dng");
     EXPECT_FALSE(LoadImageFromMemory(broken.data(), broken.size(), rec.img, TypeOf(broken)));
@@ -101,4 +99,4 @@ TEST(LoadImageFromMemory, FailedJpegWithRawExtensionFallsBackToRaw)
     EXPECT_EQ(named.img.Info.FileFormat, AV_FormatJPEG) << "a JPEG named .cr2 is decoded as JPEG";
 }
 
-} // namespace
+}  // namespace

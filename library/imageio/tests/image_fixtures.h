@@ -2,6 +2,17 @@
 // format libraries directly.
 #pragma once
 
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <lcms2.h>
+#include <png.h>
+#include <setjmp.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-#include <lcms2.h>
-#include <png.h>
-#include <setjmp.h>
-#include <tiffio.h>
-#include <webp/encode.h>
-
 #include "imageio/memory_stream.h"
 #include "testing/shared_data.h"
 
@@ -26,18 +30,17 @@ namespace fixtures {
 using Bytes = std::vector<uint8_t>;
 
 // Deterministic test pattern of width x height x channels bytes.
-inline Bytes Pattern(int width, int height, int channels, int seed = 0)
-{
+inline Bytes Pattern(int width, int height, int channels, int seed = 0) {
     Bytes out(size_t(width) * height * channels);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < channels; ++c)
-                out[(size_t(y) * width + x) * channels + c] = uint8_t((x * 37 + y * 11 + c * 71 + seed) & 0xFF);
+                out[(size_t(y) * width + x) * channels + c] =
+                    uint8_t((x * 37 + y * 11 + c * 71 + seed) & 0xFF);
     return out;
 }
 
-inline Bytes ReadFileBytes(const std::string& path)
-{
+inline Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -49,7 +52,7 @@ using testing_support::SharedDir;
 // ---------------------------------------------------------------- JPEG
 
 struct JpegMarker {
-    int code; // JPEG_APP0 + n or JPEG_COM
+    int code;  // JPEG_APP0 + n or JPEG_COM
     Bytes data;
 };
 
@@ -57,14 +60,14 @@ struct JpegSpec {
     int width = 17, height = 9;
     int components = 3;
     J_COLOR_SPACE in = JCS_RGB;
-    J_COLOR_SPACE out = JCS_YCbCr; // colour space stored in the file
+    J_COLOR_SPACE out = JCS_YCbCr;  // colour space stored in the file
     bool progressive = false;
-    int densityUnit = -1; // -1: keep libjpeg's JFIF default
+    int densityUnit = -1;  // -1: keep libjpeg's JFIF default
     int density = 0;
     bool jfif = true;
     bool adobe = false;
     std::vector<JpegMarker> markers;
-    Bytes pixels; // empty: Pattern
+    Bytes pixels;  // empty: Pattern
 };
 
 struct JpegFixtureError {
@@ -72,13 +75,11 @@ struct JpegFixtureError {
     jmp_buf jump;
 };
 
-inline void JpegFixtureExit(j_common_ptr cinfo)
-{
+inline void JpegFixtureExit(j_common_ptr cinfo) {
     longjmp(reinterpret_cast<JpegFixtureError*>(cinfo->err)->jump, 1);
 }
 
-inline Bytes EncodeJpeg(const JpegSpec& desc)
-{
+inline Bytes EncodeJpeg(const JpegSpec& desc) {
     Bytes pixels = desc.pixels.empty() ? Pattern(desc.width, desc.height, desc.components) : desc.pixels;
     jpeg_compress_struct c;
     JpegFixtureError err;
@@ -108,7 +109,8 @@ inline Bytes EncodeJpeg(const JpegSpec& desc)
     jpeg_set_quality(&c, 95, TRUE);
     if (desc.progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    for (const JpegMarker& m : desc.markers) jpeg_write_marker(&c, m.code, m.data.data(), unsigned(m.data.size()));
+    for (const JpegMarker& m : desc.markers)
+        jpeg_write_marker(&c, m.code, m.data.data(), unsigned(m.data.size()));
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = pixels.data() + size_t(c.next_scanline) * desc.width * desc.components;
         jpeg_write_scanlines(&c, &row, 1);
@@ -121,8 +123,7 @@ inline Bytes EncodeJpeg(const JpegSpec& desc)
 }
 
 // Decodes a JPEG with plain libjpeg into tightly packed lines (reference).
-inline Bytes DecodeJpegPlain(const Bytes& file, J_COLOR_SPACE out, int& width, int& height, int& components)
-{
+inline Bytes DecodeJpegPlain(const Bytes& file, J_COLOR_SPACE out, int& width, int& height, int& components) {
     jpeg_decompress_struct d;
     JpegFixtureError err;
     d.err = jpeg_std_error(&err.pub);
@@ -154,8 +155,7 @@ inline Bytes DecodeJpegPlain(const Bytes& file, J_COLOR_SPACE out, int& width, i
 
 // APP2 markers carrying `profile` in `chunks` pieces, in the order given by
 // `sequence` (1-based numbers; empty: natural order).
-inline std::vector<JpegMarker> IccMarkers(const Bytes& profile, int chunks, std::vector<int> sequence = {})
-{
+inline std::vector<JpegMarker> IccMarkers(const Bytes& profile, int chunks, std::vector<int> sequence = {}) {
     if (sequence.empty())
         for (int i = 1; i <= chunks; ++i) sequence.push_back(i);
     size_t piece = (profile.size() + chunks - 1) / chunks;
@@ -174,8 +174,7 @@ inline std::vector<JpegMarker> IccMarkers(const Bytes& profile, int chunks, std:
 
 // A fake ICC profile: a header with its size and the "acsp" signature, then
 // a counting pattern.
-inline Bytes FakeProfile(size_t size)
-{
+inline Bytes FakeProfile(size_t size) {
     Bytes p(size);
     for (size_t i = 0; i < size; ++i) p[i] = uint8_t(i * 7 + 3);
     p[0] = uint8_t(size >> 24);
@@ -188,8 +187,7 @@ inline Bytes FakeProfile(size_t size)
 
 // A real sRGB profile made by Little CMS (libpng validates embedded
 // profiles).
-inline Bytes SrgbProfile()
-{
+inline Bytes SrgbProfile() {
     cmsHPROFILE profile = cmsCreate_sRGBProfile();
     cmsUInt32Number size = 0;
     cmsSaveProfileToMem(profile, nullptr, &size);
@@ -205,7 +203,7 @@ struct ExifEntry {
     uint16_t tag;
     uint16_t type;
     uint32_t count;
-    Bytes value; // in the block's byte order; more than 4 bytes go behind the directory
+    Bytes value;  // in the block's byte order; more than 4 bytes go behind the directory
 };
 
 // Builds a TIFF-structured EXIF block (header + directories) in one byte
@@ -213,24 +211,23 @@ struct ExifEntry {
 // IFD0 by tag 34665 when not empty; `ifd1` becomes the next directory of
 // IFD0 when not empty.
 class ExifBuilder {
-public:
+  public:
     explicit ExifBuilder(bool bigEndian) : m_big(bigEndian) {}
 
-    Bytes U16(uint16_t v) const { return m_big ? Bytes{uint8_t(v >> 8), uint8_t(v)} : Bytes{uint8_t(v), uint8_t(v >> 8)}; }
-    Bytes U32(uint32_t v) const
-    {
+    Bytes U16(uint16_t v) const {
+        return m_big ? Bytes{uint8_t(v >> 8), uint8_t(v)} : Bytes{uint8_t(v), uint8_t(v >> 8)};
+    }
+    Bytes U32(uint32_t v) const {
         return m_big ? Bytes{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}
                      : Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
     }
-    Bytes Rational(uint32_t n, uint32_t d) const
-    {
+    Bytes Rational(uint32_t n, uint32_t d) const {
         Bytes b = U32(n), e = U32(d);
         b.insert(b.end(), e.begin(), e.end());
         return b;
     }
     ExifEntry Short(uint16_t tag, uint16_t v) const { return {tag, 3, 1, U16(v)}; }
-    ExifEntry Shorts(uint16_t tag, std::vector<uint16_t> v) const
-    {
+    ExifEntry Shorts(uint16_t tag, std::vector<uint16_t> v) const {
         Bytes b;
         for (uint16_t s : v) {
             Bytes x = U16(s);
@@ -239,9 +236,10 @@ public:
         return {tag, 3, uint32_t(v.size()), b};
     }
     ExifEntry Rat(uint16_t tag, uint32_t n, uint32_t d) const { return {tag, 5, 1, Rational(n, d)}; }
-    ExifEntry SRat(uint16_t tag, int32_t n, int32_t d) const { return {tag, 10, 1, Rational(uint32_t(n), uint32_t(d))}; }
-    ExifEntry Ascii(uint16_t tag, const std::string& s) const
-    {
+    ExifEntry SRat(uint16_t tag, int32_t n, int32_t d) const {
+        return {tag, 10, 1, Rational(uint32_t(n), uint32_t(d))};
+    }
+    ExifEntry Ascii(uint16_t tag, const std::string& s) const {
         Bytes b(s.begin(), s.end());
         b.push_back(0);
         return {tag, 2, uint32_t(b.size()), b};
@@ -250,9 +248,8 @@ public:
     // Block starting at the TIFF header. selfLoop: the EXIF directory links
     // to itself through a second 34665 entry and IFD0's next pointer leads
     // back to IFD0.
-    Bytes Build(std::vector<ExifEntry> ifd0, const std::vector<ExifEntry>& exif, const std::vector<ExifEntry>& ifd1,
-                bool selfLoop = false) const
-    {
+    Bytes Build(std::vector<ExifEntry> ifd0, const std::vector<ExifEntry>& exif,
+                const std::vector<ExifEntry>& ifd1, bool selfLoop = false) const {
         Bytes block = m_big ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
         Append(block, U32(8));
         size_t exifLinkIndex = SIZE_MAX;
@@ -275,24 +272,21 @@ public:
     }
 
     // The APP1 marker data: "Exif\0\0" + block.
-    static Bytes App1(const Bytes& block)
-    {
+    static Bytes App1(const Bytes& block) {
         Bytes out{'E', 'x', 'i', 'f', 0, 0};
         out.insert(out.end(), block.begin(), block.end());
         return out;
     }
 
-private:
+  private:
     static void Append(Bytes& a, const Bytes& b) { a.insert(a.end(), b.begin(), b.end()); }
-    static size_t DirSize(const std::vector<ExifEntry>& dir)
-    {
+    static size_t DirSize(const std::vector<ExifEntry>& dir) {
         size_t size = 2 + 12 * dir.size() + 4;
         for (const ExifEntry& e : dir)
             if (e.value.size() > 4) size += e.value.size();
         return size;
     }
-    void WriteDir(Bytes& block, const std::vector<ExifEntry>& dir, uint32_t next) const
-    {
+    void WriteDir(Bytes& block, const std::vector<ExifEntry>& dir, uint32_t next) const {
         size_t start = block.size();
         size_t extra = start + 2 + 12 * dir.size() + 4;
         Bytes tail;
@@ -323,31 +317,30 @@ struct PngSpec {
     int colorType = PNG_COLOR_TYPE_RGB;
     int depth = 8;
     bool interlace = false;
-    Bytes samples; // packed rows as libpng wants them; empty: Pattern of the row bytes
+    Bytes samples;  // packed rows as libpng wants them; empty: Pattern of the row bytes
     std::vector<png_color> palette;
-    Bytes trnsAlpha;       // palette transparency
-    bool greyTrns = false; // tRNS for grey / RGB images (value 0)
+    Bytes trnsAlpha;        // palette transparency
+    bool greyTrns = false;  // tRNS for grey / RGB images (value 0)
     int physPerMetre = 0;
     double gamma = 0.0;
     Bytes icc;
 };
 
-inline size_t PngRowBytes(const PngSpec& s)
-{
-    int channels = s.colorType == PNG_COLOR_TYPE_RGB ? 3 : s.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                 : s.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+inline size_t PngRowBytes(const PngSpec& s) {
+    int channels = s.colorType == PNG_COLOR_TYPE_RGB          ? 3
+                   : s.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                   : s.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                              : 1;
     return (size_t(s.width) * channels * s.depth + 7) / 8;
 }
 
-inline void PngFixtureWrite(png_structp png, png_bytep data, png_size_t n)
-{
+inline void PngFixtureWrite(png_structp png, png_bytep data, png_size_t n) {
     auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + n);
 }
 inline void PngFixtureFlush(png_structp) {}
 
-inline Bytes EncodePng(const PngSpec& s)
-{
+inline Bytes EncodePng(const PngSpec& s) {
     Bytes out;
     size_t rowBytes = PngRowBytes(s);
     Bytes samples = s.samples.empty() ? Pattern(int(rowBytes), s.height, 1) : s.samples;
@@ -386,17 +379,17 @@ struct TiffSpec {
     uint16_t samples = 3, bits = 8;
     uint16_t photometric = PHOTOMETRIC_RGB;
     uint16_t planar = PLANARCONFIG_CONTIG;
-    uint16_t extraSamples = 0; // number of extra samples declared
+    uint16_t extraSamples = 0;  // number of extra samples declared
     bool bigEndian = false;
     bool tiled = false;
     uint32_t rowsPerStrip = 2;
     uint16_t compression = COMPRESSION_NONE;
-    int resolutionUnit = -1; // -1: no tag
-    float resolution = 0.0f; // 0: no tags
-    std::vector<uint16_t> colormap; // 3 x 256 entries
+    int resolutionUnit = -1;         // -1: no tag
+    float resolution = 0.0f;         // 0: no tags
+    std::vector<uint16_t> colormap;  // 3 x 256 entries
     Bytes icc;
     std::string description;
-    Bytes samplesData; // empty: Pattern (16-bit samples in machine order)
+    Bytes samplesData;  // empty: Pattern (16-bit samples in machine order)
     int pages = 1;
     // EXIF directory: FNumber, ExposureTime (0: absent), Flash, ISO (-1:
     // absent).
@@ -404,8 +397,7 @@ struct TiffSpec {
     int exifFlash = -1, exifIso = -1;
 };
 
-inline Bytes EncodeTiff(const TiffSpec& s)
-{
+inline Bytes EncodeTiff(const TiffSpec& s) {
     MemoryStream stream;
     if (MemoryStreamOpen(stream, nullptr, 0, 'w') != 0) return {};
     TIFF* tif = MemoryStreamTiffOpen(stream, "fixture", s.bigEndian ? "wb" : "wl", nullptr);
@@ -450,7 +442,8 @@ inline Bytes EncodeTiff(const TiffSpec& s)
             TIFFSetField(tif, TIFFTAG_YRESOLUTION, s.resolution);
         }
         if (!s.colormap.empty())
-            TIFFSetField(tif, TIFFTAG_COLORMAP, s.colormap.data(), s.colormap.data() + 256, s.colormap.data() + 512);
+            TIFFSetField(tif, TIFFTAG_COLORMAP, s.colormap.data(), s.colormap.data() + 256,
+                         s.colormap.data() + 512);
         if (!s.icc.empty()) TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(s.icc.size()), s.icc.data());
         if (!s.description.empty()) TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, s.description.c_str());
         if (exifOffset != 0 && page == 0) TIFFSetField(tif, TIFFTAG_EXIFIFD, exifOffset);
@@ -468,7 +461,8 @@ inline Bytes EncodeTiff(const TiffSpec& s)
                 for (uint32_t y = 0; y < s.height; ++y) {
                     for (uint32_t x = 0; x < s.width; ++x)
                         std::memcpy(line.data() + x * sampleBytes,
-                                    data.data() + y * lineBytes + (size_t(x) * s.samples + p) * sampleBytes, sampleBytes);
+                                    data.data() + y * lineBytes + (size_t(x) * s.samples + p) * sampleBytes,
+                                    sampleBytes);
                     TIFFWriteScanline(tif, line.data(), y, p);
                 }
         } else {
@@ -487,8 +481,7 @@ inline Bytes EncodeTiff(const TiffSpec& s)
 
 // ---------------------------------------------------------------- WebP
 
-inline Bytes EncodeWebp(int width, int height, bool lossless, bool alpha = false)
-{
+inline Bytes EncodeWebp(int width, int height, bool lossless, bool alpha = false) {
     int channels = alpha ? 4 : 3;
     Bytes pixels = Pattern(width, height, channels);
     uint8_t* out = nullptr;
@@ -508,8 +501,7 @@ inline Bytes EncodeWebp(int width, int height, bool lossless, bool alpha = false
 
 // A minimal uncompressed 16-bit RGGB DNG with an EXIF directory, written with
 // libtiff.
-inline Bytes EncodeDng(int width, int height)
-{
+inline Bytes EncodeDng(int width, int height) {
     MemoryStream stream;
     if (MemoryStreamOpen(stream, nullptr, 0, 'w') != 0) return {};
     TIFF* tif = MemoryStreamTiffOpen(stream, "dng", "wl", nullptr);
@@ -530,7 +522,7 @@ inline Bytes EncodeDng(int width, int height)
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803); // colour filter array
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803);  // colour filter array
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     TIFFSetField(tif, TIFFTAG_MAKE, "Testmaker");
@@ -561,7 +553,7 @@ inline Bytes EncodeDng(int width, int height)
     return out;
 }
 
-} // namespace fixtures
+}  // namespace fixtures
 
 #include <memory>
 
@@ -574,14 +566,12 @@ namespace fixtures {
 struct Record {
     std::unique_ptr<AV_Image> holder{new AV_Image};
     AV_Image& img = *holder;
-    explicit Record(const char* fileName = "")
-    {
+    explicit Record(const char* fileName = "") {
         InitImageRecord(&img, AV_RGB, AV_PixelInt);
         std::snprintf(img.FileName, sizeof img.FileName, "%s", fileName);
     }
     ~Record() { Release(); }
-    void Release()
-    {
+    void Release() {
         std::free(img.Data);
         std::free(img.Info.IccInputProfile);
         std::free(img.Info.AlphaData);
@@ -592,4 +582,4 @@ struct Record {
     const uint8_t* Line(int y) const { return img.Data + size_t(y) * img.BytesPerLine; }
 };
 
-} // namespace fixtures
+}  // namespace fixtures

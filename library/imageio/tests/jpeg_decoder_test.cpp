@@ -13,14 +13,12 @@ using fixtures::Bytes;
 using fixtures::JpegSpec;
 using fixtures::Record;
 
-int32_t Decode(const Bytes& file, Record& r, CAE_LoadJPG& codec)
-{
+int32_t Decode(const Bytes& file, Record& r, CAE_LoadJPG& codec) {
     return LoadImageFile_IJG(codec, file.data(), file.size(), r.img);
 }
 
 // Compares the record's lines with plain libjpeg's decode of the same file.
-void ExpectSamePixelsAsLibjpeg(const Bytes& file, const Record& r, J_COLOR_SPACE space)
-{
+void ExpectSamePixelsAsLibjpeg(const Bytes& file, const Record& r, J_COLOR_SPACE space) {
     int w = 0, h = 0, c = 0;
     Bytes plain = fixtures::DecodeJpegPlain(file, space, w, h, c);
     ASSERT_EQ(w, r.img.Width);
@@ -39,8 +37,7 @@ struct ColourRow {
 
 class JpegColourTest : public ::testing::TestWithParam<ColourRow> {};
 
-TEST_P(JpegColourTest, DecodesWithTheOrderAndLineOfTheColourSpace)
-{
+TEST_P(JpegColourTest, DecodesWithTheOrderAndLineOfTheColourSpace) {
     const ColourRow& row = GetParam();
     Bytes file = fixtures::EncodeJpeg(row.desc);
     ASSERT_FALSE(file.empty());
@@ -55,8 +52,7 @@ TEST_P(JpegColourTest, DecodesWithTheOrderAndLineOfTheColourSpace)
     ExpectSamePixelsAsLibjpeg(file, r, row.decodedAs);
 }
 
-JpegSpec Grey()
-{
+JpegSpec Grey() {
     JpegSpec s;
     s.width = 10;
     s.components = 1;
@@ -65,8 +61,7 @@ JpegSpec Grey()
     return s;
 }
 
-JpegSpec Cmyk()
-{
+JpegSpec Cmyk() {
     JpegSpec s;
     s.components = 4;
     s.in = JCS_CMYK;
@@ -76,8 +71,7 @@ JpegSpec Cmyk()
     return s;
 }
 
-JpegSpec Progressive()
-{
+JpegSpec Progressive() {
     JpegSpec s;
     s.width = 40;
     s.height = 33;
@@ -85,8 +79,7 @@ JpegSpec Progressive()
     return s;
 }
 
-JpegSpec StoredRgb()
-{
+JpegSpec StoredRgb() {
     JpegSpec s;
     s.out = JCS_RGB;
     s.jfif = false;
@@ -102,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, JpegColourTest,
                                            ColourRow{"stored_rgb", StoredRgb(), JCS_RGB, AV_RGB, 64}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JpegDecoder, JfifDensityGivesTheResolution)
-{
+TEST(JpegDecoder, JfifDensityGivesTheResolution) {
     JpegSpec s;
     s.densityUnit = 1;
     s.density = 300;
@@ -115,8 +107,7 @@ TEST(JpegDecoder, JfifDensityGivesTheResolution)
     EXPECT_FLOAT_EQ(r.img.Info.ResolutionY, 300.0f);
 }
 
-TEST(JpegDecoder, DensityUnitZeroLeavesTheResolutionToExif)
-{
+TEST(JpegDecoder, DensityUnitZeroLeavesTheResolutionToExif) {
     fixtures::ExifBuilder b(false);
     Bytes block = b.Build({b.Short(296, 2), b.Rat(282, 240, 1), b.Rat(283, 240, 1)}, {}, {});
     JpegSpec s;
@@ -130,8 +121,7 @@ TEST(JpegDecoder, DensityUnitZeroLeavesTheResolutionToExif)
     EXPECT_FLOAT_EQ(r.img.Info.ResolutionX, 240.0f);
 }
 
-TEST(JpegDecoder, IccProfileSplitOverMarkersIsRebuiltInSequenceOrder)
-{
+TEST(JpegDecoder, IccProfileSplitOverMarkersIsRebuiltInSequenceOrder) {
     Bytes profile = fixtures::FakeProfile(1000);
     JpegSpec s;
     s.markers = fixtures::IccMarkers(profile, 3, {2, 1, 3});
@@ -142,9 +132,8 @@ TEST(JpegDecoder, IccProfileSplitOverMarkersIsRebuiltInSequenceOrder)
     EXPECT_EQ(0, std::memcmp(r.img.Info.IccInputProfile, profile.data(), profile.size()));
 }
 
-TEST(JpegDecoder, CmykProfileOverSeveralMarkers)
-{
-    Bytes profile = fixtures::FakeProfile(150000); // needs three 64 KB markers
+TEST(JpegDecoder, CmykProfileOverSeveralMarkers) {
+    Bytes profile = fixtures::FakeProfile(150000);  // needs three 64 KB markers
     JpegSpec s = Cmyk();
     s.markers = fixtures::IccMarkers(profile, 3);
     Record r;
@@ -155,8 +144,7 @@ TEST(JpegDecoder, CmykProfileOverSeveralMarkers)
     EXPECT_EQ(0, std::memcmp(r.img.Info.IccInputProfile, profile.data(), profile.size()));
 }
 
-TEST(JpegDecoder, IncompleteOrInconsistentIccSetsGiveNoProfile)
-{
+TEST(JpegDecoder, IncompleteOrInconsistentIccSetsGiveNoProfile) {
     Bytes profile = fixtures::FakeProfile(600);
     struct Row {
         const char* fault;
@@ -180,15 +168,14 @@ TEST(JpegDecoder, IncompleteOrInconsistentIccSetsGiveNoProfile)
     }
     unsigned char* p = nullptr;
     uint32_t n = 0;
-    jpeg_marker_struct second{nullptr, JPEG_APP0 + 2, unsigned(mixed[1].data.size()), unsigned(mixed[1].data.size()),
-                              mixed[1].data.data()};
-    jpeg_marker_struct first{&second, JPEG_APP0 + 2, unsigned(mixed[0].data.size()), unsigned(mixed[0].data.size()),
-                             mixed[0].data.data()};
+    jpeg_marker_struct second{nullptr, JPEG_APP0 + 2, unsigned(mixed[1].data.size()),
+                              unsigned(mixed[1].data.size()), mixed[1].data.data()};
+    jpeg_marker_struct first{&second, JPEG_APP0 + 2, unsigned(mixed[0].data.size()),
+                             unsigned(mixed[0].data.size()), mixed[0].data.data()};
     EXPECT_FALSE(ReadJpegIccProfile(&first, p, n)) << "markers disagree on the count";
 }
 
-TEST(JpegDecoder, TruncatedDataStillDecodes)
-{
+TEST(JpegDecoder, TruncatedDataStillDecodes) {
     JpegSpec s;
     s.width = 64;
     s.height = 64;
@@ -200,8 +187,7 @@ TEST(JpegDecoder, TruncatedDataStillDecodes)
     EXPECT_EQ(r.img.Height, 64);
 }
 
-TEST(JpegDecoder, TwoComponentsAreRefusedAfterAllocation)
-{
+TEST(JpegDecoder, TwoComponentsAreRefusedAfterAllocation) {
     JpegSpec s;
     s.components = 2;
     s.in = JCS_UNKNOWN;
@@ -215,8 +201,7 @@ TEST(JpegDecoder, TwoComponentsAreRefusedAfterAllocation)
     EXPECT_EQ(r.img.Height, 0);
 }
 
-TEST(JpegDecoder, FatalLibjpegErrorsEndWithMinus12AndTheMessage)
-{
+TEST(JpegDecoder, FatalLibjpegErrorsEndWithMinus12AndTheMessage) {
     struct Row {
         const char* fault;
         Bytes data;
@@ -227,19 +212,19 @@ TEST(JpegDecoder, FatalLibjpegErrorsEndWithMinus12AndTheMessage)
     };
     Bytes bad = fixtures::EncodeJpeg({});
     for (size_t i = 0; i + 1 < bad.size(); ++i)
-        if (bad[i] == 0xFF && bad[i + 1] == 0xC0) bad[i + 5] = 0, bad[i + 6] = 0; // height 0 in SOF0
+        if (bad[i] == 0xFF && bad[i + 1] == 0xC0) bad[i + 5] = 0, bad[i + 6] = 0;  // height 0 in SOF0
     rows[2].data = bad;
     for (const Row& row : rows) {
         Record r("bad.jpg");
         CAE_LoadJPG codec;
         EXPECT_EQ(Decode(row.data, r, codec), -12) << row.fault;
-        EXPECT_EQ(codec.MessageUtf8().rfind("Error in LoadImageFile_IJG while loading image bad.jpg (", 0), 0u)
+        EXPECT_EQ(codec.MessageUtf8().rfind("Error in LoadImageFile_IJG while loading image bad.jpg (", 0),
+                  0u)
             << row.fault << ": " << codec.MessageUtf8();
     }
 }
 
-TEST(JpegDecoder, ReusedCodecDecodesAgain)
-{
+TEST(JpegDecoder, ReusedCodecDecodesAgain) {
     CAE_LoadJPG codec;
     Record bad, good;
     Bytes garbage{0xFF, 0xD8, 1, 2, 3};
@@ -248,17 +233,20 @@ TEST(JpegDecoder, ReusedCodecDecodesAgain)
     EXPECT_EQ(good.img.Width, 17);
 }
 
-TEST(JpegDecoder, ProcessedMarkFromSoftwareTagOrComment)
-{
+TEST(JpegDecoder, ProcessedMarkFromSoftwareTagOrComment) {
     fixtures::ExifBuilder b(true);
     struct Row {
         const char* name;
         std::vector<fixtures::JpegMarker> markers;
         int16_t mark;
     } rows[] = {
-        {"software", {{JPEG_APP0 + 1, fixtures::ExifBuilder::App1(b.Build({b.Ascii(305, "zirida 1.0")}, {}, {}))}}, 1},
+        {"software",
+         {{JPEG_APP0 + 1, fixtures::ExifBuilder::App1(b.Build({b.Ascii(305, "zirida 1.0")}, {}, {}))}},
+         1},
         {"comment", {{JPEG_COM, Bytes{'Z', 'I', 'R', 'I', 'D', 'A', ' ', 'x'}}}, 1},
-        {"other software", {{JPEG_APP0 + 1, fixtures::ExifBuilder::App1(b.Build({b.Ascii(305, "GIMP")}, {}, {}))}}, 0},
+        {"other software",
+         {{JPEG_APP0 + 1, fixtures::ExifBuilder::App1(b.Build({b.Ascii(305, "GIMP")}, {}, {}))}},
+         0},
         {"mark not at the start", {{JPEG_COM, Bytes{'x', 'Z', 'I', 'R', 'I', 'D', 'A'}}}, 0},
     };
     for (const Row& row : rows) {
@@ -271,8 +259,7 @@ TEST(JpegDecoder, ProcessedMarkFromSoftwareTagOrComment)
     }
 }
 
-TEST(JpegDecoder, RealPhotoWithExifAndProfile)
-{
+TEST(JpegDecoder, RealPhotoWithExifAndProfile) {
     std::string dir = fixtures::SharedDir();
     Bytes file = fixtures::ReadFileBytes(dir + "/testdata/photos/path-forest.jpg");
     if (file.empty()) GTEST_SKIP() << "shared test data not found under '" << dir << "'";
@@ -310,4 +297,4 @@ TEST(JpegDecoder, RealPhotoWithExifAndProfile)
     EXPECT_FLOAT_EQ(i.ResolutionX, -1.0f);
 }
 
-} // namespace
+}  // namespace

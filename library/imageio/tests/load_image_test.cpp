@@ -8,8 +8,7 @@ namespace {
 
 using fixtures::Record;
 
-TEST(CodecObject, StartsWithRgbPixelInterleaveAndEmptyMessage)
-{
+TEST(CodecObject, StartsWithRgbPixelInterleaveAndEmptyMessage) {
     CAE_LoadPNG codec;
     EXPECT_EQ(codec.m_requestedOrder, AV_RGB);
     EXPECT_EQ(codec.m_requestedInterleave, AV_PixelInt);
@@ -19,8 +18,7 @@ TEST(CodecObject, StartsWithRgbPixelInterleaveAndEmptyMessage)
     EXPECT_EQ(jpeg.m_quality, 98);
 }
 
-TEST(CodecObject, MessageIsCutAtTheTextSize)
-{
+TEST(CodecObject, MessageIsCutAtTheTextSize) {
     CAE_LoadImage codec;
     std::string longText(5000, 'x');
     codec.SetMessage("%s", longText.c_str());
@@ -40,12 +38,12 @@ struct AllocationRow {
 
 class AllocateMemoryTest : public ::testing::TestWithParam<AllocationRow> {};
 
-TEST_P(AllocateMemoryTest, SizesTheRecord)
-{
+TEST_P(AllocateMemoryTest, SizesTheRecord) {
     const AllocationRow& row = GetParam();
     Record r;
     CAE_LoadImage codec;
-    EXPECT_EQ(AllocateMemory(codec, r.img, row.width, row.height, row.interleave, row.order, row.alpha), row.result);
+    EXPECT_EQ(AllocateMemory(codec, r.img, row.width, row.height, row.interleave, row.order, row.alpha),
+              row.result);
     if (row.result != 0) {
         EXPECT_EQ(r.img.Width, 0) << "geometry unchanged on failure";
         EXPECT_STRNE(codec.Message(), L"");
@@ -71,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AllocationRow{"line_too_long", INT32_MAX, 1, 0, AV_RGB, false, -8, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AllocateMemory, KeepsABufferOfTheRightSize)
-{
+TEST(AllocateMemory, KeepsABufferOfTheRightSize) {
     Record r;
     CAE_LoadImage codec;
     ASSERT_EQ(AllocateMemory(codec, r.img, 10, 3, 0, AV_RGB, false), 0);
@@ -87,4 +84,4 @@ TEST(AllocateMemory, KeepsABufferOfTheRightSize)
     EXPECT_EQ(r.img.Info.AlphaData, nullptr) << "without alpha the plane is released";
 }
 
-} // namespace
+}  // namespace

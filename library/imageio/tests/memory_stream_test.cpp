@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(MemoryStream, ReadPastTheEndReadsNothing)
-{
+TEST(MemoryStream, ReadPastTheEndReadsNothing) {
     std::vector<unsigned char> data(100, 7);
     MemoryStream s;
     ASSERT_EQ(MemoryStreamOpen(s, data.data(), data.size(), 'r'), 0);
@@ -21,8 +20,7 @@ TEST(MemoryStream, ReadPastTheEndReadsNothing)
     EXPECT_EQ(MemoryStreamClose(s), 0);
 }
 
-TEST(MemoryStream, ReadModeNeverGrowsOrWritesTheCallersBytes)
-{
+TEST(MemoryStream, ReadModeNeverGrowsOrWritesTheCallersBytes) {
     std::vector<unsigned char> data(100, 1);
     MemoryStream s;
     ASSERT_EQ(MemoryStreamOpen(s, data.data(), data.size(), 'r'), 0);
@@ -33,8 +31,7 @@ TEST(MemoryStream, ReadModeNeverGrowsOrWritesTheCallersBytes)
     EXPECT_EQ(data[0], 1);
 }
 
-TEST(MemoryStream, SeekBeyondTheSizeInWriteModeGrowsOnWrite)
-{
+TEST(MemoryStream, SeekBeyondTheSizeInWriteModeGrowsOnWrite) {
     MemoryStream s;
     ASSERT_EQ(MemoryStreamOpen(s, nullptr, 0, 'w'), 0);
     ASSERT_EQ(MemoryStreamWrite(s, "abcdefghij", 10), 10);
@@ -52,8 +49,7 @@ TEST(MemoryStream, SeekBeyondTheSizeInWriteModeGrowsOnWrite)
     std::free(bytes);
 }
 
-TEST(MemoryStream, AppendModeAppendsToACopy)
-{
+TEST(MemoryStream, AppendModeAppendsToACopy) {
     const unsigned char data[3] = {1, 2, 3};
     MemoryStream s;
     ASSERT_EQ(MemoryStreamOpen(s, data, 3, 'a'), 0);
@@ -64,14 +60,14 @@ TEST(MemoryStream, AppendModeAppendsToACopy)
     EXPECT_NE(s.data, data);
 }
 
-TEST(MemoryStream, RefusesBadArguments)
-{
+TEST(MemoryStream, RefusesBadArguments) {
     unsigned char byte = 0;
     struct Row {
         const char* fault;
         const unsigned char* data;
         char mode;
-    } rows[] = {{"read mode without data", nullptr, 'r'}, {"write mode with data", &byte, 'w'},
+    } rows[] = {{"read mode without data", nullptr, 'r'},
+                {"write mode with data", &byte, 'w'},
                 {"unknown mode", &byte, 'x'}};
     for (const Row& r : rows) {
         MemoryStream s;
@@ -89,8 +85,7 @@ TEST(MemoryStream, RefusesBadArguments)
     EXPECT_EQ(MemoryStreamSeek(s, INT64_MAX, 2), -1) << "overflowing position";
 }
 
-TEST(MemoryStream, LibtiffRoundTripThroughTheStreamProcedures)
-{
+TEST(MemoryStream, LibtiffRoundTripThroughTheStreamProcedures) {
     MemoryStream out;
     ASSERT_EQ(MemoryStreamOpen(out, nullptr, 0, 'w'), 0);
     TIFF* tif = MemoryStreamTiffOpen(out, "test", "w", nullptr);
@@ -120,18 +115,17 @@ TEST(MemoryStream, LibtiffRoundTripThroughTheStreamProcedures)
     std::free(bytes);
 }
 
-TEST(MemoryStream, FailedLibtiffOpenClosesTheStream)
-{
+TEST(MemoryStream, FailedLibtiffOpenClosesTheStream) {
     const unsigned char garbage[16] = {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F};
     MemoryStream s;
     ASSERT_EQ(MemoryStreamOpen(s, garbage, sizeof garbage, 'r'), 0);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, [](TIFF*, void*, const char*, const char*, va_list) { return 1; },
-                                       nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(
+        options, [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
     EXPECT_EQ(MemoryStreamTiffOpen(s, "test", "r", options), nullptr);
     TIFFOpenOptionsFree(options);
     EXPECT_EQ(s.mode, 0);
     EXPECT_EQ(MemoryStreamOpen(s, garbage, sizeof garbage, 'r'), 0) << "the stream can be opened again";
 }
 
-} // namespace
+}  // namespace

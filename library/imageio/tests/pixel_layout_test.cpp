@@ -36,7 +36,8 @@ struct TestImage {
 void FillPixels(AV_Image& img, int channels) {
     for (int y = 0; y < img.Height; ++y)
         for (int x = 0; x < img.Width; ++x)
-            for (int c = 0; c < channels; ++c) img.Data[y * img.BytesPerLine + x * channels + c] = Sample(c, x, y);
+            for (int c = 0; c < channels; ++c)
+                img.Data[y * img.BytesPerLine + x * channels + c] = Sample(c, x, y);
 }
 
 // Checks the whole buffer of img against the layout it claims, including
@@ -116,7 +117,9 @@ TEST_P(RoundTrip, PixelPlanePixelIsByteExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ConvertibleOrders, RoundTrip, ::testing::ValuesIn(kConvertibleOrders),
-                         [](const ::testing::TestParamInfo<Order>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Order>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using Conversion = int32_t (*)(AV_Image&, std::string&);
 struct Op {
@@ -148,15 +151,18 @@ void ExpectRefused(const Op& op, AV_Image& img, const std::string& expected) {
 TEST(PixelLayout, GrayIsRefusedByEveryConversion) {
     for (const Op& op : kOps) {
         TestImage t(AV_Gray, 4, 2, 8, op.sourceInterleave);
-        ExpectRefused(op, t.img, std::string(op.name) + " implementation for AV_Gray colororder still open. ");
+        ExpectRefused(op, t.img,
+                      std::string(op.name) + " implementation for AV_Gray colororder still open. ");
     }
 }
 
 TEST(PixelLayout, EmptyImageGetsTheSizeMessage) {
     for (const Op& op : kOps) {
         for (int dims : {0, 1, 2}) {
-            TestImage t(AV_RGB, dims == 0 ? 0 : 4, dims == 1 ? 0 : 2, dims == 2 ? 0 : 16, op.sourceInterleave, 64);
-            ExpectRefused(op, t.img, std::string(op.name) + " implementation for AV_Gray colororder still open. ");
+            TestImage t(AV_RGB, dims == 0 ? 0 : 4, dims == 1 ? 0 : 2, dims == 2 ? 0 : 16, op.sourceInterleave,
+                        64);
+            ExpectRefused(op, t.img,
+                          std::string(op.name) + " implementation for AV_Gray colororder still open. ");
         }
     }
 }
@@ -167,11 +173,13 @@ TEST(PixelLayout, MissingBufferOrShortLinesAreRefused) {
         TestImage t(AV_RGB, 4, 2, 16, op.sourceInterleave);
         uint8_t* keep = t.img.Data;
         t.img.Data = nullptr;
-        ExpectRefused(op, t.img, "Image data missing or bytes per line too small in " + std::string(op.name) + suffix);
+        ExpectRefused(op, t.img,
+                      "Image data missing or bytes per line too small in " + std::string(op.name) + suffix);
         t.img.Data = keep;
         // Pixel lines need 3 x width bytes, channel lines width bytes.
         t.img.BytesPerLine = op.sourceInterleave == AV_PixelInt ? 11 : 3;
-        ExpectRefused(op, t.img, "Image data missing or bytes per line too small in " + std::string(op.name) + suffix);
+        ExpectRefused(op, t.img,
+                      "Image data missing or bytes per line too small in " + std::string(op.name) + suffix);
     }
 }
 
@@ -247,7 +255,7 @@ TEST(SwapRedBlue, ExchangesColourBytesAndOrder) {
     struct Row {
         int order, partner, stride, first;
     };
-    const Row rows[] = {{AV_BGR, AV_RGB, 3, 0}, {AV_RGB, AV_BGR, 3, 0}, {AV_BGRA, AV_RGBA, 4, 0},
+    const Row rows[] = {{AV_BGR, AV_RGB, 3, 0},   {AV_RGB, AV_BGR, 3, 0},   {AV_BGRA, AV_RGBA, 4, 0},
                         {AV_RGBA, AV_BGRA, 4, 0}, {AV_ABGR, AV_ARGB, 4, 1}, {AV_ARGB, AV_ABGR, 4, 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.order);
@@ -310,7 +318,7 @@ TEST(ConvertToRequestedLayout, BgrRequestExchangesRedFirstImagesOnly) {
     struct Row {
         int order, expected;
     };
-    const Row rows[] = {{AV_RGB, AV_BGR}, {AV_BGR, AV_BGR}, {AV_RGBA, AV_BGRA}, {AV_ARGB, AV_ABGR},
+    const Row rows[] = {{AV_RGB, AV_BGR},   {AV_BGR, AV_BGR}, {AV_RGBA, AV_BGRA}, {AV_ARGB, AV_ABGR},
                         {AV_CMYK, AV_CMYK}, {AV_Lab, AV_Lab}, {AV_Gray, AV_Gray}};
     for (const Row& r : rows) {
         const int ch = LayoutChannelCount(r.order);
@@ -343,8 +351,10 @@ TEST(ConvertToRequestedLayout, RefusesWithoutMessage) {
         int width, height, interleave, bpl;
         bool nullData;
     };
-    const Row rows[] = {{0, 2, AV_PixelInt, 12, false}, {4, 0, AV_PixelInt, 12, false},
-                        {4, 2, AV_LineInt, 12, false},  {4, 2, AV_PixelInt, 11, false},
+    const Row rows[] = {{0, 2, AV_PixelInt, 12, false},
+                        {4, 0, AV_PixelInt, 12, false},
+                        {4, 2, AV_LineInt, 12, false},
+                        {4, 2, AV_PixelInt, 11, false},
                         {4, 2, AV_PixelInt, 12, true}};
     for (const Row& r : rows) {
         TestImage t(AV_RGB, r.width, r.height, r.bpl, r.interleave, 128);

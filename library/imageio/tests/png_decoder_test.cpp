@@ -12,14 +12,12 @@ using fixtures::Bytes;
 using fixtures::PngSpec;
 using fixtures::Record;
 
-int32_t Decode(const Bytes& file, Record& r)
-{
+int32_t Decode(const Bytes& file, Record& r) {
     CAE_LoadPNG codec;
     return LoadPngFromMemory(codec, file.data(), file.size(), r.img);
 }
 
-TEST(PngDecoder, Rgba16GivesRgbAndAnAlphaPlane)
-{
+TEST(PngDecoder, Rgba16GivesRgbAndAnAlphaPlane) {
     PngSpec s;
     s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     s.depth = 16;
@@ -45,8 +43,7 @@ TEST(PngDecoder, Rgba16GivesRgbAndAnAlphaPlane)
         }
 }
 
-TEST(PngDecoder, PaletteWithTransparencyGivesAlpha)
-{
+TEST(PngDecoder, PaletteWithTransparencyGivesAlpha) {
     PngSpec s;
     s.colorType = PNG_COLOR_TYPE_PALETTE;
     s.width = 4;
@@ -64,8 +61,7 @@ TEST(PngDecoder, PaletteWithTransparencyGivesAlpha)
     EXPECT_EQ(r.Line(1)[4], 0);
 }
 
-TEST(PngDecoder, PaletteWithoutTransparencyReleasesAnOldAlphaPlane)
-{
+TEST(PngDecoder, PaletteWithoutTransparencyReleasesAnOldAlphaPlane) {
     PngSpec s;
     s.colorType = PNG_COLOR_TYPE_PALETTE;
     s.width = 2;
@@ -81,14 +77,13 @@ TEST(PngDecoder, PaletteWithoutTransparencyReleasesAnOldAlphaPlane)
     EXPECT_EQ(r.Line(0)[3], 4);
 }
 
-TEST(PngDecoder, TwoBitGreyIsExpandedIntoAllThreeBytes)
-{
+TEST(PngDecoder, TwoBitGreyIsExpandedIntoAllThreeBytes) {
     PngSpec s;
     s.colorType = PNG_COLOR_TYPE_GRAY;
     s.depth = 2;
     s.width = 4;
     s.height = 1;
-    s.samples = {0x1B}; // 0, 1, 2, 3
+    s.samples = {0x1B};  // 0, 1, 2, 3
     Record r;
     ASSERT_EQ(Decode(fixtures::EncodePng(s), r), 0);
     const uint8_t expect[4] = {0, 85, 170, 255};
@@ -96,8 +91,7 @@ TEST(PngDecoder, TwoBitGreyIsExpandedIntoAllThreeBytes)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(r.Line(0)[3 * x + c], expect[x]) << x;
 }
 
-TEST(PngDecoder, InterlacedDecodesLikeItsTwin)
-{
+TEST(PngDecoder, InterlacedDecodesLikeItsTwin) {
     for (int colorType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA}) {
         PngSpec s;
         s.colorType = colorType;
@@ -108,15 +102,15 @@ TEST(PngDecoder, InterlacedDecodesLikeItsTwin)
         s.interlace = true;
         ASSERT_EQ(Decode(fixtures::EncodePng(s), interlaced), 0);
         for (int y = 0; y < s.height; ++y)
-            ASSERT_EQ(0, std::memcmp(plain.Line(y), interlaced.Line(y), 13 * 3)) << colorType << " line " << y;
+            ASSERT_EQ(0, std::memcmp(plain.Line(y), interlaced.Line(y), 13 * 3))
+                << colorType << " line " << y;
         if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
             EXPECT_EQ(0, std::memcmp(plain.img.Info.AlphaData, interlaced.img.Info.AlphaData, 13 * 11));
         }
     }
 }
 
-TEST(PngDecoder, ResolutionProfileAndGamma)
-{
+TEST(PngDecoder, ResolutionProfileAndGamma) {
     PngSpec s;
     s.physPerMetre = 11811;
     s.icc = fixtures::SrgbProfile();
@@ -139,8 +133,7 @@ TEST(PngDecoder, ResolutionProfileAndGamma)
     EXPECT_EQ(g.img.Info.ResolutionUnit, -32768);
 }
 
-TEST(PngDecoder, GreyWithTransparentValue)
-{
+TEST(PngDecoder, GreyWithTransparentValue) {
     PngSpec s;
     s.colorType = PNG_COLOR_TYPE_GRAY;
     s.width = 2;
@@ -155,22 +148,24 @@ TEST(PngDecoder, GreyWithTransparentValue)
     EXPECT_EQ(r.Line(0)[3], 200);
 }
 
-TEST(PngDecoder, FailuresReturnMinus15)
-{
+TEST(PngDecoder, FailuresReturnMinus15) {
     Bytes good = fixtures::EncodePng({});
     Bytes crc = good;
-    crc[29] ^= 0xFF; // inside the IHDR CRC
+    crc[29] ^= 0xFF;  // inside the IHDR CRC
     Bytes truncated(good.begin(), good.end() - 20);
     Bytes notPng(good);
     notPng[1] = 'X';
     struct Row {
         const char* fault;
         Bytes data;
-    } rows[] = {{"signature", notPng}, {"IHDR CRC", crc}, {"truncated", truncated}, {"seven bytes", Bytes(good.begin(), good.begin() + 7)}};
+    } rows[] = {{"signature", notPng},
+                {"IHDR CRC", crc},
+                {"truncated", truncated},
+                {"seven bytes", Bytes(good.begin(), good.begin() + 7)}};
     for (const Row& row : rows) {
         Record r;
         EXPECT_EQ(Decode(row.data, r), -15) << row.fault;
     }
 }
 
-} // namespace
+}  // namespace

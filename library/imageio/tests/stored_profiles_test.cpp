@@ -20,7 +20,8 @@ struct StoredProfile {
 
 std::vector<uint8_t> Unpack(const StoredProfile& p) {
     std::vector<uint8_t> bytes(p.length);
-    EXPECT_EQ(HuffmanCodec::Decode(bytes.data(), bytes.size(), p.blob, p.blobSize), int32_t(p.length)) << p.name;
+    EXPECT_EQ(HuffmanCodec::Decode(bytes.data(), bytes.size(), p.blob, p.blobSize), int32_t(p.length))
+        << p.name;
     return bytes;
 }
 
@@ -77,12 +78,13 @@ TEST(StoredProfiles, CmykFollowsTheSubtractiveModel) {
         std::vector<int> rgb;
     };
     const Row rows[] = {
-        {{0, 0, 0, 0}, {255, 255, 255}}, {{0, 0, 0, 255}, {0, 0, 0}},   {{255, 0, 0, 0}, {0, 255, 255}},
+        {{0, 0, 0, 0}, {255, 255, 255}}, {{0, 0, 0, 255}, {0, 0, 0}},     {{255, 0, 0, 0}, {0, 255, 255}},
         {{0, 255, 0, 0}, {255, 0, 255}}, {{0, 0, 255, 0}, {255, 255, 0}}, {{0, 0, 0, 128}, {127, 127, 127}},
     };
     for (const Row& r : rows) {
         const std::vector<uint8_t> rgb = ToSrgb(h, TYPE_CMYK_8, r.cmyk);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[c], r.rgb[c], 6) << int(r.cmyk[0]) << "," << int(r.cmyk[3]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rgb[c], r.rgb[c], 6) << int(r.cmyk[0]) << "," << int(r.cmyk[3]);
     }
     cmsCloseProfile(h);
 }

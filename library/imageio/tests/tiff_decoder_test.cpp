@@ -10,8 +10,7 @@ using fixtures::Bytes;
 using fixtures::Record;
 using fixtures::TiffSpec;
 
-int32_t Decode(const Bytes& file, Record& r, std::string* message = nullptr)
-{
+int32_t Decode(const Bytes& file, Record& r, std::string* message = nullptr) {
     CAE_LoadTiff codec;
     int32_t result = LoadTiffFromMemory(codec, file.data(), file.size(), r.img);
     if (message) *message = codec.MessageUtf8();
@@ -20,8 +19,7 @@ int32_t Decode(const Bytes& file, Record& r, std::string* message = nullptr)
 
 class TiffByteOrderTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(TiffByteOrderTest, Rgb8And16)
-{
+TEST_P(TiffByteOrderTest, Rgb8And16) {
     for (uint16_t bits : {8, 16}) {
         TiffSpec s;
         s.bits = bits;
@@ -46,11 +44,11 @@ TEST_P(TiffByteOrderTest, Rgb8And16)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, TiffByteOrderTest, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "big_endian" : "little_endian"); });
+INSTANTIATE_TEST_SUITE_P(Orders, TiffByteOrderTest, ::testing::Values(false, true), [](const auto& info) {
+    return std::string(info.param ? "big_endian" : "little_endian");
+});
 
-TEST(TiffDecoder, MinIsWhiteGreyIsInverted)
-{
+TEST(TiffDecoder, MinIsWhiteGreyIsInverted) {
     TiffSpec s;
     s.samples = 1;
     s.photometric = PHOTOMETRIC_MINISWHITE;
@@ -64,15 +62,14 @@ TEST(TiffDecoder, MinIsWhiteGreyIsInverted)
     EXPECT_EQ(r.Line(0)[1], 245);
 }
 
-TEST(TiffDecoder, PaletteMapsOf16And8BitValues)
-{
+TEST(TiffDecoder, PaletteMapsOf16And8BitValues) {
     for (bool wide : {true, false}) {
         TiffSpec s;
         s.samples = 1;
         s.photometric = PHOTOMETRIC_PALETTE;
         s.colormap.assign(768, 0);
-        s.colormap[1] = wide ? 65535 : 200;       // red of entry 1
-        s.colormap[256 + 1] = wide ? 0x1234 : 17; // green of entry 1
+        s.colormap[1] = wide ? 65535 : 200;        // red of entry 1
+        s.colormap[256 + 1] = wide ? 0x1234 : 17;  // green of entry 1
         s.samplesData = Bytes(40, 1);
         Record r;
         ASSERT_EQ(Decode(fixtures::EncodeTiff(s), r), 0);
@@ -82,8 +79,7 @@ TEST(TiffDecoder, PaletteMapsOf16And8BitValues)
     }
 }
 
-TEST(TiffDecoder, RgbaAndCmykAlphaFillTheAlphaPlane)
-{
+TEST(TiffDecoder, RgbaAndCmykAlphaFillTheAlphaPlane) {
     struct Row {
         uint16_t photometric, samples;
         int32_t order;
@@ -100,13 +96,13 @@ TEST(TiffDecoder, RgbaAndCmykAlphaFillTheAlphaPlane)
         ASSERT_EQ(Decode(fixtures::EncodeTiff(s), r), 0);
         EXPECT_EQ(r.img.ColorOrder, row.order);
         ASSERT_EQ(r.img.Info.AlphaSize, int32_t(s.width * s.height));
-        EXPECT_EQ(r.img.Info.AlphaData[11], samples[1 * s.width * row.samples + 1 * row.samples + row.colour]);
+        EXPECT_EQ(r.img.Info.AlphaData[11],
+                  samples[1 * s.width * row.samples + 1 * row.samples + row.colour]);
         EXPECT_EQ(r.Line(1)[row.colour + 1], samples[1 * s.width * row.samples + row.samples + 1]);
     }
 }
 
-TEST(TiffDecoder, CmykWithoutAlpha)
-{
+TEST(TiffDecoder, CmykWithoutAlpha) {
     TiffSpec s;
     s.photometric = PHOTOMETRIC_SEPARATED;
     s.samples = 4;
@@ -117,8 +113,7 @@ TEST(TiffDecoder, CmykWithoutAlpha)
     EXPECT_EQ(r.img.Info.AlphaPresent, 0);
 }
 
-TEST(TiffDecoder, LabKinds)
-{
+TEST(TiffDecoder, LabKinds) {
     for (uint16_t photometric : {PHOTOMETRIC_CIELAB, PHOTOMETRIC_ICCLAB}) {
         TiffSpec s;
         s.photometric = photometric;
@@ -131,16 +126,17 @@ TEST(TiffDecoder, LabKinds)
     }
 }
 
-TEST(TiffDecoder, Resolution)
-{
+TEST(TiffDecoder, Resolution) {
     struct Row {
         const char* name;
         int unit;
         float resolution;
         int32_t expectUnit;
         float expectX;
-    } rows[] = {{"absent unit, 300", -1, 300.0f, 1, 300.0f}, {"absent unit, 1.0", -1, 1.0f, -32768, 1.0f},
-                {"centimetre", RESUNIT_CENTIMETER, 118.0f, 2, 118.0f}, {"none", RESUNIT_NONE, 5.0f, 0, 5.0f},
+    } rows[] = {{"absent unit, 300", -1, 300.0f, 1, 300.0f},
+                {"absent unit, 1.0", -1, 1.0f, -32768, 1.0f},
+                {"centimetre", RESUNIT_CENTIMETER, 118.0f, 2, 118.0f},
+                {"none", RESUNIT_NONE, 5.0f, 0, 5.0f},
                 {"no tags", -1, 0.0f, -32768, -1.0f}};
     for (const Row& row : rows) {
         TiffSpec s;
@@ -153,8 +149,7 @@ TEST(TiffDecoder, Resolution)
     }
 }
 
-TEST(TiffDecoder, ProfileMarkAndExif)
-{
+TEST(TiffDecoder, ProfileMarkAndExif) {
     TiffSpec s;
     s.icc = fixtures::SrgbProfile();
     s.description = "Zirida 1.0";
@@ -175,8 +170,7 @@ TEST(TiffDecoder, ProfileMarkAndExif)
     EXPECT_EQ(r.img.Info.Orientation, -32768);
 }
 
-TEST(TiffDecoder, MultiPageDecodesTheFirstPage)
-{
+TEST(TiffDecoder, MultiPageDecodesTheFirstPage) {
     TiffSpec s;
     s.pages = 2;
     Record r;
@@ -184,8 +178,7 @@ TEST(TiffDecoder, MultiPageDecodesTheFirstPage)
     EXPECT_EQ(r.img.Width, 10);
 }
 
-TEST(TiffDecoder, RefusedLayouts)
-{
+TEST(TiffDecoder, RefusedLayouts) {
     TiffSpec tiled;
     tiled.tiled = true;
     tiled.width = 32;
@@ -224,26 +217,24 @@ TEST(TiffDecoder, RefusedLayouts)
     }
 }
 
-TEST(TiffDecoder, DamagedStripFailsWithLibtiffsMessage)
-{
+TEST(TiffDecoder, DamagedStripFailsWithLibtiffsMessage) {
     TiffSpec s;
     s.compression = COMPRESSION_ADOBE_DEFLATE;
     s.width = 64;
     s.height = 16;
     s.rowsPerStrip = 16;
     Bytes file = fixtures::EncodeTiff(s);
-    for (size_t i = 10; i < 40; ++i) file[i] ^= 0x5A; // inside the strip, which follows the header
+    for (size_t i = 10; i < 40; ++i) file[i] ^= 0x5A;  // inside the strip, which follows the header
     Record r;
     std::string message;
     EXPECT_EQ(Decode(file, r, &message), -14);
     EXPECT_FALSE(message.empty());
 }
 
-TEST(TiffDecoder, NotATiffFailsToOpen)
-{
+TEST(TiffDecoder, NotATiffFailsToOpen) {
     Bytes data{'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x00, 1, 2};
     Record r;
     EXPECT_EQ(Decode(data, r), -5);
 }
 
-} // namespace
+}  // namespace

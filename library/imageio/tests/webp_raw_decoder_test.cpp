@@ -9,14 +9,12 @@ namespace {
 using fixtures::Bytes;
 using fixtures::Record;
 
-int32_t DecodeWebp(const Bytes& file, Record& r)
-{
+int32_t DecodeWebp(const Bytes& file, Record& r) {
     CAE_LoadWEBP codec;
     return LoadWebpFromMemory(codec, file.data(), file.size(), r.img);
 }
 
-TEST(WebpDecoder, LossyAndLossless)
-{
+TEST(WebpDecoder, LossyAndLossless) {
     for (bool lossless : {false, true}) {
         Bytes file = fixtures::EncodeWebp(5, 5, lossless);
         ASSERT_FALSE(file.empty());
@@ -29,13 +27,13 @@ TEST(WebpDecoder, LossyAndLossless)
         EXPECT_EQ(r.img.Info.FileFormat, 0) << "the WebP decoder leaves the format undefined";
         if (lossless) {
             Bytes pattern = fixtures::Pattern(5, 5, 3);
-            for (int y = 0; y < 5; ++y) EXPECT_EQ(0, std::memcmp(r.Line(y), pattern.data() + y * 15, 15)) << y;
+            for (int y = 0; y < 5; ++y)
+                EXPECT_EQ(0, std::memcmp(r.Line(y), pattern.data() + y * 15, 15)) << y;
         }
     }
 }
 
-TEST(WebpDecoder, AlphaIsDropped)
-{
+TEST(WebpDecoder, AlphaIsDropped) {
     Record r;
     ASSERT_EQ(DecodeWebp(fixtures::EncodeWebp(4, 3, true, true), r), 0);
     EXPECT_EQ(r.img.Info.AlphaPresent, 0);
@@ -44,8 +42,7 @@ TEST(WebpDecoder, AlphaIsDropped)
     EXPECT_EQ(r.Line(1)[3], pattern[4 * 4 + 4]) << "second pixel's red";
 }
 
-TEST(WebpDecoder, NotWebpFailsWithMinus21)
-{
+TEST(WebpDecoder, NotWebpFailsWithMinus21) {
     Bytes wave{'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
     Bytes truncated = fixtures::EncodeWebp(16, 16, false);
     truncated.resize(truncated.size() / 2);
@@ -56,8 +53,7 @@ TEST(WebpDecoder, NotWebpFailsWithMinus21)
     EXPECT_EQ(DecodeWebp(truncated, t), -21);
 }
 
-TEST(RawDecoder, DngWrittenWithLibtiffDevelops)
-{
+TEST(RawDecoder, DngWrittenWithLibtiffDevelops) {
     Bytes dng = fixtures::EncodeDng(64, 48);
     ASSERT_FALSE(dng.empty());
     Record r("fixture.dng");
@@ -79,8 +75,7 @@ TEST(RawDecoder, DngWrittenWithLibtiffDevelops)
     EXPECT_STREQ(std::getenv("TZ"), "UTC");
 }
 
-TEST(RawDecoder, UnknownDataFailsWithMinus19)
-{
+TEST(RawDecoder, UnknownDataFailsWithMinus19) {
     Bytes junk = fixtures::Pattern(64, 64, 1);
     Record r;
     CAE_LoadRAW codec;
@@ -88,8 +83,7 @@ TEST(RawDecoder, UnknownDataFailsWithMinus19)
     EXPECT_EQ(codec.MessageUtf8().rfind("Cannot open filestream: ", 0), 0u) << codec.MessageUtf8();
 }
 
-TEST(RawDecoder, TruncatedDngFails)
-{
+TEST(RawDecoder, TruncatedDngFails) {
     Bytes dng = fixtures::EncodeDng(64, 48);
     for (size_t keep : {size_t(16), dng.size() / 3}) {
         Bytes cut(dng.begin(), dng.begin() + long(keep));
@@ -99,4 +93,4 @@ TEST(RawDecoder, TruncatedDngFails)
     }
 }
 
-} // namespace
+}  // namespace

@@ -9,7 +9,8 @@ namespace {
 
 void ExpectExifAbsent(const AE_Image& img) {
     const AE_ExifValues& e = img.exif;
-    for (int16_t v : {e.Orientation, e.Flash, e.LightSource, e.Sharpness, e.Contrast, e.Saturation, e.ISOSpeedRatings})
+    for (int16_t v :
+         {e.Orientation, e.Flash, e.LightSource, e.Sharpness, e.Contrast, e.Saturation, e.ISOSpeedRatings})
         EXPECT_EQ(v, -32768);
     for (float v : {e.ShutterSpeedValue, e.ExposureTime, e.ApertureValue, e.FNumber, e.BrightnessValue})
         EXPECT_EQ(v, -32768.0f);
@@ -40,8 +41,8 @@ TEST(EngineImage, AllocatePlanarBufferPerColourOrder) {
         int32_t order;
         uint64_t bpl, bytes;
     };
-    const Row rows[] = {{13, 2, AV_RGB, 16, 96}, {13, 2, AV_Gray, 16, 32}, {16, 3, AV_BGR, 16, 144},
-                        {1, 1, AV_CMYK, 8, 24}};
+    const Row rows[] = {
+        {13, 2, AV_RGB, 16, 96}, {13, 2, AV_Gray, 16, 32}, {16, 3, AV_BGR, 16, 144}, {1, 1, AV_CMYK, 8, 24}};
     for (const Row& r : rows) {
         AE_Image img(r.width, r.height, r.order);
         EXPECT_EQ(img.bytesPerLine, r.bpl);

@@ -10,7 +10,7 @@
 namespace {
 
 class EnhanceCoreTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         core.reset(CAE_EnhanceCore::Create(2));
         ASSERT_NE(core, nullptr);

@@ -13,7 +13,9 @@ std::vector<uint8_t> PatternTable() {
     return t;
 }
 
-std::size_t At(int i, int j, int k) { return (static_cast<std::size_t>(i * kLutGrid + j) * kLutGrid + k) * 4; }
+std::size_t At(int i, int j, int k) {
+    return (static_cast<std::size_t>(i * kLutGrid + j) * kLutGrid + k) * 4;
+}
 
 TEST(LutOrientationTest, SwapMirrorsTheOuterAxesAndReversesTheChannels) {
     const std::vector<uint8_t> old = PatternTable();

@@ -31,12 +31,12 @@ TEST_P(ResizeBlend, UsesTheWeightsOfTheOutputLine) {
     for (uint8_t v : out) EXPECT_EQ(v, row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ResizeBlend,
-    ::testing::Values(BlendRow{"CopyFirst", 64, 0, 200, 9, 200}, BlendRow{"HalfHalf", 32, 32, 1, 2, 2},
-                      BlendRow{"NegativeLobeClampsToZero", -64, 0, 10, 0, 0},
-                      BlendRow{"LargeSumClampsTo255", 64, 64, 255, 255, 255}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ResizeBlend,
+                         ::testing::Values(BlendRow{"CopyFirst", 64, 0, 200, 9, 200},
+                                           BlendRow{"HalfHalf", 32, 32, 1, 2, 2},
+                                           BlendRow{"NegativeLobeClampsToZero", -64, 0, 10, 0, 0},
+                                           BlendRow{"LargeSumClampsTo255", 64, 64, 255, 255, 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Resize, HorizontalPassReadsItsOwnPositions) {
     CAE_Resize r;
@@ -71,8 +71,8 @@ TEST(Resize, BuffersAreAlignedAndRefusedForBadSizes) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(r.horizontalPositions.get()) % 16, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(r.verticalWeights.get()) % 16, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(r.workBuffer.get()) % 16, 0u);
-    for (auto bad : {std::vector<int64_t>{1, 4, 4, 16}, {12, 4, 4, 16}, {2, 0, 4, 16}, {2, 4, -1, 16},
-                     {2, 4, 4, 0}}) {
+    for (auto bad :
+         {std::vector<int64_t>{1, 4, 4, 16}, {12, 4, 4, 16}, {2, 0, 4, 16}, {2, 4, -1, 16}, {2, 4, 4, 0}}) {
         EXPECT_FALSE(r.AllocateBuffers(static_cast<int32_t>(bad[0]), static_cast<int32_t>(bad[1]),
                                        static_cast<int32_t>(bad[2]), bad[3]));
         EXPECT_EQ(r.horizontalWeights, nullptr);

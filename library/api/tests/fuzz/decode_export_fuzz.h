@@ -11,8 +11,7 @@
 
 #include "zarada_64.h"
 
-inline int32_t DecodeFuzzInput(const uint8_t* data, size_t size)
-{
+inline int32_t DecodeFuzzInput(const uint8_t* data, size_t size) {
     static const char* const kNames[] = {"fuzz.tif", "fuzz.jpg", "fuzz.dng", "fuzz"};
     if (size < 1 || size - 1 > size_t(INT32_MAX)) return -1;
     std::unique_ptr<AV_Image> img(new AV_Image);
