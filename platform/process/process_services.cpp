@@ -1,0 +1,29 @@
+// Linux implementation of the process facts: /proc/self/cmdline, getenv and
+// localtime_r.
+#include "platform/process/process_services.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+namespace platform {
+
+std::string ProgramPath() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string first;
+    std::getline(in, first, '\0');
+    return first;
+}
+
+const char* EnvironmentValue(const char* name) { return std::getenv(name); }
+
+std::string LocalDateTimeText() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    size_t n = std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
+    return std::string(text, n);
+}
+
+}  // namespace platform

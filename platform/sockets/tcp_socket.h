@@ -1,0 +1,64 @@
+// The BSD socket calls the Zcom socket needs, with the system's error codes
+// mapped to the few the library tells apart. IPv4 TCP only. Every send
+// passes MSG_NOSIGNAL, so a closed peer is an error, never a signal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kInvalidSocket = -1;
+
+enum class SocketErrc {
+    kNone,
+    kInterrupted,  // the call was interrupted by a signal
+    kWouldBlock,   // non-blocking call would block
+    kInProgress,   // non-blocking connect under way
+    kNoBuffers,    // no buffer space
+    kOther,
+};
+
+struct SocketError {
+    SocketErrc code = SocketErrc::kNone;
+    int system = 0;  // errno, for the log
+};
+
+// The error of the last failed socket call of this thread.
+SocketError LastSocketError();
+
+enum class WaitResult { kReady, kTimeout, kFailed };
+
+// A new TCP socket, or kInvalidSocket.
+int CreateTcpSocket();
+// Keep-alive on and lingering off.
+bool SetStreamOptions(int fd);
+// Lets a listening port be bound again while old connections linger.
+bool SetReuseAddress(int fd);
+bool SetNonBlocking(int fd, bool on);
+// address in network byte order, port in host order.
+bool BindSocket(int fd, uint32_t address, uint16_t port);
+bool ListenSocket(int fd, int backlog);
+int AcceptSocket(int fd, uint32_t& address, uint16_t& port);
+bool ConnectSocket(int fd, uint32_t address, uint16_t port);
+bool LocalName(int fd, uint32_t& address, uint16_t& port);
+// The pending error of a socket after a non-blocking connect (0 = none).
+int PendingError(int fd);
+// Waits up to ms milliseconds until the socket is readable (or writable)
+// or in error. An interrupted wait reports kFailed with kInterrupted.
+WaitResult WaitReadable(int fd, int ms);
+WaitResult WaitWritable(int fd, int ms);
+// Bytes received / sent (0 = the peer closed / nothing sent), -1 on error.
+long ReceiveSome(int fd, void* buffer, size_t n);
+long SendSome(int fd, const void* buffer, size_t n);
+void ShutdownSocket(int fd);
+void CloseSocket(int fd);
+
+// The host's own name (at most 127 characters); false when unknown.
+bool HostName(char* name, size_t room);
+// A dotted IPv4 text's value in network order; false for any other text.
+bool ParseIPv4(const char* text, uint32_t& address);
+// The index-th IPv4 address of a host name; false when there is none.
+bool LookupIPv4(const char* name, unsigned index, uint32_t& address);
+
+}  // namespace platform

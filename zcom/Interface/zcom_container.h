@@ -1,0 +1,274 @@
+// Typed containers: a named tree of typed entries, the one self-describing
+// data structure of the library, with its binary form. Container
+// operations never throw; they report by returning false or null. Every
+// child added to a container goes to the FRONT of its list, and so does each
+// child the binary reader reads, so a container filled with A, B, C lists
+// C, B, A, writes C first, and reads back as A, B, C.
+//
+// Binary form (little-endian, no padding): an entry is its name as a
+// ZcomString; then a value in its width, an array as a uint32 count and the
+// elements, a string in its ZcomString / ZcomWString form, or a container
+// as a uint32 child count followed, per child from the front, by the
+// child's int16 type code and the child's own form.
+#pragma once
+
+#include <cstdint>
+
+#include "zcom_string.h"
+#include "zcom_wstring.h"
+
+class ZcomStream;
+
+enum ZcomEntryType : int {
+    ZCOM_TYPE_UNKNOWN = 0,
+    ZCOM_TYPE_CONTAINER = 1,
+    ZCOM_TYPE_STRING = 2,
+    ZCOM_TYPE_CHAR = 3,
+    ZCOM_TYPE_UNSIGNED_CHAR = 4,
+    ZCOM_TYPE_SIGNED_CHAR = 5,
+    ZCOM_TYPE_SHORT = 6,
+    ZCOM_TYPE_UNSIGNED_SHORT = 7,
+    ZCOM_TYPE_LONG = 8,
+    ZCOM_TYPE_UNSIGNED_LONG = 9,
+    ZCOM_TYPE_FLOAT = 10,
+    ZCOM_TYPE_DOUBLE = 11,
+    ZCOM_TYPE_CHAR_ARRAY = 12,
+    ZCOM_TYPE_UNSIGNED_CHAR_ARRAY = 13,
+    ZCOM_TYPE_SIGNED_CHAR_ARRAY = 14,
+    ZCOM_TYPE_SHORT_ARRAY = 15,
+    ZCOM_TYPE_UNSIGNED_SHORT_ARRAY = 16,
+    ZCOM_TYPE_LONG_ARRAY = 17,
+    ZCOM_TYPE_UNSIGNED_LONG_ARRAY = 18,
+    ZCOM_TYPE_FLOAT_ARRAY = 19,
+    ZCOM_TYPE_DOUBLE_ARRAY = 20,
+    ZCOM_TYPE_WSTRING = 21,
+    ZCOM_TYPE_LONG_LONG = 22,
+    ZCOM_TYPE_UNSIGNED_LONG_LONG = 23,
+    ZCOM_TYPE_LONG_LONG_ARRAY = 24,
+    ZCOM_TYPE_UNSIGNED_LONG_LONG_ARRAY = 25,
+};
+
+constexpr int kZcomLastEntryType = ZCOM_TYPE_UNSIGNED_LONG_LONG_ARRAY;
+
+// Keyword of codes 0 to 23 ("Unknown", "Container", ...); null for the
+// others (codes 24 and 25 have no name).
+const char* ZcomTypeName(int code);
+// Code of an exact (case-sensitive) type name; 0 when none matches.
+int ZcomTypeFromName(const char* name);
+
+class ZcomContainer;
+
+class ZcomContainerEntry {
+  public:
+    ZcomContainerEntry() = default;
+    virtual ~ZcomContainerEntry() = default;
+    ZcomContainerEntry(const ZcomContainerEntry&) = delete;
+    ZcomContainerEntry& operator=(const ZcomContainerEntry&) = delete;
+
+    virtual int GetType() const = 0;
+    // A new entry of the same type with a deep copy of the value and an
+    // empty name.
+    virtual ZcomContainerEntry* Clone() const = 0;
+    // Binary form; the base writes / reads the name.
+    virtual bool Write(ZcomStream& stream) const;
+    virtual bool Read(ZcomStream& stream);
+
+    const char* GetName() const { return name_; }
+    const ZcomString& GetNameString() const { return name_; }
+    void SetName(const char* name) { name_ = name; }
+    ZcomContainerEntry* GetNext() const { return next_; }
+    // Head of a container's child list; null for every other entry.
+    ZcomContainerEntry* GetFirstChild() const;
+
+  private:
+    friend class ZcomContainer;
+
+    ZcomString name_;
+    ZcomContainerEntry* next_ = nullptr;
+};
+
+// One value of a scalar type.
+template <typename T>
+class ZcomValueEntry : public ZcomContainerEntry {
+  public:
+    explicit ZcomValueEntry(T value = T()) : value_(value) {}
+    int GetType() const override;
+    ZcomContainerEntry* Clone() const override { return new ZcomValueEntry(value_); }
+    bool Write(ZcomStream& stream) const override;
+    bool Read(ZcomStream& stream) override;
+
+    T GetValue() const { return value_; }
+    void SetValue(T value) { value_ = value; }
+
+  private:
+    T value_;
+};
+
+// An owned array of a scalar type; no buffer when the count is 0.
+template <typename T>
+class ZcomArrayEntry : public ZcomContainerEntry {
+  public:
+    ZcomArrayEntry() = default;
+    ZcomArrayEntry(uint32_t count, const T* source);
+    ~ZcomArrayEntry() override { delete[] data_; }
+    int GetType() const override;
+    ZcomContainerEntry* Clone() const override { return new ZcomArrayEntry(count_, data_); }
+    bool Write(ZcomStream& stream) const override;
+    // The element count is checked against the bytes that remain and the
+    // per-item cap before the buffer is allocated.
+    bool Read(ZcomStream& stream) override;
+
+    // Nothing when n equals the count; else a new buffer of n uninitialised
+    // elements (none for 0); elements are not kept.
+    void Resize(uint32_t n);
+    uint32_t GetCount() const { return count_; }
+    const T* GetData() const { return data_; }
+    T* GetData() { return data_; }
+
+  private:
+    uint32_t count_ = 0;
+    T* data_ = nullptr;
+};
+
+class ZcomStringEntry : public ZcomContainerEntry {
+  public:
+    explicit ZcomStringEntry(const char* text = nullptr) : text_(text) {}
+    int GetType() const override { return ZCOM_TYPE_STRING; }
+    ZcomContainerEntry* Clone() const override { return new ZcomStringEntry(text_); }
+    bool Write(ZcomStream& stream) const override;
+    bool Read(ZcomStream& stream) override;
+    const ZcomString& GetText() const { return text_; }
+
+  private:
+    ZcomString text_;
+};
+
+class ZcomWStringEntry : public ZcomContainerEntry {
+  public:
+    explicit ZcomWStringEntry(const char16_t* text = nullptr) : text_(text) {}
+    int GetType() const override { return ZCOM_TYPE_WSTRING; }
+    ZcomContainerEntry* Clone() const override { return new ZcomWStringEntry(text_); }
+    bool Write(ZcomStream& stream) const override;
+    bool Read(ZcomStream& stream) override;
+    const ZcomWString& GetText() const { return text_; }
+
+  private:
+    ZcomWString text_;
+};
+
+// Paths are narrow text with components separated by '/': runs of '/' count
+// as one, one leading and one trailing '/' are ignored; a null or empty
+// path, one longer than kMaxPathLength or one of separators only is
+// invalid. Each component is matched exactly against child names.
+class ZcomContainer : public ZcomContainerEntry {
+  public:
+    static constexpr size_t kMaxPathLength = 1024;
+    // Deepest nesting the binary reader accepts below the container it is
+    // called on.
+    static constexpr int kMaxReadDepth = 256;
+
+    ZcomContainer() = default;
+    ~ZcomContainer() override { Clear(); }
+
+    int GetType() const override { return ZCOM_TYPE_CONTAINER; }
+    ZcomContainerEntry* Clone() const override;
+    bool Write(ZcomStream& stream) const override;
+    // Reads the name, replaces the children and reads them, each put at the
+    // front. A child count larger than the bytes left, an unknown type code,
+    // nesting deeper than kMaxReadDepth or any short read fails the read
+    // (error 1 on the stream); the children read so far stay.
+    bool Read(ZcomStream& stream) override;
+
+    // A new, unnamed, empty entry of the code, owned by the caller; null for
+    // 0 and codes above 25.
+    static ZcomContainerEntry* CreateEntry(int code);
+
+    void Clear();
+    // Replaces the children by clones of other's (taken from the front, each
+    // put at the front, so the copy lists them reversed); the own name stays.
+    void Assign(const ZcomContainer& other);
+    // Replaces the children by other's list as it is; other is left empty.
+    void MoveFrom(ZcomContainer& other);
+    uint32_t GetCount() const { return count_; }
+
+    ZcomContainerEntry* FindChild(const char* name) const;
+    ZcomContainerEntry* Find(const char* path) const;
+    // Names the entry after the path's last component and puts it in the
+    // container at the path, creating missing intermediate containers. On
+    // true the container owns the entry; on false the caller still does.
+    bool AddEntry(const char* path, ZcomContainerEntry* entry);
+    // Like AddEntry, but false when anything is at the path.
+    bool AddOwned(const char* path, ZcomContainerEntry* entry);
+    bool AddOwned(uint32_t index, ZcomContainerEntry* entry);
+    bool Remove(const char* path);
+
+    // The index as unsigned decimal digits into a buffer of at least 11
+    // characters, which is returned. By-index operations use it as a
+    // one-component path.
+    static char* IndexName(uint32_t index, char* buffer);
+
+    // Getters: false or null when the path is invalid, nothing is there or
+    // the entry has another type code; no conversion between types.
+    bool GetUChar(const char* path, unsigned char& value) const;
+    bool GetUChar(uint32_t index, unsigned char& value) const;
+    bool GetUShort(const char* path, unsigned short& value) const;
+    bool GetUShort(uint32_t index, unsigned short& value) const;
+    bool GetUInt(const char* path, unsigned int& value) const;
+    bool GetUInt(uint32_t index, unsigned int& value) const;
+    const char* GetString(const char* path) const;
+    const char* GetString(uint32_t index) const;
+    const char16_t* GetWString(const char* path) const;
+    bool GetContainerEntry(const char* path, ZcomContainer*& container) const;
+    // Target cleared and filled with clones as by Assign; untouched on false.
+    bool GetContainer(const char* path, ZcomContainer& target) const;
+    bool GetContainer(uint32_t index, ZcomContainer& target) const;
+
+    // Setters create a new entry; each fails when anything is at the path
+    // (an existing entry is never overwritten).
+    bool SetUChar(const char* path, unsigned char value);
+    bool SetUShort(const char* path, unsigned short value);
+    bool SetInt(const char* path, int value);
+    bool SetUInt(const char* path, unsigned int value);
+    bool SetString(const char* path, const char* text);
+    bool SetWString(const char* path, const char16_t* text);
+    bool SetWString(uint32_t index, const char16_t* text);
+    // Adds a clone of the container.
+    bool SetContainer(const char* path, const ZcomContainer& container);
+    bool SetContainer(uint32_t index, const ZcomContainer& container);
+
+  private:
+    friend class ZcomContainerEntry;
+
+    bool ReadAtDepth(ZcomStream& stream, int depth);
+    void PushFront(ZcomContainerEntry* entry);
+    void CloneChildrenFrom(const ZcomContainer& other);
+    bool SetNew(const char* path, ZcomContainerEntry* entry);
+    template <typename T>
+    bool GetValue(const char* path, T& value) const;
+
+    ZcomContainerEntry* head_ = nullptr;
+    uint32_t count_ = 0;
+};
+
+extern template class ZcomValueEntry<char>;
+extern template class ZcomValueEntry<unsigned char>;
+extern template class ZcomValueEntry<signed char>;
+extern template class ZcomValueEntry<short>;
+extern template class ZcomValueEntry<unsigned short>;
+extern template class ZcomValueEntry<int>;
+extern template class ZcomValueEntry<unsigned int>;
+extern template class ZcomValueEntry<float>;
+extern template class ZcomValueEntry<double>;
+extern template class ZcomValueEntry<long long>;
+extern template class ZcomValueEntry<unsigned long long>;
+extern template class ZcomArrayEntry<char>;
+extern template class ZcomArrayEntry<unsigned char>;
+extern template class ZcomArrayEntry<signed char>;
+extern template class ZcomArrayEntry<short>;
+extern template class ZcomArrayEntry<unsigned short>;
+extern template class ZcomArrayEntry<int>;
+extern template class ZcomArrayEntry<unsigned int>;
+extern template class ZcomArrayEntry<float>;
+extern template class ZcomArrayEntry<double>;
+extern template class ZcomArrayEntry<long long>;
+extern template class ZcomArrayEntry<unsigned long long>;

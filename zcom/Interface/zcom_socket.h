@@ -1,0 +1,83 @@
+// ZcomSocket: the TCP stream under every kernel, with a write buffer and
+// optional waits in seconds before receiving, sending and connecting. Reads
+// fail with error 1 and close the socket; writes fail with error 2. IPv4
+// only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "zcom_stream.h"
+
+enum ZcomSocketState : int32_t {
+    ZCOM_SOCKET_CLOSED = 0,
+    ZCOM_SOCKET_BOUND = 1,
+    ZCOM_SOCKET_LISTENING = 2,
+    ZCOM_SOCKET_CONNECTED = 3,
+};
+
+// Socket start-up of the process. Nothing needs starting on this system;
+// the result is 0 and sockets are available.
+struct ZcomWinsock {
+    int32_t startup_result = 0;
+    bool available = true;
+};
+
+class ZcomSocket : public ZcomStream {
+  public:
+    // A write buffer of 0 bytes sends every write at once. Waits of 0 do
+    // not wait (connect: a plain blocking connect).
+    explicit ZcomSocket(uint32_t write_buffer_capacity = 0, int32_t connect_wait = 0, int32_t send_wait = 0,
+                        int32_t receive_wait = 0);
+    ~ZcomSocket() override;
+
+    // Only when closed: a new socket with keep-alive on and lingering off,
+    // bound to the address (network order) and port.
+    bool Bind(uint32_t address, uint16_t port);
+    // Only when bound. The kernel uses backlog 4.
+    bool Listen(int backlog);
+    // Only while listening, into a closed target, which becomes connected.
+    bool Accept(ZcomSocket& target);
+    // Only when closed or bound; with a connect wait, gives up after it.
+    bool Connect(uint32_t address, uint16_t port);
+    // Flushes a connected socket, shuts it down both ways and closes it.
+    void Close();
+
+    bool Read(void* buffer, uint32_t length) override;
+    bool Write(const void* buffer, uint32_t length) override;
+    bool Flush() override;
+    // Sends n bytes unbuffered (used by the message layer).
+    bool SendAll(const void* buffer, uint32_t length);
+
+    int32_t GetState() const { return state_; }
+    uint32_t GetLocalAddress() const { return state_ != ZCOM_SOCKET_CLOSED ? local_address_ : 0; }
+    uint16_t GetLocalPort() const { return state_ != ZCOM_SOCKET_CLOSED ? local_port_ : 0; }
+    uint32_t GetRemoteAddress() const { return state_ == ZCOM_SOCKET_CONNECTED ? remote_address_ : 0; }
+    uint16_t GetRemotePort() const { return state_ == ZCOM_SOCKET_CONNECTED ? remote_port_ : 0; }
+
+    void SetConnectWait(int32_t seconds) { connect_wait_ = seconds; }
+    void SetSendWait(int32_t seconds) { send_wait_ = seconds; }
+    void SetReceiveWait(int32_t seconds) { receive_wait_ = seconds; }
+
+  private:
+    bool ConnectProcedure(uint32_t address, uint16_t port);
+    bool ReadFailed();
+
+    std::atomic<int32_t> send_wait_;
+    std::atomic<int32_t> receive_wait_;
+    std::atomic<int32_t> connect_wait_;
+    std::atomic<int32_t> state_{ZCOM_SOCKET_CLOSED};
+    uint32_t buffer_capacity_;
+    uint32_t buffered_ = 0;
+    uint8_t* buffer_ = nullptr;
+    uint32_t local_address_ = 0;
+    uint16_t local_port_ = 0;
+    uint32_t remote_address_ = 0;
+    uint16_t remote_port_ = 0;
+    std::atomic<int> fd_;
+};
+
+// The index-th IPv4 address (network order) of a name: null is the host's
+// own name; a dotted IPv4 text is its value; else the host is looked up.
+// 0 when there is none.
+uint32_t ZcomResolveAddress(const char* name, unsigned index);

@@ -1,0 +1,29 @@
+// ZcomString: the library's narrow string (see ZcomBasicString for storage
+// and wire form).
+#pragma once
+
+#include "zcom_basic_string.h"
+#include "zcom_stream.h"
+
+class ZcomString : public ZcomBasicString<char> {
+  public:
+    using ZcomBasicString<char>::ZcomBasicString;
+    using ZcomBasicString<char>::operator=;
+    ZcomString() = default;
+    ZcomString(const ZcomString&) = default;
+    ZcomString& operator=(const ZcomString& other) {
+        ZcomBasicString<char>::operator=(other);
+        return *this;
+    }
+
+    int32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+};
+
+inline ZcomStream& operator<<(ZcomStream& s, const ZcomString& text) {
+    text.Write(s);
+    return s;
+}
+inline ZcomStream& operator>>(ZcomStream& s, ZcomString& text) {
+    text.Read(s);
+    return s;
+}

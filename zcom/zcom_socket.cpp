@@ -1,0 +1,280 @@
+// ZcomSocket over the platform socket layer. Waits are given in seconds and
+// run on poll; a wait interrupted by a signal is repeated for the time that
+// is left. The retry rules of the receive and send loops are those of the
+// library: an interrupted or would-block call waits up to one second for
+// the socket and tries again.
+#include "zcom_socket.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sockets/tcp_socket.h"
+#include "zcom_log.h"
+
+namespace {
+
+using platform::SocketErrc;
+using platform::WaitResult;
+
+// Waits up to ms for the socket, repeating interrupted waits with the time
+// left on the monotonic clock.
+WaitResult WaitFor(int fd, int ms, bool writable) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        int wait_ms = left.count() > 0 ? int(left.count()) : 0;
+        WaitResult r = writable ? platform::WaitWritable(fd, wait_ms) : platform::WaitReadable(fd, wait_ms);
+        if (r != WaitResult::kFailed || platform::LastSocketError().code != SocketErrc::kInterrupted)
+            return r;
+    }
+}
+
+bool Transient(SocketErrc code) {
+    return code == SocketErrc::kInterrupted || code == SocketErrc::kWouldBlock ||
+           code == SocketErrc::kNoBuffers;
+}
+
+}  // namespace
+
+ZcomSocket::ZcomSocket(uint32_t write_buffer_capacity, int32_t connect_wait, int32_t send_wait,
+                       int32_t receive_wait)
+    : send_wait_(send_wait),
+      receive_wait_(receive_wait),
+      connect_wait_(connect_wait),
+      buffer_capacity_(write_buffer_capacity),
+      fd_(platform::kInvalidSocket) {
+    if (buffer_capacity_ != 0) buffer_ = static_cast<uint8_t*>(std::malloc(buffer_capacity_));
+    if (buffer_ == nullptr) buffer_capacity_ = 0;
+}
+
+ZcomSocket::~ZcomSocket() {
+    Close();
+    std::free(buffer_);
+}
+
+bool ZcomSocket::Bind(uint32_t address, uint16_t port) {
+    if (state_ != ZCOM_SOCKET_CLOSED) return false;
+    int fd = platform::CreateTcpSocket();
+    if (fd == platform::kInvalidSocket) return false;
+    uint32_t bound_address = 0;
+    uint16_t bound_port = 0;
+    if (!platform::SetStreamOptions(fd) || !platform::SetReuseAddress(fd) ||
+        !platform::BindSocket(fd, address, port) || !platform::LocalName(fd, bound_address, bound_port)) {
+        platform::CloseSocket(fd);
+        return false;
+    }
+    fd_ = fd;
+    local_address_ = bound_address;
+    local_port_ = bound_port;
+    buffered_ = 0;
+    state_ = ZCOM_SOCKET_BOUND;
+    return true;
+}
+
+bool ZcomSocket::Listen(int backlog) {
+    if (state_ != ZCOM_SOCKET_BOUND) return false;
+    if (!platform::ListenSocket(fd_, backlog)) {
+        Close();
+        return false;
+    }
+    state_ = ZCOM_SOCKET_LISTENING;
+    return true;
+}
+
+bool ZcomSocket::Accept(ZcomSocket& target) {
+    if (state_ != ZCOM_SOCKET_LISTENING || target.state_ != ZCOM_SOCKET_CLOSED) return false;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    int client = platform::AcceptSocket(fd_, address, port);
+    if (client == platform::kInvalidSocket) return false;
+    uint32_t local_address = 0;
+    uint16_t local_port = 0;
+    if (!platform::SetStreamOptions(client) || !platform::LocalName(client, local_address, local_port)) {
+        platform::CloseSocket(client);
+        return false;
+    }
+    target.fd_ = client;
+    target.remote_address_ = address;
+    target.remote_port_ = port;
+    target.local_address_ = local_address;
+    target.local_port_ = local_port;
+    target.buffered_ = 0;
+    target.state_ = ZCOM_SOCKET_CONNECTED;
+    return true;
+}
+
+bool ZcomSocket::Connect(uint32_t address, uint16_t port) {
+    int32_t state = state_;
+    if (state != ZCOM_SOCKET_CLOSED && state != ZCOM_SOCKET_BOUND) return false;
+    if (state == ZCOM_SOCKET_CLOSED) {
+        int fd = platform::CreateTcpSocket();
+        if (fd == platform::kInvalidSocket) return false;
+        fd_ = fd;
+    }
+    if (!platform::SetStreamOptions(fd_) || !ConnectProcedure(address, port)) {
+        int fd = fd_.exchange(platform::kInvalidSocket);
+        platform::CloseSocket(fd);
+        state_ = ZCOM_SOCKET_CLOSED;
+        return false;
+    }
+    if (state == ZCOM_SOCKET_CLOSED) platform::LocalName(fd_, local_address_, local_port_);
+    remote_address_ = address;
+    remote_port_ = port;
+    buffered_ = 0;
+    state_ = ZCOM_SOCKET_CONNECTED;
+    return true;
+}
+
+bool ZcomSocket::ConnectProcedure(uint32_t address, uint16_t port) {
+    const int fd = fd_;
+    const int32_t wait = connect_wait_;
+    if (wait != 0 && !platform::SetNonBlocking(fd, true)) return false;
+    bool connected;
+    do {
+        connected = platform::ConnectSocket(fd, address, port);
+    } while (!connected && platform::LastSocketError().code == SocketErrc::kInterrupted);
+    if (!connected) {
+        SocketErrc code = platform::LastSocketError().code;
+        if (wait == 0 || (code != SocketErrc::kWouldBlock && code != SocketErrc::kInProgress)) return false;
+        // Writable means the attempt has ended; its outcome is the pending
+        // error of the socket.
+        if (WaitFor(fd, wait * 1000, true) != WaitResult::kReady || platform::PendingError(fd) != 0) {
+            return false;
+        }
+    }
+    return wait == 0 || platform::SetNonBlocking(fd, false);
+}
+
+void ZcomSocket::Close() {
+    if (state_ == ZCOM_SOCKET_CONNECTED && buffered_ != 0) Flush();
+    if (state_.exchange(ZCOM_SOCKET_CLOSED) == ZCOM_SOCKET_CLOSED) return;
+    int fd = fd_.exchange(platform::kInvalidSocket);
+    if (fd == platform::kInvalidSocket) return;
+    // The shutdown also wakes a thread blocked in accept on this socket.
+    platform::ShutdownSocket(fd);
+    platform::CloseSocket(fd);
+}
+
+bool ZcomSocket::ReadFailed() {
+    SetError(ZCOM_ERROR_NOT_CONNECTED);
+    Close();
+    return false;
+}
+
+bool ZcomSocket::Read(void* buffer, uint32_t length) {
+    if (!IsOk()) return false;
+    if (state_ != ZCOM_SOCKET_CONNECTED) {
+        SetError(ZCOM_ERROR_NOT_CONNECTED);
+        return false;
+    }
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < length) {
+        const int fd = fd_;
+        const int32_t wait = receive_wait_;
+        if (wait != 0 && WaitFor(fd, wait * 1000, false) != WaitResult::kReady) return ReadFailed();
+        long got = platform::ReceiveSome(fd, out + done, length - done);
+        if (got > 0) {
+            done += uint32_t(got);
+            continue;
+        }
+        if (got == 0) return ReadFailed();
+        if (!Transient(platform::LastSocketError().code)) return ReadFailed();
+        if (WaitFor(fd, 1000, false) == WaitResult::kFailed) return ReadFailed();
+    }
+    return true;
+}
+
+bool ZcomSocket::Write(const void* buffer, uint32_t length) {
+    if (!IsOk()) return false;
+    if (state_ != ZCOM_SOCKET_CONNECTED) {
+        SetError(ZCOM_ERROR_COMMUNICATION);
+        return false;
+    }
+    if (length == 0) return true;
+    if (length > buffer_capacity_) {
+        if (!Flush()) return false;
+        if (!SendAll(buffer, length)) {
+            SetError(ZCOM_ERROR_COMMUNICATION);
+            return false;
+        }
+        return true;
+    }
+    if (buffer_capacity_ - buffered_ < length && !Flush()) return false;
+    std::memcpy(buffer_ + buffered_, buffer, length);
+    buffered_ += length;
+    return true;
+}
+
+bool ZcomSocket::Flush() {
+    if (!IsOk()) return false;
+    if (state_ != ZCOM_SOCKET_CONNECTED) {
+        SetError(ZCOM_ERROR_COMMUNICATION);
+        return false;
+    }
+    if (buffered_ == 0) return true;
+    uint32_t n = buffered_;
+    buffered_ = 0;
+    if (!SendAll(buffer_, n)) {
+        SetError(ZCOM_ERROR_COMMUNICATION);
+        return false;
+    }
+    return true;
+}
+
+bool ZcomSocket::SendAll(const void* buffer, uint32_t length) {
+    if (state_ != ZCOM_SOCKET_CONNECTED) {
+        SetError(ZCOM_ERROR_COMMUNICATION);
+        return false;
+    }
+    const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < length) {
+        const int fd = fd_;
+        const int32_t wait = send_wait_;
+        if (wait != 0 && WaitFor(fd, wait * 1000, true) != WaitResult::kReady) {
+            SetError(ZCOM_ERROR_COMMUNICATION);
+            return false;
+        }
+        long sent = platform::SendSome(fd, in + done, length - done);
+        if (sent > 0) {
+            done += uint32_t(sent);
+            continue;
+        }
+        if (sent == 0) {
+            ZcomLog::Write("socket send error. socket was closed!");
+            SetError(ZCOM_ERROR_COMMUNICATION);
+            return false;
+        }
+        platform::SocketError error = platform::LastSocketError();
+        if (Transient(error.code)) {
+            if (WaitFor(fd, 1000, true) == WaitResult::kFailed) {
+                ZcomLog::Write("socket not ready after one second (code %d)",
+                               platform::LastSocketError().system);
+                SetError(ZCOM_ERROR_COMMUNICATION);
+                return false;
+            }
+            ZcomLog::Write("socket ready after one second (continue)");
+            continue;
+        }
+        ZcomLog::Write("socket send error (%d)", error.system);
+        SetError(ZCOM_ERROR_COMMUNICATION);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+uint32_t ZcomResolveAddress(const char* name, unsigned index) {
+    char own[128];
+    if (name == nullptr) {
+        if (!platform::HostName(own, sizeof own)) return 0;
+        name = own;
+    }
+    uint32_t address = 0;
+    if (platform::ParseIPv4(name, address)) return address;
+    if (!platform::LookupIPv4(name, index, address)) return 0;
+    return address;
+}
