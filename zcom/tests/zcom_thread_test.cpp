@@ -43,6 +43,18 @@ TEST(ZcomThread, ExitCodeIsStillActiveThenZero) {
     EXPECT_EQ(t.runs, 1);
 }
 
+void SetFlag(void* object, ZcomMemoryStream*) { static_cast<std::atomic<bool>*>(object)->store(true); }
+
+TEST(ZcomThread, EveryPriorityCodeRuns) {
+    for (int priority : {-2, -1, 0, 1, 2, 7}) {
+        std::atomic<bool> ran{false};
+        ZcomThread t;
+        t.StartFunction(SetFlag, &ran, nullptr, priority);
+        WaitForExit(t);
+        EXPECT_TRUE(ran) << priority;
+    }
+}
+
 void Throwing(void*, ZcomMemoryStream*) { throw std::runtime_error("task failure"); }
 
 TEST(ZcomThread, ThrowingTaskEndsWithExitCodeZero) {
