@@ -60,13 +60,51 @@ struct AE_FaceRecord {
     double luminance = 0.0;  // relative luminance of that mean, linear light, 0..1
 };
 
-// Results of the analysis maps that follow the tone class and mean brightness;
-// the analysis adds its further results here in their order.
+struct AE_ZoneFeatures;
+
+// Results of the analysis maps that follow the tone class and mean brightness,
+// in their order. The map builder resets them at its start (the value after
+// each field, or "kept" when it leaves the previous value); the classifiers
+// and the result tables read them.
 struct AE_AnalysisResults {
     double colorCorrStrength = 0.0;       // reset 0, set by the analysis driver
     double brightnessCorrStrength = 0.0;  // reset 0
     double contrastCorrStrength = 0.0;    // reset 0
     float keptValues[2] = {0.0f, 0.0f};   // not reset
+
+    // Copies of the statistics of the map (per channel B, G, R; per component x, y, z).
+    float bgrmeans[3] = {}, bgrsigmas[3] = {}, bgrmins[3] = {}, bgrmaxs[3] = {};  // 0
+    float xyzmeans[3] = {}, xyzsigmas[3] = {}, xyzmins[3] = {}, xyzmaxs[3] = {};  // kept
+    float satmean = 0.0f, satsigma = 0.0f, satmin = 0.0f, satmax = 0.0f;          // 0
+    float greyCasts[3][12] = {};                                                  // 0
+    int32_t sectmaxix = 0, sectmaxix2 = 0;                                        // 0
+    float secthist[33] = {};                                                      // 0
+    float BP[3] = {}, WP[3] = {};                                                 // 0
+    float skin = 0.0f, sky = 0.0f, veg = 0.0f;                                    // 0, veg kept
+    float snow = 0.0f, night = 0.0f, tungsten = 0.0f, strongtungsten = 0.0f;      // 0
+    // Hue measures of the warm-cast gate: entropy (0), then kept: cross-entropy
+    // and divergence against the first and against the second reference.
+    float hueEntropy = 0.0f;
+    float hueCrossEntropyA = 0.0f, hueDivergenceA = 0.0f;
+    float hueCrossEntropyB = 0.0f, hueDivergenceB = 0.0f;
+    float bandMinSat[3] = {};    // 0; grey bands 10..250, 20..230, 50..200
+    float hueShares[4] = {};     // 0
+    float hueClassShare = 0.0f;  // 0; four times the centre-weighted skin-hue score
+    // Special case that shaped the second curve pass (0).
+    uint8_t caseMonochrome = 0, caseTungsten = 0, caseCentreBrightSkin = 0, caseCentreDarkSkin = 0,
+            caseBrightSkin = 0;
+    uint8_t zclass8 = 100;                       // 100; the tone class as a byte
+    float blackLevel = 0.0f, whiteLevel = 0.0f;  // 0
+    uint8_t darkImage = 0;                       // 0
+    int32_t rangeClass = 0;                      // 0
+    uint8_t castGatePassed = 0;                  // 0
+    float castProbability = 0.0f;                // warm-cast probability, 0 when the gate failed
+    uint8_t cascadeFlag = 0;                     // 0; set by the classifier cascade
+    float zclassdist[15] = {};                   // 1.0
+    float zprob[15] = {};                        // 0
+    float shadowfac = 0.0f, shadowfac_wght = 0.0f, zclassmean = 0.0f, z012balance = 0.0f;  // kept
+    float glow = 0.0f;                              // 0; skin-tone correction amount
+    const AE_ZoneFeatures* zoneFeatures = nullptr;  // null; kept on request
 };
 
 // Texts and results of colour management.

@@ -86,6 +86,9 @@ CAE_EnhanceCore* CAE_EnhanceCore::Create(int32_t interleave) {
 }
 
 CAE_EnhanceCore::CAE_EnhanceCore(int32_t layout) {
+    // The analysis maps take their defaults from their initialisers; only the
+    // tone-class work area is allocated, and without it there is no core.
+    if (!maps.InitWorkAreas()) throw std::bad_alloc();
     // Mixing block, angle constants, byte identity and the current sets take
     // their defaults from the member initialisers.
     BuildMixingTables(mixParams[2]);
@@ -222,6 +225,6 @@ void CAE_EnhanceCore::RebuildColorLut(const AE_ManualFactors& /*manual*/, const 
 }
 
 void CAE_EnhanceCore::SetStrengths(double colorStrength_, double brightnessStrength_) {
-    colorStrength = colorStrength_;
-    brightnessStrength = brightnessStrength_;
+    maps.ccStrength = colorStrength_;
+    maps.brStrength = brightnessStrength_;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "analysis/analysis_maps.h"
 #include "stored_lut.h"
 
 class CAE_FaceDetection;
@@ -126,9 +127,10 @@ class CAE_EnhanceCore {
 
     // 1. Curve record.
     AE_CurveRecord curve{};
-    // 2. Strengths of the analysis (colour correction, brightness correction).
-    double colorStrength = 0.5;
-    double brightnessStrength = 0.5;
+    // 2. Analysis maps: the strengths of the analysis (ccStrength,
+    // brStrength), its parameters, the map, the curve pointers, the zone
+    // partition and the tone-class work area.
+    AE_AnalysisMaps maps;
     // 3. Mixing block.
     float mixParams[3] = {3.0f, 2.0f, 0.6f};
     int32_t mixReserved = 0;

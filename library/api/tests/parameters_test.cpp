@@ -152,8 +152,8 @@ TEST_F(ParametersTest, SubObjectsWorkWithLimitedValues) {
     EXPECT_EQ(handle->noiseReduction->monoStrength, 0.0);
     EXPECT_EQ(handle->noiseReduction->automatic, 0);
     EXPECT_NEAR(handle->sharpening->effectiveStrength, 0.7f, 1e-6);
-    EXPECT_EQ(handle->core->colorStrength, 0.25);
-    EXPECT_EQ(handle->core->brightnessStrength, 0.75);
+    EXPECT_EQ(handle->core->maps.ccStrength, 0.25);
+    EXPECT_EQ(handle->core->maps.brStrength, 0.75);
 
     p.RERmode = -3;
     p.NoiseRedMode = 1;
