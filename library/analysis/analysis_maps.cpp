@@ -297,7 +297,8 @@ int32_t BuildAnalysisMaps(AE_AnalysisMaps& maps, AE_Image& image, int32_t interl
     // stretch, light factor, cast gains) belong to the tone-curve builder.
 
     CopyStatistics(maps.stats, image.analysis);
-    image.analysis.hueClassShare = 4.0f * SkinHueScore(maps);
+    // Four times the centre-weighted skin-hue share; the score carries the factor 4.
+    image.analysis.hueClassShare = SkinHueScore(maps);
 
     // Warm cast: the gate and the classifier cascade set the probability;
     // without them it stays 0.

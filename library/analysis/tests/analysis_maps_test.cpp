@@ -212,6 +212,11 @@ TEST(AnalysisMaps, ResultsAreResetAndCopied) {
     EXPECT_EQ(r.satmax, maps->stats.satmax);
     EXPECT_EQ(r.bandMinSat[2], maps->stats.bandMinSat[2]);
     EXPECT_EQ(r.veg, -1.0f);
+    // The skin-hue share is the score of a copy with planes red, green, blue.
+    AE_Image copy(64, 48, AV_RGB);
+    for (int p = 0; p < 3; ++p)
+        std::memcpy(copy.data + p * 48 * 64, maps->planes + (2 - p) * kMapCells, kMapCells);
+    EXPECT_EQ(r.hueClassShare, HueClassScore(&copy));
     EXPECT_EQ(r.castGatePassed, 0);
     EXPECT_EQ(r.castProbability, 0.0f);
     EXPECT_EQ(r.zoneFeatures, &maps->zones.zoneFeatures);
