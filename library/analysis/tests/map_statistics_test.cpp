@@ -148,3 +148,28 @@ TEST_F(MapStatistics, ShadowCastOfOneBand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapStatistics, HighlightCastOfOneBand) {
+    // Near-neutral cells only in band 10 (z = 235) with blue 4 below the grey:
+    // cast (-4, 2, 2), default strengths (q = 1).
+    Fill(231, 237, 237);
+    const AE_MapStatistics& s = Compute();
+    // WP: halved (j < 0), then the largest component subtracted (m = 0).
+    EXPECT_NEAR(s.WP[0], -3.0, 1e-4);
+    EXPECT_NEAR(s.WP[1], 0.0, 1e-4);
+    EXPECT_NEAR(s.WP[2], 0.0, 1e-4);
+    // BP: half the band's cast, damped by 0.5 (e < 0, h = 0), gain 0.5.
+    EXPECT_NEAR(s.BP[0], -0.5, 1e-4);
+    EXPECT_NEAR(s.BP[1], 0.25, 1e-4);
+    EXPECT_NEAR(s.BP[2], 0.25, 1e-4);
+
+    // A colour-correction strength of 0 removes both casts.
+    maps->ccStrength = 0.0;
+    const AE_MapStatistics& none = Compute();
+    EXPECT_EQ(none.WP[0], 0.0);
+    EXPECT_EQ(none.BP[0], 0.0);
+}
+
+}  // namespace
