@@ -75,8 +75,6 @@ bool operator==(const AE_LocalFactors& a, const AE_LocalFactors& b) {
     return true;
 }
 
-void CAE_LutCache::SetScale(double skinToneFactor) { skinScale = LimitToUnit(skinToneFactor); }
-
 CAE_EnhanceCore* CAE_EnhanceCore::Create(int32_t interleave) {
     try {
         return new CAE_EnhanceCore(interleave);
@@ -204,24 +202,6 @@ void CAE_EnhanceCore::SwapLutChannelOrder() {
     SwapLutTableOrientation(workLut);
     SwapLutTableOrientation(secondLut);
     convertedToRgb = 1;
-}
-
-int32_t CAE_EnhanceCore::LutFactorsChanged(const AE_ManualFactors& newManual,
-                                           const AE_LocalFactors& newLocal) {
-    if (previousValid != 0 && newManual == previousManual && newLocal == previousLocal) return 0;
-    if (lutCache) lutCache->SetScale(newLocal.skintoneadjfac);
-    manual = previousManual = newManual;
-    local = previousLocal = newLocal;
-    previousValid = 1;
-    return 1;
-}
-
-void CAE_EnhanceCore::RebuildColorLut(const AE_ManualFactors& /*manual*/, const AE_LocalFactors& /*local*/) {
-    // The tables are built in the stored B, G, R orientation and turned
-    // afterwards when the instance works in R, G, B.
-    std::memcpy(workLut, baseLut, kLutBytes);
-    std::memcpy(secondLut, identityLut, kLutBytes);
-    if (convertedToRgb != 0) SwapLutChannelOrder();
 }
 
 void CAE_EnhanceCore::SetStrengths(double colorStrength_, double brightnessStrength_) {

@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "analysis/analysis_maps.h"
+#include "lut_cache.h"
 #include "stored_lut.h"
 
 class CAE_FaceDetection;
-class CAE_EnhanceCore;
 
 // Piecewise-linear gain curve of the local corrections with the three mixing
 // parameters in front (180 bytes).
@@ -65,26 +65,6 @@ static_assert(sizeof(AE_LocalFactors) == 92, "AE_LocalFactors is 23 floats");
 bool operator==(const AE_ManualFactors& a, const AE_ManualFactors& b);
 bool operator==(const AE_LocalFactors& a, const AE_LocalFactors& b);
 
-// Cache of computed lookup-table pairs keyed by int(40 x strength); key 99
-// holds the default pair. Each block holds a working and a second table plus
-// copies of the factor records.
-class CAE_LutCache {
-  public:
-    static constexpr std::size_t kBlockBytes = 2197264;
-    static constexpr int32_t kDefaultKey = 99;
-
-    explicit CAE_LutCache(CAE_EnhanceCore* owner) : core(owner) {}
-
-    // Scale of the amounts stored in the cache: the local skin-tone factor
-    // limited to 0..1; set whenever the local factors change.
-    void SetScale(double skinToneFactor);
-
-    uint8_t flag = 1;
-    CAE_EnhanceCore* core;
-    double skinScale = 0.0;
-    std::map<int32_t, std::unique_ptr<uint8_t[]>> blocks;
-};
-
 class CAE_EnhanceCore {
   public:
     // A new core for the given interleave, or null when it cannot be built.
@@ -107,12 +87,14 @@ class CAE_EnhanceCore {
     // sets the conversion flag.
     void SwapLutChannelOrder();
 
-    // 1 when the sets differ from the previous ones (or those are not valid
-    // yet); then the sets become current and previous and the cache learns
-    // the new skin-tone factor. 0 and no change otherwise.
+    // 1 when a value of the sets moved by more than 0.001 from the last-seen
+    // sets (or those are not valid yet); then the sets become the last-seen
+    // ones and the cache learns the new skin-tone factor. 0 and no change
+    // otherwise. Defined with the manual corrections.
     int32_t LutFactorsChanged(const AE_ManualFactors& manual, const AE_LocalFactors& local);
     // Rebuilds the working table from the base table and the second table
-    // from the identity for the given sets, in the instance's orientation.
+    // from the identity with the given sets (limited to their ranges), in
+    // the instance's orientation; the applied sets become the ones baked in.
     void RebuildColorLut(const AE_ManualFactors& manual, const AE_LocalFactors& local);
 
     // Correction strengths of the automatic enhancement.
@@ -142,10 +124,11 @@ class CAE_EnhanceCore {
     float cos30 = 0.8660254f;
     float radToDeg = 57.29578f;
     float degToRad = 0.017453292f;
-    // 5. Current sets.
+    // 5. Current (applied) sets: the ones last baked into the working table.
     AE_LocalFactors local;
     AE_ManualFactors manual;
-    // 6. Previous sets and their validity.
+    // 6. Previous (last-seen) sets, as last passed to LutFactorsChanged, and
+    // their validity.
     AE_LocalFactors previousLocal;
     AE_ManualFactors previousManual;
     int32_t previousValid = 0;

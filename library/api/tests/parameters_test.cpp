@@ -171,7 +171,7 @@ TEST_F(ParametersTest, ManualSetIsZeroForEnhancemodesTwoAndThree) {
         p.WFmode = 1;
         ASSERT_EQ(gundelclarabelladaisy(handle, &p), 0);
         EXPECT_EQ(Current().brightness, 0.4f);
-        const AE_ManualFactors& m = handle->core->manual;
+        const AE_ManualFactors& m = handle->core->previousManual;
         const float expected = (mode == 2 || mode == 3) ? 0.0f : 0.4f;
         EXPECT_EQ(m.brightness, expected) << mode;
         EXPECT_EQ(m.contrastLower, expected == 0.0f ? 0.0f : 0.3f) << mode;
@@ -221,10 +221,15 @@ TEST_F(ParametersTest, SameRecordTwiceRebuildsTheColourTableOnce) {
     p.brstrength = 0.1f;
     ASSERT_EQ(gundelclarabelladaisy(handle, &p), 0);
     EXPECT_EQ(point[0], static_cast<uint8_t>(rebuilt + 1));
-    // A changed correction value does.
+    // A changed correction value does: the table is the one a fresh
+    // instance builds for the record.
     p.sky.contrast = 0.2f;
     ASSERT_EQ(gundelclarabelladaisy(handle, &p), 0);
-    EXPECT_EQ(point[0], rebuilt);
+    AV_EnhanceHandle* fresh = trackdonaldtick(AV_RGB, AV_PixelInt);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(gundelclarabelladaisy(fresh, &p), 0);
+    EXPECT_EQ(std::memcmp(handle->core->workLut, fresh->core->workLut, kLutBytes), 0);
+    trickdonaldtrick(fresh);
 }
 
 TEST_F(ParametersTest, LocalFactorChangeTellsTheCacheItsScale) {

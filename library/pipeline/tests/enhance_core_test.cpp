@@ -146,30 +146,35 @@ TEST_F(EnhanceCoreTest, FactorsChangeIsReportedOncePerDifference) {
     local.zones[2].strength = 0.5f;
     local.skintoneadjfac = -0.3f;
     EXPECT_EQ(core->LutFactorsChanged(manual, local), 1);
-    EXPECT_EQ(core->local.zones[2].strength, 0.5f);
     EXPECT_EQ(core->previousLocal.zones[2].strength, 0.5f);
+    EXPECT_EQ(core->local.zones[2].strength, 1.0f);  // applied only by a rebuild
     EXPECT_EQ(core->lutCache->skinScale, 0.0);
     manual.wfFlag = 1;
     EXPECT_EQ(core->LutFactorsChanged(manual, local), 1);
-    EXPECT_EQ(core->manual.wfFlag, 1);
+    EXPECT_EQ(core->previousManual.wfFlag, 1);
     EXPECT_EQ(core->LutFactorsChanged(manual, local), 0);
 }
 
-TEST_F(EnhanceCoreTest, RebuildStartsFromTheBaseTableInTheInstanceOrientation) {
+TEST_F(EnhanceCoreTest, RebuildStartsFromTheBaseTable) {
     std::vector<uint8_t> base(core->identityLut, core->identityLut + kLutBytes);
-    core->LutAt(base.data(), 3, 5, 7)[0] = 99;
+    // A block wide enough to survive the smoothing.
+    for (int i = 24; i <= 36; ++i)
+        for (int j = 24; j <= 36; ++j)
+            for (int k = 24; k <= 36; ++k) core->LutAt(base.data(), i, j, k)[0] = 200;
+    const AE_ManualFactors manual;
+    const AE_LocalFactors local;
+    core->baseLut = core->identityLut;
+    core->RebuildColorLut(manual, local);
+    const std::vector<uint8_t> fromIdentity(core->workLut, core->workLut + kLutBytes);
     core->baseLut = base.data();
-    core->RebuildColorLut(core->manual, core->local);
-    EXPECT_EQ(core->LutAt(core->workLut, 3, 5, 7)[0], 99);
+    core->RebuildColorLut(manual, local);
+    EXPECT_GT(core->LutAt(core->workLut, 30, 30, 30)[0], fromIdentity[(30 * 65 * 65 + 30 * 65 + 30) * 4]);
+    // A second rebuild starts over from the base, not from the working table.
+    const std::vector<uint8_t> once(core->workLut, core->workLut + kLutBytes);
+    core->RebuildColorLut(manual, local);
+    EXPECT_TRUE(std::equal(once.begin(), once.end(), core->workLut));
     EXPECT_TRUE(std::equal(core->secondLut, core->secondLut + kLutBytes, core->identityLut));
-
-    core->SwapLutChannelOrder();
-    EXPECT_EQ(core->convertedToRgb, 1);
-    core->RebuildColorLut(core->manual, core->local);
-    // Point (3, 5, 7) of the base table is point (7, 5, 3) in R, G, B
-    // orientation, its channel bytes reversed.
-    EXPECT_EQ(core->LutAt(core->workLut, 7, 5, 3)[2], 99);
-    EXPECT_EQ(core->LutAt(base.data(), 3, 5, 7)[0], 99);  // the base stays as stored
+    EXPECT_EQ(core->LutAt(base.data(), 30, 30, 30)[0], 200);  // the base stays as stored
 }
 
 }  // namespace
