@@ -70,12 +70,17 @@ bool HueZonePosition(const uint8_t* point, const AE_HueModel& model, AE_HueWindo
 }
 
 void ApplyByteTables(uint8_t* table, const uint8_t tables[3][256]) {
+    bool identity = true;
+    for (int n = 0; n < 3; ++n)
+        for (int i = 0; i < 256; ++i) identity = identity && tables[n][i] == i;
+    if (identity) return;
     ForEachPoint(table, [&](uint8_t* p, int, int, int) {
         for (int n = 0; n < 3; ++n) p[n] = tables[n][p[n]];
     });
 }
 
 void SaturateTable(uint8_t* table, double s) {
+    if (s == 1.0) return;  // b s + mu (1 - s) is b itself
     ForEachPoint(table, [&](uint8_t* p, int, int, int) {
         const double mu = (p[0] + p[1] + p[2]) / 3.0;
         const double f = s <= 1.0 ? s : LimitedSaturation(s, mu, LargestDeviation(p, mu));
@@ -85,9 +90,14 @@ void SaturateTable(uint8_t* table, double s) {
 
 void BlendTowardIdentity(uint8_t* table, double colourFactor) {
     const double a = std::min(std::max(1.0 - colourFactor, 0.1), 1.0);
+    // The result depends on the byte and its index only.
+    std::vector<uint8_t> blend(kGrid * 256);
+    for (int idx = 0; idx < kGrid; ++idx)
+        for (int b = 0; b < 256; ++b) blend[idx * 256 + b] = TruncToLutByte(b * (1.0 - a) + 4.0 * idx * a);
     ForEachPoint(table, [&](uint8_t* p, int i, int j, int k) {
-        const int idx[3] = {i, j, k};
-        for (int n = 0; n < 3; ++n) p[n] = TruncToLutByte(p[n] * (1.0 - a) + 4.0 * idx[n] * a);
+        p[0] = blend[i * 256 + p[0]];
+        p[1] = blend[j * 256 + p[1]];
+        p[2] = blend[k * 256 + p[2]];
     });
 }
 
@@ -163,43 +173,51 @@ void HighlightCurve(uint8_t* table, double h) {
 }
 
 void SmoothTable(uint8_t* table, int passes) {
-    // 3 x 3 sums within one plane (j, k) for the interior rows and columns,
-    // per byte, kept for three consecutive planes. Plane i is rewritten as
-    // soon as the sums of planes i - 1, i and i + 1 exist; all three were
-    // taken before any of those planes changed, so every mean reads the
-    // values at the start of the pass, and no copy of the table is needed.
-    constexpr int kCells = kGrid * kGrid * 3;
-    std::vector<int32_t> sums(3 * kCells);
-    std::vector<int32_t> rowSums(kCells);
-    auto planeSums = [&](int plane, int32_t* out) {
-        const uint8_t* base = table + static_cast<size_t>(plane) * kPlaneBytes;
-        for (int j = 0; j < kGrid; ++j)
-            for (int k = 1; k < kGrid - 1; ++k)
-                for (int n = 0; n < 3; ++n) {
-                    const uint8_t* p = base + j * kRowBytes + k * 4 + n;
-                    rowSums[(j * kGrid + k) * 3 + n] = p[-4] + p[0] + p[4];
-                }
-        for (int j = 1; j < kGrid - 1; ++j)
-            for (int k = 1; k < kGrid - 1; ++k)
-                for (int n = 0; n < 3; ++n) {
-                    const int c = (j * kGrid + k) * 3 + n;
-                    out[c] = rowSums[c - kGrid * 3] + rowSums[c] + rowSums[c + kGrid * 3];
-                }
+    // Each point is widened to four 16-bit lanes of one 64-bit word, so
+    // that the sums of all four bytes take one addition (27 x 255 fits a
+    // lane); the spare byte's sums are dropped. Per plane: 3-point sums
+    // along k for every row, then 3 x 3 sums (j, k) for the interior rows,
+    // kept for three consecutive planes. Plane i is rewritten as soon as the
+    // sums of planes i - 1, i and i + 1 exist; all three were taken before
+    // any of those planes changed, so every mean reads the values at the
+    // start of the pass, and no copy of the table is needed.
+    constexpr int kPoints = kGrid * kGrid;
+    std::vector<uint64_t> sums(3 * kPoints);
+    std::vector<uint64_t> rowSums(kPoints);
+    std::vector<uint64_t> wide(kPoints);
+    auto planeSums = [&](int plane, uint64_t* out) {
+        const uint8_t* p = table + static_cast<size_t>(plane) * kPlaneBytes;
+        for (int n = 0; n < kPoints; ++n, p += 4)
+            wide[n] = p[0] | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 32 | uint64_t{p[3]} << 48;
+        for (int j = 0; j < kGrid; ++j) {
+            const uint64_t* w = &wide[j * kGrid];
+            uint64_t* rs = &rowSums[j * kGrid];
+            for (int k = 1; k < kGrid - 1; ++k) rs[k] = w[k - 1] + w[k] + w[k + 1];
+        }
+        for (int j = 1; j < kGrid - 1; ++j) {
+            const uint64_t* a = &rowSums[(j - 1) * kGrid];
+            const uint64_t* b = a + kGrid;
+            const uint64_t* c = b + kGrid;
+            uint64_t* o = out + j * kGrid;
+            for (int k = 1; k < kGrid - 1; ++k) o[k] = a[k] + b[k] + c[k];
+        }
     };
     for (int pass = 0; pass < passes; ++pass) {
-        int32_t* slot[3] = {&sums[0], &sums[kCells], &sums[2 * kCells]};
+        uint64_t* slot[3] = {&sums[0], &sums[kPoints], &sums[2 * kPoints]};
         planeSums(0, slot[0]);
         planeSums(1, slot[1]);
         for (int i = 1; i < kGrid - 1; ++i) {
             planeSums(i + 1, slot[2]);
             uint8_t* base = table + static_cast<size_t>(i) * kPlaneBytes;
             for (int j = 1; j < kGrid - 1; ++j)
-                for (int k = 1; k < kGrid - 1; ++k)
-                    for (int n = 0; n < 3; ++n) {
-                        const int c = (j * kGrid + k) * 3 + n;
-                        base[j * kRowBytes + k * 4 + n] =
-                            static_cast<uint8_t>((slot[0][c] + slot[1][c] + slot[2][c]) / 27);
-                    }
+                for (int k = 1; k < kGrid - 1; ++k) {
+                    const int n = j * kGrid + k;
+                    const uint64_t total = slot[0][n] + slot[1][n] + slot[2][n];
+                    uint8_t* p = base + n * 4;
+                    p[0] = static_cast<uint8_t>((total & 0xFFFF) / 27);
+                    p[1] = static_cast<uint8_t>((total >> 16 & 0xFFFF) / 27);
+                    p[2] = static_cast<uint8_t>((total >> 32 & 0xFFFF) / 27);
+                }
             std::rotate(slot, slot + 1, slot + 3);
         }
     }

@@ -165,17 +165,20 @@ TEST(InstanceLifecycleTest, SubObjectsGetTheRedFirstFlagOfTheColourOrder) {
 }
 
 TEST(InstanceLifecycleTest, WorkingTableFollowsTheInstanceOrientation) {
-    for (int32_t order : {AV_BGR, AV_RGB}) {
-        AV_EnhanceHandle* h = trackdonaldtick(order, AV_PixelInt);
-        ASSERT_NE(h, nullptr);
-        std::vector<uint8_t> expected(h->core->baseLut, h->core->baseLut + kLutBytes);
-        if (order == AV_RGB && h->core->convertedToRgb) SwapLutTableOrientation(expected.data());
-        if (order == AV_BGR) {
-            EXPECT_EQ(h->core->convertedToRgb, 0);
-        }
-        EXPECT_EQ(std::memcmp(h->core->workLut, expected.data(), kLutBytes), 0) << order;
-        trickdonaldtrick(h);
-    }
+    AV_EnhanceHandle* bgr = trackdonaldtick(AV_BGR, AV_PixelInt);
+    AV_EnhanceHandle* rgb = trackdonaldtick(AV_RGB, AV_PixelInt);
+    ASSERT_NE(bgr, nullptr);
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(bgr->core->convertedToRgb, 0);
+    EXPECT_EQ(rgb->core->convertedToRgb, 1);
+    std::vector<uint8_t> work(bgr->core->workLut, bgr->core->workLut + kLutBytes);
+    std::vector<uint8_t> second(bgr->core->secondLut, bgr->core->secondLut + kLutBytes);
+    SwapLutTableOrientation(work.data());
+    SwapLutTableOrientation(second.data());
+    EXPECT_EQ(std::memcmp(rgb->core->workLut, work.data(), kLutBytes), 0);
+    EXPECT_EQ(std::memcmp(rgb->core->secondLut, second.data(), kLutBytes), 0);
+    trickdonaldtrick(bgr);
+    trickdonaldtrick(rgb);
 }
 
 TEST(InstanceLifecycleTest, CheckHandleTellsNullInvalidAndValid) {
@@ -197,8 +200,9 @@ TEST(InstanceLifecycleTest, CheckHandleTellsNullInvalidAndValid) {
 
 TEST(InstanceLifecycleTest, ManyCreateSetDeleteCyclesLeaveNothingBehind) {
     // Run under the leak checker by the test script; each cycle builds and
-    // frees the full instance.
-    for (int i = 0; i < 1000; ++i) {
+    // frees the full instance. Every creation and most settings rebuild the
+    // colour tables (tens of milliseconds under the sanitizers), hence 200.
+    for (int i = 0; i < 200; ++i) {
         AV_EnhanceHandle* h = trackdonaldtick(i % 2, i % 3);
         ASSERT_NE(h, nullptr) << i;
         AV_EnhancePars p;
