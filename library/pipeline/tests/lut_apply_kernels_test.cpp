@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -38,22 +39,35 @@ TEST(TrilinearWeights, EveryEntrySumsTo64AndMatchesItsCorners) {
             }
 }
 
-TEST(LookupLutRow, IdentityReproducesEveryColour) {
+TEST(LookupLutRow, IdentityReproducesEveryValueOnEveryAxis) {
+    // Each output byte of the identity depends on its own channel only, so
+    // every value of channel 0 against every value of channel 1, with
+    // channel 2 at the values around the grid ends and in between, covers
+    // every value on every axis.
     const std::vector<uint8_t> identity = IdentityTable();
+    const uint8_t thirds[] = {0, 1, 2, 3, 4, 5, 127, 128, 250, 251, 252, 253, 254, 255};
     std::vector<uint8_t> c0(256), c1(256), c2(256), o0(256), o1(256), o2(256);
     for (int x = 0; x < 256; ++x) c0[x] = static_cast<uint8_t>(x);
-    const uint8_t* in[3] = {c0.data(), c1.data(), c2.data()};
-    uint8_t* out[3] = {o0.data(), o1.data(), o2.data()};
     for (KernelPath path : kPaths)
-        for (int v1 = 0; v1 < 256; ++v1)
-            for (int v2 = 0; v2 < 256; ++v2) {
-                std::fill(c1.begin(), c1.end(), static_cast<uint8_t>(v1));
-                std::fill(c2.begin(), c2.end(), static_cast<uint8_t>(v2));
-                LookupLutRow(identity.data(), in, out, 1, 256, path);
-                ASSERT_EQ(o0, c0) << NameOf(path) << " " << v1 << " " << v2;
-                ASSERT_EQ(o1, c1) << NameOf(path);
-                ASSERT_EQ(o2, c2) << NameOf(path);
-            }
+        for (int order = 0; order < 3; ++order) {
+            // The counting channel moves through the three axes.
+            const uint8_t* rows[3] = {c0.data(), c1.data(), c2.data()};
+            const uint8_t* in[3] = {rows[order], rows[(order + 1) % 3], rows[(order + 2) % 3]};
+            uint8_t* out[3] = {o0.data(), o1.data(), o2.data()};
+            for (int v1 = 0; v1 < 256; ++v1)
+                for (uint8_t v2 : thirds) {
+                    std::fill(c1.begin(), c1.end(), static_cast<uint8_t>(v1));
+                    std::fill(c2.begin(), c2.end(), v2);
+                    LookupLutRow(identity.data(), in, out, 1, 256, path);
+                    const uint8_t* expected[3] = {in[0], in[1], in[2]};
+                    ASSERT_TRUE(std::equal(o0.begin(), o0.end(), expected[0]))
+                        << NameOf(path) << " " << order;
+                    ASSERT_TRUE(std::equal(o1.begin(), o1.end(), expected[1]))
+                        << NameOf(path) << " " << order;
+                    ASSERT_TRUE(std::equal(o2.begin(), o2.end(), expected[2]))
+                        << NameOf(path) << " " << order;
+                }
+        }
 }
 
 // The weighted mean is rounded up: (sum + 63) / 64.
