@@ -75,13 +75,12 @@ void CAE_LutCache::Store(uint8_t* workDestination, uint8_t* secondDestination, d
     if (found == blocks.end()) {
         std::unique_ptr<uint8_t[]> fresh = NewBlock();
         if (!fresh) return;
-        uint8_t* block;
         try {
             found = blocks.emplace(key, std::move(fresh)).first;
         } catch (const std::bad_alloc&) {
             return;
         }
-        block = found->second.get();
+        uint8_t* fill = found->second.get();
 
         core->local.zones[kSkinZone].saturation = static_cast<float>(-amount);
         std::memcpy(core->workLut, core->baseLut, kLutBytes);
@@ -91,8 +90,8 @@ void CAE_LutCache::Store(uint8_t* workDestination, uint8_t* secondDestination, d
         ApplyManualCorrections(*core, manual);
         BuildSecondTable(*core, manual);
         if (core->convertedToRgb == 1) core->SwapLutChannelOrder();
-        std::memcpy(block + kWorkTableOffset, core->workLut, kLutBytes);
-        std::memcpy(block + kSecondTableOffset, core->secondLut, kLutBytes);
+        std::memcpy(fill + kWorkTableOffset, core->workLut, kLutBytes);
+        std::memcpy(fill + kSecondTableOffset, core->secondLut, kLutBytes);
     }
     const uint8_t* block = found->second.get();
     CopyTable(workDestination, block + kWorkTableOffset);

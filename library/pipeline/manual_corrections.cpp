@@ -48,7 +48,9 @@ void ApplyZone(uint8_t* table, const AE_HueModel& model, AE_HueWindow window, co
 }
 
 // Pins the top corner of a B, G, R table so that the brightest inputs stay
-// white after the manual corrections.
+// white after the manual corrections. The values are fixed data of the
+// correction, kept as they are although their raised byte lies on the
+// channel opposite to the raised index (point (64, 63, 63) gets byte 2 = 255).
 void FixWhite(uint8_t* table) {
     struct Pin {
         int i, j, k;
