@@ -40,8 +40,10 @@ inline int FractionIndex(int p0, int p1, int p2) { return ((p0 & 3) << 4) | ((p1
 
 void LookupScalar(const uint8_t* table, const uint8_t* const in[3], uint8_t* const out[3], int32_t outStep,
                   int32_t count) {
+    const uint8_t *in0 = in[0], *in1 = in[1], *in2 = in[2];
+    uint8_t *out0 = out[0], *out1 = out[1], *out2 = out[2];
     for (int32_t x = 0; x < count; ++x) {
-        const int p0 = in[0][x], p1 = in[1][x], p2 = in[2][x];
+        const int p0 = in0[x], p1 = in1[x], p2 = in2[x];
         const uint8_t* cell = CellOf(table, p0, p1, p2);
         const uint8_t* w = kTrilinearWeights.w[FractionIndex(p0, p1, p2)];
         int sum[3] = {63, 63, 63};
@@ -50,7 +52,9 @@ void LookupScalar(const uint8_t* table, const uint8_t* const in[3], uint8_t* con
             for (int n = 0; n < 3; ++n) sum[n] += w[corner] * point[n];
         }
         const ptrdiff_t at = static_cast<ptrdiff_t>(x) * outStep;
-        for (int n = 0; n < 3; ++n) out[n][at] = static_cast<uint8_t>(sum[n] >> 6);
+        out0[at] = static_cast<uint8_t>(sum[0] >> 6);
+        out1[at] = static_cast<uint8_t>(sum[1] >> 6);
+        out2[at] = static_cast<uint8_t>(sum[2] >> 6);
     }
 }
 
@@ -75,29 +79,49 @@ constexpr VectorWeights MakeVectorWeights() {
 
 constexpr VectorWeights kVectorWeights = MakeVectorWeights();
 
-// One pixel per step, all eight corners at once in 16-bit lanes: the sums
-// stay below 64 x 255 + 63 = 16383, so 16 bits hold them exactly.
+// All eight corners of a pixel at once in 16-bit lanes (the sums stay below
+// 64 x 255 + 63 = 16383, so 16 bits hold them exactly), two pixels a step
+// so that they share the final reduction. Lanes 0..3 of a pixel's sum hold
+// the corners at k, lanes 4..7 those at k + 1.
+inline __m128i CornerSums(const uint8_t* table, int p0, int p1, int p2) {
+    const __m128i zero = _mm_setzero_si128();
+    const uint8_t* cell = CellOf(table, p0, p1, p2);
+    const __m128i* w = reinterpret_cast<const __m128i*>(kVectorWeights.lanes[FractionIndex(p0, p1, p2)]);
+    auto pair = [&](int offset, int v) {
+        const __m128i points = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell + offset));
+        return _mm_mullo_epi16(_mm_unpacklo_epi8(points, zero), _mm_load_si128(w + v));
+    };
+    return _mm_add_epi16(_mm_add_epi16(pair(0, 0), pair(kStepJ, 1)),
+                         _mm_add_epi16(pair(kStepI, 2), pair(kStepI + kStepJ, 3)));
+}
+
 void LookupVector(const uint8_t* table, const uint8_t* const in[3], uint8_t* const out[3], int32_t outStep,
                   int32_t count) {
-    const __m128i zero = _mm_setzero_si128();
+    const uint8_t *in0 = in[0], *in1 = in[1], *in2 = in[2];
+    uint8_t *out0 = out[0], *out1 = out[1], *out2 = out[2];
     const __m128i round = _mm_set1_epi16(63);
-    for (int32_t x = 0; x < count; ++x) {
-        const int p0 = in[0][x], p1 = in[1][x], p2 = in[2][x];
-        const uint8_t* cell = CellOf(table, p0, p1, p2);
-        const __m128i* w = reinterpret_cast<const __m128i*>(kVectorWeights.lanes[FractionIndex(p0, p1, p2)]);
-        auto pair = [&](int offset, int v) {
-            const __m128i points = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell + offset));
-            return _mm_mullo_epi16(_mm_unpacklo_epi8(points, zero), _mm_load_si128(w + v));
-        };
-        __m128i sum = _mm_add_epi16(_mm_add_epi16(pair(0, 0), pair(kStepJ, 1)),
-                                    _mm_add_epi16(pair(kStepI, 2), pair(kStepI + kStepJ, 3)));
+    auto store = [&](int32_t x, uint32_t bytes) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(x) * outStep;
+        out0[at] = static_cast<uint8_t>(bytes);
+        out1[at] = static_cast<uint8_t>(bytes >> 8);
+        out2[at] = static_cast<uint8_t>(bytes >> 16);
+    };
+    int32_t x = 0;
+    for (; x + 1 < count; x += 2) {
+        // Both pixels are read before either is written (in place).
+        const __m128i a = CornerSums(table, in0[x], in1[x], in2[x]);
+        const __m128i b = CornerSums(table, in0[x + 1], in1[x + 1], in2[x + 1]);
+        __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+        sum = _mm_srli_epi16(_mm_add_epi16(sum, round), 6);
+        const __m128i bytes = _mm_packus_epi16(sum, sum);
+        store(x, static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)));
+        store(x + 1, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4))));
+    }
+    if (x < count) {
+        __m128i sum = CornerSums(table, in0[x], in1[x], in2[x]);
         sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
         sum = _mm_srli_epi16(_mm_add_epi16(sum, round), 6);
-        const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
-        const ptrdiff_t at = static_cast<ptrdiff_t>(x) * outStep;
-        out[0][at] = static_cast<uint8_t>(bytes);
-        out[1][at] = static_cast<uint8_t>(bytes >> 8);
-        out[2][at] = static_cast<uint8_t>(bytes >> 16);
+        store(x, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))));
     }
 }
 
