@@ -99,6 +99,7 @@ void AE_Image::ResetAttributes() {
     faceCount = 0;
     for (double& likelihood : orientationLikelihood) likelihood = 0.25;
     faceRedEyeValue = -1.0;
+    for (double& mean : faceMeanColor) mean = -1.0;
 
     std::memset(stepArea, 0, sizeof stepArea);
 

@@ -209,6 +209,9 @@ class AE_Image {
     uint32_t faceCount = 0;
     double orientationLikelihood[4] = {0.25, 0.25, 0.25, 0.25};
     double faceRedEyeValue = -1.0;  // read by face and red-eye code
+    // Score-weighted means of the faces' mean red, green and blue (0..255);
+    // -1.0 each while no face statistics exist.
+    double faceMeanColor[3] = {-1.0, -1.0, -1.0};
 
     // 8. Work area of one correction step.
     uint8_t stepArea[16] = {};
