@@ -1,6 +1,8 @@
 #include "face_detection.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "pipeline/engine_image.h"
@@ -47,4 +49,52 @@ int32_t DetectFacesAndLandmarks(CAE_FaceDetection* faceDetection, AE_Image& imag
     // values.
     image.doneMask |= kDoneFacesSearched;
     return 0;
+}
+
+namespace {
+
+// Stage thresholds of the classifier types 0 to 12.
+constexpr double kStageThresholds[kCascadeStageCount] = {
+    0.006, 0.002, 0.01, 0.0007, 0.00002, 0.0003, 0.0007, 0.000004, 0.016, 0.03, 1e-22, 0.04, 0.047};
+// Face check: a face scoring at least this asks for the skin classifier...
+constexpr double kSkinCheckFaceScore = 0.3;
+// ...whose posterior must reach this.
+constexpr double kSkinCheckThreshold = 0.2;
+constexpr uint32_t kVoteType = 13;
+constexpr uint32_t kSkinType = 14;
+
+double LargestFaceScore(const AE_Image& image) {
+    const uint32_t count = std::min<uint32_t>(image.faceCount, kMaxFaceRecords);
+    double best = image.faces[0].score;
+    for (uint32_t k = 1; k < count; ++k) best = std::max(best, image.faces[k].score);
+    return best;
+}
+
+}  // namespace
+
+double RunClassifierCascade(AE_ClassifierCascade& record, AE_Image& image, ClassifierEvaluation evaluate) {
+    image.analysis.cascadeFlag = 0;
+    for (double& posterior : record.posteriors) posterior = 0.0;
+    for (uint32_t type = 0; type < kCascadeStageCount; ++type) {
+        const double posterior = evaluate(record, image, type);
+        record.posteriors[type] = posterior;
+        // A NaN posterior stops the cascade like a failed evaluation.
+        if (!(posterior >= kStageThresholds[type])) return 0.0;
+    }
+    if ((image.doneMask & kDoneFacesSearched) == 0) DetectFacesAndLandmarks(record.faceDetection, image);
+    if (image.faceCount > 0 && LargestFaceScore(image) >= kSkinCheckFaceScore &&
+        image.faceMeanColor[0] >= 0.0) {
+        if (!(evaluate(record, image, kSkinType) >= kSkinCheckThreshold)) return 0.0;
+    }
+    image.analysis.cascadeFlag = 1;
+    return evaluate(record, image, kVoteType);
+}
+
+double ClassifyImageCascade(CAE_FaceDetection* faceDetection, AE_Image& image) {
+    AE_ClassifierCascade record;
+    record.model = std::make_unique<AE_Bayes>(1);
+    record.faceDetection = faceDetection;
+    const double result = RunClassifierCascade(record, image);
+    record.model.reset();
+    return result;
 }

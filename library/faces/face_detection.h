@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "analysis/classifier_cascade.h"
+#include "analysis/classifier_evaluation.h"
+
 class AE_Image;
-struct AE_ClassifierCascade;
 
 // Done-mask bit of an engine image whose faces have been searched.
 constexpr uint32_t kDoneFacesSearched = 0x8;
@@ -41,3 +43,24 @@ CAE_FaceDetection* CreateFaceDetection();
 // "FD error (wrong color order)" in the error text; the step goes on.
 // The step has no detector of its own yet and finds no faces.
 int32_t DetectFacesAndLandmarks(CAE_FaceDetection* faceDetection, AE_Image& image);
+
+// Signature of the classifier evaluation the cascade runs (EvaluateClassifier).
+using ClassifierEvaluation = double (*)(AE_ClassifierCascade& record, const AE_Image& image, uint32_t type);
+
+// The warm-cast classifier cascade on a prepared work record: clears the
+// image's cascade flag and the record's posteriors, evaluates the classifier
+// types 0 to 12 in order and returns 0 as soon as a posterior is below its
+// stage threshold (a posterior equal to it passes; -1.0, a failed
+// evaluation, is below every threshold). Then runs the face step unless the
+// image's faces have been searched; when a face scores 0.3 or more and the
+// mean face red is not negative, type 14 must reach 0.2. Finally sets the
+// cascade flag and returns the posterior of type 13 as evaluated.
+double RunClassifierCascade(AE_ClassifierCascade& record, AE_Image& image,
+                            ClassifierEvaluation evaluate = EvaluateClassifier);
+
+// The warm-cast probability of an analysed image: runs the cascade on a work
+// record of its own (a placeholder model of dimension 1, posteriors 0, the
+// given face-detection object) and returns its result: 0 when a stage or the
+// face check rejects, else the class-1 posterior of type 13 (-1.0 when that
+// evaluation fails). No failure result of its own.
+double ClassifyImageCascade(CAE_FaceDetection* faceDetection, AE_Image& image);
