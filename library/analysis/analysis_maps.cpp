@@ -7,6 +7,8 @@
 
 #include "analysis/color_correction.h"
 #include "analysis/map_dumps.h"
+#include "analysis/tone_class.h"
+#include "faces/face_detection.h"
 #include "pipeline/analysis_sampling.h"
 #include "pipeline/engine_image.h"
 
@@ -240,8 +242,7 @@ void ApplyChannelTables(const uint8_t (*tables)[256], const uint8_t* src, uint8_
 }
 
 int32_t BuildAnalysisMaps(AE_AnalysisMaps& maps, AE_Image& image, int32_t interleave, int32_t alphaPosition,
-                          CAE_FaceDetection* /*faceDetection: used by the warm-cast classifier cascade*/,
-                          int32_t flags) {
+                          CAE_FaceDetection* faceDetection, int32_t flags) {
     ResetMapResults(image);
     maps.glow = 0.0f;
     if (image.status2 != 0 || !CanSample(image, interleave, alphaPosition)) return kMapsNotAnalysable;
@@ -300,11 +301,13 @@ int32_t BuildAnalysisMaps(AE_AnalysisMaps& maps, AE_Image& image, int32_t interl
     // Four times the centre-weighted skin-hue share; the score carries the factor 4.
     image.analysis.hueClassShare = SkinHueScore(maps);
 
-    // Warm cast: the gate and the classifier cascade set the probability;
-    // without them it stays 0.
+    // Warm cast: only an image that passes the gate runs the classifier
+    // cascade; its result is the warm-cast probability, else 0.
     image.analysis.cascadeFlag = 0;
-    image.analysis.castGatePassed = 0;
+    image.analysis.castProbability = 0.0f;
     maps.castProbability = 0.0;
+    image.analysis.castGatePassed = PassesCastGate(image) ? 1 : 0;
+    if (image.analysis.castGatePassed) maps.castProbability = ClassifyImageCascade(faceDetection, image);
     image.analysis.castProbability = static_cast<float>(maps.castProbability);
 
     // Colour-cast factors (blue, green, red) for the curves.
@@ -329,7 +332,7 @@ int32_t BuildAnalysisMaps(AE_AnalysisMaps& maps, AE_Image& image, int32_t interl
 
     if (!(maps.secondPass > 0.5)) return 0;
 
-    // The tone class (ClassifyTone) follows here.
+    ClassifyTone(maps, image);
 
     // Zones of the corrected map.
     const AE_ZoneFeatures* features =

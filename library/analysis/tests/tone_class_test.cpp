@@ -10,8 +10,10 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_maps.h"
+#include "faces/face_detection.h"
 #include "pipeline/engine_image.h"
 
 namespace {
@@ -187,3 +189,59 @@ TEST_F(ToneClassTest, ResultsAreConsistent) {
 }
 
 }  // namespace
+
+// ---- in the map builder -----------------------------------------------------
+
+// A picture of one colour with a horizontal brightness ramp and a vertical
+// green ramp of +-greenSpread, in BGR bytes, and a working image describing it.
+struct RampPicture {
+    RampPicture(uint8_t r, uint8_t g, uint8_t b, double greenSpread = 0.0, uint64_t w = 320, uint64_t h = 240)
+        : pixels(w * h * 3) {
+        for (uint64_t y = 0; y < h; ++y) {
+            for (uint64_t x = 0; x < w; ++x) {
+                const double f = 0.6 + 0.4 * static_cast<double>(x) / w;
+                uint8_t* p = pixels.data() + (y * w + x) * 3;
+                const double gy = 1.0 + greenSpread * (2.0 * static_cast<double>(y) / h - 1.0);
+                p[0] = static_cast<uint8_t>(b * f), p[1] = static_cast<uint8_t>(g * f * gy);
+                p[2] = static_cast<uint8_t>(r * f);
+            }
+        }
+        image.width = w;
+        image.height = h;
+        image.bytesPerLine = w * 3;
+        image.data = pixels.data();
+        image.colorOrder = AV_BGR;
+        image.monochrome = 0;
+    }
+    std::vector<uint8_t> pixels;
+    AE_Image image;
+};
+
+TEST(CastGateInMaps, NeutralMapFailsAndKeepsProbabilityZero) {
+    RampPicture pic(128, 128, 128);
+    auto maps = std::make_unique<AE_AnalysisMaps>();
+    ASSERT_TRUE(maps->InitWorkAreas());
+    std::unique_ptr<CAE_FaceDetection> fd(CreateFaceDetection());
+    ASSERT_EQ(BuildAnalysisMaps(*maps, pic.image, AV_PixelInt, 0, fd.get(), 0), 0);
+    EXPECT_EQ(pic.image.analysis.castGatePassed, 0);
+    EXPECT_EQ(pic.image.analysis.castProbability, 0.0f);
+    EXPECT_EQ(maps->castProbability, 0.0);
+    EXPECT_EQ(pic.image.analysis.cascadeFlag, 0);
+    EXPECT_EQ(pic.image.doneMask & kDoneFacesSearched, 0u) << "no cascade, no face step";
+    EXPECT_EQ(pic.image.analysis.hueEntropy, 0.0f) << "every cell in the grey bin";
+    EXPECT_GE(pic.image.zclass, 0) << "the tone class is set";
+}
+
+TEST(CastGateInMaps, OrangeMapRunsTheCascade) {
+    RampPicture pic(210, 125, 50, 0.35);
+    auto maps = std::make_unique<AE_AnalysisMaps>();
+    ASSERT_TRUE(maps->InitWorkAreas());
+    std::unique_ptr<CAE_FaceDetection> fd(CreateFaceDetection());
+    ASSERT_EQ(BuildAnalysisMaps(*maps, pic.image, AV_PixelInt, 0, fd.get(), 0), 0);
+    const AE_AnalysisResults& a = pic.image.analysis;
+    ASSERT_EQ(a.castGatePassed, 1) << "entropy " << a.hueEntropy;
+    EXPECT_EQ(a.castProbability, static_cast<float>(maps->castProbability));
+    EXPECT_GE(maps->castProbability, 0.0);
+    EXPECT_LE(maps->castProbability, 1.0);
+    if (a.cascadeFlag == 0) EXPECT_EQ(maps->castProbability, 0.0);
+}
