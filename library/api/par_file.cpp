@@ -1,6 +1,8 @@
 // Parameter INI files: reading and writing through the INI class.
 #include "par_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -8,10 +10,11 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "enhance_handle.h"
+#include "inifile/ini_file.h"
 #include "message_texts.h"
-#include "viewer/config/ini_file.h"
 
 namespace {
 
@@ -200,22 +203,23 @@ bool NameFits(const std::u16string& fileName) {
            fileName.find(u'\0') == std::u16string::npos;
 }
 
-void ReadKey(AV_EnhanceParFile& file, const ParKey& entry, const char16_t* name) {
+void ReadKey(AV_EnhanceParFile& file, const ParKey& entry, const std::vector<CIniRecord>& records) {
+    const std::u16string value = IniRecordValue(records, entry.section, entry.key);
     switch (entry.type) {
         case FieldType::Float:
-            FieldOf<float>(file, entry) = static_cast<float>(entry.limit(
-                IniGetFloat(name, entry.section, entry.key, static_cast<float>(entry.defaultValue))));
+            FieldOf<float>(file, entry) = static_cast<float>(
+                entry.limit(IniValueToFloat(value, static_cast<float>(entry.defaultValue))));
             break;
         case FieldType::Double:
-            FieldOf<double>(file, entry) = entry.limit(
-                IniGetFloat(name, entry.section, entry.key, static_cast<float>(entry.defaultValue)));
+            FieldOf<double>(file, entry) =
+                entry.limit(IniValueToFloat(value, static_cast<float>(entry.defaultValue)));
             break;
         case FieldType::Int:
-            FieldOf<int32_t>(file, entry) = static_cast<int32_t>(entry.limit(
-                IniGetInt(name, entry.section, entry.key, static_cast<int32_t>(entry.defaultValue))));
+            FieldOf<int32_t>(file, entry) = static_cast<int32_t>(
+                entry.limit(IniValueToInt(value, static_cast<int32_t>(entry.defaultValue))));
             break;
         case FieldType::Text: {
-            const auto text = IniGetString(name, entry.section, entry.key, kDefaultProfilePath);
+            const auto text = IniValueToString(value, kDefaultProfilePath);
             AV_WChar* path = &FieldOf<AV_WChar>(file, entry);
             std::fill(path, path + AV_TEXT_SIZE, u'\0');
             std::copy(text.get(), text.get() + kIniBufferLength, path);
@@ -261,12 +265,23 @@ bool ParFileNameFromUtf8(const char* utf8, std::u16string& name) {
 
 bool ReadParFile(AV_EnhanceParFile& file, const std::u16string& fileName) {
     if (!NameFits(fileName)) return false;
-    // Tested first so that an unreadable file leaves the record untouched.
+    // Tested first so that an unreadable file leaves the record untouched. A
+    // parameter file is a few kilobytes of text: anything that is not a
+    // regular file, or is larger than kParFileMaxBytes, is refused before the
+    // keys are read.
     FILE* probe = std::fopen(WideToUtf8(fileName).c_str(), "rb");
     if (!probe) return false;
+    struct stat info {};
+    const bool usable = fstat(fileno(probe), &info) == 0 && S_ISREG(info.st_mode) &&
+                        uint64_t(info.st_size) <= kParFileMaxBytes;
     std::fclose(probe);
+    if (!usable) return false;
 
-    for (const ParKey& entry : kKeys) ReadKey(file, entry, fileName.c_str());
+    // The file is read once; every key is then looked up in its records with
+    // the INI getters' rules.
+    std::vector<CIniRecord> records;
+    if (!CIniFile::LoadRecords(fileName, records)) return false;
+    for (const ParKey& entry : kKeys) ReadKey(file, entry, records);
     return true;
 }
 

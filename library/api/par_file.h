@@ -4,6 +4,7 @@
 #ifndef ZIRIDA_LIBRARY_API_PAR_FILE_H
 #define ZIRIDA_LIBRARY_API_PAR_FILE_H
 
+#include <cstdint>
 #include <string>
 
 #include "zarada_64.h"
@@ -11,6 +12,9 @@
 // Longest file name the reader and writer take, in UTF-16 units; longer
 // names are refused instead of cut.
 constexpr size_t kParFileNameMax = 254;
+
+// Largest parameter file the reader takes, in bytes.
+constexpr uint64_t kParFileMaxBytes = uint64_t(1) << 20;
 
 // The settings a parameter set starts with before it is saved: resizing off
 // (mode 0, 1024 pixels, factor 1.0), output profile mode 0 with an empty
@@ -24,7 +28,8 @@ bool ParFileNameFromUtf8(const char* utf8, std::u16string& name);
 
 // Fills every field stored in the file from fileName, each key with its
 // default when absent or empty, and applies the reader's limits. False (the
-// record untouched) when the file cannot be opened or the name is too long.
+// record untouched) when the file cannot be opened, is not a regular file,
+// is larger than kParFileMaxBytes or the name is too long.
 // The crop rectangle, ShadowCorrection and MonochromeMode are not touched.
 bool ReadParFile(AV_EnhanceParFile& file, const std::u16string& fileName);
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "viewer/config/ini_file.h"
+#include "inifile/ini_file.h"
 
 namespace testing_support {
 

@@ -111,13 +111,60 @@ TEST_F(ParFileExportTest, LoadOfOneKeySetsEveryOtherToItsDefault) {
     EXPECT_EQ(loaded.RERmode, 1);
 }
 
-TEST_F(ParFileExportTest, MissingFileKeepsParametersAndStillCopiesThem) {
+// Files the loader must refuse as unreadable: each returns the path to load
+// (made in the test's folder when needed).
+struct UnreadableRow {
+    const char* name;
+    std::string (*make)(const fs::path& dir);
+};
+
+const UnreadableRow kUnreadableRows[] = {
+    {"Missing", [](const fs::path& dir) { return (dir / "absent.ini").string(); }},
+    {"Directory",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "folder.ini");
+         return (dir / "folder.ini").string();
+     }},
+    {"EndlessDevice", [](const fs::path&) { return std::string("/dev/zero"); }},
+    {"LargerThanOneMebibyte",
+     [](const fs::path& dir) {
+         // Valid keys padded with comment lines past the limit.
+         std::string text = "[Config]\nEnhancemode=0\n";
+         while (text.size() <= (size_t(1) << 20)) text += "#" + std::string(1000, 'p') + "\n";
+         std::ofstream((dir / "large.ini").string(), std::ios::binary) << text;
+         return (dir / "large.ini").string();
+     }},
+};
+
+class ParFileUnreadableTest : public ParFileExportTest,
+                              public ::testing::WithParamInterface<UnreadableRow> {};
+
+TEST_P(ParFileUnreadableTest, KeepsParametersAndStillCopiesThem) {
     AV_EnhancePars set = Distinct();
     ASSERT_EQ(gundelclarabelladaisy(handle_, &set), AV_Ok);
     AV_EnhancePars out{};
-    EXPECT_EQ(plutomickeyminnie(handle_, &out, (dir_ / "absent.ini").string().c_str()), AV_ErrParFileRead);
+    const std::string path = GetParam().make(dir_);
+    EXPECT_EQ(plutomickeyminnie(handle_, &out, path.c_str()), AV_ErrParFileRead);
     EXPECT_EQ(LastError(), Composed(AV_MsgFuncLoadParFile, AV_MsgParFileRead));
     EXPECT_EQ(std::memcmp(&out, &set, sizeof out), 0);
+    AV_EnhancePars now{};
+    ASSERT_EQ(donalddilbertgustav(handle_, &now), AV_Ok);
+    EXPECT_EQ(std::memcmp(&now, &set, sizeof now), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ParFileUnreadableTest, ::testing::ValuesIn(kUnreadableRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParFileExportTest, FileOfExactlyOneMebibyteLoads) {
+    std::string text = "[Config]\nEnhancemode=0\n";
+    const std::string pad = "#" + std::string(1000, 'p') + "\n";
+    while (text.size() + pad.size() <= (size_t(1) << 20)) text += pad;
+    text += std::string((size_t(1) << 20) - text.size() - 1, '#') + "\n";
+    ASSERT_EQ(text.size(), size_t(1) << 20);
+    Write(text);
+    AV_EnhancePars out{};
+    EXPECT_EQ(plutomickeyminnie(handle_, &out, path_.c_str()), AV_Ok);
+    EXPECT_EQ(out.Enhancemode, 0);
 }
 
 TEST_F(ParFileExportTest, UnwritablePathGivesWriteError) {

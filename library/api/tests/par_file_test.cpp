@@ -10,8 +10,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "inifile/ini_file.h"
 #include "testing/temp_file.h"
-#include "viewer/config/ini_file.h"
 
 namespace {
 

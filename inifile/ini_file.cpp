@@ -1,5 +1,7 @@
 // Wide-character INI files and UTF-8 / UTF-16 conversion.
-#include "viewer/config/ini_file.h"
+#include "inifile/ini_file.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -99,16 +101,25 @@ FILE* OpenFile(const std::u16string& fileName, const char* mode) {
 
 bool StartsWith(const std::u16string& text, char16_t c) { return !text.empty() && text.front() == c; }
 
+// Only regular files are read: a directory opens for reading on Linux but
+// has no lines, and a device or pipe may never end.
+bool IsRegularFile(FILE* file) {
+    struct stat info {};
+    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // A file's lines: split at line feeds, a carriage return before the line
-// feed dropped; a last line without a line feed counts too.
-std::vector<std::u16string> ReadLines(FILE* file) {
+// feed dropped; a last line without a line feed counts too. A UTF-8
+// byte-order mark at the start is skipped. False on a read error.
+bool ReadLines(FILE* file, std::vector<std::u16string>& lines) {
     std::string bytes;
     char chunk[4096];
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    if (std::ferror(file)) return false;
 
-    std::vector<std::u16string> lines;
-    size_t start = 0;
+    lines.clear();
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
@@ -117,7 +128,7 @@ std::vector<std::u16string> ReadLines(FILE* file) {
         lines.push_back(std::move(line));
         start = end + 1;
     }
-    return lines;
+    return true;
 }
 
 bool IsLookupRecord(const CIniRecord& record) { return record.commented != CIniRecord::kTrailingComments; }
@@ -186,8 +197,10 @@ void CIniFile::Trim(std::u16string& text, const std::u16string& chars, int direc
 bool CIniFile::LoadRecords(std::u16string fileName, std::vector<CIniRecord>& records) {
     FILE* file = OpenFile(fileName, "rb");
     if (!file) return false;
-    const std::vector<std::u16string> lines = ReadLines(file);
+    std::vector<std::u16string> lines;
+    const bool read = IsRegularFile(file) && ReadLines(file, lines);
     std::fclose(file);
+    if (!read) return false;
 
     records.clear();
     std::u16string pending;
@@ -333,15 +346,19 @@ static std::u16string IniValue(const char16_t* fileName, const char16_t* section
     return CIniFile::GetValue(FromWide(key), FromWide(section), FromWide(fileName));
 }
 
-bool IniGetBool(const char16_t* fileName, const char16_t* section, const char16_t* key, bool defaultValue) {
-    const std::u16string value = IniValue(fileName, section, key);
+std::u16string IniRecordValue(const std::vector<CIniRecord>& records, const char16_t* section,
+                              const char16_t* key) {
+    const auto found =
+        std::find_if(records.begin(), records.end(), CIniSectionKeyMatch{FromWide(section), FromWide(key)});
+    return found == records.end() ? std::u16string() : found->value;
+}
+
+bool IniValueToBool(const std::u16string& value, bool defaultValue) {
     if (value.empty()) return defaultValue;
     return value == u"True" || value == u"true";
 }
 
-float IniGetFloat(const char16_t* fileName, const char16_t* section, const char16_t* key,
-                  float defaultValue) {
-    const std::u16string value = IniValue(fileName, section, key);
+float IniValueToFloat(const std::u16string& value, float defaultValue) {
     if (value.empty()) return defaultValue;
     const double number = ParseDouble(value);
     constexpr double kMax = std::numeric_limits<float>::max();
@@ -350,20 +367,35 @@ float IniGetFloat(const char16_t* fileName, const char16_t* section, const char1
     return static_cast<float>(number);
 }
 
+int32_t IniValueToInt(const std::u16string& value, int32_t defaultValue) {
+    return value.empty() ? defaultValue : ParseInt(value);
+}
+
+std::unique_ptr<char16_t[]> IniValueToString(const std::u16string& value, const char16_t* defaultValue) {
+    const std::u16string text = value.empty() ? FromWide(defaultValue) : value;
+    std::unique_ptr<char16_t[]> buffer(new char16_t[kIniBufferLength]());
+    const size_t count = std::min(text.size(), kIniBufferLength - 1);
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), buffer.get());
+    return buffer;
+}
+
+bool IniGetBool(const char16_t* fileName, const char16_t* section, const char16_t* key, bool defaultValue) {
+    return IniValueToBool(IniValue(fileName, section, key), defaultValue);
+}
+
+float IniGetFloat(const char16_t* fileName, const char16_t* section, const char16_t* key,
+                  float defaultValue) {
+    return IniValueToFloat(IniValue(fileName, section, key), defaultValue);
+}
+
 int32_t IniGetInt(const char16_t* fileName, const char16_t* section, const char16_t* key,
                   int32_t defaultValue) {
-    const std::u16string value = IniValue(fileName, section, key);
-    return value.empty() ? defaultValue : ParseInt(value);
+    return IniValueToInt(IniValue(fileName, section, key), defaultValue);
 }
 
 std::unique_ptr<char16_t[]> IniGetString(const char16_t* fileName, const char16_t* section,
                                          const char16_t* key, const char16_t* defaultValue) {
-    std::u16string value = IniValue(fileName, section, key);
-    if (value.empty()) value = FromWide(defaultValue);
-    std::unique_ptr<char16_t[]> buffer(new char16_t[kIniBufferLength]());
-    const size_t count = std::min(value.size(), kIniBufferLength - 1);
-    std::copy(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(count), buffer.get());
-    return buffer;
+    return IniValueToString(IniValue(fileName, section, key), defaultValue);
 }
 
 static bool IniSet(const char16_t* fileName, const char16_t* section, const char16_t* key,

@@ -5,8 +5,8 @@
 //
 // Also holds the UTF-8 / UTF-16 conversion routines shared by the INI writer,
 // the viewer and the enhancement library.
-#ifndef ZIRIDA_VIEWER_CONFIG_INI_FILE_H
-#define ZIRIDA_VIEWER_CONFIG_INI_FILE_H
+#ifndef ZIRIDA_INIFILE_INI_FILE_H
+#define ZIRIDA_INIFILE_INI_FILE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +42,9 @@ class CIniFile {
   public:
     virtual ~CIniFile() = default;
 
-    // False when the file cannot be opened (records left as they were);
-    // otherwise records are replaced by the file's content.
+    // False when the file cannot be opened, is not a regular file or cannot
+    // be read (records left as they were); otherwise records are replaced by
+    // the file's content. A UTF-8 byte-order mark at the start is skipped.
     static bool LoadRecords(std::u16string fileName, std::vector<CIniRecord>& records);
     // False when the file cannot be created or truncated.
     static bool SaveRecords(std::u16string fileName, const std::vector<CIniRecord>& records);
@@ -87,6 +88,17 @@ int32_t IniGetInt(const char16_t* fileName, const char16_t* section, const char1
 std::unique_ptr<char16_t[]> IniGetString(const char16_t* fileName, const char16_t* section,
                                          const char16_t* key, const char16_t* defaultValue);
 
+// The same lookups and conversions on records loaded once with
+// CIniFile::LoadRecords, for a reader that takes many keys from one file:
+// the value of the first matching record (empty when there is none), and
+// the getters' conversion of such a value (an empty value gives the default).
+std::u16string IniRecordValue(const std::vector<CIniRecord>& records, const char16_t* section,
+                              const char16_t* key);
+bool IniValueToBool(const std::u16string& value, bool defaultValue);
+float IniValueToFloat(const std::u16string& value, float defaultValue);
+int32_t IniValueToInt(const std::u16string& value, int32_t defaultValue);
+std::unique_ptr<char16_t[]> IniValueToString(const std::u16string& value, const char16_t* defaultValue);
+
 bool IniSetBool(const char16_t* fileName, const char16_t* section, const char16_t* key, bool value);
 bool IniSetFloat(const char16_t* fileName, const char16_t* section, const char16_t* key, float value);
 bool IniSetInt(const char16_t* fileName, const char16_t* section, const char16_t* key, int32_t value);
@@ -109,4 +121,4 @@ void WideToUtf8Buffer(char* buffer, size_t size, const char16_t* wide);
 std::u16string Utf8ToWide(const std::string& utf8);
 std::string WideToUtf8(const std::u16string& wide);
 
-#endif  // ZIRIDA_VIEWER_CONFIG_INI_FILE_H
+#endif  // ZIRIDA_INIFILE_INI_FILE_H

@@ -1,4 +1,4 @@
-#include "viewer/config/ini_file.h"
+#include "inifile/ini_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -47,6 +47,7 @@ const LookupRow kLookupRows[] = {
     {"CommentedOutSectionSetsSection", "[A]\n;[B]\nk=v\n", u"B", u"k", u"v"},
     {"Utf8Decoded", "[A]\nk=Gr\xC3\xBCn\n", u"A", u"k", u"Gr\u00FCn"},
     {"FourByteUtf8IsSurrogatePair", "[A]\nk=\xF0\x9F\x98\x80\n", u"A", u"k", u"\U0001F600"},
+    {"ByteOrderMarkBeforeFirstSection", "\xEF\xBB\xBF[A]\nk=v\n", u"A", u"k", u"v"},
 };
 
 class IniLookupTest : public IniFileTest, public ::testing::WithParamInterface<LookupRow> {};
@@ -156,6 +157,22 @@ TEST_F(IniFileTest, UnreadableFileFailsWithoutWriting) {
     EXPECT_TRUE(CIniFile::FindRecords(u"k", u"A", missing).empty());
     EXPECT_EQ(IniGetInt(missing.c_str(), u"A", u"k", 7), 7);
     EXPECT_FALSE(IniSetInt(missing.c_str(), u"A", u"k", 7));
+}
+
+TEST_F(IniFileTest, DirectoryIsNotReadable) {
+    fs::create_directories(dir_ / "folder.ini");
+    const std::u16string folder = Utf8ToWide((dir_ / "folder.ini").string());
+    std::vector<CIniRecord> records(1);
+    EXPECT_FALSE(CIniFile::LoadRecords(folder, records));
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_FALSE(CIniFile::SetValue(u"k", u"v", u"A", folder));
+    EXPECT_EQ(IniGetInt(folder.c_str(), u"A", u"k", 7), 7);
+}
+
+TEST_F(IniFileTest, ByteOrderMarkIsNotWrittenBack) {
+    Write("\xEF\xBB\xBF[A]\nk=v\n");
+    ASSERT_TRUE(CIniFile::SetValue(u"k", u"w", u"A", file_));
+    EXPECT_EQ(Read(), " [A]\n k=w\n");
 }
 
 TEST_F(IniFileTest, UncreatableFileFails) {
