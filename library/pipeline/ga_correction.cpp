@@ -32,7 +32,8 @@ void CAE_GaCorrection::BuildGrainTables() {
     }
     // Both colour differences carry the same amplitude.
     if (!Moved(lumaAmplitude, builtLuma_) && !Moved(blueDiffAmplitude, builtChroma_)) return;
-    ::BuildGrainTables(grainTables_.get(), redFirst, lumaAmplitude, blueDiffAmplitude);
+    ::BuildGrainTables(grainTables_.get(), redFirst, lumaAmplitude, blueDiffAmplitude,
+                       GrainScaling::ProductFirst);
     builtLuma_ = lumaAmplitude;
     builtChroma_ = blueDiffAmplitude;
     ++tableBuilds;
