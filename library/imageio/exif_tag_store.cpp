@@ -54,25 +54,32 @@ bool ExifTagStore::ParseTiffBlock(const uint8_t* block, uint32_t length) {
 }
 
 void ExifTagStore::ParseIfd(uint32_t directory, const uint8_t* block, uint32_t length, int32_t order) {
-    std::vector<uint32_t> visited;
-    ParseChain(directory, block, length, order, 0, true, visited);
+    BlockParse parse;
+    // Every entry takes 12 bytes of its own, so a block cannot hold more.
+    parse.recordsLeft = length / 12;
+    ParseChain(directory, block, length, order, 0, true, parse);
 }
 
 void ExifTagStore::ParseChain(uint32_t directory, const uint8_t* block, uint32_t length, int32_t order,
-                              int depth, bool topLevel, std::vector<uint32_t>& visited) {
+                              int depth, bool topLevel, BlockParse& parse) {
     int index = 0;
     while (true) {
-        // A directory already parsed (through a link or the chain) ends this
-        // chain, so crafted loops stop.
-        if (std::find(visited.begin(), visited.end(), directory) != visited.end()) return;
-        visited.push_back(directory);
         if (uint64_t(directory) + 2 > length) return;
         uint32_t count = Read16(block + directory, order);
         uint64_t end = uint64_t(directory) + 2 + 12 * uint64_t(count);
         if (count == 0 || end > length) return;
+        // A directory that shares a byte with one already read (through a
+        // link or the chain) ends this chain: crafted loops and overlapping
+        // directories would otherwise be parsed again and again.
+        const uint64_t rangeEnd = std::min<uint64_t>(end + 4, length);
+        for (const auto& range : parse.read)
+            if (directory < range.second && range.first < rangeEnd) return;
+        parse.read.emplace_back(directory, rangeEnd);
 
         bool thumbnail = topLevel && index > 0;
         for (uint32_t i = 0; i < count; ++i) {
+            if (parse.recordsLeft == 0) return;
+            --parse.recordsLeft;
             const uint8_t* entry = block + directory + 2 + 12 * i;
             ExifTagRecord rec;
             rec.tag = Read16(entry, order);
@@ -100,7 +107,7 @@ void ExifTagStore::ParseChain(uint32_t directory, const uint8_t* block, uint32_t
                 uint32_t link = Read32(value, order);
                 if (link <= 8) continue;
                 if (link >= length) break;
-                if (depth + 1 <= kMaxDepth) ParseChain(link, block, length, order, depth + 1, false, visited);
+                if (depth + 1 <= kMaxDepth) ParseChain(link, block, length, order, depth + 1, false, parse);
             }
         }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 enum ExifByteOrder : int32_t { kExifOrderUnknown = 0, kExifLittleEndian = 1, kExifBigEndian = 2 };
@@ -56,7 +57,9 @@ class ExifTagStore {
     bool ParseTiffBlock(const uint8_t* block, uint32_t length);
 
     // Parses the directory chain starting at offset `directory` of the block
-    // in byte order `order`.
+    // in byte order `order`. A directory overlapping one already read from
+    // the block is not parsed, and the block adds at most length / 12
+    // records.
     void ParseIfd(uint32_t directory, const uint8_t* block, uint32_t length, int32_t order);
 
     // The newest record of the main image with that tag or, when the main
@@ -83,8 +86,14 @@ class ExifTagStore {
     static int32_t ToNumber(const ExifTagRecord& record, double& out);
 
   private:
+    // State of parsing one block: the byte ranges of the directories read so
+    // far and how many more records the block may add.
+    struct BlockParse {
+        std::vector<std::pair<uint64_t, uint64_t>> read;
+        uint32_t recordsLeft = 0;
+    };
     void ParseChain(uint32_t directory, const uint8_t* block, uint32_t length, int32_t order, int depth,
-                    bool topLevel, std::vector<uint32_t>& visited);
+                    bool topLevel, BlockParse& parse);
 
     std::vector<ExifTagRecord> m_records;  // oldest first
 };

@@ -169,3 +169,36 @@ TEST(ExifStore, DeepLinkChainsStopAtTheDepthLimit) {
 }
 
 }  // namespace
+
+// Directories every 8 bytes, each claiming two entries (30 bytes with its
+// next pointer) and pointing on to the next: every directory overlaps the
+// one before it. Only the first may be read; the block holds room for far
+// fewer records than the chain would otherwise produce.
+TEST(ExifStore, OverlappingDirectoriesAreReadOnce) {
+    const uint32_t count = 200;
+    Bytes block(8 + 8 * count + 40, 0);
+    auto put16 = [&](uint32_t at, uint16_t v) {
+        block[at] = uint8_t(v >> 8);
+        block[at + 1] = uint8_t(v);
+    };
+    auto put32 = [&](uint32_t at, uint32_t v) {
+        put16(at, uint16_t(v >> 16));
+        put16(at + 2, uint16_t(v));
+    };
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t directory = 8 + 8 * k;
+        put16(directory, 2);
+        put32(directory + 26, k + 1 < count ? directory + 8 : 0);
+    }
+    // First entry of the first directory: Orientation, SHORT, count 2 (its
+    // low half is the next directory's entry count), values inline.
+    put16(10, 274);
+    put16(12, 3);
+    put16(18, 6);
+    ExifTagStore store;
+    store.ParseIfd(8, block.data(), uint32_t(block.size()), kExifBigEndian);
+    int16_t s = 0;
+    EXPECT_EQ(store.GetExifSShort(274, s), kExifOk);
+    EXPECT_EQ(s, 6);
+    EXPECT_LE(store.RecordCount(), 2u);
+}
