@@ -1,10 +1,12 @@
 #include "imageio/png_decoder.h"
 
 #include <png.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "imageio/exif_readers.h"
 #include "imageio/png_memory_io.h"
 
 namespace {
@@ -95,6 +97,20 @@ int32_t DecodeUnderJump(CAE_LoadPNG& codec, PngRun& run, PngMemoryReader& reader
             std::memcpy(copy, profile, profileLength);
             img.Info.IccInputProfile = copy;
             img.Info.IccInputProfileSize = int32_t(profileLength);
+        }
+    }
+
+    // The already-processed mark: a text chunk whose key begins with
+    // "Comment" and whose text begins with the mark, both without regard to
+    // case (the encoder writes the version text under "Comment").
+    png_textp texts = nullptr;
+    int textCount = 0;
+    if (png_get_text(png, info, &texts, &textCount) > 0 && texts != nullptr) {
+        for (int i = 0; i < textCount; ++i) {
+            const png_text& t = texts[i];
+            if (t.key != nullptr && strncasecmp(t.key, "Comment", 7) == 0 &&
+                BeginsWithProcessedMark(t.text, t.text ? std::strlen(t.text) : 0))
+                img.Info.AlreadyProcessed = 1;
         }
     }
 

@@ -151,6 +151,32 @@ TEST_P(LosslessRoundTrip, PixelsComeBackIdentical) {
 INSTANTIATE_TEST_SUITE_P(Rows, LosslessRoundTrip, ::testing::ValuesIn(kLosslessRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A decoded photo (2560 x 1600 RGB with its EXIF facts and resolution),
+// written as TIFF and read again, gives the same pixels.
+TEST(EncodeExportTest, TiffOfADecodedPhotoDecodesToTheSamePixels) {
+    const std::string jpeg = SharedFile("testdata/photos/path-forest.jpg");
+    if (jpeg.empty()) GTEST_SKIP() << "shared photo not found (ZIRIDA_SHARED_DIR)";
+    Decoded photo;
+    std::strcpy(photo.img.FileName, "path-forest.jpg");
+    ASSERT_EQ(mickeyplutodagobert(&photo.img, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                  int32_t(jpeg.size())),
+              0);
+    Encoded file;
+    ASSERT_EQ(Encode(photo.img, AV_FormatTIFF, file), 0);
+    Decoded back;
+    Decode(file, back);
+    ASSERT_EQ(back.img.Width, photo.img.Width);
+    ASSERT_EQ(back.img.Height, photo.img.Height);
+    EXPECT_EQ(back.img.Info.Orientation, -32768);
+    for (int32_t y = 0; y < photo.img.Height; ++y) {
+        ASSERT_EQ(std::memcmp(photo.img.Data + size_t(y) * size_t(photo.img.BytesPerLine),
+                              back.img.Data + size_t(y) * size_t(back.img.BytesPerLine),
+                              size_t(photo.img.Width) * 3),
+                  0)
+            << y;
+    }
+}
+
 TEST(EncodeExportTest, AlphaPlaneRoundTrips) {
     for (int32_t format : {AV_FormatPNG, AV_FormatTIFF}) {
         SourceImage src(AV_BGR, 19, 11);
@@ -377,9 +403,7 @@ TEST(EncodeExportTest, VersionMarkIsWrittenAndRecognised) {
         }
         Decoded back;
         Decode(file, back);
-        if (format != AV_FormatPNG) {
-            EXPECT_EQ(back.img.Info.AlreadyProcessed, 1) << format;
-        }
+        EXPECT_EQ(back.img.Info.AlreadyProcessed, 1) << format;
     }
 }
 

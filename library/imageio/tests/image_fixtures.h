@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imageio/memory_stream.h"
@@ -324,6 +325,7 @@ struct PngSpec {
     int physPerMetre = 0;
     double gamma = 0.0;
     Bytes icc;
+    std::vector<std::pair<std::string, std::string>> texts;  // tEXt chunks: key, text
 };
 
 inline size_t PngRowBytes(const PngSpec& s) {
@@ -363,6 +365,13 @@ inline Bytes EncodePng(const PngSpec& s) {
     if (s.physPerMetre) png_set_pHYs(png, info, s.physPerMetre, s.physPerMetre, PNG_RESOLUTION_METER);
     if (s.gamma > 0.0) png_set_gAMA(png, info, s.gamma);
     if (!s.icc.empty()) png_set_iCCP(png, info, "test", 0, s.icc.data(), png_uint_32(s.icc.size()));
+    std::vector<png_text> texts(s.texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        texts[i].key = const_cast<char*>(s.texts[i].first.c_str());
+        texts[i].text = const_cast<char*>(s.texts[i].second.c_str());
+    }
+    if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
     png_write_info(png, info);
     std::vector<png_bytep> rows(s.height);
     for (int y = 0; y < s.height; ++y) rows[y] = samples.data() + size_t(y) * rowBytes;
@@ -389,7 +398,8 @@ struct TiffSpec {
     std::vector<uint16_t> colormap;  // 3 x 256 entries
     Bytes icc;
     std::string description;
-    Bytes samplesData;  // empty: Pattern (16-bit samples in machine order)
+    int orientation = -1;  // main-directory Orientation; -1: no tag
+    Bytes samplesData;     // empty: Pattern (16-bit samples in machine order)
     int pages = 1;
     // EXIF directory: FNumber, ExposureTime (0: absent), Flash, ISO (-1:
     // absent).
@@ -446,6 +456,7 @@ inline Bytes EncodeTiff(const TiffSpec& s) {
                          s.colormap.data() + 512);
         if (!s.icc.empty()) TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(s.icc.size()), s.icc.data());
         if (!s.description.empty()) TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, s.description.c_str());
+        if (s.orientation >= 0) TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(s.orientation));
         if (exifOffset != 0 && page == 0) TIFFSetField(tif, TIFFTAG_EXIFIFD, exifOffset);
         if (s.tiled) {
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);

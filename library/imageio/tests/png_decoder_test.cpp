@@ -148,6 +148,35 @@ TEST(PngDecoder, GreyWithTransparentValue) {
     EXPECT_EQ(r.Line(0)[3], 200);
 }
 
+struct ProcessedMarkRow {
+    const char* name;
+    const char* key;
+    const char* text;
+    int16_t expected;
+};
+
+const ProcessedMarkRow kProcessedMarkRows[] = {
+    {"CommentWithVersion", "Comment", "ZIRIDA 1.00.00 linux 64 bit", 1},
+    {"LowerCase", "comment", "zirida", 1},
+    {"KeyBeginningWithComment", "Comments", "Zirida", 1},
+    {"OtherKey", "Description", "ZIRIDA 1.00.00", 0},
+    {"OtherText", "Comment", "made elsewhere", 0},
+    {"MarkNotAtTheStart", "Comment", "by ZIRIDA", 0},
+};
+
+class PngProcessedMarkTest : public ::testing::TestWithParam<ProcessedMarkRow> {};
+
+TEST_P(PngProcessedMarkTest, TextChunkSetsTheMark) {
+    PngSpec s;
+    s.texts = {{"Title", "a photo"}, {GetParam().key, GetParam().text}};
+    Record r;
+    ASSERT_EQ(Decode(fixtures::EncodePng(s), r), 0);
+    EXPECT_EQ(r.img.Info.AlreadyProcessed, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PngProcessedMarkTest, ::testing::ValuesIn(kProcessedMarkRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PngDecoder, FailuresReturnMinus15) {
     Bytes good = fixtures::EncodePng({});
     Bytes crc = good;
