@@ -131,9 +131,19 @@ void ReadTiffExifInfo(CAE_LoadImage& /*codec*/, AV_ImageInfo* info, TIFF* tif) {
         BeginsWithProcessedMark(description, std::strlen(description)))
         info->AlreadyProcessed = 1;
 
+    // Other writers keep Orientation in the main directory; it is taken when
+    // the EXIF directory has none.
+    uint16_t mainOrientation = 0;
+    const bool hasMainOrientation = TIFFGetField(tif, TIFFTAG_ORIENTATION, &mainOrientation) == 1;
+    auto takeMainOrientation = [&] {
+        if (hasMainOrientation && info->Orientation == -32768) info->Orientation = int16_t(mainOrientation);
+    };
+
     toff_t exifOffset = 0;
-    if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &exifOffset) != 1 || TIFFReadEXIFDirectory(tif, exifOffset) != 1)
+    if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &exifOffset) != 1 || TIFFReadEXIFDirectory(tif, exifOffset) != 1) {
+        takeMainOrientation();
         return;
+    }
 
     // A fact is read only when libtiff does not know its tag or knows it with
     // the type the fact needs; the short facts want SHORT, the float facts
@@ -179,4 +189,5 @@ void ReadTiffExifInfo(CAE_LoadImage& /*codec*/, AV_ImageInfo* info, TIFF* tif) {
             if (TIFFGetField(tif, f.tag, &value) == 1) info->*f.field = float(value);
         }
     }
+    takeMainOrientation();
 }

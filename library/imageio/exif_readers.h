@@ -35,8 +35,9 @@ void ReadExifMarkers(ExifTagStore& store, jpeg_saved_marker_ptr markers, AV_Imag
 int ReadJpegExifInfo(CAE_LoadJPG& codec, AV_ImageInfo* info);
 
 // The TIFF reader: the processed mark from the current directory's
-// ImageDescription, then the facts of the EXIF directory. Leaves libtiff on
-// the EXIF directory when there is one.
+// ImageDescription, then the facts of the EXIF directory, and the current
+// directory's Orientation when the EXIF directory has none. Leaves libtiff
+// on the EXIF directory when there is one.
 void ReadTiffExifInfo(CAE_LoadImage& codec, AV_ImageInfo* info, TIFF* tif);
 
 #endif

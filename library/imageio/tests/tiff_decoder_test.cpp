@@ -170,6 +170,33 @@ TEST(TiffDecoder, ProfileMarkAndExif) {
     EXPECT_EQ(r.img.Info.Orientation, -32768);
 }
 
+struct OrientationRow {
+    const char* name;
+    int mainOrientation;  // -1: no tag
+    bool exifDirectory;   // an EXIF directory without Orientation
+    int16_t expected;
+};
+
+const OrientationRow kOrientationRows[] = {
+    {"Absent", -1, false, -32768},
+    {"MainDirectoryOnly", 6, false, 6},
+    {"MainDirectoryBesideExif", 8, true, 8},
+};
+
+class TiffOrientationTest : public ::testing::TestWithParam<OrientationRow> {};
+
+TEST_P(TiffOrientationTest, TakesTheMainDirectoryWhenExifHasNone) {
+    TiffSpec s;
+    s.orientation = GetParam().mainOrientation;
+    if (GetParam().exifDirectory) s.exifFlash = 1;
+    Record r;
+    ASSERT_EQ(Decode(fixtures::EncodeTiff(s), r), 0);
+    EXPECT_EQ(r.img.Info.Orientation, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TiffOrientationTest, ::testing::ValuesIn(kOrientationRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TiffDecoder, MultiPageDecodesTheFirstPage) {
     TiffSpec s;
     s.pages = 2;
