@@ -124,7 +124,8 @@ cmsHTRANSFORM CAE_ColorManagement::CreateDirectTransform(AE_Image& img, int32_t*
     } else if (outSpace == cmsSigRgbData) {
         *outputOrder = workingOrder_;
     }
-    cmsUInt32Number inFormat = GetTransformFormat(img.colorOrder, img.fileFormat, interleave);
+    cmsUInt32Number inFormat = InputReadingFormat(
+        in.handle, img.colorOrder, GetTransformFormat(img.colorOrder, img.fileFormat, interleave));
     if (cmsGetColorSpace(in.handle) == cmsSigLabData && T_COLORSPACE(inFormat) == PT_Lab)
         inFormat = TYPE_Lab_DBL;
     const cmsUInt32Number outFormat = GetTransformFormat(*outputOrder, img.fileFormat, interleave);

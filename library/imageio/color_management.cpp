@@ -197,6 +197,17 @@ bool CAE_ColorManagement::IsIdentity(cmsHTRANSFORM transform) const {
     return true;
 }
 
+cmsUInt32Number CAE_ColorManagement::InputReadingFormat(cmsHPROFILE profile, int32_t colorOrder,
+                                                        cmsUInt32Number format) const {
+    // A grey file that its decoder expanded to three equal bytes per pixel
+    // keeps its grey profile: the profile reads one of the bytes as grey and
+    // passes the other two as extra channels.
+    if (profile != nullptr && interleave == AV_PixelInt && cmsGetColorSpace(profile) == cmsSigGrayData &&
+        (colorOrder == AV_RGB || colorOrder == AV_BGR))
+        return COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | EXTRA_SH(2) | BYTES_SH(1);
+    return format;
+}
+
 cmsHTRANSFORM CAE_ColorManagement::CreateTransform(cmsHPROFILE profile, bool input,
                                                    cmsUInt32Number imageFormat, int32_t* identity) {
     *identity = 1;
@@ -271,8 +282,9 @@ int32_t CAE_ColorManagement::SetupProfile(AE_Image& img, bool input) {
     int32_t identity = 1;
     if (opened.handle) {
         const int32_t order = input ? img.colorOrder : outputColorOrder_;
-        transform = CreateTransform(opened.handle, input,
-                                    GetTransformFormat(order, img.fileFormat, interleave), &identity);
+        cmsUInt32Number format = GetTransformFormat(order, img.fileFormat, interleave);
+        if (input) format = InputReadingFormat(opened.handle, order, format);
+        transform = CreateTransform(opened.handle, input, format, &identity);
     }
     (input ? inputIdentity_ : outputIdentity_) = identity;
     DescribeProfile(opened.handle, input);

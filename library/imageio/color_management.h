@@ -85,6 +85,10 @@ class CAE_ColorManagement {
     };
 
     int32_t SetupProfile(AE_Image& img, bool input);
+    // The format through which an input profile reads pixels of colorOrder
+    // whose own format is `format`; differs only for a grey profile on
+    // three-byte colour pixels.
+    cmsUInt32Number InputReadingFormat(cmsHPROFILE profile, int32_t colorOrder, cmsUInt32Number format) const;
     void DescribeProfile(cmsHPROFILE profile, bool input);
     cmsHTRANSFORM CreateTransform(cmsHPROFILE profile, bool input, cmsUInt32Number imageFormat,
                                   int32_t* identity);

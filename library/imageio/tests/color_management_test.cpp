@@ -232,6 +232,44 @@ TEST(ColorManagement, GreyWithoutProfileBecomesSrgb) {
     }
 }
 
+// A grey file expanded to RGB by its decoder (three equal bytes per pixel)
+// with its grey ICC profile, as scanners write grey PNGs.
+TEST(ColorManagement, GreyProfileOnExpandedGreyPixelsGivesSrgb) {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number size = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(grey, nullptr, &size));
+    std::vector<uint8_t> bytes(size);
+    ASSERT_TRUE(cmsSaveProfileToMem(grey, bytes.data(), &size));
+    // Expected sRGB of every grey level, straight from Little CMS.
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    std::vector<uint8_t> levels(256), expected(256 * 3);
+    for (int i = 0; i < 256; ++i) levels[size_t(i)] = uint8_t(i);
+    cmsHTRANSFORM reference = cmsCreateTransform(grey, TYPE_GRAY_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    ASSERT_NE(reference, nullptr);
+    cmsDoTransform(reference, levels.data(), expected.data(), 256);
+    cmsDeleteTransform(reference);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(grey);
+
+    for (int32_t order : {AV_RGB, AV_BGR}) {
+        CAE_ColorManagement cm(order == AV_RGB ? 1 : 0, AV_PixelInt);
+        TestImage t(16, 16, order, 48);
+        for (size_t i = 0; i < 256; ++i) std::memset(&t.pixels[(i / 16) * 48 + (i % 16) * 3], int(i), 3);
+        t.SetInput(bytes);
+        ASSERT_EQ(cm.SetupProfiles(*t.img), 0) << t.img->cms.infoText;
+        ASSERT_EQ(cm.TransformToSRGB(*t.img), 0) << t.img->cms.infoText;
+        for (size_t i = 0; i < 256; ++i) {
+            const uint8_t* p = &t.pixels[(i / 16) * 48 + (i % 16) * 3];
+            for (int c = 0; c < 3; ++c) {
+                const int rgb = order == AV_RGB ? c : 2 - c;
+                ASSERT_EQ(p[c], expected[i * 3 + size_t(rgb)]) << i << " " << order;
+            }
+        }
+    }
+}
+
 TEST(ColorManagement, GreyLineTooShortForThreeChannelsFails) {
     CAE_ColorManagement cm(AV_RGB, AV_PixelInt);
     TestImage t(11, 4, AV_Gray, 32);
