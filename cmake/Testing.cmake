@@ -12,6 +12,9 @@ function(zirida_add_test_dir name dir)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE ZIRIDA_SHARED_DIR="${ZIRIDA_SHARED_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120
+  # Rows are named by their tables' name generators; the printed parameter
+  # values (pointers among them) would change the test names from build to
+  # build.
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ZIRIDA_SHARED_DIR=${ZIRIDA_SHARED_DIR}")
 endfunction()
