@@ -1,6 +1,20 @@
 #include "instance_lifecycle.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZIRIDA_HAS_ASAN_FEATURE 1
+#endif
+#endif
+#ifndef ZIRIDA_HAS_ASAN_FEATURE
+#define ZIRIDA_HAS_ASAN_FEATURE 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || ZIRIDA_HAS_ASAN_FEATURE
+// Part of the address sanitizer's public interface.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -198,20 +212,49 @@ TEST(InstanceLifecycleTest, CheckHandleTellsNullInvalidAndValid) {
     trickdonaldtrick(h);
 }
 
+// Bytes the process holds on its heap right now.
+size_t HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__) || ZIRIDA_HAS_ASAN_FEATURE
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
 TEST(InstanceLifecycleTest, ManyCreateSetDeleteCyclesLeaveNothingBehind) {
-    // Run under the leak checker by the test script; each cycle builds and
-    // frees the full instance. Every creation and most settings rebuild the
-    // colour tables (tens of milliseconds under the sanitizers), hence 200.
-    for (int i = 0; i < 200; ++i) {
-        AV_EnhanceHandle* h = trackdonaldtick(i % 2, i % 3);
-        ASSERT_NE(h, nullptr) << i;
-        AV_EnhancePars p;
-        ASSERT_EQ(donalddilbertgustav(h, &p), 0);
-        p.colorfac = static_cast<float>(i % 7) / 7.0f;
-        p.brstrength = 1.5f;
-        ASSERT_EQ(gundelclarabelladaisy(h, &p), 0);
-        trickdonaldtrick(h);
-    }
+    // Two instances live at once in every colour order and interleave; each
+    // keeps the parameters it was given, and after a first cycle (which may
+    // fill process-wide tables) further cycles leave the heap as they found
+    // it. The leak checker of the test script covers the first cycle too.
+    auto cycle = [](int i) {
+        AV_EnhanceHandle* a = trackdonaldtick(i % 2, i % 3);
+        AV_EnhanceHandle* b = trackdonaldtick((i + 1) % 2, (i + 1) % 3);
+        ASSERT_NE(a, nullptr) << i;
+        ASSERT_NE(b, nullptr) << i;
+        AV_EnhancePars pa, pb;
+        ASSERT_EQ(donalddilbertgustav(a, &pa), 0);
+        ASSERT_EQ(donalddilbertgustav(b, &pb), 0);
+        pa.colorfac = static_cast<float>(i % 7) / 7.0f;
+        pa.brstrength = 1.5f;
+        pb.colorfac = 0.9f;
+        pb.gastrength = 0.25f;
+        ASSERT_EQ(gundelclarabelladaisy(a, &pa), 0);
+        ASSERT_EQ(gundelclarabelladaisy(b, &pb), 0);
+        AV_EnhancePars ga, gb;
+        ASSERT_EQ(donalddilbertgustav(a, &ga), 0);
+        ASSERT_EQ(donalddilbertgustav(b, &gb), 0);
+        EXPECT_EQ(ga.colorfac, pa.colorfac) << i;
+        EXPECT_EQ(ga.brstrength, 1.0f) << i << " clamped on its own instance";
+        EXPECT_EQ(gb.colorfac, 0.9f) << i;
+        EXPECT_EQ(gb.gastrength, 0.25f) << i;
+        trickdonaldtrick(a);
+        EXPECT_EQ(donalddilbertgustav(b, &gb), 0) << i << " survives its neighbour";
+        trickdonaldtrick(b);
+    };
+    cycle(0);
+    const size_t before = HeapBytesInUse();
+    for (int i = 1; i <= 6; ++i) cycle(i);
+    EXPECT_EQ(HeapBytesInUse(), before);
 }
 
 }  // namespace
