@@ -56,6 +56,29 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     if (cinfo->jpeg_color_space == JCS_YCbCr) cinfo->out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(cinfo);
 
+    // The declared size is checked before libjpeg allocates for it: the
+    // record's pixel buffer and, for a file of several scans, libjpeg's
+    // whole-image coefficient buffer count against one cap, and libjpeg's
+    // own memory is bounded by what the cap leaves besides the pixels.
+    const uint64_t pixelBytes = PixelBufferBytes(cinfo->output_width, cinfo->output_height,
+                                                 cinfo->out_color_space == JCS_CMYK ? 4 : 3);
+    uint64_t coefficientBytes = 0;
+    if (jpeg_has_multiple_scans(cinfo)) {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+            const jpeg_component_info& comp = cinfo->comp_info[c];
+            const uint64_t h = uint64_t(comp.h_samp_factor), v = uint64_t(comp.v_samp_factor);
+            const uint64_t blocks = (uint64_t(comp.width_in_blocks) + h - 1) / h * h *
+                                    ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
+            coefficientBytes = SaturatingSum({coefficientBytes, blocks * sizeof(JBLOCK)});
+        }
+    }
+    const int32_t reserved = codec.ReserveDecodeBytes(SaturatingSum({pixelBytes, coefficientBytes}));
+    if (reserved != 0) {
+        jpeg_abort_decompress(cinfo);
+        return reserved;
+    }
+    cinfo->mem->max_memory_to_use = long(kMaxImageBytes - pixelBytes);
+
     if (cinfo->saw_JFIF_marker && (cinfo->density_unit == 1 || cinfo->density_unit == 2)) {
         img.Info.ResolutionUnit = cinfo->density_unit;
         img.Info.ResolutionX = float(cinfo->X_density);

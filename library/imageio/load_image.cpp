@@ -46,7 +46,30 @@ int64_t AlignedLineBytes(int64_t width, int channels) {
     return bytes;
 }
 
+uint64_t PixelBufferBytes(int64_t width, int64_t height, int channels) {
+    if (width < 0 || height < 0) return UINT64_MAX;
+    const int64_t line = AlignedLineBytes(width, channels);
+    if (line == 0 && width > 0) return UINT64_MAX;
+    return uint64_t(line) * uint64_t(height);
+}
+
+uint64_t SaturatingSum(std::initializer_list<uint64_t> terms) {
+    uint64_t sum = 0;
+    for (uint64_t t : terms) sum = t > UINT64_MAX - sum ? UINT64_MAX : sum + t;
+    return sum;
+}
+
 CAE_LoadImage::CAE_LoadImage() { m_message[0] = 0; }
+
+int32_t CAE_LoadImage::ReserveDecodeBytes(uint64_t bytes) {
+    if (bytes > DecodeBytesLeft()) {
+        SetMessage("AllocateMemory error. Allocation of %llu bytes (%0.1f MBytes) failed.",
+                   static_cast<unsigned long long>(bytes), double(bytes) / 1048576.0);
+        return -8;
+    }
+    m_decodeBytes += bytes;
+    return 0;
+}
 
 CAE_LoadImage::~CAE_LoadImage() = default;
 
@@ -192,7 +215,8 @@ int32_t AllocateMemory(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32
             result = AllocatePixelBuffer(codec, img, width, int32_t(lines), bytesPerLine);
         }
     }
-    int32_t alpha = AllocateAlphaPlane(codec, img, width, height, withAlpha);
+    // No alpha plane for an image whose pixels could not be held.
+    int32_t alpha = AllocateAlphaPlane(codec, img, width, height, withAlpha && result == 0);
     if (alpha != 0) return alpha;
     if (result == 0) {
         img.Width = width;

@@ -13,13 +13,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "imageio/exif_tag_store.h"
 #include "zarada_64.h"
 
-// Largest pixel buffer (and alpha plane) a decoder may place into a record.
-// Declared sizes beyond it are refused instead of allocated or wrapped.
+// Largest amount of memory one decode may hold at once: the record's pixel
+// buffer and alpha plane, the decoder's own line and image buffers and the
+// format library's work memory where it can be bounded. Declared sizes
+// beyond it are refused before anything is allocated.
 constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
 
 // Characters of the message text, terminating zero included.
@@ -29,6 +32,13 @@ constexpr int kMessageLength = 1024;
 // bytes each, rounded up to a multiple of 16; 0 when the line would not fit
 // an int32 or the cap.
 int64_t AlignedLineBytes(int64_t width, int channels);
+
+// Bytes of a pixel-interleaved buffer of height lines of AlignedLineBytes;
+// UINT64_MAX when a line would not fit.
+uint64_t PixelBufferBytes(int64_t width, int64_t height, int channels);
+
+// Sum that stays at UINT64_MAX instead of wrapping.
+uint64_t SaturatingSum(std::initializer_list<uint64_t> terms);
 
 class CAE_LoadImage {
   public:
@@ -60,11 +70,20 @@ class CAE_LoadImage {
     // m_requestedInterleave.
     int32_t ConvertToRequestedLayout(AV_Image& img);
 
+    // One decode's cap: a decoder reserves the sum of the buffers it will
+    // hold at once before it allocates the first. 0, or -8 with the
+    // allocation message when the sum would pass kMaxImageBytes (nothing is
+    // reserved then).
+    int32_t ReserveDecodeBytes(uint64_t bytes);
+    // What the cap leaves after the reservations so far.
+    uint64_t DecodeBytesLeft() const { return kMaxImageBytes - m_decodeBytes; }
+
     int32_t m_requestedOrder = AV_RGB;
     int32_t m_requestedInterleave = AV_PixelInt;
     ExifTagStore m_exif;
 
   private:
+    uint64_t m_decodeBytes = 0;
     int32_t TakeLayoutMessage(int32_t result, const std::string& message);
     wchar_t m_message[kMessageLength];
 };
@@ -73,6 +92,7 @@ class CAE_LoadImage {
 // alpha plane and, on success, writes the geometry. 0, -8 (negative or too
 // large size, failed allocation) or -19 (alpha order in another interleave
 // than pixel-interleaved). A buffer of exactly the needed size is kept.
+// When the pixel buffer fails, the alpha plane is released, not allocated.
 int32_t AllocateMemory(CAE_LoadImage& codec, AV_Image& img, int32_t width, int32_t height, int32_t interleave,
                        int32_t order, bool withAlpha);
 

@@ -137,6 +137,17 @@ int32_t DecodeUnderJump(CAE_LoadPNG& codec, PngRun& run, PngMemoryReader& reader
     size_t pixelBytes = alpha ? 4 : 3;
     if (png_get_rowbytes(png, info) != pixelBytes * width) return kPngFailed;
 
+    // Everything the decode holds at once counts against one cap, checked
+    // before the first allocation: the record's pixels and alpha plane, and
+    // the row buffer, or for interlaced images the row table and the whole
+    // RGBA image that is split afterwards.
+    const bool interlaced = interlace == PNG_INTERLACE_ADAM7;
+    const uint64_t pixels = uint64_t(width) * height;
+    const uint64_t held = SaturatingSum({PixelBufferBytes(width, height, 3), alpha ? pixels : 0,
+                                         !interlaced && alpha ? pixelBytes * width : 0,
+                                         interlaced ? sizeof(png_bytep) * uint64_t(height) : 0,
+                                         interlaced && alpha ? pixelBytes * pixels : 0});
+    if (codec.ReserveDecodeBytes(held) != 0) return kPngFailed;
     if (AllocateMemory(codec, img, int32_t(width), int32_t(height), AV_PixelInt, AV_RGB, alpha) < 0)
         return kPngFailed;
 
@@ -158,8 +169,7 @@ int32_t DecodeUnderJump(CAE_LoadPNG& codec, PngRun& run, PngMemoryReader& reader
         run.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
         if (run.rows == nullptr) return kPngFailed;
         if (alpha) {
-            uint64_t bytes = uint64_t(pixelBytes) * width * height;
-            run.image = bytes <= kMaxImageBytes ? static_cast<unsigned char*>(std::malloc(bytes)) : nullptr;
+            run.image = static_cast<unsigned char*>(std::malloc(size_t(pixelBytes) * width * height));
             if (run.image == nullptr) return kPngFailed;
             for (png_uint_32 y = 0; y < height; ++y) run.rows[y] = run.image + size_t(y) * pixelBytes * width;
         } else {

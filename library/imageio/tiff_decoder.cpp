@@ -148,7 +148,7 @@ void ConvertLine(Layout layout, const uint8_t* in, const std::vector<uint8_t> (&
     }
 }
 
-int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, AV_Image& img) {
+int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, uint64_t dataSize, AV_Image& img) {
     uint16_t unit = 0;
     float resX = -1.0f, resY = -1.0f;
     bool hasUnit = TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1;
@@ -204,10 +204,31 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, AV_Image& img) {
         return -8;
     }
     int32_t width = int32_t(s.width), height = int32_t(s.height);
-    int64_t bytesPerLine = AlignedLineBytes(width, order == AV_CMYK ? 4 : 3);
-    result = AllocatePixelBuffer(codec, img, width, height, bytesPerLine);
+    const int channels = order == AV_CMYK ? 4 : 3;
+    int64_t bytesPerLine = AlignedLineBytes(width, channels);
     bool alpha = layout == Layout::Rgba8 || layout == Layout::CmykAlpha;
-    int32_t alphaResult = AllocateAlphaPlane(codec, img, width, height, alpha);
+    uint64_t expected = (uint64_t(s.samples) * s.bits * s.width + 7) / 8;
+    if (uint64_t(TIFFScanlineSize64(tif)) != expected) return kTiffFailed;
+
+    // Pixel buffer, alpha plane and line buffer are held at once and are
+    // checked against the cap together, before any of them exists.
+    result = codec.ReserveDecodeBytes(
+        SaturatingSum({PixelBufferBytes(width, height, channels),
+                       alpha ? uint64_t(width) * uint64_t(height) : 0, expected + 8}));
+    if (result != 0) return result;
+    // Uncompressed strips hold exactly their lines: data shorter than that
+    // cannot fill the declared image.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_NONE && expected * s.height > dataSize) {
+        codec.SetMessage("TIFF data of %llu bytes cannot hold %u uncompressed lines of %llu bytes. ",
+                         static_cast<unsigned long long>(dataSize), s.height,
+                         static_cast<unsigned long long>(expected));
+        return kTiffFailed;
+    }
+
+    result = AllocatePixelBuffer(codec, img, width, height, bytesPerLine);
+    int32_t alphaResult = AllocateAlphaPlane(codec, img, width, height, alpha && result == 0);
     if (alphaResult != 0) return alphaResult;
     if (result != 0) return result;
     img.Width = width;
@@ -216,8 +237,6 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, AV_Image& img) {
     img.Interleave = AV_PixelInt;
     img.ColorOrder = order;
 
-    uint64_t expected = (uint64_t(s.samples) * s.bits * s.width + 7) / 8;
-    if (uint64_t(TIFFScanlineSize64(tif)) != expected) return kTiffFailed;
     if (img.Data == nullptr) return -8;
     std::vector<uint8_t> line(size_t(expected) + 8);
     for (uint32_t y = 0; y < s.height; ++y) {
@@ -257,7 +276,7 @@ int32_t LoadTiffFromMemory(CAE_LoadTiff& codec, const unsigned char* data, uint6
         tif = MemoryStreamTiffOpen(stream, kTiffStreamName, "r", options);
     if (tif != nullptr) {
         try {
-            result = DecodeOpen(codec, tif, img);
+            result = DecodeOpen(codec, tif, size, img);
         } catch (...) {
             result = kTiffFailed;
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <functional>
 
 #include "imageio/jpeg_decoder.h"
@@ -65,8 +66,7 @@ Bytes JpegWithExifLoop() {
     return fixtures::EncodeJpeg(s);
 }
 
-Bytes PngWithSize(uint32_t width, uint32_t height) {
-    Bytes file = fixtures::EncodePng({});
+Bytes PngWithSize(Bytes file, uint32_t width, uint32_t height) {
     auto put = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (24 - 8 * i));
     };
@@ -74,6 +74,10 @@ Bytes PngWithSize(uint32_t width, uint32_t height) {
     put(20, height);
     put(29, uint32_t(crc32(0, file.data() + 12, 17)));
     return file;
+}
+
+Bytes PngWithSize(uint32_t width, uint32_t height) {
+    return PngWithSize(fixtures::EncodePng({}), width, height);
 }
 
 Bytes PngWithHugeChunkLength() {
@@ -97,6 +101,48 @@ Bytes HandTiff(uint32_t width, uint32_t height, bool loop) {
         {}, loop);
 }
 
+// A hand-made little-endian TIFF with `samples` samples of `bits` bits per
+// pixel declaring width x height in one strip at the start of the file: the
+// file itself stays a few hundred bytes.
+Bytes DeclaredTiff(uint32_t width, uint32_t height, uint16_t samples, uint16_t bits, uint16_t compression) {
+    ExifBuilder b(false);
+    auto Long = [&](uint16_t tag, uint32_t v) { return fixtures::ExifEntry{tag, 4, 1, b.U32(v)}; };
+    std::vector<fixtures::ExifEntry> ifd0{Long(256, width),
+                                          Long(257, height),
+                                          b.Shorts(258, std::vector<uint16_t>(samples, bits)),
+                                          b.Short(259, compression),
+                                          b.Short(262, samples >= 3 ? 2 : 1),
+                                          Long(273, 0),
+                                          b.Short(277, samples),
+                                          Long(278, height),
+                                          Long(279, 64),
+                                          b.Short(284, 1)};
+    if (samples == 4) ifd0.push_back(b.Short(338, 2));
+    return b.Build(ifd0, {}, {});
+}
+
+// A progressive JPEG whose frame header declares width x height.
+Bytes ProgressiveJpegWithSof(uint16_t width, uint16_t height) {
+    fixtures::JpegSpec spec;
+    spec.progressive = true;
+    Bytes file = fixtures::EncodeJpeg(spec);
+    size_t sof = Find(file, {0xFF, 0xC2});
+    file[sof + 5] = uint8_t(height >> 8);
+    file[sof + 6] = uint8_t(height);
+    file[sof + 7] = uint8_t(width >> 8);
+    file[sof + 8] = uint8_t(width);
+    return file;
+}
+
+// An interlaced RGBA PNG of 1 x 1 pixel whose header declares width x height.
+Bytes InterlacedRgbaPngWithSize(uint32_t width, uint32_t height) {
+    fixtures::PngSpec spec;
+    spec.width = spec.height = 1;
+    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    spec.interlace = true;
+    return PngWithSize(fixtures::EncodePng(spec), width, height);
+}
+
 Bytes Truncated(Bytes data, size_t keep) {
     data.resize(std::min(keep, data.size()));
     return data;
@@ -115,7 +161,13 @@ struct HostileRow {
     Decoder decoder;
     int32_t decoderResult;
     int32_t exportResult;
+    // Largest single allocation the decode may make; 0: not watched. A
+    // declared size far beyond the file must be refused before its buffers
+    // exist.
+    uint64_t largestAllocation = 0;
 };
+
+constexpr uint64_t kSmallAllocation = uint64_t(16) << 20;
 
 const HostileRow kRows[] = {
     {"jpeg_header_cut_short", [] { return Truncated(fixtures::EncodeJpeg({}), 40); }, "a.jpg", kJpeg, -12,
@@ -143,6 +195,50 @@ const HostileRow kRows[] = {
      -21, -1},
     {"raw_garbage", [] { return fixtures::Pattern(256, 1, 1); }, "a.nef", kRaw, -19, -1},
     {"bmp", [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}; }, "a.bmp", nullptr, 0, -1},
+    {"tiff_wide_16_bit_line", [] { return DeclaredTiff(300000000, 1, 3, 16, 1); }, "a.tif", kTiff, -8, -1,
+     kSmallAllocation},
+    {"tiff_60000_square", [] { return DeclaredTiff(60000, 60000, 3, 8, 5); }, "a.tif", kTiff, -8, -1,
+     kSmallAllocation},
+    {"tiff_rgba_over_the_cap_with_alpha", [] { return DeclaredTiff(18000, 18000, 4, 8, 5); }, "a.tif", kTiff,
+     -8, -1, kSmallAllocation},
+    {"tiff_uncompressed_strip_beyond_data", [] { return DeclaredTiff(4000, 4000, 3, 8, 1); }, "a.tif", kTiff,
+     -14, -1, kSmallAllocation},
+    {"png_60000_square", [] { return PngWithSize(60000, 60000); }, "a.png", kPng, -15, -1, kSmallAllocation},
+    {"png_interlaced_rgba_16000_square", [] { return InterlacedRgbaPngWithSize(16000, 16000); }, "a.png",
+     kPng, -15, -1, kSmallAllocation},
+    {"jpeg_progressive_60000_square", [] { return ProgressiveJpegWithSof(60000, 60000); }, "a.jpg", kJpeg, -8,
+     -1, kSmallAllocation},
+};
+
+// Records the largest single allocation while a decode runs, through the
+// address sanitizer's allocation hooks (absent in other builds).
+extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+
+std::atomic<bool> g_watching{false};
+std::atomic<uint64_t> g_largest{0};
+
+void OnMalloc(const volatile void*, size_t size) {
+    if (!g_watching.load(std::memory_order_relaxed)) return;
+    uint64_t seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+    }
+}
+void OnFree(const volatile void*) {}
+
+class AllocationWatch {
+  public:
+    static bool Available() {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                      __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        return installed;
+    }
+    AllocationWatch() {
+        g_largest = 0;
+        g_watching = true;
+    }
+    ~AllocationWatch() { g_watching = false; }
+    uint64_t Largest() const { return g_largest; }
 };
 
 class HostileInputTest : public ::testing::TestWithParam<HostileRow> {};
@@ -151,15 +247,20 @@ TEST_P(HostileInputTest, FailsWithTheExpectedResult) {
     const HostileRow& row = GetParam();
     Bytes data = row.make();
     ASSERT_GE(data.size(), 8u);
+    const bool watch = row.largestAllocation != 0 && AllocationWatch::Available();
     if (row.decoder) {
         Record r(row.fileName);
+        AllocationWatch allocations;
         EXPECT_EQ(row.decoder(data, r.img), row.decoderResult);
+        if (watch) EXPECT_LT(allocations.Largest(), row.largestAllocation);
     }
     // The export on an exact-size heap copy.
     std::unique_ptr<unsigned char[]> copy(new unsigned char[data.size()]);
     std::memcpy(copy.get(), data.data(), data.size());
     Record r(row.fileName);
+    AllocationWatch allocations;
     EXPECT_EQ(mickeyplutodagobert(&r.img, copy.get(), int32_t(data.size())), row.exportResult);
+    if (watch) EXPECT_LT(allocations.Largest(), row.largestAllocation);
 }
 
 TEST_P(HostileInputTest, EveryPrefixIsHandled) {
