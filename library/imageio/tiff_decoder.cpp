@@ -17,7 +17,7 @@ constexpr int32_t kTiffUnsupported = -13;
 constexpr int32_t kTiffFailed = -14;
 
 // Sample layouts the decoder turns into record pixels.
-enum class Layout { Grey, Palette, Rgb8, Rgb16, Rgba8, Cmyk, CmykAlpha, Lab8, Lab16 };
+enum class Layout { Grey, GreyAlpha, Palette, Rgb8, Rgb16, Rgba8, Cmyk, CmykAlpha, Lab8, LabAlpha, Lab16 };
 
 struct Shape {
     uint32_t width = 0, height = 0, rowsPerStrip = 1;
@@ -46,6 +46,9 @@ int32_t Classify(const Shape& s, Layout& layout) {
         case PHOTOMETRIC_MINISWHITE:
         case PHOTOMETRIC_MINISBLACK:
             if (s.samples == 1 && s.bits == 8) return layout = Layout::Grey, 0;
+            // Grey with alpha, as the encoder writes a grey image with an
+            // alpha plane.
+            if (s.samples == 2 && s.bits == 8 && s.extraCount == 1) return layout = Layout::GreyAlpha, 0;
             break;
         case PHOTOMETRIC_RGB:
             if (rgb3) return layout = s.bits == 8 ? Layout::Rgb8 : Layout::Rgb16, 0;
@@ -62,6 +65,9 @@ int32_t Classify(const Shape& s, Layout& layout) {
         case PHOTOMETRIC_ICCLAB:
             if (s.samples == 3 && (s.bits == 8 || s.bits == 16))
                 return layout = s.bits == 8 ? Layout::Lab8 : Layout::Lab16, 0;
+            // L*a*b* with alpha, as the encoder writes a Lab image with an
+            // alpha plane.
+            if (s.samples == 4 && s.bits == 8 && s.extraCount == 1) return layout = Layout::LabAlpha, 0;
             break;
         default:
             break;
@@ -121,6 +127,12 @@ void ConvertLine(Layout layout, const uint8_t* in, const std::vector<uint8_t> (&
         case Layout::Grey:
             for (uint32_t x = 0; x < w; ++x) out[x] = lut[0][in[x]];
             break;
+        case Layout::GreyAlpha:
+            for (uint32_t x = 0; x < w; ++x) {
+                out[x] = lut[0][in[2 * x]];
+                if (alpha) alpha[x] = in[2 * x + 1];
+            }
+            break;
         case Layout::Palette:
             for (uint32_t x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c) out[3 * x + c] = lut[c][in[x]];
@@ -137,8 +149,9 @@ void ConvertLine(Layout layout, const uint8_t* in, const std::vector<uint8_t> (&
             std::memcpy(out, in, size_t(w) * 4);
             break;
         case Layout::Rgba8:
+        case Layout::LabAlpha:
         case Layout::CmykAlpha: {
-            const int colour = layout == Layout::Rgba8 ? 3 : 4;
+            const int colour = layout == Layout::CmykAlpha ? 4 : 3;
             for (uint32_t x = 0; x < w; ++x) {
                 std::memcpy(out + colour * x, in + (colour + 1) * x, size_t(colour));
                 if (alpha) alpha[x] = in[(colour + 1) * x + colour];
@@ -195,7 +208,8 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, uint64_t dataSize, AV_Image& 
     }
 
     std::vector<uint8_t> lut[3];
-    if ((layout == Layout::Grey || layout == Layout::Palette) && !BuildLookup(tif, s, lut))
+    if ((layout == Layout::Grey || layout == Layout::GreyAlpha || layout == Layout::Palette) &&
+        !BuildLookup(tif, s, lut))
         return kTiffFailed;
 
     int32_t order = OrderOf(s.photometric);
@@ -206,7 +220,8 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, uint64_t dataSize, AV_Image& 
     int32_t width = int32_t(s.width), height = int32_t(s.height);
     const int channels = order == AV_CMYK ? 4 : 3;
     int64_t bytesPerLine = AlignedLineBytes(width, channels);
-    bool alpha = layout == Layout::Rgba8 || layout == Layout::CmykAlpha;
+    bool alpha = layout == Layout::Rgba8 || layout == Layout::CmykAlpha || layout == Layout::GreyAlpha ||
+                 layout == Layout::LabAlpha;
     uint64_t expected = (uint64_t(s.samples) * s.bits * s.width + 7) / 8;
     if (uint64_t(TIFFScanlineSize64(tif)) != expected) return kTiffFailed;
 

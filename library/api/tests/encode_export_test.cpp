@@ -177,20 +177,31 @@ TEST(EncodeExportTest, TiffOfADecodedPhotoDecodesToTheSamePixels) {
     }
 }
 
-TEST(EncodeExportTest, AlphaPlaneRoundTrips) {
-    for (int32_t format : {AV_FormatPNG, AV_FormatTIFF}) {
-        SourceImage src(AV_BGR, 19, 11);
-        src.SetAlphaPlane();
-        Encoded file;
-        ASSERT_EQ(Encode(src.img, format, file), 0);
-        Decoded back;
-        Decode(file, back);
-        EXPECT_EQ(MaxDifference(src, back.img), 0) << format;
-        ASSERT_EQ(back.img.Info.AlphaPresent, 1) << format;
-        ASSERT_EQ(back.img.Info.AlphaSize, src.img.Info.AlphaSize) << format;
-        EXPECT_EQ(std::memcmp(back.img.Info.AlphaData, src.alpha.data(), src.alpha.size()), 0) << format;
-    }
+// Every image with an alpha plane that an encoder writes decodes again with
+// its colour bytes and its alpha plane.
+const LosslessRow kAlphaRows[] = {
+    {"PngBgr", AV_FormatPNG, AV_BGR},     {"TiffBgr", AV_FormatTIFF, AV_BGR},
+    {"TiffGray", AV_FormatTIFF, AV_Gray}, {"TiffLab", AV_FormatTIFF, AV_Lab},
+    {"TiffCmyk", AV_FormatTIFF, AV_CMYK},
+};
+
+class AlphaPlaneRoundTrip : public ::testing::TestWithParam<LosslessRow> {};
+
+TEST_P(AlphaPlaneRoundTrip, PixelsAndAlphaComeBack) {
+    SourceImage src(GetParam().order, 19, 11);
+    src.SetAlphaPlane();
+    Encoded file;
+    ASSERT_EQ(Encode(src.img, GetParam().format, file), 0);
+    Decoded back;
+    Decode(file, back);
+    EXPECT_EQ(MaxDifference(src, back.img), 0);
+    ASSERT_EQ(back.img.Info.AlphaPresent, 1);
+    ASSERT_EQ(back.img.Info.AlphaSize, src.img.Info.AlphaSize);
+    EXPECT_EQ(std::memcmp(back.img.Info.AlphaData, src.alpha.data(), src.alpha.size()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, AlphaPlaneRoundTrip, ::testing::ValuesIn(kAlphaRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodeExportTest, AlphaFlagWithoutPlaneWritesNoAlpha) {
     for (int32_t format : {AV_FormatPNG, AV_FormatTIFF}) {
