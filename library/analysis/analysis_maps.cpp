@@ -8,6 +8,7 @@
 #include "analysis/color_correction.h"
 #include "analysis/map_dumps.h"
 #include "analysis/tone_class.h"
+#include "analysis/tone_curves.h"
 #include "faces/face_detection.h"
 #include "pipeline/analysis_sampling.h"
 #include "pipeline/engine_image.h"
@@ -294,8 +295,10 @@ int32_t BuildAnalysisMaps(AE_AnalysisMaps& maps, AE_Image& image, int32_t interl
     maps.rangeClass = 0;
     for (const uint8_t*& curve : maps.curves) curve = maps.identity;
 
-    // First-pass curve parameters (equalisation strength, range class, white
-    // stretch, light factor, cast gains) belong to the tone-curve builder.
+    // First-pass curve parameters: equalisation strength, range class, white
+    // stretch, light factor and cast gains.
+    AE_CurveParameters curve;
+    ComputeFirstPassStrengths(maps, image, curve);
 
     CopyStatistics(maps.stats, image.analysis);
     // Four times the centre-weighted skin-hue share; the score carries the factor 4.
@@ -323,12 +326,24 @@ int32_t BuildAnalysisMaps(AE_AnalysisMaps& maps, AE_Image& image, int32_t interl
         maps.whiteCastGain = maps.whiteCastGain * (1.0 - p) + p;
     }
 
-    // Equalised map: lut0 is the identity until the equalisation fills it.
-    ApplyChannelTables(maps.lut0, maps.planes, maps.corrected, n);
+    curve.castStrength = castStrength;
+    std::copy(castFactors, castFactors + 3, curve.castFactors);
+
+    // Equalised map and its statistics.
+    if (maps.ccStrength + maps.brStrength < 0.1)
+        curve.equalization *= (maps.ccStrength + maps.brStrength) / 0.1;
+    BuildEqualizationLuts(maps, curve.equalization);
+    if (dumps) DumpPlanesRgb(name, "_48x64_Map.raw", maps.corrected, n);
     ComputeMapStatistics(maps, maps.corrected, maps.statsCorrected);
 
-    // The first tone pass (BuildToneLuts with the map applied) and its curve
-    // dump follow here; until it runs the curves stay the identity.
+    // First tone pass, applied to the map.
+    ComputeFirstPassLevels(maps, curve);
+    const int32_t first = BuildToneLuts(
+        maps, maps.lut0, curve.blackLevel, curve.whiteLevel, maps.statsCorrected.BP, maps.statsCorrected.WP,
+        curve.inputShift, curve.outputShift, curve.lower, curve.upper, image.colorOrder, true,
+        curve.castStrength, curve.castFactors[0], curve.castFactors[1], curve.castFactors[2]);
+    if (dumps) WriteCurveDump(maps, name, "_BGRLuts0.xls");
+    if (first == kToneRangeDegenerate) return 0;
 
     if (!(maps.secondPass > 0.5)) return 0;
 
@@ -348,6 +363,14 @@ int32_t BuildAnalysisMaps(AE_AnalysisMaps& maps, AE_Image& image, int32_t interl
         std::copy(&features->zoneMean[0][0], &features->zoneMean[0][0] + kZoneCount * 3, input);
     }
 
-    // The second tone pass and its results follow here.
+    // Second tone pass: tone class, zones and faces.
+    ComputeSecondPassParameters(maps, image, curve);
+    const int32_t second = BuildToneLuts(
+        maps, maps.lut0, curve.blackLevel, curve.whiteLevel, maps.statsCorrected.BP, maps.statsCorrected.WP,
+        curve.inputShift, curve.outputShift, curve.lower, curve.upper, image.colorOrder, false,
+        curve.castStrength, curve.castFactors[0], curve.castFactors[1], curve.castFactors[2]);
+    if (dumps) WriteCurveDump(maps, name, "_BGRLuts1.xls");
+    if (second == kToneRangeDegenerate) return 0;
+    StoreCurveResults(maps, image, curve);
     return 0;
 }

@@ -220,9 +220,11 @@ TEST(AnalysisMaps, ResultsAreResetAndCopied) {
     EXPECT_EQ(r.castGatePassed, 0);
     EXPECT_EQ(r.castProbability, 0.0f);
     EXPECT_EQ(r.zoneFeatures, &maps->zones.zoneFeatures);
-    EXPECT_EQ(maps->curves[0], maps->identity);
-    EXPECT_EQ(Planes(*maps), std::vector<uint8_t>(maps->corrected, maps->corrected + 3 * kMapCells))
-        << "identity curves leave the corrected map equal to the map";
+    // The curves of the second pass, blue first in a BGR image.
+    EXPECT_EQ(maps->curves[0], maps->toneLut[0]);
+    EXPECT_EQ(maps->curves[2], maps->toneLut[2]);
+    EXPECT_EQ(r.rangeClass, maps->rangeClass);
+    EXPECT_GT(r.whiteLevel, r.blackLevel);
     EXPECT_EQ(maps->zones.classifierInput[CL_Exp], maps->zones.zoneFeatures.features[CL_Exp]);
     EXPECT_EQ(maps->zones.classifierInput[28 + 5 * 10 + 6], maps->zones.zoneFeatures.classShare[5][6]);
     EXPECT_EQ(maps->zones.classifierInput[105], maps->zones.zoneFeatures.zoneMean[5][2]);
@@ -316,6 +318,11 @@ class MapDumps : public ::testing::Test {
         const int32_t result = pic.Build(*maps, kMapsDebugDumps);
         planes_ = Planes(*maps);
         classifierMap_.assign(maps->zones.classifierMap, maps->zones.classifierMap + 3 * kMapCells);
+        secondLuts_.clear();
+        for (int i = 0; i < 256; ++i)
+            secondLuts_ += std::to_string(i) + "\t" + std::to_string(maps->toneLut[2][i]) + "\t" +
+                           std::to_string(maps->toneLut[1][i]) + "\t" + std::to_string(maps->toneLut[0][i]) +
+                           "\n";
         return result;
     }
     // Every file below the test's root, as paths relative to it.
@@ -332,12 +339,15 @@ class MapDumps : public ::testing::Test {
     }
     fs::path previous_, root_, work_;
     std::vector<uint8_t> planes_, classifierMap_;
+    std::string secondLuts_;
 };
 
 TEST_F(MapDumps, WrittenIntoTheMapsFolder) {
     ASSERT_EQ(Build("holiday.jpg", true), 0);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"work/Maps/holiday.jpg_48x64_Classifier_Map.raw",
-                                                 "work/Maps/holiday.jpg_48x64_Map0.raw"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{
+                           "work/Maps/holiday.jpg_48x64_Classifier_Map.raw",
+                           "work/Maps/holiday.jpg_48x64_Map.raw", "work/Maps/holiday.jpg_48x64_Map0.raw",
+                           "work/Maps/holiday.jpg_BGRLuts0.xls", "work/Maps/holiday.jpg_BGRLuts1.xls"}));
     const std::string map0 = Read(work_ / "Maps/holiday.jpg_48x64_Map0.raw");
     ASSERT_EQ(map0.size(), 9216u);
     // Planes in the order red, green, blue.
@@ -346,6 +356,21 @@ TEST_F(MapDumps, WrittenIntoTheMapsFolder) {
     const std::string zones = Read(work_ / "Maps/holiday.jpg_48x64_Classifier_Map.raw");
     ASSERT_EQ(zones.size(), 9216u);
     EXPECT_EQ(0, std::memcmp(zones.data(), classifierMap_.data(), zones.size()));
+    EXPECT_EQ(Read(work_ / "Maps/holiday.jpg_48x64_Map.raw").size(), 9216u);
+    // 256 lines "index, red, green, blue" of the curves after each pass.
+    for (const char* luts : {"Maps/holiday.jpg_BGRLuts0.xls", "Maps/holiday.jpg_BGRLuts1.xls"}) {
+        std::ifstream in(work_ / luts);
+        std::string line;
+        int lines = 0;
+        while (std::getline(in, line)) {
+            int i, r, g, b;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d\t%d\t%d\t%d", &i, &r, &g, &b), 4) << line;
+            EXPECT_EQ(i, lines);
+            ++lines;
+        }
+        EXPECT_EQ(lines, 256) << luts;
+    }
+    EXPECT_EQ(Read(work_ / "Maps/holiday.jpg_BGRLuts1.xls"), secondLuts_);
 }
 
 TEST_F(MapDumps, NothingWithoutTheFolder) {
@@ -370,8 +395,9 @@ TEST_P(DumpNames, StayInsideMaps) {
     std::vector<std::string> expected;
     if (c.dumpBase != nullptr) {
         const std::string base = std::string(c.dumpBase) == "@probe" ? probe.substr(5) : c.dumpBase;
-        expected = {"work/Maps/" + base + "_48x64_Classifier_Map.raw",
-                    "work/Maps/" + base + "_48x64_Map0.raw"};
+        const std::string dir = "work/Maps/" + base;
+        expected = {dir + "_48x64_Classifier_Map.raw", dir + "_48x64_Map.raw", dir + "_48x64_Map0.raw",
+                    dir + "_BGRLuts0.xls", dir + "_BGRLuts1.xls"};
     }
     EXPECT_EQ(Files(), expected);
     EXPECT_FALSE(fs::exists(probe + "_48x64_Map0.raw"));
@@ -390,7 +416,7 @@ TEST_F(MapDumps, LongNamesAreCutToAFileName) {
     const std::string name(600, 'n');
     ASSERT_EQ(Build(name.c_str(), true), 0);
     const auto files = Files();
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 5u);
     for (const auto& f : files) EXPECT_LE(fs::path(f).filename().string().size(), 255u);
 }
 
