@@ -10,6 +10,7 @@
 #include "analysis/map_dumps.h"
 #include "analysis/zone_analysis.h"
 #include "pipeline/engine_image.h"
+#include "pipeline/tone_curve.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ constexpr double kSkinAxisX = 0.621141445;
 constexpr double kSkinAxisY = 0.783698478;
 // Distance beyond the skin axis that gives the full skin-tone amount.
 constexpr double kSkinAmountRange = 48.0;
-
-// S-shaped (a > 0) or inverse (a < 0) curve through (0, 0), (0.5, 0.5) and
-// (1, 1); the identity for |a| < 0.001.
-double ContrastCurve(double t, double a) {
-    if (std::fabs(a) < 0.001) return t;
-    if (a >= 0.0) return (std::tanh(8.0 * (t - 0.5) * a) / std::tanh(4.0 * a) + 1.0) / 2.0;
-    const double e = std::exp(4.0 * a);
-    const double q = (1.0 / e + t * (e - 1.0 / e)) / (e - t * (e - 1.0 / e));
-    const double m = std::log(q) * 0.0625;
-    if (a > -0.95) return m / a + 0.5;
-    return m * std::max(0.0, (a + 1.0) / 0.05) / a + 0.5;
-}
 
 uint8_t CurveByte(double t) {
     const double v = 0.5 + 255.0 * t;
@@ -127,7 +116,7 @@ int32_t BuildToneLuts(AE_AnalysisMaps& maps, const uint8_t (*input)[256], double
             double t = std::min(std::max(a * (input[c][r] - black[c]), 0.0), 1.0);
             t += ToneKnee(t) * inputShift;
             if (gammasOn) t += ToneKnee(t) * gamma[c];
-            t = t <= 0.5 ? ContrastCurve(t, lower) : ContrastCurve(t, upper);
+            t = t <= 0.5 ? ToneCurve(t, lower) : ToneCurve(t, upper);
             t += ToneKnee(t) * outputShift;
             maps.toneLut[c][r] = CurveByte(t);
         }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "analysis/analysis_maps.h"
+#include "line_filter.h"
 #include "lut_cache.h"
 #include "stored_lut.h"
 
@@ -102,6 +103,14 @@ class CAE_EnhanceCore {
 
     const char* GetErrorText() const { return errorText; }
 
+    // Builds the analysis maps of `source` (flags 4 and 8 pass on to the
+    // maps): 0, or the map builder's negative code with the error text set.
+    int32_t RunAnalysis(AE_Image& source, int32_t flags);
+    // The analysis (flag 1), and with flag 2 the correction of `source` into
+    // `target` (same geometry and layout; may be `source` itself) through
+    // the enhancement pass. 0, or a negative code with the error text set.
+    int32_t AnalyzeAndPrepareCorrection(AE_Image& source, AE_Image* target, int32_t flags);
+
     template <typename Byte>
     static Byte* LutAt(Byte* table, int i, int j, int k) {
         return table + (static_cast<std::size_t>(i * kLutGrid + j) * kLutGrid + k) * 4;
@@ -156,6 +165,8 @@ class CAE_EnhanceCore {
     uint8_t byteIdentity[256] = {};
     uint8_t clearedArea[1024] = {};
     char errorText[1024] = {};
+    // Enhancement pass of the analysis driver.
+    AE_LineFilter lineFilter;
 
   private:
     void BuildMixingTables(float s);

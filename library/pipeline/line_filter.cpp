@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pipeline/lut_apply_kernels.h"
 #include "zarada_64.h"
 
 #if ZIRIDA_HAVE_SSE2
@@ -267,8 +268,8 @@ void LocalRangeRow(const uint8_t* const above[3], const uint8_t* const middle[3]
 int32_t FilterImageLines(AE_LineFilter& filter, const uint8_t* source, uint8_t* destination,
                          int32_t alphaMode) {
     if (!filter.buffer || !filter.divisionTable || source == nullptr || destination == nullptr ||
-        filter.lut == nullptr || filter.lookup == nullptr || filter.finalTable == nullptr ||
-        filter.blendFirst == nullptr || filter.blendSecond == nullptr)
+        filter.lut == nullptr || filter.finalTable == nullptr || filter.blendFirst == nullptr ||
+        filter.blendSecond == nullptr)
         return -1;
     for (const uint8_t* curve : filter.curves)
         if (curve == nullptr) return -1;
@@ -323,8 +324,8 @@ int32_t FilterImageLines(AE_LineFilter& filter, const uint8_t* source, uint8_t* 
         }
     };
 
-    uint8_t* base[3] = {rings.Output(0), rings.Output(1), rings.Output(2)};
-    uint8_t* looked[3] = {rings.Output(3), rings.Output(4), rings.Output(5)};
+    uint8_t* const base[3] = {rings.Output(0), rings.Output(1), rings.Output(2)};
+    uint8_t* const looked[3] = {rings.Output(3), rings.Output(4), rings.Output(5)};
     for (int64_t y = 0; y < h; ++y) {
         const int64_t centre = std::max<int64_t>(y, f);
         makeBlurredUpTo(centre + f);
@@ -347,7 +348,7 @@ int32_t FilterImageLines(AE_LineFilter& filter, const uint8_t* source, uint8_t* 
                 base[c][x] = static_cast<uint8_t>(filter.blendFirst[range[x]][in[c][x]] +
                                                   filter.blendSecond[range[x]][blur[x]]);
         }
-        filter.lookup(filter.lut, base[0], base[1], base[2], looked[0], looked[1], looked[2], n);
+        LookupLutRow(filter.lut, base, looked, 1, n);
 
         uint8_t* line = destination + y * layout.lineStep;
         for (int32_t x = 0; x < n; ++x) {

@@ -16,11 +16,6 @@
 #include "analysis/aligned_memory.h"
 #include "analysis/kernel_path.h"
 
-// Applies a 65 x 65 x 65 colour lookup table to `n` pixels given as three
-// channel rows (memory order of the pixel), writing three channel rows.
-using LutRowLookup = void (*)(const uint8_t* table, const uint8_t* in0, const uint8_t* in1,
-                              const uint8_t* in2, uint8_t* out0, uint8_t* out1, uint8_t* out2, int32_t n);
-
 struct AE_LineFilter {
     // Geometry and layout of the image being filtered.
     int64_t width = 0;
@@ -38,8 +33,7 @@ struct AE_LineFilter {
     int32_t lineCounter = 0;
     // Set by the analysis before FilterImageLines.
     const uint8_t* curves[3] = {nullptr, nullptr, nullptr};  // per channel in memory order
-    const uint8_t* lut = nullptr;                            // 65 x 65 x 65 points of 4 bytes
-    LutRowLookup lookup = nullptr;
+    const uint8_t* lut = nullptr;                 // 65 x 65 x 65 points of 4 bytes, applied trilinearly
     const uint8_t (*finalTable)[256] = nullptr;   // [brightest output][value]
     const uint8_t (*blendFirst)[256] = nullptr;   // [local range][input]
     const uint8_t (*blendSecond)[256] = nullptr;  // [local range][blurred]

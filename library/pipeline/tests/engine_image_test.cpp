@@ -166,7 +166,7 @@ TEST(EngineImage, ResetAttributesKeepsGeometryAndSetsResults) {
     img.monochrome = 1;
     img.monochromeMeasures[0] = 0.7;
     img.analysis.colorCorrStrength = 0.3;
-    img.analysis.keptValues[1] = 4.0f;
+    img.analysis.faceBrightening = 4.0f;
     img.faceCount = 3;
     img.orientationLikelihood[2] = 0.9;
     img.stepArea[15] = 1;
@@ -198,7 +198,7 @@ TEST(EngineImage, ResetAttributesKeepsGeometryAndSetsResults) {
     EXPECT_EQ(img.monochrome, -32768);
     EXPECT_EQ(img.monochromeMeasures[0], 0.7);
     EXPECT_EQ(img.analysis.colorCorrStrength, 0.0);
-    EXPECT_EQ(img.analysis.keptValues[1], 4.0f);
+    EXPECT_EQ(img.analysis.faceBrightening, 4.0f);
     EXPECT_EQ(img.faceCount, 0u);
     for (double l : img.orientationLikelihood) EXPECT_EQ(l, 0.25);
     EXPECT_EQ(img.stepArea[15], 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/lut_apply_kernels.h"
 #include "zarada_64.h"
 
 namespace {
@@ -26,27 +27,6 @@ std::vector<uint8_t> IdentityLut() {
                 p[3] = 0;
             }
     return t;
-}
-
-// Test oracle of the table application: weighted mean of the eight grid
-// points around the value, rounded up.
-void TrilinearRows(const uint8_t* table, const uint8_t* in0, const uint8_t* in1, const uint8_t* in2,
-                   uint8_t* out0, uint8_t* out1, uint8_t* out2, int32_t n) {
-    for (int32_t x = 0; x < n; ++x) {
-        const int p[3] = {in0[x], in1[x], in2[x]};
-        int sum[3] = {0, 0, 0};
-        for (int corner = 0; corner < 8; ++corner) {
-            const int di = corner >> 2, dj = (corner >> 1) & 1, dk = corner & 1;
-            const int a = p[0] & 3, b = p[1] & 3, c = p[2] & 3;
-            const int w = (di ? a : 4 - a) * (dj ? b : 4 - b) * (dk ? c : 4 - c);
-            const uint8_t* q =
-                table + (((p[0] / 4 + di) * kGrid + (p[1] / 4 + dj)) * kGrid + (p[2] / 4 + dk)) * 4;
-            for (int ch = 0; ch < 3; ++ch) sum[ch] += w * q[ch];
-        }
-        out0[x] = static_cast<uint8_t>((sum[0] + 63) / 64);
-        out1[x] = static_cast<uint8_t>((sum[1] + 63) / 64);
-        out2[x] = static_cast<uint8_t>((sum[2] + 63) / 64);
-    }
 }
 
 // Tables of one filter run, owned by the test.
@@ -78,7 +58,6 @@ struct Tables {
     void Attach(AE_LineFilter& filter) const {
         for (int c = 0; c < 3; ++c) filter.curves[c] = curves[c];
         filter.lut = lut.data();
-        filter.lookup = TrilinearRows;
         filter.finalTable = final;
         filter.blendFirst = first;
         filter.blendSecond = second;
@@ -171,7 +150,9 @@ std::vector<uint8_t> ReferenceFilter(Image& img, const Tables& t, int32_t g, int
             uint8_t base[3], o[3];
             for (int c = 0; c < 3; ++c)
                 base[c] = static_cast<uint8_t>(t.first[r][in(x, y, c)] + t.second[r][b(x, y, c)]);
-            TrilinearRows(t.lut.data(), &base[0], &base[1], &base[2], &o[0], &o[1], &o[2], 1);
+            const uint8_t* const baseRows[3] = {&base[0], &base[1], &base[2]};
+            uint8_t* const lookedRows[3] = {&o[0], &o[1], &o[2]};
+            LookupLutRow(t.lut.data(), baseRows, lookedRows, 1, 1, KernelPath::Scalar);
             const uint8_t top = std::max({o[0], o[1], o[2]});
             for (int c = 0; c < 3; ++c)
                 result.At(x, y, c) = t.final[top][std::clamp(o[c] + in(x, y, c) - base[c], 0, 255)];
