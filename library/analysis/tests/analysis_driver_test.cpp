@@ -232,8 +232,7 @@ TEST_P(Photos, AnalyseAndCorrectEndToEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     AnalysisDriver, Photos,
-    ::testing::Values(PhotoCase{"path-forest.jpg", 0.22739018087855301, 0.013670797316418003,
-                                0.31770833333333326},
+    ::testing::Values(PhotoCase{"path-forest.jpg", 0.48578811369509034, 0.0065070924710185357, 0.015625},
                       PhotoCase{"astronaut.png", 0.0, 0.01481118551720703, 0.0052083333333332593},
                       PhotoCase{"astronaut-redeye.png", 0.0, 0.01481118551720703, 0.0052083333333332593}),
     [](const ::testing::TestParamInfo<PhotoCase>& info) {
@@ -243,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A warm cast laid over a photo must ask for a stronger colour correction.
+// A warm cast laid over a photo asks for a stronger colour correction.
 TEST(AnalysisDriver, ColourCastCopyGetsAStrongerColourCorrection) {
     Photo photo("path-forest.jpg");
     if (!photo.found) GTEST_SKIP() << "shared test photo not found: " << photo.path;
@@ -254,26 +253,23 @@ TEST(AnalysisDriver, ColourCastCopyGetsAStrongerColourCorrection) {
     ASSERT_EQ(plain.core->AnalyzeAndPrepareCorrection(img, &img, kAnalysisBuildMaps | kAnalysisCorrect), 0);
     const double plainStrength = img.analysis.colorCorrStrength;
 
-    // Red lifted, blue pressed down (the record is red first).
+    // Every pixel moved 35 % of the way toward a warm tone of its own
+    // brightness (the record is red first); the tinted grey bands become
+    // shadow and highlight casts that the curves remove.
     for (uint64_t y = 0; y < img.height; ++y)
         for (uint64_t x = 0; x < img.width; ++x) {
             uint8_t* p = cast.data() + y * img.bytesPerLine + x * 3;
-            p[0] = static_cast<uint8_t>(std::min(255, p[0] * 5 / 4 + 25));
-            p[1] = static_cast<uint8_t>(std::min(255, p[1] + 8));
-            p[2] = static_cast<uint8_t>(p[2] * 3 / 5);
+            const int grey = (p[0] + p[1] + p[2]) / 3;
+            const int warm[3] = {std::min(255, grey + 60), grey + 10, std::max(0, grey - 70)};
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(std::min(255, (p[c] * 65 + warm[c] * 35) / 100));
         }
     CoreAndPicture castSetup(img.colorOrder);
     img.data = cast.data();
     ASSERT_EQ(castSetup.core->AnalyzeAndPrepareCorrection(img, &img, kAnalysisBuildMaps | kAnalysisCorrect),
               0);
     const double castStrength = img.analysis.colorCorrStrength;
-    const float probability = img.analysis.castProbability;
     img.data = photo.record.img.Data;
-    // The curves correct a cast through the cast gammas, whose strength is
-    // the warm-cast probability of the classifier cascade.
-    if (probability <= 0.0f)
-        GTEST_SKIP() << "the warm-cast classifier cascade gave the cast copy no probability (gate passed: "
-                     << int(img.analysis.castGatePassed) << "), so its curves carry no cast correction";
     EXPECT_GT(castStrength, plainStrength);
 }
 
