@@ -44,18 +44,32 @@ ZcomSocket::ZcomSocket(uint32_t write_buffer_capacity, int32_t connect_wait, int
       receive_wait_(receive_wait),
       connect_wait_(connect_wait),
       buffer_capacity_(write_buffer_capacity),
-      fd_(platform::kInvalidSocket) {
+      fd_(platform::kInvalidSocket),
+      retired_fd_(platform::kInvalidSocket) {
     if (buffer_capacity_ != 0) buffer_ = static_cast<uint8_t*>(std::malloc(buffer_capacity_));
     if (buffer_ == nullptr) buffer_capacity_ = 0;
 }
 
 ZcomSocket::~ZcomSocket() {
     Close();
+    ReleaseRetired();
     std::free(buffer_);
+}
+
+void ZcomSocket::ReleaseRetired() {
+    if (retired_fd_ == platform::kInvalidSocket) return;
+    platform::CloseSocket(retired_fd_);
+    retired_fd_ = platform::kInvalidSocket;
+}
+
+void ZcomSocket::Shutdown() {
+    int fd = fd_;
+    if (fd != platform::kInvalidSocket) platform::ShutdownSocket(fd);
 }
 
 bool ZcomSocket::Bind(uint32_t address, uint16_t port) {
     if (state_ != ZCOM_SOCKET_CLOSED) return false;
+    ReleaseRetired();
     int fd = platform::CreateTcpSocket();
     if (fd == platform::kInvalidSocket) return false;
     uint32_t bound_address = 0;
@@ -95,6 +109,7 @@ bool ZcomSocket::Accept(ZcomSocket& target) {
         platform::CloseSocket(client);
         return false;
     }
+    target.ReleaseRetired();
     target.fd_ = client;
     target.remote_address_ = address;
     target.remote_port_ = port;
@@ -109,6 +124,7 @@ bool ZcomSocket::Connect(uint32_t address, uint16_t port) {
     int32_t state = state_;
     if (state != ZCOM_SOCKET_CLOSED && state != ZCOM_SOCKET_BOUND) return false;
     if (state == ZCOM_SOCKET_CLOSED) {
+        ReleaseRetired();
         int fd = platform::CreateTcpSocket();
         if (fd == platform::kInvalidSocket) return false;
         fd_ = fd;
@@ -154,7 +170,8 @@ void ZcomSocket::Close() {
     if (fd == platform::kInvalidSocket) return;
     // The shutdown also wakes a thread blocked in accept on this socket.
     platform::ShutdownSocket(fd);
-    platform::CloseSocket(fd);
+    if (retired_fd_ != platform::kInvalidSocket) platform::CloseSocket(retired_fd_);
+    retired_fd_ = fd;
 }
 
 bool ZcomSocket::ReadFailed() {
@@ -238,7 +255,8 @@ bool ZcomSocket::SendAll(const void* buffer, uint32_t length) {
             SetError(ZCOM_ERROR_COMMUNICATION);
             return false;
         }
-        long sent = platform::SendSome(fd, in + done, length - done);
+        // With a send wait the send itself must not block past it either.
+        long sent = platform::SendSome(fd, in + done, length - done, wait != 0);
         if (sent > 0) {
             done += uint32_t(sent);
             continue;

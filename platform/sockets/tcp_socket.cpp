@@ -154,8 +154,8 @@ long ReceiveSome(int fd, void* buffer, size_t n) {
     return long(got);
 }
 
-long SendSome(int fd, const void* buffer, size_t n) {
-    ssize_t sent = ::send(fd, buffer, n, MSG_NOSIGNAL);
+long SendSome(int fd, const void* buffer, size_t n, bool dont_wait) {
+    ssize_t sent = ::send(fd, buffer, n, MSG_NOSIGNAL | (dont_wait ? MSG_DONTWAIT : 0));
     if (sent < 0) Remember(errno);
     return long(sent);
 }

@@ -50,7 +50,9 @@ WaitResult WaitReadable(int fd, int ms);
 WaitResult WaitWritable(int fd, int ms);
 // Bytes received / sent (0 = the peer closed / nothing sent), -1 on error.
 long ReceiveSome(int fd, void* buffer, size_t n);
-long SendSome(int fd, const void* buffer, size_t n);
+// With dont_wait the send takes only what fits now (kWouldBlock when
+// nothing does).
+long SendSome(int fd, const void* buffer, size_t n, bool dont_wait = false);
 void ShutdownSocket(int fd);
 void CloseSocket(int fd);
 

@@ -38,6 +38,14 @@ class ZcomMemoryStream : public ZcomStream {
     // before anything is allocated. True when the source has no error.
     bool ReadFrom(ZcomStream& source);
 
+    // Secures the bytes from offset to the end in place: 8 random bytes and
+    // a 20-byte digest are added (28 bytes) and the whole region is
+    // enciphered with a key made from the pass phrase. Always true.
+    bool Seal(const char* pass_phrase, uint32_t offset);
+    // Undoes Seal: true when the region was sealed with the same pass phrase
+    // and is intact. A region shorter than 28 bytes is left untouched.
+    bool Open(const char* pass_phrase, uint32_t offset);
+
     const uint8_t* GetData() const { return data_; }
     uint8_t* GetData() { return data_; }
     uint32_t GetLength() const { return length_; }

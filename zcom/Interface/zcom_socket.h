@@ -41,7 +41,13 @@ class ZcomSocket : public ZcomStream {
     // Only when closed or bound; with a connect wait, gives up after it.
     bool Connect(uint32_t address, uint16_t port);
     // Flushes a connected socket, shuts it down both ways and closes it.
+    // The descriptor itself stays reserved until the socket is bound or
+    // connected again or destroyed, so that its number cannot be reused
+    // under another thread still inside a read or send on it.
     void Close();
+    // Ends traffic both ways from any thread without changing the state:
+    // blocked reads and sends return with failure.
+    void Shutdown();
 
     bool Read(void* buffer, uint32_t length) override;
     bool Write(const void* buffer, uint32_t length) override;
@@ -74,7 +80,10 @@ class ZcomSocket : public ZcomStream {
     uint16_t local_port_ = 0;
     uint32_t remote_address_ = 0;
     uint16_t remote_port_ = 0;
+    void ReleaseRetired();
+
     std::atomic<int> fd_;
+    int retired_fd_;
 };
 
 // The index-th IPv4 address (network order) of a name: null is the host's

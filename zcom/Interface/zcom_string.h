@@ -16,6 +16,9 @@ class ZcomString : public ZcomBasicString<char> {
         return *this;
     }
 
+    // -1, 0 or 1: bytes compared as unsigned values, a proper prefix first.
+    int Compare(const ZcomString& other) const { return *this < other ? -1 : (other < *this ? 1 : 0); }
+
     int32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
 

@@ -1,0 +1,54 @@
+// ZcomKernel: the per-process hub of the library. It listens on one TCP
+// address and port, accepts and dials connections, keeps the registry of
+// local objects and the announced ones among them, serves incoming calls on
+// pool threads and bounds connecting, sending and waiting for replies.
+#pragma once
+
+#include <cstdint>
+
+#include "zcom_thread.h"
+
+class ZcomKernelInternal;
+
+class ZcomKernel {
+  public:
+    // Waits in seconds; 0 = no limit (the send wait then falls back to
+    // kDefaultSendWait, so that a peer that stops reading cannot hold a
+    // sender for ever).
+    ZcomKernel(int32_t connect_wait, int32_t send_wait, int32_t reply_timeout);
+    virtual ~ZcomKernel();
+    ZcomKernel(const ZcomKernel&) = delete;
+    ZcomKernel& operator=(const ZcomKernel&) = delete;
+
+    static constexpr int32_t kDefaultSendWait = 30;
+
+    // The process-wide kernel, created with waits (0, 0, 0) on first call.
+    static ZcomKernel* GetInstance();
+    static void ReleaseInstance();
+
+    // Listens on exactly the given address ("0.0.0.0": every interface; a
+    // host name: its first IPv4 address) and port (0: the system's choice).
+    bool Initialize(int port, const char* address);
+    void Uninitialize();
+
+    void SetConnectTimeout(int32_t seconds);
+    void SetConnectionOption(int32_t seconds);
+    void SetReplyTimeout(int32_t seconds);
+    // One handle reference more or less for a registered object.
+    void RegisterObject(class ZcomObject* object);
+    void UnregisterObject(class ZcomObject* object);
+    // The port on which the kernel listens (0 while it does not).
+    uint16_t GetPort() const;
+    // The socket start-up result (0 = sockets available).
+    static int32_t GetLastError();
+    static void RunFunction(ZcomThreadFunction function, void* object, ZcomMemoryStream* stream);
+
+    ZcomKernelInternal* Internal() const { return internal_; }
+
+  private:
+    ZcomKernelInternal* internal_;
+};
+
+// On the process-wide kernel: the three waits, then Initialize.
+bool ZcomInitialize(int port, const char* address, int connect_wait, int send_wait, int reply_timeout);
+void ZcomUninitialize();

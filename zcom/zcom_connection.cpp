@@ -1,0 +1,357 @@
+// The reader of a connection and the pending calls that replies are
+// delivered to.
+#include "zcom_connection.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "zcom_com_socket.h"
+#include "zcom_id.h"
+#include "zcom_kernel_internal.h"
+#include "zcom_lock_handler.h"
+#include "zcom_log.h"
+#include "zcom_wire.h"
+
+namespace {
+
+// A small message built in place for the reader's own answers.
+class Message {
+  public:
+    Message& Int8(int v) {
+        bytes_.WriteInt8(v);
+        return *this;
+    }
+    Message& Int32(int32_t v) {
+        bytes_.WriteInt32(v);
+        return *this;
+    }
+    Message& Text(const char* text) {
+        ZcomString s(text);
+        s.Write(bytes_);
+        return *this;
+    }
+    const uint8_t* Data() const { return bytes_.GetData(); }
+    uint32_t Length() const { return bytes_.GetLength(); }
+
+  private:
+    ZcomMemoryStream bytes_{64};
+};
+
+void FormatIdForLog(uint32_t id, ZcomString& out) { ZcomFormatId(id, out); }
+
+}  // namespace
+
+ZcomConnection::ZcomConnection(ZcomKernelInternal* kernel, int32_t connect_wait, int32_t send_wait,
+                               int32_t reply_timeout)
+    : kernel_(kernel),
+      socket_(kWriteBuffer, connect_wait, send_wait, 0),
+      reply_wait_(reply_timeout > 0 ? reply_timeout * 1000 : -1),
+      reply_timeout_(reply_timeout) {}
+
+ZcomConnection::~ZcomConnection() {
+    // Owners drop the connection only after its reader has ended.
+    while (IsRunning()) ZcomSleep(20);
+    for (auto& entry : pending_) delete entry.second;
+}
+
+void ZcomConnection::NameFromSocket() {
+    ZcomFormatAddress(socket_.GetRemoteAddress(), socket_.GetRemotePort(), name_);
+}
+
+void ZcomConnection::Stop() {
+    stopping_ = true;
+    socket_.Shutdown();
+}
+
+void ZcomConnection::SetSendWait(int32_t s) { socket_.SetSendWait(s); }
+
+void ZcomConnection::SetReplyTimeout(int32_t s) {
+    reply_timeout_ = s;
+    reply_wait_ = s > 0 ? s * 1000 : -1;
+}
+
+bool ZcomConnection::Send(const void* data, uint32_t n) {
+    if (stopping_) return false;
+    if (socket_.SendAll(data, n)) return true;
+    Stop();
+    CloseSocket();
+    return false;
+}
+
+bool ZcomConnection::SendMessageBytes(const void* data, uint32_t n) {
+    LockSend();
+    bool ok = Send(data, n);
+    UnlockSend();
+    return ok;
+}
+
+bool ZcomConnection::SendHello() {
+    Message m;
+    m.Int8(ZCOM_MSG_HELLO).Int32(0).Int32(kZcomProtocolLevel).Text(kZcomBanner);
+    return SendMessageBytes(m.Data(), m.Length());
+}
+
+void ZcomConnection::GiveHandle(uint32_t handle) {
+    ZcomMutexHolder hold(mutex_);
+    given_.insert(handle);
+}
+
+bool ZcomConnection::WasGiven(uint32_t handle) const {
+    ZcomMutexHolder hold(mutex_);
+    return given_.count(handle) != 0;
+}
+
+uint32_t ZcomConnection::NewPendingCall(ZcomComSend* stream, ZcomLock* reply_lock) {
+    ZcomMutexHolder hold(mutex_);
+    uint32_t id = next_call_id_;
+    do {
+        id = id == 0xFFFFFFFFu ? 1 : id + 1;
+    } while (pending_.count(id) != 0);
+    next_call_id_ = id;
+    CZcomLockHandler* handler =
+        reply_lock != nullptr
+            ? static_cast<CZcomLockHandler*>(new CZcomLockLockHandler(stream, id, reply_lock))
+            : new CZcomLockEventHandler(stream, id);
+    pending_[id] = handler;
+    return id;
+}
+
+int32_t ZcomConnection::WaitForReply(uint32_t cookie) {
+    CZcomLockEventHandler* handler = nullptr;
+    {
+        ZcomMutexHolder hold(mutex_);
+        auto it = pending_.find(cookie);
+        if (it != pending_.end()) handler = dynamic_cast<CZcomLockEventHandler*>(it->second);
+    }
+    if (handler == nullptr) return 0;
+    int32_t wait = reply_wait_;
+    handler->Wait(wait < 0 ? ZCOM_INFINITE : uint32_t(wait));
+    ZcomMutexHolder hold(mutex_);
+    // A reply delivered just as the wait timed out still counts: its
+    // results are waiting (and the receive lock is held) for this caller.
+    int32_t result = handler->Finished() ? handler->Result() : CZcomLockEventHandler::kTimedOut;
+    pending_.erase(cookie);
+    delete handler;
+    return result;
+}
+
+void ZcomConnection::RemovePendingCall(uint32_t cookie) {
+    ZcomMutexHolder hold(mutex_);
+    auto it = pending_.find(cookie);
+    if (it == pending_.end()) return;
+    delete it->second;
+    pending_.erase(it);
+}
+
+void ZcomConnection::Run() {
+    if (ZcomLog::IsOn()) {
+        ZcomString local;
+        ZcomFormatAddress(socket_.GetLocalAddress(), socket_.GetLocalPort(), local);
+        ZcomLog::Write("Connection from %s (local) to %s (remote) created", static_cast<const char*>(local),
+                       static_cast<const char*>(name_));
+    }
+    ZcomString local_name;
+    ZcomFormatAddress(socket_.GetLocalAddress(), socket_.GetLocalPort(), local_name);
+    bool broken = false;
+    while (!stopping_) {
+        receive_lock_.Lock();
+        socket_.SetReceiveWait(0);
+        uint8_t code = 0;
+        if (!socket_.Read(&code, 1)) {
+            receive_lock_.Unlock();
+            ZcomLog::Write("Read error on %s", static_cast<const char*>(name_));
+            broken = true;
+            break;
+        }
+        socket_.SetReceiveWait(reply_timeout_);
+        if (!Dispatch(code)) {
+            broken = true;
+            break;
+        }
+    }
+    if (broken && !stopping_) {
+        Stop();
+        ZcomLog::Write("Broken connection from %s to %s", static_cast<const char*>(local_name),
+                       static_cast<const char*>(name_));
+        kernel_->ConnectionEnded(this);
+    }
+    {
+        ZcomMutexHolder hold(mutex_);
+        for (auto& entry : pending_) entry.second->Fail();
+    }
+    ZcomLog::Write("Connection from %s to %s closed", static_cast<const char*>(local_name),
+                   static_cast<const char*>(name_));
+}
+
+bool ZcomConnection::Dispatch(uint8_t code) {
+    switch (code) {
+        case ZCOM_MSG_CONNECT:
+            return ServeConnect();
+        case ZCOM_MSG_CONNECT_REPLY:
+        case ZCOM_MSG_REPLY:
+            return TakeRawReply(code);
+        case ZCOM_MSG_INVOKE:
+            // The served call reads the rest straight from the socket and
+            // lets the receive lock go once it has its arguments.
+            kernel_->StartRawCall(shared_from_this());
+            return true;
+        case ZCOM_MSG_CLOSE:
+            Stop();
+            kernel_->ConnectionEnded(this);
+            receive_lock_.Unlock();
+            return true;
+        case ZCOM_MSG_HELLO:
+            return ServeHello();
+        case ZCOM_MSG_HELLO_REPLY: {
+            int32_t ignored = 0, level = 0;
+            bool ok = socket_.ReadInt32(ignored) && socket_.ReadInt32(level);
+            receive_lock_.Unlock();
+            if (ok) peer_level_ = level;
+            return ok;
+        }
+        case ZCOM_MSG_INVOKE_FRAMED: {
+            ZcomComRecv* stream = new ZcomComRecv(shared_from_this(), true);
+            kernel_->AddReceiveStream(stream);
+            bool ok = stream->ReadMessage();
+            receive_lock_.Unlock();
+            if (!ok) {
+                kernel_->RemoveReceiveStream(stream);
+                delete stream;
+                return false;
+            }
+            kernel_->StartFramedCall(stream);
+            return true;
+        }
+        case ZCOM_MSG_REPLY_FRAMED:
+            return TakeFramedReply();
+        case ZCOM_MSG_ASK_HELLO: {
+            receive_lock_.Unlock();
+            SendHello();
+            return true;
+        }
+        case ZCOM_MSG_RELEASE: {
+            int32_t handle = 0;
+            bool ok = socket_.ReadInt32(handle);
+            receive_lock_.Unlock();
+            if (ok) kernel_->ReleaseHandle(*this, uint32_t(handle));
+            return ok;
+        }
+        case ZCOM_MSG_NOP:
+            receive_lock_.Unlock();
+            return true;
+        case ZCOM_MSG_PUBLISH: {
+            ZcomMemoryStream* payload = new ZcomMemoryStream(64);
+            bool ok = ReadPayload(*payload);
+            receive_lock_.Unlock();
+            if (!ok) {
+                delete payload;
+                ZcomLog::Write("Socket error on %s)", static_cast<const char*>(name_));
+                return false;
+            }
+            kernel_->StartPublish(shared_from_this(), payload);
+            return true;
+        }
+        default:
+            receive_lock_.Unlock();
+            ZcomLog::Write("Bad function code from %s (Code %d)", static_cast<const char*>(name_), int(code));
+            return false;
+    }
+}
+
+bool ZcomConnection::ReadPayload(ZcomMemoryStream& into) {
+    int32_t length = 0;
+    if (!socket_.ReadInt32(length)) return false;
+    if (length < 0 || uint64_t(length) > kZcomMaxItemBytes) return false;
+    uint8_t* data = into.GetBuffer(uint32_t(length));
+    if (data == nullptr || !socket_.Read(data, uint32_t(length))) return false;
+    return into.SetLength(uint32_t(length));
+}
+
+bool ZcomConnection::ServeConnect() {
+    int32_t interface_id = 0, class_id = 0, cookie = 0;
+    bool ok = socket_.ReadInt32(interface_id) && socket_.ReadInt32(class_id) && socket_.ReadInt32(cookie);
+    receive_lock_.Unlock();
+    if (!ok) return false;
+    uint32_t class_out = uint32_t(class_id);
+    uint32_t handle = kernel_->ServeConnect(*this, uint32_t(interface_id), class_out);
+    // Always raw and unframed, whatever the peer level.
+    Message m;
+    m.Int8(ZCOM_MSG_CONNECT_REPLY).Int32(cookie).Int32(int32_t(handle)).Int32(int32_t(class_out));
+    SendMessageBytes(m.Data(), m.Length());
+    if (ZcomLog::IsOn()) {
+        ZcomString iface, klass;
+        FormatIdForLog(uint32_t(interface_id), iface);
+        FormatIdForLog(class_out, klass);
+        bool star = handle == 0 || interface_id == 0 || class_out == 0;
+        ZcomLog::Write("%sObject 0x%x (interface %s, class %s) connected from %s", star ? "* " : "", handle,
+                       static_cast<const char*>(iface), static_cast<const char*>(klass),
+                       static_cast<const char*>(name_));
+    }
+    return true;
+}
+
+bool ZcomConnection::TakeRawReply(uint8_t code) {
+    int32_t cookie = 0;
+    if (!socket_.ReadInt32(cookie)) {
+        ZcomLog::Write("Socket error on %s)", static_cast<const char*>(name_));
+        receive_lock_.Unlock();
+        return false;
+    }
+    ZcomMutexHolder hold(mutex_);
+    auto it = pending_.find(uint32_t(cookie));
+    if (it == pending_.end() || it->second->Finished()) {
+        ZcomLog::Write("Unknown lock ID %s.%d)", static_cast<const char*>(name_), cookie);
+        receive_lock_.Unlock();
+        return false;
+    }
+    // The caller reads the rest from the socket and then ends the read,
+    // which lets the receive lock go.
+    it->second->Stream()->ReadFromSocket(true);
+    it->second->Signal();
+    return true;
+}
+
+bool ZcomConnection::TakeFramedReply() {
+    int32_t cookie = 0;
+    if (!socket_.ReadInt32(cookie)) {
+        ZcomLog::Write("Socket error on %s)", static_cast<const char*>(name_));
+        receive_lock_.Unlock();
+        return false;
+    }
+    ZcomMemoryStream payload(2048);
+    bool read = ReadPayload(payload);
+    receive_lock_.Unlock();
+    if (!read) {
+        ZcomLog::Write("Socket error on %s)", static_cast<const char*>(name_));
+        return false;
+    }
+    ZcomMutexHolder hold(mutex_);
+    auto it = pending_.find(uint32_t(cookie));
+    if (it == pending_.end() || it->second->Finished()) {
+        ZcomLog::Write("Unknown lock ID %s.%d)", static_cast<const char*>(name_), cookie);
+        return false;
+    }
+    if (it->second->Stream()->TakeReply(payload)) {
+        it->second->Signal();
+    } else {
+        it->second->Fail();
+        ZcomLog::Write("Read or decode error %s.%d)", static_cast<const char*>(name_), cookie);
+    }
+    return true;
+}
+
+bool ZcomConnection::ServeHello() {
+    int32_t hello_id = 0, level = 0;
+    ZcomString banner;
+    bool ok = socket_.ReadInt32(hello_id) && socket_.ReadInt32(level);
+    if (ok) {
+        peer_level_ = level;
+        ok = banner.Read(socket_) && socket_.IsOk();
+    }
+    receive_lock_.Unlock();
+    if (!ok || !(banner == kZcomBanner)) return false;
+    Message m;
+    m.Int8(ZCOM_MSG_HELLO_REPLY).Int32(hello_id).Int32(kZcomProtocolLevel);
+    SendMessageBytes(m.Data(), m.Length());
+    return true;
+}

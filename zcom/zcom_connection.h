@@ -1,0 +1,104 @@
+// ZcomConnection: one TCP connection between two kernels with its reader
+// thread, which receives and dispatches every message. Writers of one
+// connection exclude each other with the send lock, held from the first
+// byte of a message to its last; the receive lock hands the socket's read
+// side from the reader to whoever must read the rest of a raw message. The
+// connection is shared by the kernel's map and by every stream that uses
+// it; it is destroyed when the last of them lets go, after its reader has
+// ended.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "zcom_lock.h"
+#include "zcom_mutex.h"
+#include "zcom_socket.h"
+#include "zcom_string.h"
+#include "zcom_thread.h"
+
+class CZcomLockHandler;
+class ZcomComSend;
+class ZcomKernelInternal;
+class ZcomMemoryStream;
+
+class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<ZcomConnection> {
+  public:
+    static constexpr uint32_t kWriteBuffer = 8100;
+
+    ZcomConnection(ZcomKernelInternal* kernel, int32_t connect_wait, int32_t send_wait,
+                   int32_t reply_timeout);
+    ~ZcomConnection() override;
+
+    // The reader.
+    void Run() override;
+    // Sets the stopping flag and shuts the socket down, so that every
+    // holder of the send or receive lock fails its socket call at once and
+    // lets the lock go.
+    void Stop();
+    bool IsStopping() const { return stopping_; }
+    // Shuts the socket down without stopping: the reader then ends the
+    // connection as broken.
+    void CloseSocket() { socket_.Shutdown(); }
+
+    ZcomSocket& Socket() { return socket_; }
+    ZcomKernelInternal* Kernel() const { return kernel_; }
+    const ZcomString& Name() const { return name_; }
+    void NameFromSocket();
+    int32_t PeerLevel() const { return peer_level_; }
+
+    void LockSend() { send_lock_.Lock(); }
+    void UnlockSend() { send_lock_.Unlock(); }
+    void UnlockReceive() { receive_lock_.Unlock(); }
+    // Sends n bytes while the caller holds the send lock; a failure stops
+    // the connection (a message cut short leaves the peer out of step).
+    bool Send(const void* data, uint32_t n);
+    // Sends one whole small message under the send lock.
+    bool SendMessageBytes(const void* data, uint32_t n);
+    // Asks the peer for its level (hello, code 6).
+    bool SendHello();
+
+    // A pending call for the request: a lock handler with a reply lock,
+    // else an event handler. Returns the cookie.
+    uint32_t NewPendingCall(ZcomComSend* stream, ZcomLock* reply_lock);
+    // Waits for the event handler of the cookie up to the reply wait, then
+    // removes it: 1 reply arrived, 0 connection failed, 2 timed out.
+    int32_t WaitForReply(uint32_t cookie);
+    void RemovePendingCall(uint32_t cookie);
+
+    void SetConnectWait(int32_t s) { socket_.SetConnectWait(s); }
+    void SetSendWait(int32_t s);
+    void SetReplyTimeout(int32_t s);
+
+    // Handles given to this connection in connect replies: the only ones
+    // it may invoke or release.
+    void GiveHandle(uint32_t handle);
+    bool WasGiven(uint32_t handle) const;
+
+  private:
+    // Handles one message whose code byte has been read, the receive lock
+    // held; false breaks the connection.
+    bool Dispatch(uint8_t code);
+    bool ServeConnect();
+    bool TakeRawReply(uint8_t code);
+    bool TakeFramedReply();
+    bool ServeHello();
+    bool ReadPayload(ZcomMemoryStream& into);
+
+    ZcomKernelInternal* kernel_;
+    uint32_t next_call_id_ = 0;
+    std::map<uint32_t, CZcomLockHandler*> pending_;
+    ZcomString name_;
+    ZcomSocket socket_;
+    mutable ZcomMutex mutex_;
+    ZcomLock send_lock_;
+    ZcomLock receive_lock_;
+    std::atomic<int32_t> reply_wait_;
+    std::atomic<int32_t> reply_timeout_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int32_t> peer_level_{-1};
+    std::set<uint32_t> given_;
+};

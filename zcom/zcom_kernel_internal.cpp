@@ -1,0 +1,578 @@
+// The kernel: accepting and dialling connections, the object registry,
+// routing of requests and replies, and serving calls on pool threads.
+#include "zcom_kernel_internal.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "zcom_com_socket.h"
+#include "zcom_connection.h"
+#include "zcom_id.h"
+#include "zcom_kernel.h"
+#include "zcom_lock_handler.h"
+#include "zcom_log.h"
+#include "zcom_object.h"
+#include "zcom_object_site.h"
+#include "zcom_wire.h"
+
+namespace {
+
+// The asynchronous-call interface runs only locally.
+constexpr uint32_t kAsyncExecuteInterface = ZcomMakeId(72, 166, 39, 113);
+
+void RunHeapTask(void* task, ZcomMemoryStream*) {
+    auto* function = static_cast<std::function<void()>*>(task);
+    (*function)();
+    delete function;
+}
+
+const char* Star(bool star) { return star ? "* " : ""; }
+
+ZcomString IdText(uint32_t id) {
+    ZcomString text;
+    ZcomFormatId(id, text);
+    return text;
+}
+
+int64_t NowMsSince1970() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+ZcomKernelInternal::ZcomKernelInternal(ZcomKernel* owner, int32_t connect_wait, int32_t send_wait,
+                                       int32_t reply_timeout)
+    : owner_(owner),
+      listener_(1024),
+      connect_wait_(connect_wait),
+      send_wait_(send_wait),
+      reply_timeout_(reply_timeout) {
+    Start(0);
+    idle_.Wait(ZCOM_INFINITE);
+}
+
+ZcomKernelInternal::~ZcomKernelInternal() {
+    stopping_ = true;
+    Uninitialize();
+    start_.Set();
+    while (IsRunning()) ZcomSleep(20);
+    {
+        std::unique_lock<std::mutex> hold(tasks_mutex_);
+        tasks_done_.wait(hold, [this] { return tasks_ == 0; });
+    }
+    ZcomMutexHolder hold(mutex_);
+    for (auto& entry : objects_) {
+        ZcomObjectSite* site = entry.first->site_;
+        if (site->registered) proxy_.UnregisterPointer(entry.first);
+        site->kernel = nullptr;
+    }
+    objects_.clear();
+}
+
+void ZcomKernelInternal::RunTask(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> hold(tasks_mutex_);
+        ++tasks_;
+    }
+    auto* wrapped = new std::function<void()>([this, task = std::move(task)]() mutable {
+        {
+            // Everything the task holds goes before the kernel may.
+            std::function<void()> run = std::move(task);
+            run();
+        }
+        std::lock_guard<std::mutex> hold(tasks_mutex_);
+        if (--tasks_ == 0) tasks_done_.notify_all();
+    });
+    ZcomKernel::RunFunction(RunHeapTask, wrapped, nullptr);
+}
+
+std::shared_ptr<ZcomConnection> ZcomKernelInternal::NewConnection() {
+    ZcomMutexHolder hold(mutex_);
+    int32_t send_wait = send_wait_ != 0 ? send_wait_ : ZcomKernel::kDefaultSendWait;
+    return std::make_shared<ZcomConnection>(this, connect_wait_, send_wait, reply_timeout_);
+}
+
+bool ZcomKernelInternal::Initialize(int port, const char* address_text) {
+    ZcomString text;
+    {
+        ZcomMutexHolder hold(mutex_);
+        if (address_ != 0 || port_ != 0 || listener_.GetState() != ZCOM_SOCKET_CLOSED) return false;
+        if (ZcomKernel::GetLastError() != 0) return false;
+        if (port < 0 || port > 0xFFFF) return false;
+        uint32_t address = ZcomResolveAddress(address_text, 0);
+        if (address == 0 && (address_text == nullptr || std::strcmp(address_text, "0.0.0.0") != 0))
+            return false;
+        // Exactly the address given: 127.0.0.1 is the loopback interface
+        // only.
+        if (!listener_.Bind(address, uint16_t(port)) || !listener_.Listen(4)) {
+            listener_.Close();
+            return false;
+        }
+        address_ = listener_.GetLocalAddress();
+        port_ = listener_.GetLocalPort();
+        ZcomFormatAddress(address_, port_, address_text_);
+        text = address_text_;
+    }
+    // The accepting thread starts without the kernel mutex held.
+    start_.Set();
+    listening_.Wait(ZCOM_INFINITE);
+    ZcomLog::Write("Initialize %s", static_cast<const char*>(text));
+    return true;
+}
+
+void ZcomKernelInternal::Run() {
+    for (;;) {
+        {
+            ZcomMutexHolder hold(mutex_);
+            address_text_ = "";
+        }
+        idle_.Set();
+        start_.Wait(ZCOM_INFINITE);
+        if (stopping_) return;
+        idle_.Reset();
+        listening_.Set();
+        for (;;) {
+            std::shared_ptr<ZcomConnection> connection = NewConnection();
+            if (!listener_.Accept(connection->Socket())) break;
+            connection->NameFromSocket();
+            Endpoint key(connection->Socket().GetRemoteAddress(), connection->Socket().GetRemotePort());
+            std::shared_ptr<ZcomConnection> replaced;
+            {
+                ZcomMutexHolder hold(mutex_);
+                auto it = connections_.find(key);
+                if (it != connections_.end()) replaced = it->second;
+                connections_[key] = connection;
+                connection->Start(0);
+            }
+            if (replaced) Dispose(replaced);
+        }
+        start_.Reset();
+        listening_.Reset();
+    }
+}
+
+void ZcomKernelInternal::Uninitialize() {
+    {
+        ZcomMutexHolder hold(mutex_);
+        if (address_ == 0 && port_ == 0 && listener_.GetState() == ZCOM_SOCKET_CLOSED) return;
+        ZcomLog::Write("Uninitialize %s", static_cast<const char*>(address_text_));
+        listener_.Close();
+    }
+    idle_.Wait(ZCOM_INFINITE);
+    std::map<Endpoint, std::shared_ptr<ZcomConnection>> ended;
+    {
+        ZcomMutexHolder hold(mutex_);
+        ended.swap(connections_);
+        address_ = 0;
+        port_ = 0;
+    }
+    for (auto& entry : ended) {
+        if (entry.second) Dispose(entry.second);
+    }
+}
+
+void ZcomKernelInternal::Dispose(std::shared_ptr<ZcomConnection> connection) {
+    connection->Stop();
+    RunTask([connection] {
+        while (connection->IsRunning()) ZcomSleep(20);
+    });
+}
+
+void ZcomKernelInternal::SetConnectTimeout(int32_t s) {
+    ZcomMutexHolder hold(mutex_);
+    connect_wait_ = s;
+    for (auto& entry : connections_)
+        if (entry.second) entry.second->SetConnectWait(s);
+}
+
+void ZcomKernelInternal::SetSendWait(int32_t s) {
+    ZcomMutexHolder hold(mutex_);
+    send_wait_ = s;
+    for (auto& entry : connections_)
+        if (entry.second) entry.second->SetSendWait(s != 0 ? s : ZcomKernel::kDefaultSendWait);
+}
+
+void ZcomKernelInternal::SetReplyTimeout(int32_t s) {
+    ZcomMutexHolder hold(mutex_);
+    reply_timeout_ = s;
+    for (auto& entry : connections_)
+        if (entry.second) entry.second->SetReplyTimeout(s);
+}
+
+uint32_t ZcomKernelInternal::Address() const {
+    ZcomMutexHolder hold(mutex_);
+    return address_;
+}
+
+uint16_t ZcomKernelInternal::Port() const {
+    ZcomMutexHolder hold(mutex_);
+    return port_;
+}
+
+ZcomString ZcomKernelInternal::AddressText() const {
+    ZcomMutexHolder hold(mutex_);
+    return address_text_;
+}
+
+// ---- objects ----
+
+void ZcomKernelInternal::AddObject(ZcomObject* object) {
+    ZcomMutexHolder hold(mutex_);
+    objects_[object] = ObjectEntry{};
+}
+
+bool ZcomKernelInternal::RemoveObject(ZcomObject* object) {
+    bool known;
+    {
+        ZcomMutexHolder hold(mutex_);
+        known = objects_.erase(object) != 0;
+    }
+    while (object->site_->calls_in_progress.load() != 0) ZcomSleep(50);
+    return known;
+}
+
+bool ZcomKernelInternal::Announce(ZcomObject* object) {
+    ZcomMutexHolder hold(mutex_);
+    auto it = objects_.find(object);
+    if (it == objects_.end()) return false;
+    it->second.announced = true;
+    if (ZcomLog::IsOn()) {
+        uint32_t iface = object->GetInterfaceId(), klass = object->GetClassId();
+        ZcomLog::Write("%sObject 0x%lx (interface %s, class %s) registered on %s",
+                       Star(iface == 0 || klass == 0),
+                       static_cast<unsigned long>(reinterpret_cast<uintptr_t>(object)),
+                       static_cast<const char*>(IdText(iface)), static_cast<const char*>(IdText(klass)),
+                       static_cast<const char*>(address_text_));
+    }
+    return true;
+}
+
+bool ZcomKernelInternal::Withdraw(ZcomObject* object) {
+    ZcomMutexHolder hold(mutex_);
+    auto it = objects_.find(object);
+    if (it == objects_.end()) return false;
+    proxy_.UnregisterPointer(object);
+    it->second.announced = false;
+    return true;
+}
+
+bool ZcomKernelInternal::ServedRemotely(ZcomObject* object) const {
+    return !object->site_->local_only && object->GetInterfaceId() != kAsyncExecuteInterface;
+}
+
+ZcomObject* ZcomKernelInternal::FindObject(uint32_t interface_id, uint32_t class_id, bool remote_peer) {
+    ZcomMutexHolder hold(mutex_);
+    for (auto& entry : objects_) {
+        ZcomObject* object = entry.first;
+        if (!entry.second.announced || object->GetInterfaceId() != interface_id) continue;
+        if (class_id != 0 && object->GetClassId() != class_id) continue;
+        if (remote_peer && !ServedRemotely(object)) continue;
+        object->site_->calls_in_progress += 1;
+        return object;
+    }
+    return nullptr;
+}
+
+void ZcomKernelInternal::EndCall(ZcomObject* object) {
+    ZcomMutexHolder hold(mutex_);
+    object->site_->calls_in_progress -= 1;
+}
+
+void ZcomKernelInternal::SetLastConnection(ZcomObject* object, ZcomConnection* connection) {
+    ZcomMutexHolder hold(mutex_);
+    auto it = objects_.find(object);
+    if (it != objects_.end()) it->second.last_connection = connection;
+}
+
+uint32_t ZcomKernelInternal::ServeConnect(ZcomConnection& connection, uint32_t interface_id,
+                                          uint32_t& class_id) {
+    ZcomObject* found = FindObject(interface_id, class_id, true);
+    if (found == nullptr) return 0;
+    ZcomObject* instance = found->CreateInstance();
+    uint32_t handle = 0;
+    if (instance != nullptr) {
+        if (instance != found) found->site_->instances_handed_out = true;
+        {
+            ZcomMutexHolder hold(mutex_);
+            instance->site_->registrations += 1;
+        }
+        handle = proxy_.RegisterPointer(instance);
+        connection.GiveHandle(handle);
+    }
+    class_id = found->GetClassId();
+    EndCall(found);
+    return handle;
+}
+
+void ZcomKernelInternal::ReleaseHandle(ZcomConnection& connection, uint32_t handle) {
+    if (!connection.WasGiven(handle)) return;
+    ZcomObject* object = nullptr;
+    {
+        ZcomMutexHolder hold(mutex_);
+        ZcomObject* candidate = proxy_.RegisteredObject(handle);
+        if (candidate != nullptr && objects_.count(candidate) != 0 &&
+            candidate->site_->instances_handed_out) {
+            object = candidate;
+            objects_.erase(candidate);
+        }
+    }
+    if (object != nullptr) object->Release();
+}
+
+ZcomObject* ZcomKernelInternal::ReadHandle(ZcomConnection& connection, ZcomStream& stream) {
+    int32_t handle = 0;
+    if (!stream.ReadInt32(handle)) return nullptr;
+    if (connection.WasGiven(uint32_t(handle))) return proxy_.RegisteredObject(uint32_t(handle));
+    if (proxy_.RegisteredObject(uint32_t(handle)) != nullptr) return nullptr;
+    return proxy_.ObjectOf(uint32_t(handle));
+}
+
+// ---- connections ----
+
+std::shared_ptr<ZcomConnection> ZcomKernelInternal::GetConnection(uint32_t address, uint16_t port,
+                                                                  bool existing_only) {
+    Endpoint key(address, port);
+    for (;;) {
+        std::shared_ptr<ZcomConnection> connection;
+        {
+            ZcomMutexHolder hold(mutex_);
+            auto it = connections_.find(key);
+            if (it != connections_.end()) {
+                if (it->second) return it->second;
+            } else if (existing_only) {
+                return nullptr;
+            } else {
+                connections_[key] = nullptr;  // being dialled
+                int32_t send_wait = send_wait_ != 0 ? send_wait_ : ZcomKernel::kDefaultSendWait;
+                connection = std::make_shared<ZcomConnection>(this, connect_wait_, send_wait, reply_timeout_);
+            }
+        }
+        if (!connection) {
+            ZcomSleep(10);
+            continue;
+        }
+        if (!connection->Socket().Connect(address, port)) {
+            ZcomMutexHolder hold(mutex_);
+            auto it = connections_.find(key);
+            if (it != connections_.end() && !it->second) connections_.erase(it);
+            return nullptr;
+        }
+        connection->NameFromSocket();
+        connection->Start(0);
+        // Ask for the peer's level so that calls to it can travel framed.
+        connection->SendHello();
+        {
+            ZcomMutexHolder hold(mutex_);
+            auto it = connections_.find(key);
+            if (it != connections_.end() && !it->second) {
+                it->second = connection;
+                return connection;
+            }
+        }
+        Dispose(connection);
+        return nullptr;
+    }
+}
+
+void ZcomKernelInternal::ConnectionEnded(ZcomConnection* connection) {
+    std::shared_ptr<ZcomConnection> ended;
+    std::vector<ZcomObject*> disconnected;
+    {
+        ZcomMutexHolder hold(mutex_);
+        for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+            if (it->second.get() == connection) {
+                ended = it->second;
+                connections_.erase(it);
+                break;
+            }
+        }
+        for (auto& entry : objects_) {
+            if (entry.second.last_connection == connection) {
+                entry.second.last_connection = nullptr;
+                disconnected.push_back(entry.first);
+            }
+        }
+    }
+    if (ended) Dispose(ended);
+    for (ZcomObject* object : disconnected) object->Disconnected();
+}
+
+// ---- requests and replies ----
+
+ZcomComSend* ZcomKernelInternal::OpenRequest(ZcomObject* object, uint32_t address, uint16_t port,
+                                             ReplyKind kind, ZcomLock* reply_lock, uint32_t& cookie,
+                                             bool existing_only, const char* pass_phrase) {
+    cookie = 0;
+    std::shared_ptr<ZcomConnection> connection = GetConnection(address, port, existing_only);
+    if (!connection) return nullptr;
+    bool secured = pass_phrase != nullptr && *pass_phrase != '\0';
+    ZcomComSend* stream =
+        new ZcomComSend(connection, kind != ReplyKind::kNone, secured ? pass_phrase : nullptr);
+    ZcomMutexHolder hold(mutex_);
+    if (kind != ReplyKind::kNone) {
+        cookie = connection->NewPendingCall(stream, kind == ReplyKind::kLock ? reply_lock : nullptr);
+        stream->SetCookie(cookie);
+        awaiting_reply_.insert(stream);
+    } else {
+        one_way_.insert(stream);
+    }
+    auto it = objects_.find(object);
+    if (it != objects_.end()) it->second.last_connection = connection.get();
+    return stream;
+}
+
+bool ZcomKernelInternal::IsReceiveStream(ZcomStream* stream) {
+    ZcomMutexHolder hold(mutex_);
+    return receive_streams_.count(stream) != 0;
+}
+
+ZcomComSocket* ZcomKernelInternal::MessageStream(ZcomStream* stream) {
+    ZcomMutexHolder hold(mutex_);
+    if (receive_streams_.count(stream) != 0) return static_cast<ZcomComRecv*>(stream);
+    if (awaiting_reply_.count(stream) != 0 || one_way_.count(stream) != 0)
+        return static_cast<ZcomComSend*>(stream);
+    return nullptr;
+}
+
+bool ZcomKernelInternal::ReplyAllowed(ZcomObject* object, ZcomStream* stream) {
+    ZcomMutexHolder hold(mutex_);
+    if (receive_streams_.count(stream) == 0) return false;
+    auto* recv = static_cast<ZcomComRecv*>(stream);
+    auto it = objects_.find(object);
+    if (it != objects_.end()) it->second.last_connection = &recv->Connection();
+    return true;
+}
+
+bool ZcomKernelInternal::SendMessage(ZcomStream* stream) {
+    enum { kNone, kReply, kAwaiting, kOneWay } kind = kNone;
+    {
+        ZcomMutexHolder hold(mutex_);
+        if (receive_streams_.count(stream) != 0) {
+            kind = kReply;
+        } else if (awaiting_reply_.count(stream) != 0) {
+            kind = kAwaiting;
+        } else if (one_way_.count(stream) != 0) {
+            kind = kOneWay;
+        }
+    }
+    if (kind == kNone) return false;
+    // The socket is written without the kernel mutex: a peer that stops
+    // reading holds up only its own connection, and only for the send wait.
+    bool ok = stream->Flush();
+    if (kind == kOneWay) {
+        {
+            ZcomMutexHolder hold(mutex_);
+            one_way_.erase(stream);
+        }
+        delete stream;
+        return true;
+    }
+    return ok;
+}
+
+bool ZcomKernelInternal::EndRead(ZcomStream* stream) {
+    bool awaiting = false, received = false;
+    {
+        ZcomMutexHolder hold(mutex_);
+        if (awaiting_reply_.erase(stream) != 0) {
+            awaiting = true;
+        } else if (receive_streams_.count(stream) != 0) {
+            received = true;
+        }
+    }
+    if (awaiting) {
+        auto* send = static_cast<ZcomComSend*>(stream);
+        send->ReleaseReceiveLock();
+        send->Connection().RemovePendingCall(send->Cookie());
+        delete send;
+        return true;
+    }
+    if (received) {
+        auto* recv = static_cast<ZcomComRecv*>(stream);
+        recv->ReleaseReceiveLock();
+        recv->RestartForReply();
+        return true;
+    }
+    return false;
+}
+
+void ZcomKernelInternal::AddReceiveStream(ZcomComRecv* stream) {
+    ZcomMutexHolder hold(mutex_);
+    receive_streams_.insert(stream);
+}
+
+void ZcomKernelInternal::RemoveReceiveStream(ZcomComRecv* stream) {
+    ZcomMutexHolder hold(mutex_);
+    receive_streams_.erase(stream);
+}
+
+// ---- serving calls ----
+
+void ZcomKernelInternal::StartRawCall(std::shared_ptr<ZcomConnection> connection) {
+    RunTask([this, connection] {
+        ZcomComRecv* stream = new ZcomComRecv(connection, false);
+        stream->ReadFromSocket(true);
+        AddReceiveStream(stream);
+        ServeCall(stream, true);
+    });
+}
+
+void ZcomKernelInternal::StartFramedCall(ZcomComRecv* stream) {
+    RunTask([this, stream] { ServeCall(stream, false); });
+}
+
+void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
+    ZcomConnection& connection = stream->Connection();
+    int32_t handle = 0;
+    int16_t method = 0;
+    int32_t cookie = 0;
+    bool ok = stream->ReadInt32(handle) && stream->ReadInt16(method) && stream->ReadInt32(cookie);
+    ZcomObject* target = nullptr;
+    if (ok && connection.WasGiven(uint32_t(handle))) {
+        ZcomMutexHolder hold(mutex_);
+        ZcomObject* candidate = proxy_.RegisteredObject(uint32_t(handle));
+        if (candidate != nullptr && objects_.count(candidate) != 0 && ServedRemotely(candidate)) {
+            target = candidate;
+            target->site_->calls_in_progress += 1;
+        }
+    }
+    if (target == nullptr) {
+        // A raw call whose target is unknown cannot be skipped: its
+        // arguments have no length.
+        if (raw) connection.CloseSocket();
+    } else {
+        if (ZcomLog::IsOn()) {
+            uint32_t iface = target->GetInterfaceId(), klass = target->GetClassId();
+            ZcomLog::Write("%sMethod %d of object 0x%lx (interface %s, class %s) invoked from %s",
+                           Star(iface == 0 || klass == 0), int(uint16_t(method)),
+                           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(target)),
+                           static_cast<const char*>(IdText(iface)), static_cast<const char*>(IdText(klass)),
+                           static_cast<const char*>(connection.Name()));
+        }
+        target->Invoke(stream, uint16_t(method), uint32_t(cookie));
+        EndCall(target);
+    }
+    RemoveReceiveStream(stream);
+    delete stream;  // lets the receive lock go if the call never ended its read
+}
+
+void ZcomKernelInternal::StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload) {
+    RunTask([connection, payload] {
+        // No publications or subscriptions exist here; the one question
+        // answered is the time query (sub-code 6, int32 request id), with
+        // sub-code 0, the request id and the milliseconds since 1970.
+        int32_t sub_code = 0, request = 0;
+        if (payload->ReadInt32(sub_code) && sub_code == 6 && payload->ReadInt32(request)) {
+            ZcomMemoryStream answer(64);
+            answer.WriteInt8(ZCOM_MSG_PUBLISH);
+            answer.WriteInt32(16);
+            answer.WriteInt32(0);
+            answer.WriteInt32(request);
+            answer.WriteInt64(NowMsSince1970());
+            connection->SendMessageBytes(answer.GetData(), answer.GetLength());
+        }
+        delete payload;
+    });
+}

@@ -1,0 +1,132 @@
+// ZcomKernelInternal: the state of a kernel and its accepting thread. The
+// kernel mutex guards the object registry, the connection map, the stream
+// sets and the settings; it is never held while a socket is written to, nor
+// while an object's method runs. Lock order: kernel mutex, then a
+// connection's send lock or mutex, then the pointer proxy's mutex; the
+// thread-registry and log mutexes are innermost.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "zcom_event.h"
+#include "zcom_mutex.h"
+#include "zcom_pointer_proxy.h"
+#include "zcom_socket.h"
+#include "zcom_string.h"
+#include "zcom_thread.h"
+
+class ZcomComRecv;
+class ZcomComSend;
+class ZcomComSocket;
+class ZcomConnection;
+class ZcomKernel;
+class ZcomLock;
+class ZcomObject;
+
+class ZcomKernelInternal : public ZcomThread {
+  public:
+    ZcomKernelInternal(ZcomKernel* owner, int32_t connect_wait, int32_t send_wait, int32_t reply_timeout);
+    ~ZcomKernelInternal() override;
+
+    // The accepting thread.
+    void Run() override;
+
+    bool Initialize(int port, const char* address);
+    void Uninitialize();
+    void SetConnectTimeout(int32_t s);
+    void SetSendWait(int32_t s);
+    void SetReplyTimeout(int32_t s);
+    uint32_t Address() const;
+    uint16_t Port() const;
+    ZcomString AddressText() const;
+    ZcomPointerProxy& Proxy() { return proxy_; }
+    ZcomKernel* Owner() const { return owner_; }
+
+    // Objects.
+    void AddObject(ZcomObject* object);
+    bool RemoveObject(ZcomObject* object);
+    bool Announce(ZcomObject* object);
+    bool Withdraw(ZcomObject* object);
+    // The first announced object (by address) of the interface and, when
+    // not 0, the class; its calls-in-progress count is raised.
+    ZcomObject* FindObject(uint32_t interface_id, uint32_t class_id, bool remote_peer);
+    void EndCall(ZcomObject* object);
+
+    // Requests and replies.
+    enum class ReplyKind { kNone, kLock, kEvent };
+    std::shared_ptr<ZcomConnection> GetConnection(uint32_t address, uint16_t port, bool existing_only);
+    ZcomComSend* OpenRequest(ZcomObject* object, uint32_t address, uint16_t port, ReplyKind kind,
+                             ZcomLock* reply_lock, uint32_t& cookie, bool existing_only,
+                             const char* pass_phrase);
+    bool ReplyAllowed(ZcomObject* object, ZcomStream* stream);
+    bool SendMessage(ZcomStream* stream);
+    bool EndRead(ZcomStream* stream);
+    bool IsReceiveStream(ZcomStream* stream);
+    // The message stream on a connection that the stream is, or null.
+    ZcomComSocket* MessageStream(ZcomStream* stream);
+    void AddReceiveStream(ZcomComRecv* stream);
+    void RemoveReceiveStream(ZcomComRecv* stream);
+
+    // Called by a connection's reader.
+    void ConnectionEnded(ZcomConnection* connection);
+    // Serves a connect request: the handle given (0 when nothing was
+    // found) and the class id to send back.
+    uint32_t ServeConnect(ZcomConnection& connection, uint32_t interface_id, uint32_t& class_id);
+    void StartRawCall(std::shared_ptr<ZcomConnection> connection);
+    void StartFramedCall(ZcomComRecv* stream);
+    void StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload);
+    void ReleaseHandle(ZcomConnection& connection, uint32_t handle);
+    // Reads a handle from a message stream of the connection: a handle
+    // given to it or a transient one.
+    ZcomObject* ReadHandle(ZcomConnection& connection, ZcomStream& stream);
+
+    // Runs a task on a pool thread; the kernel's destructor waits for every
+    // task it started.
+    void RunTask(std::function<void()> task);
+
+  private:
+    struct ObjectEntry {
+        bool announced = false;
+        ZcomConnection* last_connection = nullptr;
+    };
+    using Endpoint = std::pair<uint32_t, uint16_t>;
+
+    void ServeCall(ZcomComRecv* stream, bool raw);
+    void Dispose(std::shared_ptr<ZcomConnection> connection);
+    std::shared_ptr<ZcomConnection> NewConnection();
+    bool ServedRemotely(ZcomObject* object) const;
+    void SetLastConnection(ZcomObject* object, ZcomConnection* connection);
+
+    ZcomKernel* owner_;
+    ZcomPointerProxy proxy_;
+    ZcomSocket listener_;
+    ZcomEvent idle_;
+    ZcomEvent start_;
+    ZcomEvent listening_;
+    mutable ZcomMutex mutex_;
+    uint32_t address_ = 0;
+    uint16_t port_ = 0;
+    int32_t connect_wait_;
+    int32_t send_wait_;
+    int32_t reply_timeout_;
+    std::atomic<bool> stopping_{false};
+    ZcomString address_text_;
+    std::map<ZcomObject*, ObjectEntry> objects_;
+    std::map<Endpoint, std::shared_ptr<ZcomConnection>> connections_;
+    // Keyed by the stream base: a pointer is cast to its message type only
+    // after its set has vouched for it.
+    std::set<ZcomStream*> receive_streams_;
+    std::set<ZcomStream*> awaiting_reply_;
+    std::set<ZcomStream*> one_way_;
+
+    std::mutex tasks_mutex_;
+    std::condition_variable tasks_done_;
+    int tasks_ = 0;
+};
