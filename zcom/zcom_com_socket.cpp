@@ -120,6 +120,12 @@ ZcomComSend::ZcomComSend(std::shared_ptr<ZcomConnection> connection, bool expect
 }
 
 bool ZcomComSend::Flush() {
+    bool ok = Send();
+    if (expects_reply_) connection_->MarkSent(cookie_);
+    return ok;
+}
+
+bool ZcomComSend::Send() {
     if (pieces_sent_ != 0) return FlushPieces();
     if (!IsOk()) return false;
     uint8_t* data = GetData();

@@ -72,6 +72,8 @@ class ZcomComSend : public ZcomComSocket {
     void SetCookie(uint32_t cookie) { cookie_ = cookie; }
 
   private:
+    bool Send();
+
     bool expects_reply_;
     uint32_t cookie_ = 0;
 };

@@ -306,8 +306,7 @@ bool ZcomConnection::TakeRawReply(uint8_t code) {
     }
     // The caller reads the rest from the socket and then ends the read,
     // which lets the receive lock go.
-    it->second->Stream()->ReadFromSocket(true);
-    it->second->Signal();
+    Deliver(it->second, nullptr);
     return true;
 }
 
@@ -331,13 +330,38 @@ bool ZcomConnection::TakeFramedReply() {
         ZcomLog::Write("Unknown lock ID %s.%d)", static_cast<const char*>(name_), cookie);
         return false;
     }
-    if (it->second->Stream()->TakeReply(payload)) {
-        it->second->Signal();
-    } else {
-        it->second->Fail();
-        ZcomLog::Write("Read or decode error %s.%d)", static_cast<const char*>(name_), cookie);
-    }
+    auto framed = std::make_unique<ZcomMemoryStream>(2048);
+    framed->Swap(payload);
+    Deliver(it->second, std::move(framed));
     return true;
+}
+
+void ZcomConnection::Deliver(CZcomLockHandler* handler, std::unique_ptr<ZcomMemoryStream> framed) {
+    if (!handler->Sent()) {
+        handler->Stash(std::move(framed));
+        return;
+    }
+    Complete(handler, std::move(framed));
+}
+
+void ZcomConnection::Complete(CZcomLockHandler* handler, std::unique_ptr<ZcomMemoryStream> framed) {
+    if (!framed) {
+        handler->Stream()->ReadFromSocket(true);
+        handler->Signal();
+    } else if (handler->Stream()->TakeReply(*framed)) {
+        handler->Signal();
+    } else {
+        handler->Fail();
+        ZcomLog::Write("Read or decode error %s.%d)", static_cast<const char*>(name_), int(handler->Id()));
+    }
+}
+
+void ZcomConnection::MarkSent(uint32_t cookie) {
+    ZcomMutexHolder hold(mutex_);
+    auto it = pending_.find(cookie);
+    if (it == pending_.end()) return;
+    it->second->MarkSent();
+    if (it->second->Stashed() && !it->second->Finished()) Complete(it->second, it->second->TakeStash());
 }
 
 bool ZcomConnection::ServeHello() {

@@ -68,6 +68,9 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     // removes it: 1 reply arrived, 0 connection failed, 2 timed out.
     int32_t WaitForReply(uint32_t cookie);
     void RemovePendingCall(uint32_t cookie);
+    // The request of the cookie has been sent: a reply that came first is
+    // delivered now.
+    void MarkSent(uint32_t cookie);
 
     void SetConnectWait(int32_t s) { socket_.SetConnectWait(s); }
     void SetSendWait(int32_t s);
@@ -87,6 +90,10 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     bool TakeFramedReply();
     bool ServeHello();
     bool ReadPayload(ZcomMemoryStream& into);
+    // Under the mutex: hands a reply (framed: its results; raw: null) to
+    // its pending call, or keeps it until the request has been sent.
+    void Deliver(CZcomLockHandler* handler, std::unique_ptr<ZcomMemoryStream> framed);
+    void Complete(CZcomLockHandler* handler, std::unique_ptr<ZcomMemoryStream> framed);
 
     ZcomKernelInternal* kernel_;
     uint32_t next_call_id_ = 0;

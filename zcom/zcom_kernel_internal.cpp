@@ -27,6 +27,28 @@ void RunHeapTask(void* task, ZcomMemoryStream*) {
     delete function;
 }
 
+// The object whose call (or disconnection) this thread is serving.
+thread_local const ZcomObject* serving = nullptr;
+// Set when the served object was destroyed inside its own call.
+thread_local bool serving_ended = false;
+
+class ServingScope {
+  public:
+    explicit ServingScope(const ZcomObject* object) : previous_(serving), previous_ended_(serving_ended) {
+        serving = object;
+        serving_ended = false;
+    }
+    ~ServingScope() {
+        serving = previous_;
+        serving_ended = previous_ended_;
+    }
+    bool Ended() const { return serving_ended; }
+
+  private:
+    const ZcomObject* previous_;
+    bool previous_ended_;
+};
+
 const char* Star(bool star) { return star ? "* " : ""; }
 
 ZcomString IdText(uint32_t id) {
@@ -58,6 +80,15 @@ ZcomKernelInternal::~ZcomKernelInternal() {
     Uninitialize();
     start_.Set();
     while (IsRunning()) ZcomSleep(20);
+    // Connections dialled by a kernel that never listened end here.
+    std::map<Endpoint, std::shared_ptr<ZcomConnection>> dialled;
+    {
+        ZcomMutexHolder hold(mutex_);
+        dialled.swap(connections_);
+    }
+    for (auto& entry : dialled) {
+        if (entry.second) Dispose(entry.second);
+    }
     {
         std::unique_lock<std::mutex> hold(tasks_mutex_);
         tasks_done_.wait(hold, [this] { return tasks_ == 0; });
@@ -229,8 +260,18 @@ bool ZcomKernelInternal::RemoveObject(ZcomObject* object) {
         ZcomMutexHolder hold(mutex_);
         known = objects_.erase(object) != 0;
     }
-    while (object->site_->calls_in_progress.load() != 0) ZcomSleep(50);
+    WaitForCalls(object);
     return known;
+}
+
+int32_t ZcomKernelInternal::OwnCalls(const ZcomObject* object) { return serving == object ? 1 : 0; }
+
+void ZcomKernelInternal::WaitForCalls(const ZcomObject* object) {
+    while (object->site_->calls_in_progress.load() > OwnCalls(object)) ZcomSleep(50);
+}
+
+void ZcomKernelInternal::NoteDestroyed(const ZcomObject* object) {
+    if (serving == object) serving_ended = true;
 }
 
 bool ZcomKernelInternal::Announce(ZcomObject* object) {
@@ -392,11 +433,16 @@ void ZcomKernelInternal::ConnectionEnded(ZcomConnection* connection) {
             if (entry.second.last_connection == connection) {
                 entry.second.last_connection = nullptr;
                 disconnected.push_back(entry.first);
+                entry.first->site_->calls_in_progress += 1;
             }
         }
     }
     if (ended) Dispose(ended);
-    for (ZcomObject* object : disconnected) object->Disconnected();
+    for (ZcomObject* object : disconnected) {
+        ServingScope scope(object);
+        object->Disconnected();
+        if (!scope.Ended()) EndCall(object);
+    }
 }
 
 // ---- requests and replies ----
@@ -551,8 +597,9 @@ void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
                            static_cast<const char*>(IdText(iface)), static_cast<const char*>(IdText(klass)),
                            static_cast<const char*>(connection.Name()));
         }
+        ServingScope scope(target);
         target->Invoke(stream, uint16_t(method), uint32_t(cookie));
-        EndCall(target);
+        if (!scope.Ended()) EndCall(target);
     }
     RemoveReceiveStream(stream);
     delete stream;  // lets the receive lock go if the call never ended its read

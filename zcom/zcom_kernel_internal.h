@@ -58,6 +58,14 @@ class ZcomKernelInternal : public ZcomThread {
     // not 0, the class; its calls-in-progress count is raised.
     ZcomObject* FindObject(uint32_t interface_id, uint32_t class_id, bool remote_peer);
     void EndCall(ZcomObject* object);
+    // Calls on the object the waiting thread may not wait for: the one it
+    // is serving itself (an object may end its own life in a call).
+    static int32_t OwnCalls(const ZcomObject* object);
+    // Waits until no other thread serves a call on the object.
+    static void WaitForCalls(const ZcomObject* object);
+    // Called by a destructor: a call serving the object on this thread must
+    // not touch it afterwards.
+    static void NoteDestroyed(const ZcomObject* object);
 
     // Requests and replies.
     enum class ReplyKind { kNone, kLock, kEvent };
@@ -99,6 +107,7 @@ class ZcomKernelInternal : public ZcomThread {
     using Endpoint = std::pair<uint32_t, uint16_t>;
 
     void ServeCall(ZcomComRecv* stream, bool raw);
+
     void Dispose(std::shared_ptr<ZcomConnection> connection);
     std::shared_ptr<ZcomConnection> NewConnection();
     bool ServedRemotely(ZcomObject* object) const;

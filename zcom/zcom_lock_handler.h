@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "zcom_event.h"
+#include "zcom_memory_stream.h"
 
 class ZcomComSend;
 class ZcomLock;
@@ -29,6 +31,20 @@ class CZcomLockHandler {
     int32_t Result() const { return result_; }
     bool Finished() const { return finished_; }
 
+    // A reply can arrive before its request has left the sender's hands;
+    // it then waits here until the sender is done with the stream.
+    bool Sent() const { return sent_; }
+    void MarkSent() { sent_ = true; }
+    void Stash(std::unique_ptr<ZcomMemoryStream> framed) {
+        stashed_ = true;
+        stash_ = std::move(framed);
+    }
+    bool Stashed() const { return stashed_; }
+    std::unique_ptr<ZcomMemoryStream> TakeStash() {
+        stashed_ = false;
+        return std::move(stash_);
+    }
+
   protected:
     // Signal and Fail act once: a call that failed to decode is failed
     // again when its connection ends.
@@ -42,6 +58,11 @@ class CZcomLockHandler {
     uint32_t id_;
     int32_t result_ = 0;
     bool finished_ = false;
+    bool sent_ = false;
+    bool stashed_ = false;
+    // The framed reply's results; null for a raw reply (read from the
+    // socket).
+    std::unique_ptr<ZcomMemoryStream> stash_;
 };
 
 class CZcomLockLockHandler : public CZcomLockHandler {

@@ -38,7 +38,8 @@ ZcomObject::~ZcomObject() {
         if (site_->registered) kernel->Proxy().UnregisterPointer(this);
         kernel->RemoveObject(this);
     }
-    while (site_->calls_in_progress.load() != 0) ZcomSleep(50);
+    ZcomKernelInternal::WaitForCalls(this);
+    ZcomKernelInternal::NoteDestroyed(this);
     if (kernel != nullptr) {
         for (int32_t i = 0; i < site_->registrations; ++i) kernel->Proxy().UnregisterPointer(this);
     }
@@ -109,6 +110,7 @@ ZcomStream* ZcomObject::BeginInvoke(uint16_t method, ZcomLock* reply_lock, const
     uint32_t cookie = 0;
     ZcomComSend* stream = nullptr;
     if (kernel != nullptr && state_ == ZCOM_STATE_REMOTE) {
+        Rebind();
         Kind kind = reply_lock != nullptr ? Kind::kLock : Kind::kEvent;
         stream = kernel->OpenRequest(this, address_, port_, kind, reply_lock, cookie, !site_->connected,
                                      pass_phrase);
@@ -122,10 +124,18 @@ ZcomStream* ZcomObject::BeginInvokeMethod(uint16_t method, const char* pass_phra
     uint32_t cookie = 0;
     ZcomComSend* stream = nullptr;
     if (kernel != nullptr && state_ == ZCOM_STATE_REMOTE) {
+        Rebind();
         stream = kernel->OpenRequest(this, address_, port_, Kind::kNone, nullptr, cookie, !site_->connected,
                                      pass_phrase);
     }
     return StartRequest(stream, method, cookie, nullptr);
+}
+
+void ZcomObject::Rebind() {
+    // A handle is good only on the connection it was given to: a connected
+    // proxy whose connection has ended asks for its object anew.
+    if (!site_->connected || site_->kernel->GetConnection(address_, port_, true)) return;
+    ConnectAt(address_, port_, class_id_);
 }
 
 ZcomStream* ZcomObject::StartRequest(ZcomComSend* stream, uint16_t method, uint32_t cookie,

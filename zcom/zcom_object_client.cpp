@@ -80,6 +80,10 @@ bool ZcomObject::ConnectRemote(const char* text, uint32_t class_id) {
         if (address == 0) return false;
     }
     if (kernel != nullptr && address == own_address && port == own_port) return ConnectLocal(class_id);
+    return ConnectAt(address, port, class_id);
+}
+
+bool ZcomObject::ConnectAt(uint32_t address, uint16_t port, uint32_t class_id) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (site_->kernel == nullptr) return false;
         uint32_t cookie = 0;

@@ -123,6 +123,9 @@ class ZcomObject {
 
   private:
     friend class ZcomKernelInternal;
+    void Rebind();
+    // Up to two connect requests to the kernel at address and port.
+    bool ConnectAt(uint32_t address, uint16_t port, uint32_t class_id);
     ZcomStream* StartRequest(class ZcomComSend* stream, uint16_t method, uint32_t cookie,
                              uint32_t* cookie_out);
 
