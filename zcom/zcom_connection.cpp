@@ -71,9 +71,11 @@ void ZcomConnection::SetReplyTimeout(int32_t s) {
 }
 
 bool ZcomConnection::Send(const void* data, uint32_t n) {
-    if (stopping_) return false;
+    if (stopping_ || send_failed_) return false;
     if (socket_.SendAll(data, n)) return true;
-    Stop();
+    // The reader then ends the connection as broken, which removes it from
+    // the kernel; writers still queued for the send lock fail at once.
+    send_failed_ = true;
     CloseSocket();
     return false;
 }

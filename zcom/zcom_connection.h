@@ -53,7 +53,7 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     void LockSend() { send_lock_.Lock(); }
     void UnlockSend() { send_lock_.Unlock(); }
     void UnlockReceive() { receive_lock_.Unlock(); }
-    // Sends n bytes while the caller holds the send lock; a failure stops
+    // Sends n bytes while the caller holds the send lock; a failure ends
     // the connection (a message cut short leaves the peer out of step).
     bool Send(const void* data, uint32_t n);
     // Sends one whole small message under the send lock.
@@ -106,6 +106,7 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<int32_t> reply_wait_;
     std::atomic<int32_t> reply_timeout_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> send_failed_{false};
     std::atomic<int32_t> peer_level_{-1};
     std::set<uint32_t> given_;
 };
