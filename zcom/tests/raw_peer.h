@@ -37,8 +37,11 @@ inline uint32_t Get32(const Bytes& b, size_t at) {
 
 class RawPeer {
   public:
-    explicit RawPeer(uint16_t port) {
+    // receive_buffer: a small socket receive buffer (0: the system's).
+    explicit RawPeer(uint16_t port, int receive_buffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receive_buffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(port);
@@ -83,7 +86,7 @@ class RawPeer {
         for (;;) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, ms) <= 0) return false;
-            uint8_t buffer[256];
+            static thread_local uint8_t buffer[65536];
             ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
             if (got <= 0) return true;
         }

@@ -56,7 +56,7 @@ TEST(ZcomLoad, EveryCallOfEveryClientGetsItsOwnReply) {
 
 TEST(ZcomLoad, ClientThatNeverReadsDoesNotHoldUpTheOthers) {
     LoadServer s;
-    RawPeer stuck(s.kernel.GetPort());
+    RawPeer stuck(s.kernel.GetPort(), 65536);
     Bytes hello{6, 0, 0, 0, 0, 30, 0, 0, 0};
     PutText(hello, "Tarvik Component Object Model");
     ASSERT_TRUE(stuck.Send(hello));
@@ -83,7 +83,10 @@ TEST(ZcomLoad, ClientThatNeverReadsDoesNotHoldUpTheOthers) {
         ASSERT_TRUE(stuck.Send(call));
     }
     EXPECT_EQ(RunClients(s.Location(), 4, 200), 4 * 200);
-    // The kernel gave up on the stuck peer after its send wait.
+    // The kernel gives up on the stuck peer after its send wait (1 s, and
+    // at most one more second of retry); only then does the peer read what
+    // was sent before and find the connection closed.
+    ZcomSleep(3000);
     EXPECT_TRUE(stuck.ClosedWithin(20000));
 }
 
