@@ -36,7 +36,7 @@ class EchoServer : public ZcomObject {
                 s->ReadInt32(b);
                 if (!ArgumentsRead(s) || !s->IsOk()) return;
                 BeginReply(s, cookie);
-                s->WriteInt32(a + b);
+                s->WriteInt32(int32_t(uint32_t(a) + uint32_t(b)));  // wraps, as peers may send anything
                 SendMessage(s);
                 return;
             }

@@ -4,7 +4,9 @@
 #include "zcom_connection_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ZcomConnectionFuzzTarget* target = new ZcomConnectionFuzzTarget;
-    if (target->Ready()) target->Feed(data, size);
+    // Destroyed at exit, after the kernel has finished every disposal it
+    // started.
+    static ZcomConnectionFuzzTarget target;
+    if (target.Ready()) target.Feed(data, size);
     return 0;
 }
