@@ -1,8 +1,417 @@
 #include "pre_step.h"
 
-CAE_PreStep::CAE_PreStep()
-    : levelSums(static_cast<std::size_t>(kAreas) * kLevels, 0.0), levelCounts(kLevels, 0u) {
-    for (int a = 0; a < kAreas; ++a) areas[a] = levelSums.data() + static_cast<std::size_t>(a) * kLevels;
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "pipeline/engine_image.h"
+
+namespace {
+
+// Byte offsets of R, G, B and alpha inside one pixel, and the pixel size, of
+// a pixel-interleaved colour order. Grey reads its one byte as all three.
+struct PixelLayout {
+    int r, g, b, a;
+    int bytes;
+};
+
+PixelLayout LayoutOf(int32_t order) {
+    switch (order) {
+        case AV_BGR:
+            return {2, 1, 0, -1, 3};
+        case AV_Gray:
+            return {0, 0, 0, -1, 1};
+        case AV_BGRA:
+            return {2, 1, 0, 3, 4};
+        case AV_RGBA:
+            return {0, 1, 2, 3, 4};
+        case AV_ABGR:
+            return {3, 2, 1, 0, 4};
+        case AV_ARGB:
+            return {1, 2, 3, 0, 4};
+        default:
+            return {0, 1, 2, -1, 3};
+    }
+}
+
+bool ExifAbsent(const AE_ExifValues& e) {
+    const int16_t ints[6] = {e.Flash,    e.LightSource, e.Sharpness,
+                             e.Contrast, e.Saturation,  e.ISOSpeedRatings};
+    for (int16_t v : ints)
+        if (v != kAbsentInt16) return false;
+    const float floats[5] = {e.ShutterSpeedValue, e.FNumber, e.ApertureValue, e.ExposureTime,
+                             e.BrightnessValue};
+    for (float v : floats)
+        if (!(v < -32767.0f)) return false;
+    return true;
+}
+
+}  // namespace
+
+CAE_PreStep::CAE_PreStep() {
+    try {
+        levelSums.assign(static_cast<std::size_t>(kAreas) * kLevels, 0.0);
+        levelCounts.assign(kLevels, 0u);
+        for (int a = 0; a < kAreas; ++a) areas[a] = levelSums.data() + static_cast<std::size_t>(a) * kLevels;
+    } catch (const std::bad_alloc&) {
+        levelSums.clear();
+        levelCounts.clear();
+        for (double*& a : areas) a = nullptr;
+    }
 }
 
 CAE_PreStep::~CAE_PreStep() = default;
+
+bool CAE_PreStep::HasAlpha() const {
+    return image != nullptr && (image->alphaMode == 2 ? image->alphaData != nullptr : image->alphaMode == 1);
+}
+
+CAE_PreStep::RowAccess CAE_PreStep::Row(uint64_t y) const { return RowOf(*image, y); }
+
+CAE_PreStep::RowAccess CAE_PreStep::RowOf(const AE_Image& img, uint64_t y) {
+    RowAccess r{};
+    const uint64_t bpl = img.bytesPerLine;
+    if (img.interleave == AV_LineInt) {
+        const uint8_t* line = img.data + y * 3 * bpl;
+        // Channel lines lie in the byte order of the colour order.
+        const bool redFirst = img.colorOrder != AV_BGR;
+        r.c[0] = line + (redFirst ? 0 : 2) * bpl;
+        r.c[1] = line + bpl;
+        r.c[2] = line + (redFirst ? 2 : 0) * bpl;
+        r.step = 1;
+    } else if (img.interleave == AV_PlaneInt) {
+        const uint64_t plane = img.height * bpl;
+        const bool redFirst = img.colorOrder != AV_BGR;
+        r.c[0] = img.data + (redFirst ? 0 : 2) * plane + y * bpl;
+        r.c[1] = img.data + plane + y * bpl;
+        r.c[2] = img.data + (redFirst ? 2 : 0) * plane + y * bpl;
+        r.step = 1;
+    } else {
+        const PixelLayout l = LayoutOf(img.colorOrder);
+        const uint8_t* line = img.data + y * bpl;
+        r.c[0] = line + l.r;
+        r.c[1] = line + l.g;
+        r.c[2] = line + l.b;
+        r.step = static_cast<uint64_t>(l.bytes);
+        if (img.alphaMode == 1 && l.a >= 0) {
+            r.alpha = line + l.a;
+            r.alphaStep = r.step;
+        }
+    }
+    if (img.alphaMode == 2 && img.alphaData != nullptr) {
+        r.alpha = img.alphaData + y * img.width;
+        r.alphaStep = 1;
+    }
+    return r;
+}
+
+uint8_t CAE_PreStep::GetChannel(uint64_t x, uint64_t y, int c, const AE_Image* img) const {
+    const RowAccess r = RowOf(img != nullptr ? *img : *image, y);
+    return r.c[c][x * r.step];
+}
+
+uint32_t CAE_PreStep::BorderHistogram(double fraction, bool levelsOnly) {
+    const AE_Image& img = *image;
+    std::fill(std::begin(borderLevels), std::end(borderLevels), 0u);
+    if (!levelsOnly)
+        for (auto& h : borderChannels) std::fill(std::begin(h), std::end(h), 0);
+    const uint64_t w = img.width, h = img.height;
+    uint64_t m = static_cast<uint64_t>(std::max(0.0, fraction * double(w + h) * 0.5));
+    m = std::max<uint64_t>(m, 1);
+    m = std::min({m, w / 2, h / 2});
+    const bool alpha = HasAlpha();
+    uint32_t opaque = 0;
+    uint32_t count = 0;
+    for (uint64_t y = 0; y < h; ++y) {
+        const RowAccess r = Row(y);
+        const bool fullRow = y < m || y >= h - m;
+        auto add = [&](uint64_t x) {
+            const uint8_t R = r.c[0][x * r.step], G = r.c[1][x * r.step], B = r.c[2][x * r.step];
+            ++borderLevels[R + G + B];
+            if (!levelsOnly) {
+                ++borderChannels[0][R];
+                ++borderChannels[1][G];
+                ++borderChannels[2][B];
+            }
+            if (alpha && r.alpha[x * r.alphaStep] == 255) ++opaque;
+            ++count;
+        };
+        if (fullRow) {
+            for (uint64_t x = 0; x < w; ++x) add(x);
+        } else {
+            for (uint64_t x = 0; x < m; ++x) add(x);
+            for (uint64_t x = w - m; x < w; ++x) add(x);
+        }
+    }
+    borderPixels = count;
+    borderHistogramState = levelsOnly ? 1 : 2;
+    return alpha ? opaque : 0;
+}
+
+void CAE_PreStep::ImageHistogram(bool levelsOnly) {
+    if (imageHistogramState == 2 || (levelsOnly && imageHistogramState == 1)) return;
+    const AE_Image& img = *image;
+    std::fill(std::begin(imageLevels), std::end(imageLevels), 0u);
+    if (!levelsOnly)
+        for (auto& h : imageChannels) std::fill(std::begin(h), std::end(h), 0);
+    const bool alpha = HasAlpha();
+    uint32_t n = 0;
+    for (uint64_t y = 0; y < img.height; ++y) {
+        const RowAccess r = Row(y);
+        for (uint64_t x = 0; x < img.width; ++x) {
+            if (alpha && r.alpha[x * r.alphaStep] != 255) continue;
+            const uint8_t R = r.c[0][x * r.step], G = r.c[1][x * r.step], B = r.c[2][x * r.step];
+            ++imageLevels[R + G + B];
+            if (!levelsOnly) {
+                ++imageChannels[0][R];
+                ++imageChannels[1][G];
+                ++imageChannels[2][B];
+            }
+            ++n;
+        }
+    }
+    imageSamples = n;
+    imageHistogramState = levelsOnly ? 1 : 2;
+}
+
+void CAE_PreStep::RowColumnProfiles() {
+    if (profilesState == 1) return;
+    profilesState = 1;
+    profilesValid = false;
+    const AE_Image& img = *image;
+    const uint64_t w = img.width, h = img.height;
+    try {
+        for (int c = 0; c < 3; ++c) {
+            rowProfiles[c].resize(h);
+            columnProfiles[c].resize(w);
+        }
+        columnSums.resize(w);
+    } catch (const std::bad_alloc&) {
+        return;  // no profiles; the score treats the edges as absent
+    }
+    for (int c = 0; c < 3; ++c) {
+        std::fill(columnSums.begin(), columnSums.end(), 0u);
+        for (uint64_t y = 0; y < h; ++y) {
+            const RowAccess r = Row(y);
+            uint64_t sum = 0;
+            for (uint64_t x = 0; x < w; ++x) {
+                const uint8_t v = r.c[c][x * r.step];
+                sum += v;
+                columnSums[x] += v;
+            }
+            rowProfiles[c][y] = double(sum) / double(w);
+        }
+        for (uint64_t x = 0; x < w; ++x) columnProfiles[c][x] = double(columnSums[x]) / double(h);
+    }
+    profilesValid = true;
+}
+
+double CAE_PreStep::LevelSpread(double& spread) {
+    ImageHistogram(true);
+    const uint32_t n = imageSamples;
+    spread = 0.0;
+    if (n == 0) return 0.0;
+    const uint32_t peak = *std::max_element(std::begin(imageLevels), std::end(imageLevels));
+    const double q = double(peak) / double(n);
+    const uint32_t lowLimit = static_cast<uint32_t>(double(n) * 0.01);
+    int low = 0;
+    if (lowLimit > 0) {
+        uint64_t sum = 0;
+        for (int l = 0; l < kLevels; ++l) {
+            sum += imageLevels[l];
+            low = l;
+            if (sum >= lowLimit) break;
+        }
+    }
+    const uint32_t highLimit = static_cast<uint32_t>(double(n) * 0.010000000000000009);
+    int high = 0;
+    if (highLimit > 0) {
+        uint64_t sum = 0;
+        for (int l = kLevels - 1; l >= 0; --l) {
+            sum += imageLevels[l];
+            high = l;
+            if (sum >= highLimit) break;
+        }
+    }
+    spread = double(high - low) * q / 765.0;
+    return q;
+}
+
+double CAE_PreStep::ArtificialScore() {
+    const AE_Image& img = *image;
+    const uint32_t opaque = BorderHistogram(borderFraction, true);
+    const uint32_t band = borderPixels;
+    if (band == 0) return 0.0;  // an image one pixel wide or high has no band
+    const uint32_t peak = *std::max_element(std::begin(borderLevels), std::end(borderLevels));
+    double p = double(peak) / double(band);
+    if (HasAlpha() && opaque < band) {
+        p -= double(band - opaque) / double(band);
+        if (!(p > 0.0)) p = 0.5;
+    }
+    if (p > 0.75 || p < 0.01) return p;
+
+    RowColumnProfiles();
+    double edges = 0.0;
+    if (profilesValid) {
+        const int64_t w = int64_t(img.width), h = int64_t(img.height);
+        int64_t k = h < 40 ? h / 4 : 10;
+        if (4 * k > w) k = w / 4;
+        auto jump = [](const std::vector<double>* p, int64_t i) {
+            double s = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                const double d = p[c][size_t(i + 1)] - p[c][size_t(i)];
+                s += d * d;
+            }
+            return std::sqrt(s / 3.0);
+        };
+        for (int64_t y = k; y + 1 < h - k; ++y) {
+            const double d = jump(rowProfiles, y);
+            if (d > 30.0) edges += d;
+        }
+        for (int64_t x = k; x + 1 < w - k; ++x) {
+            const double d = jump(columnProfiles, x);
+            if (d > 30.0) edges += d;
+        }
+    }
+    const double e = 1.0 - 1.0 / (edges / (double(img.width + img.height) * 30.0 / 1024.0) + 1.0);
+    double g = 0.0;
+    const double q = LevelSpread(g);
+    return (e + (q + g) / 2.0) / 2.0;
+}
+
+double CAE_PreStep::EvaluateMonochrome(uint32_t n) {
+    if (levelCounts.empty() || levelSums.empty() || n == 0) return 0.0;
+    double sr = 0.0, sg = 0.0, sb = 0.0, v = 0.0;
+    for (int l = 1; l < kLevels - 1; ++l) {
+        const uint32_t c = levelCounts[size_t(l)];
+        if (c == 0) continue;
+        const double dc = double(c);
+        sr += areas[0][l];
+        sg += areas[1][l];
+        sb += areas[2][l];
+        for (int ch = 0; ch < 3; ++ch) {
+            const double mean = areas[ch][l] / dc;
+            v += (areas[3 + ch][l] / dc - mean * mean) * dc;
+        }
+    }
+    const uint64_t ends = uint64_t(levelCounts[0]) + levelCounts[kLevels - 1];
+    const double nn = ends < n ? double(n - ends) : double(n);
+    const double mr = sr / nn, mg = sg / nn, mb = sb / nn;
+    const double s = mr + mg + mb;
+    const double w = v / (3.0 * nn);
+    double d = 1.0 / 3.0;
+    if (mr > d * s) d = mr / s;
+    if (mg > d * s) d = mg / s;
+    if (mb > d * s) d = mb / s;
+
+    double index;
+    if (w < 0.00001) {
+        index = 1.0;
+        if (d > 0.8) {
+            index = 0.0;
+        } else if (d > 0.7) {
+            index = (0.8 - d) * 10.0;
+        }
+    } else if (w < 1.0) {
+        if (s < 5.0) {
+            index = s / 5.0;
+        } else if (w <= 0.001 * s) {
+            index = 1.0;
+        } else if (w > 0.01 * s) {
+            index = 0.0;
+        } else {
+            index = 1.0 - (w - 0.001 * s) / (0.009 * s);
+        }
+        if (d > 0.8) {
+            index = 0.0;
+        } else if (d > 0.7) {
+            index = (0.8 - d) * 10.0;
+        }
+    } else if (w < 5.0) {
+        index = (5.0 - w) * 0.25;
+        if (w > 0.05 * s) {
+            index = 0.0;
+        } else if (w > 0.025 * s) {
+            index *= 1.0 - (w - 0.025 * s) / (0.05 * s);
+        }
+        if (d > 0.6) {
+            index = 0.0;
+        } else if (d > 0.5) {
+            index *= (0.6 - d) * 10.0;
+        }
+    } else {
+        index = 0.0;
+    }
+    return index;
+}
+
+double CAE_PreStep::MonochromeIndex() {
+    const AE_Image& img = *image;
+    if (img.cms.inputColorSpace == AV_Gray) return 1.0;
+    if (levelCounts.empty() || levelSums.empty()) return 0.0;
+    std::fill(levelCounts.begin(), levelCounts.end(), 0u);
+    std::fill(levelSums.begin(), levelSums.end(), 0.0);
+    const bool alpha = HasAlpha();
+    uint32_t n = 0;
+    double index = 0.0;
+    for (uint64_t pass = 0; pass < 50; ++pass) {
+        for (uint64_t y = pass; y < img.height; y += 50) {
+            const RowAccess r = Row(y);
+            for (uint64_t x = 0; x < img.width; ++x) {
+                if (alpha && r.alpha[x * r.alphaStep] != 255) continue;
+                const double R = r.c[0][x * r.step], G = r.c[1][x * r.step], B = r.c[2][x * r.step];
+                const int level = int(R + G + B);
+                ++levelCounts[size_t(level)];
+                areas[0][level] += R;
+                areas[1][level] += G;
+                areas[2][level] += B;
+                areas[3][level] += R * R;
+                areas[4][level] += G * G;
+                areas[5][level] += B * B;
+                ++n;
+            }
+        }
+        // A fully transparent image has no samples: index 0.
+        index = EvaluateMonochrome(n);
+        if (index < 0.001) break;
+    }
+    return index;
+}
+
+void CAE_PreStep::FlashCheck(AE_Image& img) const {
+    const int16_t flash = img.exif.Flash;
+    if (flashCheckThreshold < 0.99 && flash != kAbsentInt16 && flash % 2 == 0) img.monochromeForRedEye = 0;
+}
+
+int32_t CAE_PreStep::Classify(AE_Image& img) {
+    if (img.width == 0 || img.height == 0 || img.data == nullptr) return -1;
+    imageHistogramState = borderHistogramState = profilesState = 0;
+    image = &img;
+    rgbaType = AE_Image::AlphaPlacement(img.colorOrder);
+    img.monochromeForRedEye = 0;
+    img.monochromeMeasures[0] = 0.0;  // artificial score
+    img.monochromeMeasures[1] = 0.0;  // monochrome index
+    img.artificial = 0;
+    img.monochrome = 0;
+
+    double threshold = artificialThreshold;
+    if (threshold > 0.0) {
+        if (ExifAbsent(img.exif)) threshold *= 0.75;
+        img.monochromeMeasures[0] = ArtificialScore();
+        if (img.monochromeMeasures[0] > threshold) img.artificial = 1;
+    }
+    if (monochromeThreshold > 0.0) {
+        img.monochromeMeasures[1] = MonochromeIndex();
+        if (img.monochromeMeasures[1] > monochromeThreshold) {
+            img.monochrome = 1;
+            img.monochromeForRedEye = 1;
+        }
+    }
+    if (flashCheckThreshold > 0.0) FlashCheck(img);
+    return 0;
+}
+
+int32_t DetectMonochrome(CAE_PreStep* detector, AE_Image* working, AE_Image* /*destination*/) {
+    if (detector == nullptr || working == nullptr) return -1;
+    return detector->Classify(*working);
+}

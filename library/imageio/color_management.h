@@ -61,6 +61,10 @@ class CAE_ColorManagement {
     // (1 JPEG selects the reversed CMYK format) and an interleave.
     static cmsUInt32Number GetTransformFormat(int32_t colorOrder, int32_t sourceFormat, int32_t interleave);
 
+    // Frees the residual; the image's residual fields are cleared when they
+    // refer to it.
+    void ReleaseResidual(AE_Image& img);
+
     // State left by SetupProfiles, for the steps that follow.
     bool InputSkipped() const { return inputSkipped_ != 0; }
     bool OutputSkipped() const { return outputSkipped_ != 0; }
@@ -102,7 +106,6 @@ class CAE_ColorManagement {
     int32_t ComputeResidual(AE_Image& img);
     int32_t AddResidual(AE_Image& img);
     bool AllocateResidual(AE_Image& img, uint64_t lineBytes);
-    void ReleaseResidual(AE_Image& img);
 
     static void OnLittleCmsError(cmsContext context, cmsUInt32Number code, const char* text);
 

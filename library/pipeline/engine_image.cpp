@@ -109,6 +109,7 @@ void AE_Image::ResetAttributes() {
     resizeFactorY = -1.0;
     resized = 0;
     inputMegapixels = -1.0;
+    resizeRole = 0;
 
     resolutionUnit = kAbsentInt16;
     resolutionX = -1.0f;

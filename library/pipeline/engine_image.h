@@ -124,6 +124,7 @@ struct AE_CmsResults {
 // fields here in their order. The reset touches only the probability.
 struct AE_NoiseAnalysis {
     double noiseProbability = 0.0;
+    double effectiveStrength = 0.0;  // strength the noise reduction applies
 };
 
 class AE_Image {
@@ -223,11 +224,17 @@ class AE_Image {
     // 10. Noise analysis.
     AE_NoiseAnalysis noise;
 
-    // 11. Geometry set-up results.
+    // 11. Geometry set-up results (the resize record).
     double resizeFactorX = -1.0;
     double resizeFactorY = -1.0;
-    int32_t resized = 0;
+    int32_t resized = 0;  // 1 when the source is cropped
     double inputMegapixels = -1.0;
+    int32_t resizeMode = 0;
+    int32_t cropTop = 0;  // inclusive crop rectangle of the source
+    int32_t cropLeft = 0;
+    int32_t cropBottom = 0;
+    int32_t cropRight = 0;
+    int32_t resizeRole = 0;  // 0 source, 1 destination
 
     // 12. Profiles and alpha (borrowed from the caller's record).
     unsigned char* iccInputProfile = nullptr;

@@ -36,6 +36,16 @@ class CAE_Resize {
     AlignedArray<int32_t> horizontalPositions;
     // Line store of the resize step.
     AlignedArray<uint8_t> workBuffer;
+
+    // Geometry of the current call, written by InitResizeInfo.
+    double cubicParameter = 0.5;
+    int32_t mode = 0;                                                  // ResizeMode 0..4
+    int32_t cropTop = 0, cropLeft = 0, cropBottom = 0, cropRight = 0;  // inclusive
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double inputMegapixels = -1.0;
+    int32_t cropNeeded = 0;
+    int32_t scaleNeeded = 0;
 };
 
 // A new resize object, or null when it cannot be allocated.

@@ -1,0 +1,129 @@
+// The result copy and the statistics update of the correction main routine.
+#include "correction_main.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "handle_fixture.h"
+#include "image_record.h"
+#include "pipeline/engine_image.h"
+#include "pipeline/step_masks.h"
+
+namespace {
+
+struct Records {
+    std::unique_ptr<AV_Image> s{new AV_Image};
+    std::unique_ptr<AV_Image> d{new AV_Image};
+    Records(int sw, int sh, int dw, int dh) {
+        InitImageRecord(s.get(), AV_RGB, AV_PixelInt);
+        InitImageRecord(d.get(), AV_RGB, AV_PixelInt);
+        s->Width = sw;
+        s->Height = sh;
+        d->Width = dw;
+        d->Height = dh;
+    }
+};
+
+struct CountRow {
+    const char* name;
+    int16_t AV_Image::*flag;
+    bool counted;
+};
+
+void PrintTo(const CountRow& row, std::ostream* os) { *os << row.name; }
+
+class UpdateStatisticsTest : public HandleTest, public testing::WithParamInterface<CountRow> {};
+
+TEST_P(UpdateStatisticsTest, CountsOnlyTheCountedSteps) {
+    Records r(1024, 512, 512, 256);
+    r.d.get()->*GetParam().flag = 1;
+    handle->clockStart = 1000;
+    handle->clockEnd = 3500;
+    ASSERT_EQ(UpdateStatistics(handle, r.s.get(), r.d.get()), 0);
+    ASSERT_EQ(UpdateStatistics(handle, r.s.get(), r.d.get()), 0);
+    if (GetParam().counted) {
+        EXPECT_EQ(handle->imageCount, 2u);
+        EXPECT_DOUBLE_EQ(handle->megapixelsIn, 1.0);
+        EXPECT_DOUBLE_EQ(handle->megapixelsOut, 0.25);
+        EXPECT_DOUBLE_EQ(handle->seconds, 5.0);
+        EXPECT_DOUBLE_EQ(r.s->Seconds, 2.5);
+        EXPECT_DOUBLE_EQ(r.d->Seconds, 2.5);
+    } else {
+        EXPECT_EQ(handle->imageCount, 0u);
+        EXPECT_EQ(handle->megapixelsIn, 0.0);
+        EXPECT_EQ(r.s->Seconds, 0.0);
+        EXPECT_EQ(r.d->Seconds, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CorrectionMain, UpdateStatisticsTest,
+                         testing::Values(CountRow{"Enhancement", &AV_Image::IeApplied, true},
+                                         CountRow{"RedEye", &AV_Image::RerApplied, true},
+                                         CountRow{"NoiseReduction", &AV_Image::NrApplied, true},
+                                         CountRow{"LocalSharpening", &AV_Image::LocalShpApplied, true},
+                                         CountRow{"GlobalSharpening", &AV_Image::GlobalShpApplied, true},
+                                         CountRow{"Resize", &AV_Image::ResizeApplied, true},
+                                         CountRow{"Faces", &AV_Image::FdApplied, false},
+                                         CountRow{"Grain", &AV_Image::GaApplied, false},
+                                         CountRow{"SkinTone", &AV_Image::SkinToneAdjApplied, false},
+                                         CountRow{"AdaptiveFlash", &AV_Image::AdaptiveFlashApplied, false}),
+                         [](const testing::TestParamInfo<CountRow>& info) { return info.param.name; });
+
+TEST(UpdateStatistics, RefusesNullAndInvalidHandles) {
+    Records r(8, 8, 8, 8);
+    EXPECT_EQ(UpdateStatistics(nullptr, r.s.get(), r.d.get()), AV_ErrNullHandle);
+    alignas(16) unsigned char fake[sizeof(AV_EnhanceHandle)] = {'A', 'R', 'V', 'L', 2};
+    EXPECT_EQ(UpdateStatistics(reinterpret_cast<AV_EnhanceHandle*>(fake), r.s.get(), r.d.get()),
+              AV_ErrInvalidHandle);
+}
+
+TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
+    Records r(64, 32, 64, 32);
+    std::unique_ptr<AE_Image> e(new AE_Image());
+    e->doneMask = kDoneEnhancement | kDoneGrain | kDoneFaces | kDoneSkinTone;
+    e->monochrome = 1;
+    e->artificial = 0;
+    e->analysis.brightnessCorrStrength = 0.25;
+    e->noise.effectiveStrength = 0.7;  // not copied without done bit 0x20
+    e->cms.inputColorSpace = AV_Gray;
+    std::strcpy(e->cms.inputText, "input profile");
+    e->resizeFactorX = 2.0;
+    e->cropTop = 3;
+    e->cropRight = 9;
+    int32_t landmarks[6] = {1, 2, 3, 4, 5, 6};
+    e->faceCount = 1;
+    e->faces[0].score = 0.9;
+    e->faces[0].landmarks = landmarks;
+    e->faces[0].landmarkCount = 6;
+    CopyResultsToImage(r.s.get(), e.get());
+    const AV_Image& s = *r.s;
+    EXPECT_EQ(s.EngineImage, e.get());
+    EXPECT_EQ(s.IeApplied, 1);
+    EXPECT_EQ(s.GaApplied, 1);
+    EXPECT_EQ(s.FdApplied, 1);
+    EXPECT_EQ(s.SkinToneAdjApplied, 1);
+    EXPECT_EQ(s.NrApplied, 0);
+    EXPECT_EQ(s.IsMonochrome, 1);
+    EXPECT_EQ(s.BrightnessCorrStrength, 0.25);
+    EXPECT_EQ(s.NoiseStrength, 0.0);
+    EXPECT_EQ(s.InputColorSpace, AV_Gray);
+    EXPECT_STREQ(s.IccInputText, "input profile");
+    EXPECT_EQ(s.ResizeFactorX, 2.0);
+    EXPECT_EQ(s.RoiTop, 3);
+    EXPECT_EQ(s.RoiRight, 9);
+    ASSERT_EQ(s.FaceCount, 1u);
+    EXPECT_EQ(s.Faces[0].Reliability, 0.9);
+    ASSERT_EQ(s.Faces[0].LandmarkCount, 6);
+    EXPECT_EQ(std::memcmp(s.Faces[0].Landmarks, landmarks, sizeof landmarks), 0);
+    // A second copy replaces the landmark array instead of leaking it.
+    CopyResultsToImage(r.s.get(), e.get());
+    ResetImageResults(r.s.get());
+    EXPECT_EQ(r.s->Faces[0].Landmarks, nullptr);
+    CopyResultsToImage(nullptr, e.get());
+    CopyResultsToImage(r.s.get(), nullptr);
+}
+
+}  // namespace

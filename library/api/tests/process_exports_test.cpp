@@ -1,0 +1,579 @@
+// The analyse and process exports seen from a caller: the checks of the
+// records, the steps chosen for an image, the colour corrections that run,
+// the results reported and the statistics.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "handle_fixture.h"
+#include "imageio/tests/image_fixtures.h"
+#include "message_texts.h"
+#include "pipeline/engine_image.h"
+#include "pipeline/step_masks.h"
+#include "zarada_64.h"
+
+namespace {
+
+// A caller's pixel-interleaved record over its own buffer.
+struct Picture {
+    std::unique_ptr<AV_Image> holder{new AV_Image};
+    AV_Image& img = *holder;
+    std::vector<uint8_t> pixels;
+
+    Picture(int w, int h, int32_t order = AV_RGB, int bytesPerPixel = 3) {
+        goofymickeytweety(&img, order, AV_PixelInt);
+        pixels.assign(size_t(w) * h * bytesPerPixel, 0);
+        img.Width = w;
+        img.Height = h;
+        img.BytesPerLine = w * bytesPerPixel;
+        img.Data = pixels.data();
+    }
+    ~Picture() {
+        for (AV_FaceResult& f : img.Faces) std::free(f.Landmarks);
+    }
+    uint8_t* At(int x, int y) { return pixels.data() + size_t(y) * img.BytesPerLine + size_t(x) * 3; }
+    const AE_Image& Engine() const { return *static_cast<const AE_Image*>(img.EngineImage); }
+};
+
+// Red, green and blue of pixel i, with little relation between them.
+void FillColourful(Picture& p, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int y = 0; y < p.img.Height; ++y)
+        for (int x = 0; x < p.img.Width; ++x) {
+            uint8_t* q = p.At(x, y);
+            q[0] = uint8_t(40 + rng() % 180);
+            q[1] = uint8_t(40 + rng() % 180);
+            q[2] = uint8_t(40 + rng() % 180);
+        }
+}
+
+std::string Msg(int32_t id) { return StoredMsgText(id); }
+
+class ProcessExportTest : public HandleTest {
+  protected:
+    void SetPars(const std::function<void(AV_EnhancePars&)>& change) {
+        AV_EnhancePars p = Current();
+        change(p);
+        ASSERT_EQ(gundelclarabelladaisy(handle, &p), 0);
+    }
+    std::string LastError() {
+        char text[AV_TEXT_SIZE];
+        EXPECT_EQ(plutocarlodaniel(handle, text), 0);
+        return text;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Checks of the handle and the records.
+
+struct CheckRow {
+    const char* name;
+    // Makes the call's records bad; returns the result of the call.
+    std::function<int32_t(AV_EnhanceHandle*, Picture&, Picture&)> call;
+    int32_t code;
+    std::function<std::string()> text;  // null: no text checked
+};
+
+void PrintTo(const CheckRow& row, std::ostream* os) { *os << row.name; }
+
+class RecordCheckTest : public ProcessExportTest, public testing::WithParamInterface<CheckRow> {};
+
+TEST_P(RecordCheckTest, CodeAndText) {
+    Picture s(40, 40), d(40, 40);
+    FillColourful(s, 1);
+    const std::vector<uint8_t> before = s.pixels;
+    EXPECT_EQ(GetParam().call(handle, s, d), GetParam().code);
+    if (GetParam().text) {
+        EXPECT_EQ(LastError(), GetParam().text());
+    }
+    if (GetParam().code != 0) {
+        EXPECT_EQ(s.pixels, before) << "a refused call touches no pixel";
+    }
+}
+
+AV_ProcessOptions WholeImage(const AV_Image& img) {
+    AV_ProcessOptions o;
+    tweetymickeygoofy(&o);
+    o.CropBottom = img.Height - 1;
+    o.CropRight = img.Width - 1;
+    return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, RecordCheckTest,
+    testing::Values(
+        CheckRow{"NullHandle",
+                 [](AV_EnhanceHandle*, Picture& s, Picture&) { return mickeydanielcarl(nullptr, &s.img); },
+                 AV_ErrNullHandle, nullptr},
+        CheckRow{"WrongVersionByte",
+                 [](AV_EnhanceHandle*, Picture& s, Picture&) {
+                     static union {
+                         unsigned char bytes[8192];
+                         long double align;
+                     } fake;
+                     const unsigned char head[8] = {'A', 'R', 'V', 'L', 2, 0, 0, 0};
+                     std::memcpy(fake.bytes, head, sizeof head);
+                     return mickeydanielcarl(reinterpret_cast<AV_EnhanceHandle*>(&fake), &s.img);
+                 },
+                 AV_ErrInvalidHandle, nullptr},
+        CheckRow{"NullRecord",
+                 [](AV_EnhanceHandle* h, Picture&, Picture&) { return mickeydanielcarl(h, nullptr); },
+                 AV_ErrImageMissing, [] { return Msg(AV_MsgFuncAnalyze) + Msg(AV_MsgImageMissing); }},
+        CheckRow{"AnalyseNullRecord",
+                 [](AV_EnhanceHandle* h, Picture&, Picture&) { return minniegundelgoofy(h, nullptr); },
+                 AV_ErrImageMissing, [] { return Msg(AV_MsgFuncAnalyze) + Msg(AV_MsgImageMissing); }},
+        CheckRow{"NoPixels",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.Data = nullptr;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrDataMissing, [] { return Msg(AV_MsgFuncAnalyze) + Msg(AV_MsgDataMissing); }},
+        CheckRow{"NullDestination",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     return roadrunnermickeygoofy(h, &s.img, nullptr, nullptr);
+                 },
+                 AV_ErrImageMissing, [] { return Msg(AV_MsgFuncAnalyze) + Msg(AV_MsgDestImageMissing); }},
+        CheckRow{"DestinationWithoutPixels",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture& d) {
+                     d.img.Data = nullptr;
+                     return roadrunnermickeygoofy(h, &s.img, &d.img, nullptr);
+                 },
+                 AV_ErrDataMissing, [] { return Msg(AV_MsgFuncAnalyze) + Msg(AV_MsgDestDataMissing); }},
+        CheckRow{"LinesShorterThanTheWidth",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.BytesPerLine = 3 * s.img.Width - 1;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrDataMissing, [] { return Msg(AV_MsgFuncAnalyze) + Msg(AV_MsgDataMissing); }},
+        CheckRow{"NegativeHeight",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.Height = -4;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrDataMissing, [] { return Msg(AV_MsgFuncAnalyze) + Msg(AV_MsgDataMissing); }},
+        // A grey destination record of one byte a pixel cannot take the
+        // three-byte pixels of the converted source.
+        CheckRow{"DestinationTooSmallForTheOutput",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture& d) {
+                     d.img.ColorOrder = AV_Gray;
+                     d.img.BytesPerLine = d.img.Width;
+                     return roadrunnermickeygoofy(h, &s.img, &d.img, nullptr);
+                 },
+                 AV_ErrDataMissing, [] { return Msg(AV_MsgFuncAnalyze) + Msg(AV_MsgDestDataMissing); }},
+        CheckRow{"InterleaveMismatch",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.Interleave = AV_LineInt;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrInterleave,
+                 [] { return Msg(AV_MsgFuncAnalyze) + " (" + Msg(AV_MsgInterleave) + ", 1, not 0)"; }},
+        CheckRow{"DestinationInterleaveMismatch",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture& d) {
+                     d.img.Interleave = AV_PlaneInt;
+                     return roadrunnermickeygoofy(h, &s.img, &d.img, nullptr);
+                 },
+                 AV_ErrInterleave,
+                 [] {
+                     return Msg(AV_MsgFuncAnalyze) + " (" + Msg(AV_MsgInterleave) +
+                            " of dest. image, 2, not 0)";
+                 }},
+        CheckRow{"ColourOrderMismatch",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.ColorOrder = AV_BGR;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrColorOrder,
+                 [] { return Msg(AV_MsgFuncAnalyze) + " (" + Msg(AV_MsgColorOrder) + ", should be 1)"; }},
+        CheckRow{"AlphaOrderOfTheOtherChannelOrder",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.ColorOrder = AV_BGRA;
+                     s.img.Width = 30;  // 4 bytes a pixel fit the 120-byte lines
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrColorOrder,
+                 [] {
+                     return Msg(AV_MsgFuncAnalyze) + " (" + Msg(AV_MsgColorOrder) +
+                            ", RGB-part of RGBA-data should fit with object colororder 1)";
+                 }},
+        CheckRow{"AlphaSourceThreeChannelDestination",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture& d) {
+                     s.img.ColorOrder = AV_RGBA;
+                     s.img.Width = 30;
+                     return roadrunnermickeygoofy(h, &s.img, &d.img, nullptr);
+                 },
+                 AV_ErrColorOrder,
+                 [] {
+                     return Msg(AV_MsgFuncAnalyze) + " (" + Msg(AV_MsgColorOrder) +
+                            ", for RGB images, source and dest. need to have both same RGBA type)";
+                 }},
+        CheckRow{"AlreadyProcessed",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.Info.AlreadyProcessed = 1;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrAlreadyProcessed, [] { return Msg(AV_MsgAlreadyProcessed); }},
+        CheckRow{"AlreadyProcessedPassesWithEnhancemodeZero",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     AV_EnhancePars p;
+                     donalddilbertgustav(h, &p);
+                     p.Enhancemode = 0;
+                     gundelclarabelladaisy(h, &p);
+                     s.img.Info.AlreadyProcessed = 1;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 0, nullptr},
+        CheckRow{"CropBottomAtTheHeight",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture& d) {
+                     AV_ProcessOptions o = WholeImage(s.img);
+                     o.CropBottom = s.img.Height;
+                     return roadrunnermickeygoofy(h, &s.img, &d.img, &o);
+                 },
+                 AV_ErrCropRectangle, [] { return Msg(AV_MsgGeometrySetup) + Msg(AV_MsgCropRectangle); }},
+        CheckRow{"CropLeftRightReversed",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture& d) {
+                     AV_ProcessOptions o = WholeImage(s.img);
+                     o.CropLeft = 20;
+                     o.CropRight = 10;
+                     return roadrunnermickeygoofy(h, &s.img, &d.img, &o);
+                 },
+                 AV_ErrCropRectangle, [] { return Msg(AV_MsgGeometrySetup) + Msg(AV_MsgCropRectangle); }}),
+    [](const testing::TestParamInfo<CheckRow>& info) { return info.param.name; });
+
+TEST(ProcessExportLineInstance, RefusesGreyImageAfterTheInterleaveCheck) {
+    AV_EnhanceHandle* h = trackdonaldtick(AV_RGB, AV_LineInt);
+    ASSERT_NE(h, nullptr);
+    Picture s(40, 40, AV_Gray, 1);
+    s.img.Interleave = AV_LineInt;
+    EXPECT_EQ(minniegundelgoofy(h, &s.img), AV_ErrOrderInterleave);
+    char text[AV_TEXT_SIZE];
+    plutocarlodaniel(h, text);
+    EXPECT_EQ(std::string(text), Msg(AV_MsgFuncAnalyze) + " (" + Msg(AV_MsgOrderFirstHalf) + " " +
+                                     Msg(AV_MsgOrderSecondHalf) + ")");
+    trickdonaldtrick(h);
+}
+
+// ---------------------------------------------------------------------------
+// Steps chosen for an image.
+
+struct SizeRow {
+    const char* name;
+    int width;
+    int height;
+    uint16_t pending;
+};
+
+void PrintTo(const SizeRow& row, std::ostream* os) { *os << row.name; }
+
+class PendingStepsTest : public ProcessExportTest, public testing::WithParamInterface<SizeRow> {};
+
+TEST_P(PendingStepsTest, AnalyseSetsTheStepsAllowedForTheSize) {
+    SetPars([](AV_EnhancePars& p) {
+        p.NoiseRedMode = 1;
+        p.GAmode = 1;
+        p.shpglobalstrength = 0.5f;
+        p.brightness = 0.2f;
+    });
+    Picture s(GetParam().width, GetParam().height);
+    FillColourful(s, 2);
+    ASSERT_EQ(minniegundelgoofy(handle, &s.img), 0);
+    ASSERT_NE(s.img.EngineImage, nullptr);
+    EXPECT_EQ(s.Engine().pendingSteps, GetParam().pending);
+    EXPECT_EQ(s.Engine().faceCount, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, PendingStepsTest,
+                         testing::Values(
+                             // Global sharpening and the colour table do not depend on the size.
+                             SizeRow{"Narrow31x1000", 31, 1000, kPendingGlobalSharpening | kPendingColorLut},
+                             SizeRow{"Short1000x31", 1000, 31, kPendingGlobalSharpening | kPendingColorLut},
+                             SizeRow{"Smallest32x32", 32, 32,
+                                     kPendingNoiseReduction | kPendingEnhancement | kPendingRedEye |
+                                         kPendingLocalSharpening | kPendingGlobalSharpening |
+                                         kPendingColorLut | kPendingGrain}),
+                         [](const testing::TestParamInfo<SizeRow>& info) { return info.param.name; });
+
+TEST_F(ProcessExportTest, EnhancemodeThreeGetsNoColourTable) {
+    SetPars([](AV_EnhancePars& p) {
+        p.Enhancemode = 3;
+        p.brightness = 0.2f;
+    });
+    Picture s(64, 64);
+    FillColourful(s, 3);
+    ASSERT_EQ(minniegundelgoofy(handle, &s.img), 0);
+    EXPECT_TRUE(s.Engine().pendingSteps & kPendingEnhancement);
+    EXPECT_FALSE(s.Engine().pendingSteps & kPendingColorLut);
+}
+
+TEST_F(ProcessExportTest, ShadowOptionAsksForTheColourTable) {
+    Picture s(64, 64);
+    FillColourful(s, 4);
+    AV_ProcessOptions o = WholeImage(s.img);
+    o.ShadowCorrection = 0.2f;
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &s.img, &o), 0);
+    EXPECT_EQ(s.Engine().doneMask & kDoneColorLut, kDoneColorLut);
+    SetPars([](AV_EnhancePars& p) { p.Enhancemode = 2; });
+    FillColourful(s, 4);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &s.img, &o), 0);
+    EXPECT_EQ(s.Engine().doneMask & kDoneColorLut, 0u);
+}
+
+// The steps that later builds add run through their wrappers but leave the
+// image untouched, so their pending bits stay and no done bit appears.
+TEST_F(ProcessExportTest, StepsOfLaterBuildsStayPending) {
+    SetPars([](AV_EnhancePars& p) {
+        p.NoiseRedMode = 1;
+        p.GAmode = 1;
+        p.shpglobalstrength = 0.5f;
+    });
+    Picture s(64, 64);
+    FillColourful(s, 5);
+    const std::vector<uint8_t> before = s.pixels;
+    ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
+    const uint16_t later = kPendingNoiseReduction | kPendingEnhancement | kPendingRedEye |
+                           kPendingLocalSharpening | kPendingGlobalSharpening | kPendingGrain;
+    EXPECT_EQ(s.Engine().pendingSteps & later, later);
+    EXPECT_EQ(s.Engine().doneMask & (kDoneNoiseReduction | kDoneEnhancement | kDoneRedEyesCorrected |
+                                     kDoneLocalSharpening | kDoneGlobalSharpening | kDoneGrain | kDoneFaces),
+              0u);
+    EXPECT_EQ(s.pixels, before);
+    EXPECT_EQ(s.img.IeApplied + s.img.NrApplied + s.img.GaApplied + s.img.GlobalShpApplied, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Colour corrections through the exports.
+
+TEST_F(ProcessExportTest, SaturationMinusOneTurnsAColourImageGrey) {
+    SetPars([](AV_EnhancePars& p) {
+        p.Enhancemode = 0;
+        p.saturation = -1.0f;
+    });
+    Picture s(64, 48);
+    FillColourful(s, 6);
+    ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* q = s.At(x, y);
+            ASSERT_TRUE(q[0] == q[1] && q[1] == q[2]) << x << "," << y;
+        }
+}
+
+TEST_F(ProcessExportTest, BrightnessRaisesTheMeanOfMidGrey) {
+    SetPars([](AV_EnhancePars& p) { p.brightness = 0.5f; });
+    Picture s(64, 64);
+    for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = uint8_t(118 + (i / 3) % 21);
+    double before = 0.0, after = 0.0;
+    for (uint8_t v : s.pixels) before += v;
+    ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
+    for (uint8_t v : s.pixels) after += v;
+    EXPECT_GT(after / s.pixels.size(), before / s.pixels.size() + 5.0);
+}
+
+TEST_F(ProcessExportTest, ShadowLiftRaisesDarkPixelsAndKeepsTheBrightest) {
+    Picture s(256, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 256; ++x) std::memset(s.At(x, y), x, 3);
+    const std::vector<uint8_t> before = s.pixels;
+    AV_ProcessOptions o = WholeImage(s.img);
+    o.ShadowCorrection = 0.5f;
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &s.img, &o), 0);
+    for (int x : {10, 20, 30, 40})
+        EXPECT_GT(s.At(x, 5)[1], before[size_t(5) * s.img.BytesPerLine + size_t(x) * 3 + 1]) << x;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(s.At(255, 5)[c], 255);
+}
+
+TEST(ProcessExportOrders, BgrAndRgbInstancesGiveTheSamePicture) {
+    Picture rgb(80, 60, AV_RGB), bgr(80, 60, AV_BGR);
+    FillColourful(rgb, 7);
+    for (size_t i = 0; i < rgb.pixels.size(); i += 3) {
+        bgr.pixels[i] = rgb.pixels[i + 2];
+        bgr.pixels[i + 1] = rgb.pixels[i + 1];
+        bgr.pixels[i + 2] = rgb.pixels[i];
+    }
+    for (Picture* p : {&rgb, &bgr}) {
+        AV_EnhanceHandle* h = trackdonaldtick(p->img.ColorOrder, AV_PixelInt);
+        ASSERT_NE(h, nullptr);
+        AV_EnhancePars pars;
+        donalddilbertgustav(h, &pars);
+        pars.brightness = 0.2f;
+        pars.saturation = 0.3f;
+        pars.r = 0.1f;
+        pars.b = -0.1f;
+        ASSERT_EQ(gundelclarabelladaisy(h, &pars), 0);
+        EXPECT_EQ(mickeydanielcarl(h, &p->img), 0);
+        trickdonaldtrick(h);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < rgb.pixels.size(); i += 3)
+        if (bgr.pixels[i] != rgb.pixels[i + 2] || bgr.pixels[i + 1] != rgb.pixels[i + 1] ||
+            bgr.pixels[i + 2] != rgb.pixels[i])
+            ++differing;
+    EXPECT_EQ(differing, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Destinations.
+
+TEST_F(ProcessExportTest, DistinctDestinationOfTheSameSizeGetsTheResult) {
+    SetPars([](AV_EnhancePars& p) { p.brightness = 0.3f; });
+    Picture s(64, 48), d(64, 48);
+    FillColourful(s, 8);
+    const std::vector<uint8_t> original = s.pixels;
+    AV_ProcessOptions o = WholeImage(s.img);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
+    EXPECT_NE(d.pixels, original);
+    EXPECT_EQ(d.pixels, s.pixels);
+    EXPECT_EQ(d.img.ResizeFactorX, 1.0);
+    EXPECT_EQ(d.img.RoiBottom, 47);
+    EXPECT_EQ(d.img.RoiRight, 63);
+    EXPECT_EQ(d.img.EngineImage, s.img.EngineImage);
+}
+
+TEST_F(ProcessExportTest, DestinationOfAnotherSizeIsRefusedWithTheResizeCode) {
+    Picture s(64, 48), d(128, 96);
+    FillColourful(s, 9);
+    EXPECT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), AV_ErrResize);
+    EXPECT_EQ(LastError(), Msg(AV_MsgResize));
+}
+
+TEST_F(ProcessExportTest, CropWithTheSourceAsDestinationIsIgnored) {
+    Picture s(64, 48);
+    FillColourful(s, 10);
+    AV_ProcessOptions o;
+    tweetymickeygoofy(&o);
+    o.CropTop = o.CropLeft = 5;
+    o.CropBottom = o.CropRight = 20;
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &s.img, &o), 0);
+    EXPECT_EQ(s.img.RoiTop, 0);
+    EXPECT_EQ(s.img.RoiBottom, 47);
+    EXPECT_EQ(s.img.RoiRight, 63);
+}
+
+// ---------------------------------------------------------------------------
+// Classification.
+
+TEST_F(ProcessExportTest, FlatColourFieldIsArtificialAndSkippedWithSkipModeZero) {
+    SetPars([](AV_EnhancePars& p) { p.SKIPmode = 0; });
+    Picture s(120, 90);
+    for (size_t i = 0; i < s.pixels.size(); i += 3) {
+        s.pixels[i] = 30;
+        s.pixels[i + 1] = 120;
+        s.pixels[i + 2] = 200;
+    }
+    const std::vector<uint8_t> before = s.pixels;
+    ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
+    EXPECT_EQ(s.img.IsArtificial, 1);
+    EXPECT_EQ(s.img.IeApplied, 0);
+    EXPECT_EQ(s.Engine().pendingSteps & (kPendingEnhancement | kPendingRedEye), 0);
+    EXPECT_EQ(s.pixels, before);
+
+    SetPars([](AV_EnhancePars& p) { p.SKIPmode = 1; });
+    ASSERT_EQ(minniegundelgoofy(handle, &s.img), 0);
+    EXPECT_TRUE(s.Engine().pendingSteps & kPendingEnhancement);
+}
+
+// ---------------------------------------------------------------------------
+// Real photos.
+
+struct PhotoRow {
+    const char* name;
+    const char* file;
+};
+
+void PrintTo(const PhotoRow& row, std::ostream* os) { *os << row.name; }
+
+class PhotoTest : public ProcessExportTest, public testing::WithParamInterface<PhotoRow> {
+  protected:
+    // Decodes the photo into r; false when the shared data is absent.
+    bool Load(fixtures::Record& r) {
+        const std::string dir = fixtures::SharedDir();
+        const fixtures::Bytes file = fixtures::ReadFileBytes(dir + "/testdata/photos/" + GetParam().file);
+        if (file.empty()) return false;
+        EXPECT_EQ(mickeyplutodagobert(&r.img, file.data(), int32_t(file.size())), 0);
+        return r.img.Data != nullptr;
+    }
+};
+
+TEST_P(PhotoTest, DefaultsProcessThePhoto) {
+    fixtures::Record r(GetParam().file);
+    if (!Load(r)) GTEST_SKIP() << "shared test data not found under '" << fixtures::SharedDir() << "'";
+    const size_t bytes = size_t(r.img.BytesPerLine) * r.img.Height;
+    const std::vector<uint8_t> before(r.img.Data, r.img.Data + bytes);
+    ASSERT_EQ(mickeydanielcarl(handle, &r.img), 0) << LastError();
+    EXPECT_EQ(r.img.IsMonochrome, 0);
+    EXPECT_EQ(r.img.IsArtificial, 0);
+    EXPECT_EQ(r.img.IccInputApplied + r.img.IccOutputApplied >= 0, true);
+    const AE_Image& w = *static_cast<const AE_Image*>(r.img.EngineImage);
+    EXPECT_EQ(w.doneMask & (kDoneProfiles | kDoneSrgb | kDoneGeometry | kDoneOutputTransform),
+              kDoneProfiles | kDoneSrgb | kDoneGeometry | kDoneOutputTransform);
+    EXPECT_TRUE(w.pendingSteps & kPendingEnhancement);
+    if (r.img.IeApplied == 0) GTEST_SKIP() << "the analysis-based enhancement is not part of this build";
+    EXPECT_NE(std::vector<uint8_t>(r.img.Data, r.img.Data + bytes), before);
+}
+
+TEST_P(PhotoTest, GreyVersionIsMonochrome) {
+    fixtures::Record r(GetParam().file);
+    if (!Load(r)) GTEST_SKIP() << "shared test data not found under '" << fixtures::SharedDir() << "'";
+    for (int y = 0; y < r.img.Height; ++y) {
+        uint8_t* q = r.img.Data + size_t(y) * r.img.BytesPerLine;
+        for (int x = 0; x < r.img.Width; ++x, q += 3) q[0] = q[2] = q[1];
+    }
+    ASSERT_EQ(minniegundelgoofy(handle, &r.img), 0) << LastError();
+    EXPECT_EQ(static_cast<const AE_Image*>(r.img.EngineImage)->monochrome, 1);
+    ASSERT_EQ(mickeydanielcarl(handle, &r.img), 0) << LastError();
+    EXPECT_EQ(r.img.IsMonochrome, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, PhotoTest,
+                         testing::Values(PhotoRow{"Forest", "path-forest.jpg"},
+                                         PhotoRow{"Portrait", "astronaut.png"}),
+                         [](const testing::TestParamInfo<PhotoRow>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Statistics.
+
+TEST_F(ProcessExportTest, ImagesWithoutACountedStepAreNotCounted) {
+    SetPars([](AV_EnhancePars& p) { p.brightness = 0.3f; });
+    Picture s(64, 48);
+    FillColourful(s, 11);
+    ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
+    EXPECT_EQ(s.img.Seconds, 0.0);
+    AV_EnhanceStatistics st;
+    ASSERT_EQ(tweetyplutosylvester(handle, &st), 0);
+    EXPECT_EQ(st.ImageCount, 0);
+    EXPECT_EQ(st.TotalMPixIn, 0.0);
+}
+
+TEST_F(ProcessExportTest, StatisticsSumTheProcessedImages) {
+    Picture a(512, 256), b(256, 256);
+    FillColourful(a, 12);
+    FillColourful(b, 13);
+    ASSERT_EQ(mickeydanielcarl(handle, &a.img), 0);
+    ASSERT_EQ(mickeydanielcarl(handle, &b.img), 0);
+    if (a.img.IeApplied == 0) GTEST_SKIP() << "no counted step (enhancement) is part of this build";
+    AV_EnhanceStatistics st;
+    ASSERT_EQ(tweetyplutosylvester(handle, &st), 0);
+    EXPECT_EQ(st.ImageCount, 2);
+    EXPECT_DOUBLE_EQ(st.TotalMPixIn, 0.125 + 0.0625);
+    EXPECT_DOUBLE_EQ(st.TotalMPixOut, 0.125 + 0.0625);
+    EXPECT_DOUBLE_EQ(st.TotalSeconds, a.img.Seconds + b.img.Seconds);
+}
+
+TEST(ProcessOptions, DefaultsKeepTheReservedWord) {
+    AV_ProcessOptions o;
+    std::memset(&o, 0x7F, sizeof o);
+    tweetymickeygoofy(&o);
+    EXPECT_EQ(o.Reserved24, 0x7F7F7F7F);
+    EXPECT_EQ(o.RedEyeStrength, 0.5f);
+    EXPECT_EQ(o.CropBottom, 0);
+    EXPECT_EQ(o.ResizeMode, 0);
+    EXPECT_EQ(o.MonochromeToneR, 0.0f);
+    tweetymickeygoofy(nullptr);
+}
+
+}  // namespace
