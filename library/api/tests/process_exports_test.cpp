@@ -441,6 +441,42 @@ TEST_F(ProcessExportTest, DestinationOfAnotherSizeIsRefusedWithTheResizeCode) {
     EXPECT_EQ(LastError(), Msg(AV_MsgResize));
 }
 
+// Sequence mode 2 resizes (here: copies) first, so the corrections work on
+// the destination and the source keeps its pixels.
+TEST_F(ProcessExportTest, ResizeFirstCorrectsTheDestinationOnly) {
+    SetPars([](AV_EnhancePars& p) {
+        p.brightness = 0.3f;
+        p.ProcessingSequence = 2;
+    });
+    Picture s(64, 48), d(64, 48);
+    FillColourful(s, 14);
+    const std::vector<uint8_t> original = s.pixels;
+    AV_ProcessOptions o = WholeImage(s.img);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
+    EXPECT_EQ(s.pixels, original);
+    EXPECT_NE(d.pixels, original);
+}
+
+TEST_F(ProcessExportTest, FailingStepStoresTheEndTime) {
+    Picture s(64, 48), d(32, 24);
+    FillColourful(s, 15);
+    handle->clockEnd = -12345;
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), AV_ErrResize);
+    EXPECT_NE(handle->clockEnd, -12345);
+}
+
+TEST_F(ProcessExportTest, UnusableInputProfileFailsTheSetUp) {
+    Picture s(64, 48);
+    FillColourful(s, 16);
+    std::vector<unsigned char> garbage(600, 0x5A);
+    s.img.Info.IccInputProfile = garbage.data();
+    s.img.Info.IccInputProfileSize = int32_t(garbage.size());
+    EXPECT_EQ(mickeydanielcarl(handle, &s.img), AV_ErrCmsSetup);
+    EXPECT_EQ(LastError().rfind(Msg(AV_MsgCmsSetup), 0), 0u) << LastError();
+    s.img.Info.IccInputProfile = nullptr;
+    s.img.Info.IccInputProfileSize = 0;
+}
+
 TEST_F(ProcessExportTest, CropWithTheSourceAsDestinationIsIgnored) {
     Picture s(64, 48);
     FillColourful(s, 10);
