@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/pre_step.h"
 #include "enhance_handle.h"
 #include "pipeline/enhance_core.h"
 #include "zarada_64.h"
@@ -89,8 +90,11 @@ TEST(CreationFailureTest, EveryFailedAllocationLeavesNothingBehind) {
         } else if (h == nullptr) {
             ++failedCreations;
         } else {
-            // Only the lookup-table cache may be missing from an instance.
-            EXPECT_EQ(h->core->lutCache, nullptr) << "allocation " << n;
+            // Only the lookup-table cache or the monochrome accumulators
+            // (the index is then 0 for every image) may be missing.
+            EXPECT_TRUE(h->core->lutCache == nullptr || h->preStep->levelSums.empty() ||
+                        h->preStep->levelCounts.empty())
+                << "allocation " << n;
             for (const void* part :
                  {static_cast<const void*>(h->core), static_cast<const void*>(h->redEye),
                   static_cast<const void*>(h->sharpening), static_cast<const void*>(h->noiseReduction),
