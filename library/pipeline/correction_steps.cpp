@@ -5,6 +5,8 @@
 
 #include "correction_lut.h"
 #include "engine_image.h"
+#include "enhance_core.h"
+#include "faces/face_detection.h"
 #include "imageio/color_management.h"
 #include "resize.h"
 #include "step_masks.h"
@@ -41,11 +43,13 @@ int32_t CopyImage(AE_Image& src, AE_Image& dst) {
 
 }  // namespace
 
-int32_t AnalysisStep(CAE_EnhanceCore& /*core*/, AE_Image& /*img*/, int32_t /*sequence*/) {
-    return kStepUnavailable;
+int32_t AnalysisStep(CAE_EnhanceCore& core, AE_Image& img, int32_t sequence) {
+    return core.RunAnalysis(img, sequence);
 }
 
-int32_t DetectFacesStep(CAE_FaceDetection& /*faces*/, AE_Image& /*img*/) { return kStepUnavailable; }
+int32_t DetectFacesStep(CAE_FaceDetection& faces, AE_Image& img) {
+    return DetectFacesAndLandmarks(&faces, img);
+}
 
 int32_t EstimateNoiseStep(CAE_NoiseReduction& /*noise*/, AE_Image& /*img*/) { return kStepUnavailable; }
 
@@ -81,9 +85,9 @@ int32_t ResizeStep(CAE_Resize& resize, AE_Image& src, AE_Image& dst) {
 
 int32_t NoiseReductionStep(CAE_NoiseReduction& /*noise*/, AE_Image& /*img*/) { return kStepUnavailable; }
 
-int32_t EnhancementStep(CAE_EnhanceCore& /*core*/, AE_Image& /*src*/, AE_Image& /*dst*/,
-                        int32_t /*sequence*/) {
-    return kStepUnavailable;
+int32_t EnhancementStep(CAE_EnhanceCore& core, AE_Image& src, AE_Image& dst, int32_t sequence) {
+    // The correction part of the analysis, in the sequence's sub-mode.
+    return core.AnalyzeAndPrepareCorrection(src, &dst, (sequence & 0xC) + 2);
 }
 
 int32_t ColorLutStep(CAE_EnhanceCore& core, AE_Image& src, AE_Image& dst) {

@@ -319,12 +319,14 @@ TEST_F(ProcessExportTest, ShadowOptionAsksForTheColourTable) {
     EXPECT_EQ(s.Engine().doneMask & kDoneColorLut, kDoneColorLut);
     SetPars([](AV_EnhancePars& p) { p.Enhancemode = 2; });
     FillColourful(s, 4);
+    s.img.Info.AlreadyProcessed = 0;  // the first call marked the picture
     ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &s.img, &o), 0);
     EXPECT_EQ(s.Engine().doneMask & kDoneColorLut, 0u);
 }
 
 // The steps that later builds add run through their wrappers but leave the
-// image untouched, so their pending bits stay and no done bit appears.
+// image untouched, so their pending bits stay and no done bit of theirs
+// appears; the face step and the enhancement run.
 TEST_F(ProcessExportTest, StepsOfLaterBuildsStayPending) {
     SetPars([](AV_EnhancePars& p) {
         p.NoiseRedMode = 1;
@@ -333,16 +335,15 @@ TEST_F(ProcessExportTest, StepsOfLaterBuildsStayPending) {
     });
     Picture s(64, 64);
     FillColourful(s, 5);
-    const std::vector<uint8_t> before = s.pixels;
     ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
-    const uint16_t later = kPendingNoiseReduction | kPendingEnhancement | kPendingRedEye |
-                           kPendingLocalSharpening | kPendingGlobalSharpening | kPendingGrain;
+    const uint16_t later = kPendingNoiseReduction | kPendingRedEye | kPendingLocalSharpening |
+                           kPendingGlobalSharpening | kPendingGrain;
     EXPECT_EQ(s.Engine().pendingSteps & later, later);
-    EXPECT_EQ(s.Engine().doneMask & (kDoneNoiseReduction | kDoneEnhancement | kDoneRedEyesCorrected |
-                                     kDoneLocalSharpening | kDoneGlobalSharpening | kDoneGrain | kDoneFaces),
+    EXPECT_EQ(s.Engine().doneMask & (kDoneNoiseReduction | kDoneRedEyesCorrected | kDoneLocalSharpening |
+                                     kDoneGlobalSharpening | kDoneGrain),
               0u);
-    EXPECT_EQ(s.pixels, before);
-    EXPECT_EQ(s.img.IeApplied + s.img.NrApplied + s.img.GaApplied + s.img.GlobalShpApplied, 0);
+    EXPECT_EQ(s.Engine().doneMask & (kDoneFaces | kDoneEnhancement), kDoneFaces | kDoneEnhancement);
+    EXPECT_EQ(s.img.NrApplied + s.img.GaApplied + s.img.GlobalShpApplied, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -547,8 +548,8 @@ TEST_P(PhotoTest, DefaultsProcessThePhoto) {
     const AE_Image& w = *static_cast<const AE_Image*>(r.img.EngineImage);
     EXPECT_EQ(w.doneMask & (kDoneProfiles | kDoneSrgb | kDoneGeometry | kDoneOutputTransform),
               kDoneProfiles | kDoneSrgb | kDoneGeometry | kDoneOutputTransform);
-    EXPECT_TRUE(w.pendingSteps & kPendingEnhancement);
-    if (r.img.IeApplied == 0) GTEST_SKIP() << "the analysis-based enhancement is not part of this build";
+    EXPECT_EQ(w.doneMask & kDoneEnhancement, kDoneEnhancement);
+    EXPECT_EQ(r.img.IeApplied, 1);
     EXPECT_NE(std::vector<uint8_t>(r.img.Data, r.img.Data + bytes), before);
 }
 
@@ -574,7 +575,10 @@ INSTANTIATE_TEST_SUITE_P(Exports, PhotoTest,
 // Statistics.
 
 TEST_F(ProcessExportTest, ImagesWithoutACountedStepAreNotCounted) {
-    SetPars([](AV_EnhancePars& p) { p.brightness = 0.3f; });
+    SetPars([](AV_EnhancePars& p) {
+        p.Enhancemode = 0;  // manual corrections only: the colour table is not counted
+        p.brightness = 0.3f;
+    });
     Picture s(64, 48);
     FillColourful(s, 11);
     ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
@@ -591,7 +595,7 @@ TEST_F(ProcessExportTest, StatisticsSumTheProcessedImages) {
     FillColourful(b, 13);
     ASSERT_EQ(mickeydanielcarl(handle, &a.img), 0);
     ASSERT_EQ(mickeydanielcarl(handle, &b.img), 0);
-    if (a.img.IeApplied == 0) GTEST_SKIP() << "no counted step (enhancement) is part of this build";
+    EXPECT_EQ(a.img.IeApplied, 1);
     AV_EnhanceStatistics st;
     ASSERT_EQ(tweetyplutosylvester(handle, &st), 0);
     EXPECT_EQ(st.ImageCount, 2);
