@@ -44,20 +44,44 @@ struct AE_ExifValues {
     float BrightnessValue = kAbsentFloat;
 };
 
-// One detected face. The landmark list is an array of `landmarkCount` 4-byte
-// values, (float x, float y, int32 label) per point, filled and released by
-// the face detection; the image never frees it.
+// A part box of a face (an eye): centre, size, confidence and the face angle.
+struct AE_FacePart {
+    int32_t centerX = 0;
+    int32_t centerY = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    double confidence = 0.0;
+    int32_t angle = 0;
+};
+
+// One detected face. The detector writes position, size, score, quadrant and
+// angle; the colour statistics the colour fields, the score's skin-tone
+// weighting and the luminance; the landmark step the index, the eye boxes and
+// the landmark array (three floats x, y, z per point), which the face step
+// frees when it resets the record.
 struct AE_FaceRecord {
     int32_t index = 0;
-    int32_t landmarkState = 0;
-    void* landmarks = nullptr;
-    int32_t landmarkCount = 0;
-    int32_t landmarkWords[2] = {0, 0};  // the two words after the count
-    double score = 0.0;
-    double meanRed = 0.0;  // mean colour of the face, 0..255
+    int32_t centerX = 0;
+    int32_t centerY = 0;
+    int32_t width = 0;
+    int32_t height = 0;       // 1.2 x the detector's square size
+    double score = 0.0;       // reliability 0..1
+    int32_t quadrant = 0;     // 0..3: angle near 0, 90, 180, 270 degrees; -1 after a reset
+    double luminance = 0.0;   // relative luminance of the skin, linear light, 0..1
+    int32_t angle = 0;        // in-plane rotation in whole degrees, (-180, 180]
+    int32_t eyeBoxCount = 0;  // filled part boxes: 0 or 2
+    AE_FacePart parts[8];
+    double meanRed = 0.0;  // mean colour of the skin pixels, 0..255
     double meanGreen = 0.0;
     double meanBlue = 0.0;
-    double luminance = 0.0;  // relative luminance of that mean, linear light, 0..1
+    double deviationRed = 0.0;
+    double deviationGreen = 0.0;
+    double deviationBlue = 0.0;
+    double secondMeanRed = 0.0;
+    double secondMeanGreen = 0.0;
+    double secondMeanBlue = 0.0;
+    float* landmarks = nullptr;
+    int32_t landmarkCount = 0;
 };
 
 struct AE_ZoneFeatures;

@@ -87,7 +87,6 @@ TEST_F(ParametersTest, FreshInstanceHasNoErrorTextZeroStatisticsAndAClearWorking
     EXPECT_EQ(image.faceCount, 0u);
     for (const AE_FaceRecord& face : image.faces) {
         EXPECT_EQ(face.index, 0);
-        EXPECT_EQ(face.landmarkState, 0);
         EXPECT_EQ(face.landmarks, nullptr);
         EXPECT_EQ(face.landmarkCount, 0);
     }

@@ -27,11 +27,8 @@ TEST(EngineImage, DefaultConstructorDescribesAnEmptyImage) {
     ExpectExifAbsent(img);
     for (const AE_FaceRecord& f : img.faces) {
         EXPECT_EQ(f.index, 0);
-        EXPECT_EQ(f.landmarkState, 0);
         EXPECT_EQ(f.landmarks, nullptr);
         EXPECT_EQ(f.landmarkCount, 0);
-        EXPECT_EQ(f.landmarkWords[0], 0);
-        EXPECT_EQ(f.landmarkWords[1], 0);
     }
 }
 

@@ -1,0 +1,458 @@
+#include "pcn_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include <opencv2/imgproc.hpp>
+
+#include "faces/face_networks.h"
+#include "faces/image_to_mat.h"
+#include "pipeline/engine_image.h"
+
+namespace {
+
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+// Face probability thresholds of the three stages.
+constexpr float kStage1Threshold = 0.37f;
+constexpr float kStage2Threshold = 0.43f;
+constexpr float kStage3Threshold = 0.99f;
+// Smallest face of the pyramid and the input sides of the networks.
+constexpr int kMinFaceSize = 20;
+constexpr int kStage1Size = 24;
+constexpr int kStage2Size = 24;
+constexpr int kStage3Size = 48;
+// Stage-1 output cells lie 8 input pixels apart.
+constexpr float kStage1Stride = 8.0f;
+// Windows lying more than this share inside another are dropped.
+constexpr float kContainment = 0.8f;
+const cv::Scalar kNetworkMean(104.0, 117.0, 123.0);
+
+cv::Mat SubtractMean(const cv::Mat& patch) {
+    cv::Mat f;
+    patch.convertTo(f, CV_32F);
+    cv::subtract(f, kNetworkMean, f);
+    return f;
+}
+
+cv::Mat PreprocessPatch(const cv::Mat& patch, int size) {
+    cv::Mat resized;
+    cv::resize(patch, resized, cv::Size(size, size), 0.0, 0.0, cv::INTER_LINEAR);
+    return SubtractMean(resized);
+}
+
+cv::Mat ScaleImage(const cv::Mat& image, float factor) {
+    cv::Mat out;
+    cv::resize(image, out, cv::Size(int(float(image.cols) / factor), int(float(image.rows) / factor)), 0.0,
+               0.0, cv::INTER_LINEAR);
+    return out;
+}
+
+void Forward(cv::dnn::Net& net, const cv::Mat& blob, const std::vector<cv::String>& names,
+             std::vector<cv::Mat>& outputs) {
+    net.setInput(blob, "", 1.0, cv::Scalar());
+    net.forward(outputs, names);
+}
+
+bool InsideView(int x, int y, int size, int rows, int cols) {
+    return x >= 0 && x < cols && y >= 0 && y < rows && x + size - 1 >= 0 && x + size - 1 < cols &&
+           y + size - 1 >= 0 && y + size - 1 < rows;
+}
+
+// The box regression of stages 2 and 3 on a crop with origin (x, y) and
+// side w: new side and corner.
+void RegressBox(int x, int y, int w, const float box[3], int& size, int& nx, int& ny) {
+    const float sn = box[0], xn = box[1], yn = box[2];
+    const float side = float(w) * sn;
+    size = int(side);
+    const double half = 0.5 * double(sn) * double(w);
+    nx = int(double(x) - half + double(xn) * double(side) + 0.5 * double(w));
+    ny = int(double(y) - half + double(yn) * double(side) + 0.5 * double(w));
+}
+
+bool Near(float a, double b) { return std::fabs(double(a) - b) < kEpsilon; }
+
+std::vector<AE_FaceWindow> RunStage1(const cv::Mat& image, const cv::Mat& padded, cv::dnn::Net& net,
+                                     float threshold, float scaleStep) {
+    std::vector<AE_FaceWindow> windows;
+    const int rowOffset = (padded.rows - image.rows) / 2;
+    const int colOffset = (padded.cols - image.cols) / 2;
+    float s = float(int(kMinFaceSize * 1.4f)) / float(kStage1Size);
+    cv::Mat level = ScaleImage(image, s);
+    const std::vector<cv::String> names = {"cls_prob", "rotate_cls_prob", "bbox_reg_1"};
+    std::vector<cv::Mat> out;
+    while (std::min(level.cols, level.rows) >= kStage1Size) {
+        const cv::Mat blob =
+            cv::dnn::blobFromImage(SubtractMean(level), 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
+        Forward(net, blob, names, out);
+        const int mapRows = out[0].size[2], mapCols = out[0].size[3];
+        const float* cls = out[0].ptr<float>(0, 1);
+        const float* upright = out[1].ptr<float>(0, 1);
+        const float* sizes = out[2].ptr<float>(0, 0);
+        const float* xs = out[2].ptr<float>(0, 1);
+        const float* ys = out[2].ptr<float>(0, 2);
+        const float w = float(kStage1Size) * s;
+        for (int i = 0; i < mapRows; ++i) {
+            for (int j = 0; j < mapCols; ++j) {
+                const int cell = i * mapCols + j;
+                const float score = cls[cell];
+                if (score < threshold) continue;
+                const float sn = sizes[cell], xn = xs[cell], yn = ys[cell];
+                const int size = int(sn * w);
+                const double half = 0.5 * double(sn) * double(w);
+                const float jx = float(j) * s * kStage1Stride;
+                const float iy = float(i) * s * kStage1Stride;
+                const float dx = xn * sn * w;
+                const float dy = yn * sn * w;
+                const int x = int(double(jx) - half + double(dx) + 0.5 * double(w)) + colOffset;
+                const int y = int(double(iy) - half + double(dy) + 0.5 * double(w)) + rowOffset;
+                if (!InsideView(x, y, size, padded.rows, padded.cols)) continue;
+                AE_FaceWindow win;
+                win.x = x;
+                win.y = y;
+                win.w = win.h = size;
+                win.angle = upright[cell] > 0.5f ? 0.0f : 180.0f;
+                win.scale = s;
+                win.score = score;
+                windows.push_back(win);
+            }
+        }
+        // The level had at least 24 pixels a side, so the next one is not empty.
+        level = ScaleImage(level, scaleStep);
+        s = float(image.rows) / float(level.rows);
+    }
+    return windows;
+}
+
+// Runs one batch of patches and collects the outputs per patch.
+std::vector<AE_StageOutput> RunBatch(cv::dnn::Net& net, const std::vector<cv::Mat>& patches,
+                                     const std::vector<cv::String>& names, int rotationChannels) {
+    const cv::Mat blob =
+        cv::dnn::blobFromImages(patches, 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
+    std::vector<cv::Mat> out;
+    Forward(net, blob, names, out);
+    const size_t n = patches.size();
+    const float* cls = out[0].ptr<float>();
+    const size_t clsStep = out[0].total() / n;
+    std::vector<AE_StageOutput> results(n);
+    // Outputs in the order of `names`: classification, then box and turn
+    // outputs told apart by their channel counts.
+    const cv::Mat& first = out[1];
+    const cv::Mat& second = out[2];
+    const bool boxFirst = names[1].rfind("bbox", 0) == 0;
+    const cv::Mat& boxes = boxFirst ? first : second;
+    const cv::Mat& turns = boxFirst ? second : first;
+    const size_t boxStep = boxes.total() / n, turnStep = turns.total() / n;
+    for (size_t k = 0; k < n; ++k) {
+        results[k].score = cls[k * clsStep + 1];
+        for (int c = 0; c < 3; ++c) results[k].box[c] = boxes.ptr<float>()[k * boxStep + size_t(c)];
+        for (int c = 0; c < rotationChannels; ++c)
+            results[k].rotation[c] = turns.ptr<float>()[k * turnStep + size_t(c)];
+    }
+    return results;
+}
+
+std::vector<AE_FaceWindow> RunStage2(const cv::Mat& padded, const cv::Mat& padded180, cv::dnn::Net& net,
+                                     float threshold, const std::vector<AE_FaceWindow>& windows) {
+    if (windows.empty()) return windows;
+    const int H = padded.rows;
+    std::vector<cv::Mat> patches;
+    patches.reserve(windows.size());
+    for (const AE_FaceWindow& win : windows) {
+        const cv::Mat patch = std::fabs(win.angle) < kEpsilon
+                                  ? padded(cv::Rect(win.x, win.y, win.w, win.h))
+                                  : padded180(cv::Rect(win.x, H - win.y - win.h, win.w, win.h));
+        patches.push_back(PreprocessPatch(patch, kStage2Size));
+    }
+    const auto results = RunBatch(net, patches, {"cls_prob", "rotate_cls_prob", "bbox_reg_2"}, 3);
+    std::vector<AE_FaceWindow> kept;
+    for (size_t k = 0; k < windows.size(); ++k) {
+        AE_FaceWindow refined;
+        if (RefineStage2Window(windows[k], results[k], threshold, padded.rows, padded.cols, refined))
+            kept.push_back(refined);
+    }
+    return kept;
+}
+
+std::vector<AE_FaceWindow> RunStage3(const cv::Mat& padded, const cv::Mat& padded180, const cv::Mat& padded90,
+                                     const cv::Mat& paddedN90, cv::dnn::Net& net, float threshold,
+                                     const std::vector<AE_FaceWindow>& windows) {
+    if (windows.empty()) return windows;
+    const int H = padded.rows, W = padded.cols;
+    std::vector<cv::Mat> patches;
+    patches.reserve(windows.size());
+    for (const AE_FaceWindow& win : windows) {
+        cv::Mat patch;
+        if (Near(win.angle, 0.0))
+            patch = padded(cv::Rect(win.x, win.y, win.w, win.h));
+        else if (Near(win.angle, 90.0))
+            patch = padded90(cv::Rect(win.y, win.x, win.h, win.w));
+        else if (Near(win.angle, -90.0))
+            patch = paddedN90(cv::Rect(win.y, W - 1 - (win.x + win.w - 1), win.w, win.h));
+        else
+            patch = padded180(cv::Rect(win.x, H - win.y - win.h, win.w, win.h));
+        patches.push_back(PreprocessPatch(patch, kStage3Size));
+    }
+    const auto results = RunBatch(net, patches, {"cls_prob", "bbox_reg_3", "rotate_reg_3"}, 1);
+    std::vector<AE_FaceWindow> kept;
+    for (size_t k = 0; k < windows.size(); ++k) {
+        AE_FaceWindow refined;
+        if (RefineStage3Window(windows[k], results[k], threshold, padded.rows, padded.cols, refined))
+            kept.push_back(refined);
+    }
+    return kept;
+}
+
+bool LoadNetwork(cv::dnn::Net& net, const uint8_t* text, size_t textSize) {
+    net = cv::dnn::readNetFromCaffe(reinterpret_cast<const char*>(text), textSize,
+                                    reinterpret_cast<const char*>(kFaceNetworkWeights),
+                                    kFaceNetworkWeightsSize);
+    net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+    net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+    return !net.empty();
+}
+
+}  // namespace
+
+float PyramidScaleStep(float strength) { return 1.414f - 0.214f * strength; }
+
+int32_t WorkingShortSide(float strength) { return int32_t(strength * 960.0f + 240.0f); }
+
+float WorkingReduction(int rows, int cols, float strength) {
+    const float target = float(WorkingShortSide(strength));
+    return std::min(float(rows) / target, float(cols) / target);
+}
+
+cv::Size WorkingSize(int rows, int cols, float strength) {
+    const float f = WorkingReduction(rows, cols, strength);
+    // int(side / f) of the shorter side can fall one pixel short of the
+    // target in single precision (80 / (80 / 1200.0f) is 1199.9999).
+    const int target = WorkingShortSide(strength);
+    if (rows <= cols) return cv::Size(std::max(target, int(float(cols) / f)), target);
+    return cv::Size(target, std::max(target, int(float(rows) / f)));
+}
+
+bool RefineStage2Window(const AE_FaceWindow& window, const AE_StageOutput& out, float threshold,
+                        int paddedRows, int paddedCols, AE_FaceWindow& refined) {
+    if (out.score < threshold) return false;
+    const bool upright = std::fabs(window.angle) < kEpsilon;
+    const int H = paddedRows;
+    const int cy = upright ? window.y : H - 1 - (window.y + window.w - 1);
+    int size = 0, x = 0, y = 0;
+    RegressBox(window.x, cy, window.w, out.box, size, x, y);
+    int turn = 0;
+    float best = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+        if (out.rotation[c] > best) {
+            best = out.rotation[c];
+            turn = c;
+        }
+    }
+    if (!InsideView(x, y, size, paddedRows, paddedCols)) return false;
+    static constexpr float kUprightTurns[3] = {90.0f, 0.0f, -90.0f};
+    static constexpr float kUpsideDownTurns[3] = {90.0f, 180.0f, -90.0f};
+    refined = window;
+    refined.x = x;
+    refined.y = upright ? y : H - 1 - (y + size - 1);
+    refined.w = refined.h = size;
+    refined.angle = upright ? kUprightTurns[turn] : kUpsideDownTurns[turn];
+    refined.score = out.score;
+    return true;
+}
+
+bool RefineStage3Window(const AE_FaceWindow& window, const AE_StageOutput& out, float threshold,
+                        int paddedRows, int paddedCols, AE_FaceWindow& refined) {
+    if (out.score < threshold) return false;
+    const int H = paddedRows, W = paddedCols;
+    // Crop origin and view size of the window's orientation; the turned
+    // views are transposed.
+    int ox = 0, oy = 0, viewRows = H, viewCols = W;
+    enum { kUp, kDown, kLeft, kRight } orientation;
+    if (Near(window.angle, 0.0)) {
+        orientation = kUp;
+        ox = window.x;
+        oy = window.y;
+    } else if (Near(window.angle, 90.0)) {
+        orientation = kLeft;
+        ox = window.y;
+        oy = window.x;
+    } else if (Near(window.angle, -90.0)) {
+        orientation = kRight;
+        ox = window.y;
+        oy = W - 1 - (window.x + window.w - 1);
+    } else {
+        orientation = kDown;
+        ox = window.x;
+        oy = H - 1 - (window.y + window.w - 1);
+    }
+    if (orientation == kLeft || orientation == kRight) std::swap(viewRows, viewCols);
+    int size = 0, x = 0, y = 0;
+    RegressBox(ox, oy, window.w, out.box, size, x, y);
+    const float a = 45.0f * out.rotation[0];
+    if (!InsideView(x, y, size, viewRows, viewCols)) return false;
+    refined = window;
+    refined.w = refined.h = size;
+    refined.score = out.score;
+    switch (orientation) {
+        case kUp:
+            refined.x = x;
+            refined.y = y;
+            refined.angle = a;
+            break;
+        case kDown:
+            refined.x = x;
+            refined.y = H - 1 - (y + size - 1);
+            refined.angle = 180.0f - a;
+            break;
+        case kLeft:
+            refined.x = y;
+            refined.y = x;
+            refined.angle = 90.0f - a;
+            break;
+        case kRight:
+            refined.x = W - y - size;
+            refined.y = x;
+            refined.angle = a - 90.0f;
+            break;
+    }
+    return true;
+}
+
+std::vector<AE_FaceWindow> SuppressWindows(std::vector<AE_FaceWindow> windows, bool sameScale,
+                                           float threshold) {
+    if (windows.empty()) return windows;
+    // Stable, so windows of equal score keep their order and every run
+    // suppresses the same ones.
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const AE_FaceWindow& a, const AE_FaceWindow& b) { return a.score > b.score; });
+    const size_t n = windows.size();
+    std::vector<char> suppressed(n, 0);
+    auto ratio = [](int64_t part, int64_t whole) { return whole > 0 ? float(part) / float(whole) : 0.0f; };
+    for (size_t i = 0; i < n; ++i) {
+        if (suppressed[i]) continue;
+        for (size_t j = i + 1; j < n; ++j) {
+            const AE_FaceWindow& a = windows[i];
+            const AE_FaceWindow& b = windows[j];
+            if (sameScale && std::fabs(double(a.scale) - double(b.scale)) > kEpsilon) continue;
+            const int64_t ox = std::max<int64_t>(
+                0, int64_t(std::min(a.x + a.w - 1, b.x + b.w - 1)) - std::max(a.x, b.x) + 1);
+            const int64_t oy = std::max<int64_t>(
+                0, int64_t(std::min(a.y + a.h - 1, b.y + b.h - 1)) - std::max(a.y, b.y) + 1);
+            const int64_t overlap = ox * oy;
+            const int64_t areaA = int64_t(a.w) * a.h, areaB = int64_t(b.w) * b.h;
+            if (ratio(overlap, areaA + areaB - overlap) > threshold)
+                suppressed[j] = 1;
+            else if (ratio(overlap, areaB) > kContainment)
+                suppressed[j] = 1;
+            else if (ratio(overlap, areaA) > kContainment)
+                suppressed[i] = 1;
+        }
+    }
+    std::vector<AE_FaceWindow> kept;
+    for (size_t i = 0; i < n; ++i)
+        if (!suppressed[i]) kept.push_back(windows[i]);
+    return kept;
+}
+
+void FaceAngleAndQuadrant(float windowAngle, int32_t& angle, int32_t& quadrant) {
+    int32_t a = int32_t(windowAngle) % 360;
+    if (a > 180)
+        a -= 360;
+    else if (a <= -180)
+        a += 360;
+    angle = a;
+    quadrant = (((a < 0 ? a + 360 : a) + 45) % 360) / 90;
+}
+
+void WriteFaceRecords(std::vector<AE_FaceWindow> windows, int rowOffset, int colOffset, float reduction,
+                      AE_Image& image) {
+    std::vector<AE_FaceWindow> faces;
+    for (const AE_FaceWindow& win : windows) {
+        if (win.w <= 0 || win.h <= 0) continue;
+        AE_FaceWindow f = win;
+        f.x = int32_t(float(win.x - colOffset) * reduction);
+        f.y = int32_t(float(win.y - rowOffset) * reduction);
+        f.w = int32_t(float(win.w) * reduction);
+        f.h = f.w;
+        faces.push_back(f);
+    }
+    std::stable_sort(faces.begin(), faces.end(), [](const AE_FaceWindow& a, const AE_FaceWindow& b) {
+        return int64_t(a.w) * a.h > int64_t(b.w) * b.h;
+    });
+    image.faceCount = 0;
+    for (size_t k = 0; k < faces.size() && k < size_t(kMaxFaceRecords); ++k) {
+        const AE_FaceWindow& f = faces[k];
+        AE_FaceRecord& r = image.faces[k];
+        r = AE_FaceRecord();
+        r.centerX = f.x + f.w / 2;
+        r.centerY = f.y + f.h / 2;
+        r.width = f.w;
+        r.height = int32_t(std::floor(double(f.h) * 1.2));
+        r.score = f.score;
+        FaceAngleAndQuadrant(f.angle, r.angle, r.quadrant);
+        image.faceCount++;
+    }
+}
+
+bool CAE_PCNDetector::NetworksEmbedded() {
+    return kFaceNetworkStage1Size > 0 && kFaceNetworkStage2Size > 0 && kFaceNetworkStage3Size > 0 &&
+           kFaceNetworkWeightsSize > 0;
+}
+
+bool CAE_PCNDetector::InitNetworks() {
+    if (networksReady) return true;
+    try {
+        LoadNetwork(stage1, kFaceNetworkStage1, kFaceNetworkStage1Size);
+        LoadNetwork(stage2, kFaceNetworkStage2, kFaceNetworkStage2Size);
+        LoadNetwork(stage3, kFaceNetworkStage3, kFaceNetworkStage3Size);
+    } catch (const cv::Exception& e) {
+        std::snprintf(errorText, sizeof errorText, "FD error (Init networks): %s", e.what());
+        stage1 = stage2 = stage3 = cv::dnn::Net();
+        return false;
+    }
+    networksReady = true;
+    return true;
+}
+
+bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
+    if (!NetworksEmbedded()) {
+        image.faceCount = 0;
+        return true;
+    }
+    if (!InitNetworks()) return false;
+    cv::Mat color, alpha;
+    ConvertImageToMat(image, color, alpha);
+    if (color.empty()) {
+        image.faceCount = 0;
+        return true;
+    }
+    // Strengths outside 0..1 would give an empty or huge working image.
+    strength = std::clamp(strength, 0.0f, 1.0f);
+    scaleStep = PyramidScaleStep(strength);
+    const float f = WorkingReduction(color.rows, color.cols, strength);
+    cv::Mat resized;
+    cv::resize(color, resized, WorkingSize(color.rows, color.cols, strength), 0.0, 0.0, cv::INTER_LINEAR);
+    cv::cvtColor(resized, resized, cv::COLOR_RGB2BGR);
+
+    cv::Mat padded, padded180, padded90, paddedN90;
+    const int padRows = std::min(int(0.2 * resized.rows), 100);
+    const int padCols = std::min(int(0.2 * resized.cols), 100);
+    cv::copyMakeBorder(resized, padded, padRows, padRows, padCols, padCols, cv::BORDER_CONSTANT,
+                       cv::Scalar());
+    cv::flip(padded, padded180, 0);
+    cv::transpose(padded, padded90);
+    cv::flip(padded90, paddedN90, 0);
+
+    std::vector<AE_FaceWindow> windows = RunStage1(resized, padded, stage1, kStage1Threshold, scaleStep);
+    windows = SuppressWindows(std::move(windows), true, 0.8f);
+    windows = RunStage2(padded, padded180, stage2, kStage2Threshold, windows);
+    windows = SuppressWindows(std::move(windows), true, 0.8f);
+    windows = RunStage3(padded, padded180, padded90, paddedN90, stage3, kStage3Threshold, windows);
+    windows = SuppressWindows(std::move(windows), false, 0.3f);
+
+    WriteFaceRecords(std::move(windows), (padded.rows - resized.rows) / 2, (padded.cols - resized.cols) / 2,
+                     f, image);
+    return true;
+}

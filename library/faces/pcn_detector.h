@@ -1,0 +1,98 @@
+// CAE_PCNDetector: the three-stage rotation-invariant face detector. Stage 1
+// scans an image pyramid fully convolutionally for face windows and tells
+// upright from upside-down ones, stage 2 refines the windows and sorts them
+// into the turns 0, 90, 180 and -90 degrees, stage 3 refines them again and
+// regresses the remaining angle within +-45 degrees. The networks are
+// embedded in the library (face_networks.h) and run on OpenCV's dnn module
+// on the processor. The result is written into the face records of an
+// engine image.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/dnn.hpp>
+
+class AE_Image;
+
+// A candidate window moving between the stages, in pixels of the padded
+// working image.
+struct AE_FaceWindow {
+    int32_t x = 0, y = 0;  // top-left corner
+    int32_t w = 0, h = 0;  // the stages keep them equal
+    float angle = 0.0f;    // rotation in degrees
+    float scale = 0.0f;    // pyramid scale of stage 1, carried unchanged
+    float score = 0.0f;    // face probability of the last accepting stage
+};
+
+// The outputs of stage 2 or 3 for one window: face probability, the box
+// regression (size factor sn, offsets xn, yn) and the turn outputs (stage 2:
+// probabilities of 90, own, -90 degrees; stage 3: rotation[0] the remaining
+// angle in units of 45 degrees).
+struct AE_StageOutput {
+    float score = 0.0f;
+    float box[3] = {0.0f, 0.0f, 0.0f};
+    float rotation[3] = {0.0f, 0.0f, 0.0f};
+};
+
+class CAE_PCNDetector {
+  public:
+    CAE_PCNDetector() = default;
+    CAE_PCNDetector(const CAE_PCNDetector&) = delete;
+    CAE_PCNDetector& operator=(const CAE_PCNDetector&) = delete;
+
+    // True when the library carries the embedded networks.
+    static bool NetworksEmbedded();
+
+    // Loads the three networks once; false with "FD error (Init networks):
+    // <OpenCV text>" in the error text when they cannot be read (retried by
+    // the next call).
+    bool InitNetworks();
+
+    // Detects the faces of the image at the face-detection strength (0..1)
+    // and writes up to 128 face records and the face count. False when the
+    // networks cannot be loaded (records and count untouched). A library
+    // built without the networks finds no faces and returns true. OpenCV
+    // exceptions of the later steps reach the caller.
+    bool Detect(AE_Image& image, float strength);
+
+    char errorText[1024] = {};
+    bool networksReady = false;
+    float scaleStep = 1.414f;
+    cv::dnn::Net stage1, stage2, stage3;
+};
+
+// Working geometry of a strength: the scale step of the stage-1 pyramid and
+// the shorter side of the working image.
+float PyramidScaleStep(float strength);
+int32_t WorkingShortSide(float strength);
+// Factor f by which the image is reduced, and the working image's size:
+// the shorter side exactly the target, the longer int(side / f).
+float WorkingReduction(int rows, int cols, float strength);
+cv::Size WorkingSize(int rows, int cols, float strength);
+
+// Stage refinements of one window from its network outputs; false when the
+// window is rejected (score below the threshold or the refined box leaves
+// the view). `paddedRows` and `paddedCols` are the size of the padded
+// working image.
+bool RefineStage2Window(const AE_FaceWindow& window, const AE_StageOutput& out, float threshold,
+                        int paddedRows, int paddedCols, AE_FaceWindow& refined);
+bool RefineStage3Window(const AE_FaceWindow& window, const AE_StageOutput& out, float threshold,
+                        int paddedRows, int paddedCols, AE_FaceWindow& refined);
+
+// Non-maximum suppression: sorts by score (highest first, stable) and drops
+// windows overlapping a better one by more than `threshold` (intersection
+// over union) or lying more than 80 % inside another. With `sameScale` only
+// windows of the same pyramid scale compete.
+std::vector<AE_FaceWindow> SuppressWindows(std::vector<AE_FaceWindow> windows, bool sameScale,
+                                           float threshold);
+
+// Whole degrees in (-180, 180] and quadrant 0..3 of a window angle.
+void FaceAngleAndQuadrant(float windowAngle, int32_t& angle, int32_t& quadrant);
+
+// Moves the windows back to image coordinates (minus the padding offsets,
+// times the reduction f), sorts them by area (largest first, stable) and
+// writes the first 128 as face records; sets the face count.
+void WriteFaceRecords(std::vector<AE_FaceWindow> windows, int rowOffset, int colOffset, float reduction,
+                      AE_Image& image);

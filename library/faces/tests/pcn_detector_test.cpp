@@ -1,0 +1,382 @@
+// The three-stage face detector: the strength mapping, the window rules of
+// the stages (turns, angles, quadrants, suppression, the 128-largest rule)
+// on windows built here, and detection on the shared photos with the
+// embedded networks.
+#include "faces/pcn_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "api/image_record.h"
+#include "faces/image_to_mat.h"
+#include "imageio/tests/image_fixtures.h"
+#include "pipeline/engine_image.h"
+#include "zarada_64.h"
+
+namespace {
+
+// ---------------------------------------------------------------- strength
+
+struct StrengthRow {
+    const char* name;
+    float strength;
+    int32_t shortSide;
+    float scaleStep;
+};
+
+class StrengthMapping : public ::testing::TestWithParam<StrengthRow> {};
+
+TEST_P(StrengthMapping, WorkingShortSideAndScaleStep) {
+    const StrengthRow& row = GetParam();
+    EXPECT_EQ(WorkingShortSide(row.strength), row.shortSide);
+    EXPECT_NEAR(PyramidScaleStep(row.strength), row.scaleStep, 1e-6f);
+    // A large and a small image both end with the target short side.
+    // A large and a small image, landscape and portrait, all end with the
+    // target short side and keep their aspect ratio.
+    for (const cv::Size size : {cv::Size(4000, 3000), cv::Size(100, 80), cv::Size(80, 100)}) {
+        const cv::Size working = WorkingSize(size.height, size.width, row.strength);
+        EXPECT_EQ(std::min(working.width, working.height), row.shortSide) << size;
+        EXPECT_EQ(std::max(working.width, working.height),
+                  int(float(std::max(size.width, size.height)) /
+                      WorkingReduction(size.height, size.width, row.strength)))
+            << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PcnDetector, StrengthMapping,
+                         ::testing::Values(StrengthRow{"Default", 0.5f, 720, 1.307f},
+                                           StrengthRow{"Lowest", 0.0f, 240, 1.414f},
+                                           StrengthRow{"Highest", 1.0f, 1200, 1.2f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- angles
+
+AE_FaceWindow Window(int x, int y, int size, float angle, float scale = 1.0f, float score = 0.995f) {
+    AE_FaceWindow w;
+    w.x = x;
+    w.y = y;
+    w.w = w.h = size;
+    w.angle = angle;
+    w.scale = scale;
+    w.score = score;
+    return w;
+}
+
+struct Stage3Row {
+    const char* name;
+    float windowAngle;  // turn found by stage 2
+    float regression;   // remaining angle in units of 45 degrees
+    int32_t angle, quadrant;
+};
+
+class Stage3Angle : public ::testing::TestWithParam<Stage3Row> {};
+
+TEST_P(Stage3Angle, RecordAngleAndQuadrant) {
+    const Stage3Row& row = GetParam();
+    constexpr int kRows = 400, kCols = 500;
+    AE_StageOutput out;
+    out.score = 0.995f;
+    out.box[0] = 1.0f;
+    out.rotation[0] = row.regression;
+    AE_FaceWindow refined;
+    ASSERT_TRUE(RefineStage3Window(Window(150, 120, 60, row.windowAngle), out, 0.99f, kRows, kCols, refined));
+    EXPECT_EQ(refined.w, 60);
+    auto image = std::make_unique<AE_Image>();
+    WriteFaceRecords({refined}, 0, 0, 1.0f, *image);
+    ASSERT_EQ(image->faceCount, 1u);
+    EXPECT_EQ(image->faces[0].angle, row.angle);
+    EXPECT_EQ(image->faces[0].quadrant, row.quadrant);
+    // The unit box regression keeps the window where it was in every view.
+    EXPECT_EQ(image->faces[0].centerX, 150 + 30);
+    EXPECT_EQ(image->faces[0].centerY, 120 + 30);
+    EXPECT_EQ(image->faces[0].height, 72);
+}
+
+INSTANTIATE_TEST_SUITE_P(PcnDetector, Stage3Angle,
+                         ::testing::Values(Stage3Row{"UprightHalfStep", 0.0f, 0.5f, 22, 0},
+                                           Stage3Row{"TurnedRightHalfStep", -90.0f, 0.5f, -67, 3},
+                                           Stage3Row{"TurnedLeft", 90.0f, 0.0f, 90, 1},
+                                           Stage3Row{"UpsideDown", 180.0f, 0.0f, 180, 2},
+                                           Stage3Row{"UpsideDownPastHalf", 180.0f, -0.2f, -171, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AngleRow {
+    const char* name;
+    float windowAngle;
+    int32_t angle, quadrant;
+};
+
+class AngleFolding : public ::testing::TestWithParam<AngleRow> {};
+
+TEST_P(AngleFolding, WholeDegreesAndQuadrant) {
+    int32_t angle = 0, quadrant = 0;
+    FaceAngleAndQuadrant(GetParam().windowAngle, angle, quadrant);
+    EXPECT_EQ(angle, GetParam().angle);
+    EXPECT_EQ(quadrant, GetParam().quadrant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PcnDetector, AngleFolding,
+    ::testing::Values(AngleRow{"Plus180Stays", 180.0f, 180, 2}, AngleRow{"Minus180Folds", -180.0f, 180, 2},
+                      AngleRow{"TruncatedTowardZero", 22.5f, 22, 0},
+                      AngleRow{"NegativeTruncated", -67.5f, -67, 3}, AngleRow{"QuadrantEdge45", 45.0f, 45, 1},
+                      AngleRow{"JustBelowMinus45", -45.0f, -45, 0}, AngleRow{"Beyond180", 200.0f, -160, 2},
+                      AngleRow{"Turn270", 270.0f, -90, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PcnDetector, Stage2SortsTurnsAndMapsUpsideDownWindowsBack) {
+    constexpr int kRows = 300, kCols = 300;
+    AE_StageOutput out;
+    out.score = 0.5f;
+    out.box[0] = 1.0f;
+    struct Row {
+        float windowAngle;
+        float turns[3];
+        float angle;
+    };
+    const Row rows[] = {{0.0f, {0.7f, 0.2f, 0.1f}, 90.0f},    {0.0f, {0.1f, 0.8f, 0.1f}, 0.0f},
+                        {0.0f, {0.1f, 0.2f, 0.7f}, -90.0f},   {180.0f, {0.1f, 0.8f, 0.1f}, 180.0f},
+                        {180.0f, {0.2f, 0.2f, 0.6f}, -90.0f}, {0.0f, {0.4f, 0.4f, 0.2f}, 90.0f}};
+    for (const Row& row : rows) {
+        for (int c = 0; c < 3; ++c) out.rotation[c] = row.turns[c];
+        AE_FaceWindow refined;
+        ASSERT_TRUE(
+            RefineStage2Window(Window(40, 50, 30, row.windowAngle), out, 0.43f, kRows, kCols, refined));
+        EXPECT_EQ(refined.angle, row.angle);
+        EXPECT_EQ(refined.x, 40);
+        EXPECT_EQ(refined.y, 50) << "an upside-down window comes back to the upright view";
+    }
+    out.score = 0.42f;
+    AE_FaceWindow refined;
+    EXPECT_FALSE(RefineStage2Window(Window(40, 50, 30, 0.0f), out, 0.43f, kRows, kCols, refined));
+    out.score = 0.9f;
+    out.box[1] = 0.5f;  // shifted half a window right, past the edge
+    EXPECT_FALSE(RefineStage2Window(Window(280, 50, 30, 0.0f), out, 0.43f, kRows, kCols, refined));
+}
+
+// ---------------------------------------------------------------- suppression
+
+struct SuppressRow {
+    const char* name;
+    std::vector<AE_FaceWindow> windows;
+    bool sameScale;
+    float threshold;
+    std::vector<int> keptX;  // x of the kept windows, in result order
+};
+
+class Suppression : public ::testing::TestWithParam<SuppressRow> {};
+
+TEST_P(Suppression, KeptWindows) {
+    const SuppressRow& row = GetParam();
+    const auto kept = SuppressWindows(row.windows, row.sameScale, row.threshold);
+    std::vector<int> xs;
+    for (const AE_FaceWindow& w : kept) xs.push_back(w.x);
+    EXPECT_EQ(xs, row.keptX);
+}
+
+INSTANTIATE_TEST_SUITE_P(PcnDetector, Suppression,
+                         ::testing::Values(
+                             // Overlap 90 x 100: union ratio 0.818 is below 0.9, but 90 % of the
+                             // lower-scored window lies inside the better one.
+                             SuppressRow{"ContainmentBeatsLowOverlapRatio",
+                                         {Window(10, 0, 100, 0, 1, 0.6f), Window(0, 0, 100, 0, 1, 0.9f)},
+                                         false,
+                                         0.9f,
+                                         {0}},
+                             // 75 % inside: neither rule applies.
+                             SuppressRow{"BelowContainmentKept",
+                                         {Window(25, 0, 100, 0, 1, 0.6f), Window(0, 0, 100, 0, 1, 0.9f)},
+                                         false,
+                                         0.9f,
+                                         {0, 25}},
+                             // A small better window inside a large weaker one suppresses itself.
+                             SuppressRow{"SmallInsideLargeSuppressesTheBetter",
+                                         {Window(0, 0, 100, 0, 1, 0.6f), Window(10, 10, 30, 0, 1, 0.9f)},
+                                         false,
+                                         0.9f,
+                                         {0}},
+                             SuppressRow{"SameScaleFlagKeepsOtherScales",
+                                         {Window(0, 0, 50, 0, 1.0f, 0.9f), Window(2, 0, 50, 0, 1.5f, 0.8f)},
+                                         true,
+                                         0.8f,
+                                         {0, 2}},
+                             SuppressRow{"AnyScaleSuppresses",
+                                         {Window(0, 0, 50, 0, 1.0f, 0.9f), Window(2, 0, 50, 0, 1.5f, 0.8f)},
+                                         false,
+                                         0.8f,
+                                         {0}},
+                             SuppressRow{"EqualScoresKeepInputOrder",
+                                         {Window(200, 0, 20, 0, 1, 0.5f), Window(0, 0, 20, 0, 1, 0.5f),
+                                          Window(100, 0, 20, 0, 1, 0.5f), Window(1, 0, 20, 0, 1, 0.5f)},
+                                         false,
+                                         0.3f,
+                                         {200, 0, 100}},
+                             SuppressRow{"Empty", {}, true, 0.8f, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- records
+
+TEST(PcnDetector, WritesThe128LargestFacesLargestFirst) {
+    std::vector<AE_FaceWindow> windows;
+    for (int k = 0; k < 200; ++k) windows.push_back(Window(k * 3, 0, 10 + (k * 37) % 200, 0.0f));
+    windows.push_back(Window(5, 5, 0, 0.0f));  // empty windows are dropped
+    auto image = std::make_unique<AE_Image>();
+    WriteFaceRecords(windows, 0, 0, 1.0f, *image);
+    ASSERT_EQ(image->faceCount, 128u);
+    for (int k = 0; k < 128; ++k) EXPECT_EQ(image->faces[k].width, 209 - k) << k;
+    EXPECT_EQ(image->faces[0].quadrant, 0);
+    EXPECT_EQ(image->faces[0].landmarks, nullptr);
+}
+
+TEST(PcnDetector, RecordsAreInImagePixels) {
+    auto image = std::make_unique<AE_Image>();
+    // Padding offsets (rows 30, columns 40) come off first, then the
+    // working image's reduction 2.5 scales up.
+    WriteFaceRecords({Window(140, 130, 41, 0.0f)}, 30, 40, 2.5f, *image);
+    ASSERT_EQ(image->faceCount, 1u);
+    const AE_FaceRecord& r = image->faces[0];
+    EXPECT_EQ(r.width, 102);
+    EXPECT_EQ(r.height, 122);
+    EXPECT_EQ(r.centerX, 250 + 51);
+    EXPECT_EQ(r.centerY, 250 + 51);
+    EXPECT_EQ(r.score, double(0.995f));
+}
+
+// ---------------------------------------------------------------- photos
+
+// Detection on a shared photo; each photo is decoded once for the suite.
+class PhotoDetection : public ::testing::Test {
+  protected:
+    static cv::Mat Photo(const char* file) {
+        const std::string dir = fixtures::SharedDir();
+        const std::string path = dir + "/testdata/photos/" + file;
+        if (dir.empty() || !std::filesystem::exists(path)) return {};
+        fixtures::Bytes bytes = fixtures::ReadFileBytes(path);
+        fixtures::Record record(file);
+        if (mickeyplutodagobert(&record.img, bytes.data(), int32_t(bytes.size())) != 0) return {};
+        AE_Image engine;
+        CopyImageToEngine(AV_PixelInt, engine, record.img);
+        cv::Mat color, alpha;
+        ConvertImageToMat(engine, color, alpha);
+        return color.clone();
+    }
+    static void SetUpTestSuite() {
+        astronaut = new cv::Mat(Photo("astronaut.png"));
+        forest = new cv::Mat(Photo("path-forest.jpg"));
+    }
+    static void TearDownTestSuite() {
+        delete astronaut;
+        delete forest;
+    }
+    void SetUp() override {
+        if (!CAE_PCNDetector::NetworksEmbedded()) GTEST_SKIP() << "library built without the face networks";
+    }
+    // An engine image describing the pixels of `rgb`.
+    static std::unique_ptr<AE_Image> Engine(const cv::Mat& rgb) {
+        auto image = std::make_unique<AE_Image>();
+        image->colorOrder = AV_RGB;
+        image->interleave = AV_PixelInt;
+        image->width = uint64_t(rgb.cols);
+        image->height = uint64_t(rgb.rows);
+        image->bytesPerLine = uint64_t(rgb.step[0]);
+        image->data = rgb.data;
+        return image;
+    }
+    static cv::Mat* astronaut;
+    static cv::Mat* forest;
+};
+cv::Mat* PhotoDetection::astronaut = nullptr;
+cv::Mat* PhotoDetection::forest = nullptr;
+
+// True centre of the astronaut's face in the upright photo (512 x 512):
+// midway between the line of the eyes (y 101) and the mouth (y 144), on the
+// middle between the eyes (x 204 and 246).
+constexpr double kFaceX = 225.0, kFaceY = 122.0;
+
+TEST_F(PhotoDetection, AstronautAtFourTurns) {
+    if (astronaut->empty()) GTEST_SKIP() << "shared photo astronaut.png not found";
+    CAE_PCNDetector detector;
+    struct Turn {
+        int degrees;
+        int rotateCode;  // -1: none
+    };
+    // Angles count counter-clockwise as the picture is seen (rows downward):
+    // a face turned by +90 degrees has its top at the left.
+    const Turn turns[] = {
+        {0, -1}, {90, cv::ROTATE_90_COUNTERCLOCKWISE}, {180, cv::ROTATE_180}, {270, cv::ROTATE_90_CLOCKWISE}};
+    const int n = astronaut->cols;  // square photo
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.degrees);
+        cv::Mat turned;
+        if (t.rotateCode < 0)
+            turned = *astronaut;
+        else
+            cv::rotate(*astronaut, turned, t.rotateCode);
+        double cx = kFaceX, cy = kFaceY;
+        for (int k = 0; k < t.degrees / 90; ++k) {  // a counter-clockwise quarter turn
+            const double x = cx;
+            cx = cy;
+            cy = n - 1 - x;
+        }
+        auto image = Engine(turned);
+        ASSERT_TRUE(detector.Detect(*image, 0.5f));
+        EXPECT_STREQ(detector.errorText, "");
+        ASSERT_EQ(image->faceCount, 1u);
+        const AE_FaceRecord& face = image->faces[0];
+        const double tolerance = 0.1 * face.width;
+        EXPECT_NEAR(face.centerX, cx, tolerance);
+        EXPECT_NEAR(face.centerY, cy, tolerance);
+        EXPECT_EQ(face.quadrant, t.degrees / 90);
+        int difference = ((face.angle - t.degrees) % 360 + 540) % 360 - 180;
+        EXPECT_LE(std::abs(difference), 20) << "angle " << face.angle;
+        EXPECT_GE(face.score, 0.99);
+        EXPECT_GT(face.width, 60);
+        EXPECT_LT(face.width, 160);
+    }
+}
+
+TEST_F(PhotoDetection, ForestHasNoFace) {
+    if (forest->empty()) GTEST_SKIP() << "shared photo path-forest.jpg not found";
+    CAE_PCNDetector detector;
+    auto image = Engine(*forest);
+    ASSERT_TRUE(detector.Detect(*image, 0.5f));
+    EXPECT_EQ(image->faceCount, 0u);
+    for (uint32_t k = 0; k < image->faceCount; ++k) EXPECT_LE(image->faces[k].score, 0.99);
+}
+
+TEST(PcnDetector, WithoutNetworksFindsNoFaceAndSucceeds) {
+    if (CAE_PCNDetector::NetworksEmbedded()) GTEST_SKIP() << "library built with the face networks";
+    CAE_PCNDetector detector;
+    cv::Mat gray(80, 100, CV_8UC3, cv::Scalar(90, 120, 150));
+    auto image = std::make_unique<AE_Image>();
+    image->width = 100;
+    image->height = 80;
+    image->bytesPerLine = gray.step[0];
+    image->data = gray.data;
+    image->faceCount = 3;
+    EXPECT_TRUE(detector.Detect(*image, 0.5f));
+    EXPECT_EQ(image->faceCount, 0u);
+    EXPECT_STREQ(detector.errorText, "");
+}
+
+TEST_F(PhotoDetection, SmallImageWithoutFacesSucceeds) {
+    CAE_PCNDetector detector;
+    cv::Mat flat(80, 100, CV_8UC3, cv::Scalar(90, 120, 150));
+    auto image = Engine(flat);
+    image->faceCount = 3;
+    EXPECT_TRUE(detector.Detect(*image, 0.5f));
+    EXPECT_EQ(image->faceCount, 0u);
+    EXPECT_TRUE(detector.networksReady);
+    EXPECT_NEAR(detector.scaleStep, 1.307f, 1e-6f);
+}
+
+}  // namespace
