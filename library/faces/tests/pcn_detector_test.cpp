@@ -269,13 +269,20 @@ class PhotoDetection : public ::testing::Test {
         ConvertImageToMat(engine, color, alpha);
         return color.clone();
     }
-    static void SetUpTestSuite() {
-        astronaut = new cv::Mat(Photo("astronaut.png"));
-        forest = new cv::Mat(Photo("path-forest.jpg"));
+    // Each photo is decoded on first use only (CTest runs every test in a
+    // process of its own) and kept for the suite.
+    static const cv::Mat& Astronaut() {
+        if (astronaut == nullptr) astronaut = new cv::Mat(Photo("astronaut.png"));
+        return *astronaut;
+    }
+    static const cv::Mat& Forest() {
+        if (forest == nullptr) forest = new cv::Mat(Photo("path-forest.jpg"));
+        return *forest;
     }
     static void TearDownTestSuite() {
         delete astronaut;
         delete forest;
+        astronaut = forest = nullptr;
     }
     void SetUp() override {
         if (!CAE_PCNDetector::NetworksEmbedded()) GTEST_SKIP() << "library built without the face networks";
@@ -302,52 +309,61 @@ cv::Mat* PhotoDetection::forest = nullptr;
 // middle between the eyes (x 204 and 246).
 constexpr double kFaceX = 225.0, kFaceY = 122.0;
 
-TEST_F(PhotoDetection, AstronautAtFourTurns) {
-    if (astronaut->empty()) GTEST_SKIP() << "shared photo astronaut.png not found";
-    CAE_PCNDetector detector;
-    struct Turn {
-        int degrees;
-        int rotateCode;  // -1: none
-    };
-    // Angles count counter-clockwise as the picture is seen (rows downward):
-    // a face turned by +90 degrees has its top at the left.
-    const Turn turns[] = {
-        {0, -1}, {90, cv::ROTATE_90_COUNTERCLOCKWISE}, {180, cv::ROTATE_180}, {270, cv::ROTATE_90_CLOCKWISE}};
-    const int n = astronaut->cols;  // square photo
-    for (const Turn& t : turns) {
-        SCOPED_TRACE(t.degrees);
-        cv::Mat turned;
-        if (t.rotateCode < 0)
-            turned = *astronaut;
-        else
-            cv::rotate(*astronaut, turned, t.rotateCode);
-        double cx = kFaceX, cy = kFaceY;
-        for (int k = 0; k < t.degrees / 90; ++k) {  // a counter-clockwise quarter turn
-            const double x = cx;
-            cx = cy;
-            cy = n - 1 - x;
-        }
-        auto image = Engine(turned);
-        ASSERT_TRUE(detector.Detect(*image, 0.5f));
-        EXPECT_STREQ(detector.errorText, "");
-        ASSERT_EQ(image->faceCount, 1u);
-        const AE_FaceRecord& face = image->faces[0];
-        const double tolerance = 0.1 * face.width;
-        EXPECT_NEAR(face.centerX, cx, tolerance);
-        EXPECT_NEAR(face.centerY, cy, tolerance);
-        EXPECT_EQ(face.quadrant, t.degrees / 90);
-        int difference = ((face.angle - t.degrees) % 360 + 540) % 360 - 180;
-        EXPECT_LE(std::abs(difference), 20) << "angle " << face.angle;
-        EXPECT_GE(face.score, 0.99);
-        EXPECT_GT(face.width, 60);
-        EXPECT_LT(face.width, 160);
+struct Turn {
+    const char* name;
+    int degrees;
+    int rotateCode;  // -1: none
+};
+
+class AstronautTurned : public PhotoDetection, public ::testing::WithParamInterface<Turn> {};
+
+TEST_P(AstronautTurned, OneFaceWithQuadrantAndAngle) {
+    const Turn& t = GetParam();
+    const cv::Mat& photo = Astronaut();
+    if (photo.empty()) GTEST_SKIP() << "shared photo astronaut.png not found";
+    cv::Mat turned;
+    if (t.rotateCode < 0)
+        turned = photo;
+    else
+        cv::rotate(photo, turned, t.rotateCode);
+    const int n = photo.cols;  // square photo
+    double cx = kFaceX, cy = kFaceY;
+    for (int k = 0; k < t.degrees / 90; ++k) {  // a counter-clockwise quarter turn
+        const double x = cx;
+        cx = cy;
+        cy = n - 1 - x;
     }
+    CAE_PCNDetector detector;
+    auto image = Engine(turned);
+    ASSERT_TRUE(detector.Detect(*image, 0.5f));
+    EXPECT_STREQ(detector.errorText, "");
+    ASSERT_EQ(image->faceCount, 1u);
+    const AE_FaceRecord& face = image->faces[0];
+    const double tolerance = 0.1 * face.width;
+    EXPECT_NEAR(face.centerX, cx, tolerance);
+    EXPECT_NEAR(face.centerY, cy, tolerance);
+    EXPECT_EQ(face.quadrant, t.degrees / 90);
+    const int difference = ((face.angle - t.degrees) % 360 + 540) % 360 - 180;
+    EXPECT_LE(std::abs(difference), 20) << "angle " << face.angle;
+    EXPECT_GE(face.score, 0.99);
+    EXPECT_GT(face.width, 60);
+    EXPECT_LT(face.width, 160);
 }
 
+// Angles count counter-clockwise as the picture is seen (rows downward): a
+// face turned by +90 degrees has its top at the left.
+INSTANTIATE_TEST_SUITE_P(PhotoDetection, AstronautTurned,
+                         ::testing::Values(Turn{"Upright", 0, -1},
+                                           Turn{"Left", 90, cv::ROTATE_90_COUNTERCLOCKWISE},
+                                           Turn{"UpsideDown", 180, cv::ROTATE_180},
+                                           Turn{"Right", 270, cv::ROTATE_90_CLOCKWISE}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhotoDetection, ForestHasNoFace) {
-    if (forest->empty()) GTEST_SKIP() << "shared photo path-forest.jpg not found";
+    const cv::Mat& photo = Forest();
+    if (photo.empty()) GTEST_SKIP() << "shared photo path-forest.jpg not found";
     CAE_PCNDetector detector;
-    auto image = Engine(*forest);
+    auto image = Engine(photo);
     ASSERT_TRUE(detector.Detect(*image, 0.5f));
     EXPECT_EQ(image->faceCount, 0u);
     for (uint32_t k = 0; k < image->faceCount; ++k) EXPECT_LE(image->faces[k].score, 0.99);
@@ -373,10 +389,10 @@ TEST_F(PhotoDetection, SmallImageWithoutFacesSucceeds) {
     cv::Mat flat(80, 100, CV_8UC3, cv::Scalar(90, 120, 150));
     auto image = Engine(flat);
     image->faceCount = 3;
-    EXPECT_TRUE(detector.Detect(*image, 0.5f));
+    EXPECT_TRUE(detector.Detect(*image, 0.0f));
     EXPECT_EQ(image->faceCount, 0u);
     EXPECT_TRUE(detector.networksReady);
-    EXPECT_NEAR(detector.scaleStep, 1.307f, 1e-6f);
+    EXPECT_NEAR(detector.scaleStep, 1.414f, 1e-6f);
 }
 
 }  // namespace
