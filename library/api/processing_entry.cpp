@@ -257,10 +257,8 @@ bool IsValidHandle(const AV_EnhanceHandle* handle) {
 void ResetFaceRecords(AE_Image& img) {
     for (AE_FaceRecord& face : img.faces) {
         face.index = 0;
-        face.landmarkState = 0;
         face.landmarks = nullptr;
         face.landmarkCount = 0;
-        face.landmarkWords[0] = 0;
     }
 }
 

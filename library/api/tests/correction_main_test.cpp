@@ -93,7 +93,7 @@ TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
     e->resizeFactorX = 2.0;
     e->cropTop = 3;
     e->cropRight = 9;
-    int32_t landmarks[6] = {1, 2, 3, 4, 5, 6};
+    float landmarks[6] = {1, 2, 3, 4, 5, 6};
     e->faceCount = 1;
     e->faces[0].score = 0.9;
     e->faces[0].landmarks = landmarks;
