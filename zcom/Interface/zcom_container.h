@@ -10,14 +10,30 @@
 // elements, a string in its ZcomString / ZcomWString form, or a container
 // as a uint32 child count followed, per child from the front, by the
 // child's int16 type code and the child's own form.
+//
+// Text form (WriteText / ReadText through ZcomTextWriter / ZcomTextReader):
+// "Container " and the top container's entry text; a container is its name,
+// "[ count ] =" and one indented line group per child (type name, space,
+// the child's entry text); a value, string or wide string is its name, "= "
+// and the value; an array is its name, "[ count ] =" and one indented line
+// per element. Names escape bytes below 0x21, '#' and bytes from 0x7F up as
+// '#' and three decimal digits; an empty name is written "root". Values are
+// not escaped, floating-point values have six decimals and wide strings are
+// narrowed, so a line break in a text, digits below the sixth decimal and
+// characters without a narrow form do not survive. The text reader appends
+// each child at the END of the list. Codes 24 and 25 have no type name and
+// are left out of the text (and of the child count written).
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "zcom_string.h"
 #include "zcom_wstring.h"
 
 class ZcomStream;
+class ZcomTextReader;
+class ZcomTextWriter;
 
 enum ZcomEntryType : int {
     ZCOM_TYPE_UNKNOWN = 0,
@@ -72,6 +88,15 @@ class ZcomContainerEntry {
     // Binary form; the base writes / reads the name.
     virtual bool Write(ZcomStream& stream) const;
     virtual bool Read(ZcomStream& stream);
+    // Text rendering straight on a standard stream, children indented by
+    // four more; names and texts cut at 1024 characters, CR and LF left out
+    // of texts. The base writes / reads the name.
+    virtual void PrintText(std::ostream& out, uint16_t indent) const;
+    // Text form; the base writes / reads the name. Readers return at once
+    // when the reader's state is set after the name.
+    virtual void WriteText(ZcomTextWriter& writer, uint16_t indent) const;
+    virtual void ScanText(std::istream& in);
+    virtual void ReadText(ZcomTextReader& reader);
 
     const char* GetName() const { return name_; }
     const ZcomString& GetNameString() const { return name_; }
@@ -96,6 +121,10 @@ class ZcomValueEntry : public ZcomContainerEntry {
     ZcomContainerEntry* Clone() const override { return new ZcomValueEntry(value_); }
     bool Write(ZcomStream& stream) const override;
     bool Read(ZcomStream& stream) override;
+    void PrintText(std::ostream& out, uint16_t indent) const override;
+    void WriteText(ZcomTextWriter& writer, uint16_t indent) const override;
+    void ScanText(std::istream& in) override;
+    void ReadText(ZcomTextReader& reader) override;
 
     T GetValue() const { return value_; }
     void SetValue(T value) { value_ = value; }
@@ -117,6 +146,13 @@ class ZcomArrayEntry : public ZcomContainerEntry {
     // The element count is checked against the bytes that remain and the
     // per-item cap before the buffer is allocated.
     bool Read(ZcomStream& stream) override;
+    void PrintText(std::ostream& out, uint16_t indent) const override;
+    void WriteText(ZcomTextWriter& writer, uint16_t indent) const override;
+    // Reads as many elements as the text holds, up to the count.
+    void ScanText(std::istream& in) override;
+    // A count larger than the characters left or the per-item cap sets
+    // state 3 before anything is allocated; elements not read are zero.
+    void ReadText(ZcomTextReader& reader) override;
 
     // Nothing when n equals the count; else a new buffer of n uninitialised
     // elements (none for 0); elements are not kept.
@@ -137,6 +173,10 @@ class ZcomStringEntry : public ZcomContainerEntry {
     ZcomContainerEntry* Clone() const override { return new ZcomStringEntry(text_); }
     bool Write(ZcomStream& stream) const override;
     bool Read(ZcomStream& stream) override;
+    void PrintText(std::ostream& out, uint16_t indent) const override;
+    void WriteText(ZcomTextWriter& writer, uint16_t indent) const override;
+    void ScanText(std::istream& in) override;
+    void ReadText(ZcomTextReader& reader) override;
     const ZcomString& GetText() const { return text_; }
 
   private:
@@ -150,6 +190,10 @@ class ZcomWStringEntry : public ZcomContainerEntry {
     ZcomContainerEntry* Clone() const override { return new ZcomWStringEntry(text_); }
     bool Write(ZcomStream& stream) const override;
     bool Read(ZcomStream& stream) override;
+    void PrintText(std::ostream& out, uint16_t indent) const override;
+    void WriteText(ZcomTextWriter& writer, uint16_t indent) const override;
+    void ScanText(std::istream& in) override;
+    void ReadText(ZcomTextReader& reader) override;
     const ZcomWString& GetText() const { return text_; }
 
   private:
@@ -178,6 +222,20 @@ class ZcomContainer : public ZcomContainerEntry {
     // nesting deeper than kMaxReadDepth or any short read fails the read
     // (error 1 on the stream); the children read so far stay.
     bool Read(ZcomStream& stream) override;
+    void PrintText(std::ostream& out, uint16_t indent) const override;
+    void WriteText(ZcomTextWriter& writer, uint16_t indent) const override;
+    // Replaces the children by those of the text, each appended at the end;
+    // nesting deeper than ZcomTextReader::kMaxDepth stops with state 3.
+    void ScanText(std::istream& in) override;
+    void ReadText(ZcomTextReader& reader) override;
+
+    // "Container " and the container's text form with indent 2.
+    static std::ostream& WriteText(std::ostream& out, const ZcomContainer& container);
+    // Skips white space and '#' comment lines; only when the next word is
+    // "Container" the container is read from the text (and keeps what was
+    // read when the text is cut or malformed). Sets eofbit when the end of
+    // input was reached. Otherwise the container is left as it was.
+    static std::istream& ReadText(std::istream& in, ZcomContainer& container);
 
     // A new, unnamed, empty entry of the code, owned by the caller; null for
     // 0 and codes above 25.
@@ -240,6 +298,11 @@ class ZcomContainer : public ZcomContainerEntry {
     friend class ZcomContainerEntry;
 
     bool ReadAtDepth(ZcomStream& stream, int depth);
+    void ScanAtDepth(std::istream& in, int depth);
+    // Children the text form can name (codes 24 and 25 have no name).
+    uint32_t CountNamedChildren() const;
+    // Appends after the last child.
+    void PushBack(ZcomContainerEntry* entry);
     void PushFront(ZcomContainerEntry* entry);
     void CloneChildrenFrom(const ZcomContainer& other);
     bool SetNew(const char* path, ZcomContainerEntry* entry);
@@ -249,6 +312,13 @@ class ZcomContainer : public ZcomContainerEntry {
     ZcomContainerEntry* head_ = nullptr;
     uint32_t count_ = 0;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const ZcomContainer& container) {
+    return ZcomContainer::WriteText(out, container);
+}
+inline std::istream& operator>>(std::istream& in, ZcomContainer& container) {
+    return ZcomContainer::ReadText(in, container);
+}
 
 extern template class ZcomValueEntry<char>;
 extern template class ZcomValueEntry<unsigned char>;

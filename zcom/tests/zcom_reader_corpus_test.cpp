@@ -27,7 +27,7 @@ TEST(ZcomReaderCorpus, SeedsReadAndCutCopiesFailCleanly) {
         for (size_t n = 1; n < data.size(); ++n) ZcomReaderFuzzInput(data.data(), n);
         ++entries;
     }
-    EXPECT_GE(entries, 6);
+    EXPECT_GE(entries, 12);
 }
 
 }  // namespace

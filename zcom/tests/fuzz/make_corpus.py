@@ -2,7 +2,8 @@
 """Writes the seed corpus of the Zcom reader fuzz target into corpus/.
 
 The first byte of each seed chooses the reader: 0 container, 1 narrow
-string, 2 wide string, 3 length-prefixed memory block.
+string, 2 wide string, 3 length-prefixed memory block, 4 container text
+form, 5 standard-stream container text.
 """
 import os
 import struct
@@ -62,6 +63,26 @@ ALL_TYPES = [
     (25, array(b"ulonglongs", "Q", [])),
 ]
 
+TEXT_EXAMPLE = (b"Container root [ 3 ] =\n  UnsignedShort Count = 1\n  Container Item [ 1 ] =\n"
+                b"    String Name = a b\n  FloatArray Weights [ 2 ] =\n    0.500000\n    2.000000\n")
+
+TEXT_ALL_TYPES = (b"Container top [ 22 ] =\n"
+                  b"  Container inner [ 1 ] =\n    String s = text\n"
+                  b"  String string = hello\n  Char char = -5\n  UnsignedChar uchar = 200\n"
+                  b"  SignedChar schar = -100\n  Short short = -30000\n  UnsignedShort ushort = 60000\n"
+                  b"  Long long = -7\n  UnsignedLong ulong = 4000000000\n  Float float = 1.500000\n"
+                  b"  Double double = -2.250000\n  CharArray chars [ 3 ] =\n    1\n    -2\n    3\n"
+                  b"  UnsignedCharArray uchars [ 2 ] =\n    255\n    0\n"
+                  b"  SignedCharArray schars [ 1 ] =\n    -128\n"
+                  b"  ShortArray shorts [ 2 ] =\n    -1\n    2\n"
+                  b"  UnsignedShortArray ushorts [ 1 ] =\n    65535\n"
+                  b"  LongArray longs [ 2 ] =\n    -3\n    4\n"
+                  b"  UnsignedLongArray ulongs [ 1 ] =\n    1\n"
+                  b"  FloatArray floats [ 2 ] =\n    0.500000\n    -0.500000\n"
+                  b"  DoubleArray doubles [ 1 ] =\n    1.000000\n"
+                  b"  WString wide = caf_\n  LongLong longlong = -1099511627776\n"
+                  b"  UnsignedLongLong ulonglong = 9223372036854775808\n")
+
 SEEDS = {
     "container_clock": b"\0" + container(b"", [(9, value(b"Clock", "I", 5))]),
     "container_all_types": b"\0" + container(b"top", ALL_TYPES),
@@ -71,6 +92,12 @@ SEEDS = {
     "string_empty": b"\1" + zstr(b""),
     "wstring": b"\2" + wstr("a\u20ac"),
     "memory_block": b"\3" + struct.pack("<i", 3) + b"\7\x08\x09",
+    "text_example": b"\4" + TEXT_EXAMPLE,
+    "text_all_types": b"\4" + TEXT_ALL_TYPES,
+    "text_comments_hex": b"\4# job file\nContainer jobs [ 2 ] =\n# first\n  UnsignedLong n = 0x1F\n"
+    b"  Container a#035b#032c [ 1 ] =\n    Double d = -1.5e-3\n",
+    "scan_example": b"\5root [ 3 ] =\n  UnsignedShort Count = 1\n  Container Item [ 1 ] =\n"
+    b"      String Name = a b\n  FloatArray Weights [ 2 ] =\n      0.5\n      2\n",
 }
 
 if __name__ == "__main__":

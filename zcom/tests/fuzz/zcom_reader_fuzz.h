@@ -1,6 +1,7 @@
 // One fuzz input through the readers of peer data: the first byte chooses
 // the reader (container, narrow string, wide string, length-prefixed memory
-// block), the rest is the stream. A container that reads completely must
+// block, container text form, standard-stream container text), the rest is
+// the stream. A container read from text is written back as text. A container that reads completely must
 // write back and read again to the same bytes after two reversals. Shared by
 // the libFuzzer entry point and the corpus replay test.
 #pragma once
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "zcom_container.h"
 #include "zcom_memory_stream.h"
@@ -19,7 +22,7 @@ inline int ZcomReaderFuzzInput(const uint8_t* data, size_t size) {
     if (size < 1 || size - 1 > 0x7FFFFFFF) return 0;
     ZcomMemoryStream in(64);
     in.Write(data + 1, uint32_t(size - 1));
-    switch (data[0] % 4) {
+    switch (data[0] % 6) {
         case 0: {
             ZcomContainer c;
             if (!c.Read(in)) return 0;
@@ -49,9 +52,25 @@ inline int ZcomReaderFuzzInput(const uint8_t* data, size_t size) {
             ZcomWString s;
             return s.Read(in) ? 1 : 0;
         }
-        default: {
+        case 3: {
             ZcomMemoryStream block(16);
             return block.ReadFrom(in) ? 1 : 0;
+        }
+        case 4: {
+            std::istringstream text(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+            ZcomContainer c;
+            text >> c;
+            std::ostringstream out;
+            out << c;
+            return c.GetCount() > 0 ? 1 : 0;
+        }
+        default: {
+            std::istringstream text(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+            ZcomContainer c;
+            c.ScanText(text);
+            std::ostringstream out;
+            c.PrintText(out, 2);
+            return c.GetCount() > 0 ? 1 : 0;
         }
     }
 }
