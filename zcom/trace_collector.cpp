@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "trace_filter.h"
+#include "trace_producer.h"
 #include "trace_qvt.h"
+#include "zcom_kernel.h"
 #include "zcom_thread.h"
 
 namespace {
@@ -153,11 +155,44 @@ void CTraceCollector::ApplyFilterToAll() {
     }
 }
 
-bool CTraceCollector::Shutdown() {
-    ZcomMutexHolder hold(table_lock_);
-    for (int i = 0; i < table_size_; ++i) {
-        if (table_[i] != nullptr) table_[i]->Detach();
-        table_[i] = nullptr;
+bool CTraceCollector::Initialize(int thread_priority, uint16_t port, const char* address, int queue_limit,
+                                 bool drop_when_full) {
+    if (initialized_) return false;
+    queue_limit_ = queue_limit;
+    drop_when_full_ = drop_when_full;
+    thread_priority_ = thread_priority;
+    if (!ZcomInitialize(port, address, 0, 0, 0)) return false;
+    producer_ = new CTraceProducer(this);
+    initialized_ = producer_->Announce();
+    if (!initialized_) {
+        // A producer nobody can find serves nothing: stop what was started,
+        // so a later Initialize can try again.
+        producer_->Unregister();
+        ZcomUninitialize();
+        delete producer_;
+        producer_ = nullptr;
     }
     return initialized_;
+}
+
+bool CTraceCollector::Shutdown() {
+    {
+        ZcomMutexHolder hold(table_lock_);
+        for (int i = 0; i < table_size_; ++i) {
+            if (table_[i] != nullptr) table_[i]->Detach();
+            table_[i] = nullptr;
+        }
+    }
+    if (!initialized_) return false;
+    producer_->Unregister();
+    ZcomUninitialize();
+    delete fifo_->TakeAll();
+    delete producer_;
+    producer_ = nullptr;
+    {
+        ZcomMutexHolder hold(filter_lock_);
+        filter_tree_.reset();
+    }
+    initialized_ = false;
+    return true;
 }

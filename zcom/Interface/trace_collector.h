@@ -22,6 +22,7 @@
 
 class CTraceQvt;
 class CTraceFilter;
+class CTraceProducer;
 
 class CTraceCollector {
   public:
@@ -41,9 +42,16 @@ class CTraceCollector {
     // ends.
     static CTraceCollector* GetInstance();
 
+    // Starts the Zcom kernel on address:port (port 0: the system's choice)
+    // and announces the trace producer on it. False when already
+    // initialised (nothing changes) or when the kernel or the producer does
+    // not start (nothing is left running).
+    bool Initialize(int thread_priority, uint16_t port, const char* address, int queue_limit,
+                    bool drop_when_full);
     // Detaches every handle (they trace nothing from then on and do not
-    // unregister); false when the producer was not started. The
-    // description tree stays.
+    // unregister); when initialised also stops the producer and the kernel
+    // and drops the pending records and the filter tree. False when the
+    // producer was not started. The description tree stays.
     bool Shutdown();
     // True when the viewer called SetFilter or GetTraceData within ms
     // milliseconds (checked every 100 ms).
@@ -86,6 +94,7 @@ class CTraceCollector {
     CTraceQvt* table_[kTableSize] = {};
     int thread_priority_ = 0;
     bool initialized_ = false;
+    CTraceProducer* producer_ = nullptr;
     std::atomic<bool> consumer_seen_{false};
     std::unique_ptr<CTraceDataFiFo> fifo_;
     std::unique_ptr<ZcomContainer> descriptions_;

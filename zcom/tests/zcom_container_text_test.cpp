@@ -146,7 +146,9 @@ TEST_P(ZcomContainerTextWrite, WrittenAndReadBack) {
     in >> back;
     ASSERT_EQ(back.GetCount(), 1u);
     EXPECT_EQ(TextOf(back), head + row.read_back);
-    if (std::string(row.text) == row.read_back) EXPECT_STREQ(back.GetFirstChild()->GetName(), name);
+    if (std::string(row.text) == row.read_back) {
+        EXPECT_STREQ(back.GetFirstChild()->GetName(), name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ZcomContainerTextWrite, testing::ValuesIn(kWriteRows),

@@ -1,0 +1,61 @@
+// A small program that carries a trace channel, for the trace viewer and
+// outside checks: it serves the trace producer on the loopback interface at
+// the port given on its command line and writes a few records per second in
+// several categories, for a bounded time.
+//
+//   trace_demo_producer <port> [seconds]   (port 0: the system's choice;
+//                                           seconds 1 to 86400, default 600)
+#include <cstdio>
+#include <cstdlib>
+
+#include "trace_collector.h"
+#include "trace_qvt.h"
+#include "zcom_kernel.h"
+#include "zcom_thread.h"
+
+namespace {
+
+constexpr int kConsole = 15;
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= low && value <= high;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long port = 0, seconds = 600;
+    if (argc < 2 || argc > 3 || !ParseNumber(argv[1], 0, 65535, port) ||
+        (argc == 3 && !ParseNumber(argv[2], 1, 86400, seconds))) {
+        std::fprintf(stderr, "usage: %s <port> [seconds]\n", argv[0]);
+        return 2;
+    }
+    CTraceCollector* collector = CTraceCollector::GetInstance();
+    if (!collector->Initialize(0, uint16_t(port), "127.0.0.1", 500, true)) {
+        std::fprintf(stderr, "trace producer: cannot serve on 127.0.0.1:%ld\n", port);
+        return 1;
+    }
+    std::printf("trace producer on 127.0.0.1:%u for %ld s\n", unsigned(ZcomKernel::GetInstance()->GetPort()),
+                seconds);
+    std::fflush(stdout);
+    {
+        CTraceQvt watcher, job;
+        watcher.Init("CHotFolderWatcher", "demo", true);
+        job.Init("CEnhancerJob", "1", true);
+        job.AddCategory(kConsole, "Console");
+        // Four ticks a second; every tick writes in a few categories.
+        for (long tick = 0; tick < seconds * 4; ++tick) {
+            watcher.Printf(TRACE_VERBOSE, "scan %ld: 0 new files", tick);
+            job.Printf(TRACE_STATE, "job step %ld", tick % 8);
+            if (tick % 4 == 0) job.Printf(TRACE_TIMING, "waited %ld ms for the child", 250 + tick % 100);
+            if (tick % 8 == 0) job.Printf(kConsole, "enhancer: image %ld of 8 done", tick % 8 + 1);
+            if (tick % 20 == 0) watcher.Printf(TRACE_WARNING, "source kept: demo_%ld.jpg", tick);
+            if (tick % 40 == 0) job.Printf(TRACE_ERROR, "demo error %ld", tick / 40);
+            ZcomSleep(250);
+        }
+    }
+    collector->Shutdown();
+    return 0;
+}

@@ -1,0 +1,176 @@
+// The demo producer program: it serves the trace producer on the loopback
+// port it prints, writes records a viewer can read, ends by itself after the
+// seconds given, and refuses a malformed command line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "raw_peer.h"
+#include "trace_producer.h"
+#include "zcom_container.h"
+#include "zcom_memory_stream.h"
+
+extern char** environ;
+
+namespace {
+
+using zcom_test::Bytes;
+using zcom_test::Get32;
+using zcom_test::Put16;
+using zcom_test::Put32;
+using zcom_test::Put8;
+using zcom_test::RawPeer;
+
+// Runs the program with its output on a pipe; Port() is what it printed.
+class DemoProcess {
+  public:
+    explicit DemoProcess(std::vector<std::string> arguments) {
+        int from_child[2];
+        if (::pipe2(from_child, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+        std::vector<char*> argv{const_cast<char*>(TRACE_DEMO_PRODUCER)};
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        arguments_ = std::move(arguments);
+        if (posix_spawn(&pid_, TRACE_DEMO_PRODUCER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(from_child[1]);
+        out_ = ::fdopen(from_child[0], "r");
+        unsigned port = 0;
+        if (pid_ > 0 && out_ != nullptr && std::fscanf(out_, "trace producer on 127.0.0.1:%u", &port) == 1)
+            port_ = uint16_t(port);
+    }
+    ~DemoProcess() {
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        if (out_ != nullptr) std::fclose(out_);
+    }
+    uint16_t Port() const { return port_; }
+    // The exit status, or -1 when the program did not end normally.
+    int Wait() {
+        int status = 0;
+        pid_t pid = pid_;
+        pid_ = -1;
+        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+  private:
+    std::vector<std::string> arguments_;
+    pid_t pid_ = -1;
+    std::FILE* out_ = nullptr;
+    uint16_t port_ = 0;
+};
+
+// Connects to the producer object and calls method, expecting a raw reply
+// with a container.
+std::unique_ptr<ZcomContainer> Call(RawPeer& peer, uint32_t handle, uint16_t method, uint32_t cookie) {
+    Bytes call;
+    Put8(call, 3);
+    Put32(call, handle);
+    Put16(call, method);
+    Put32(call, cookie);
+    auto out = std::make_unique<ZcomContainer>();
+    if (!peer.Send(call)) return out;
+    Bytes head = peer.Receive(5);
+    EXPECT_EQ(head.size(), 5u);
+    if (head.size() != 5) return out;
+    EXPECT_EQ(head[0], 4);
+    // The reply body is read into memory byte by byte through the peer.
+    class PeerStream : public ZcomStream {
+      public:
+        explicit PeerStream(RawPeer& p) : peer_(p) {}
+        bool Read(void* buffer, uint32_t length) override {
+            Bytes got = peer_.Receive(length);
+            if (got.size() != length) {
+                SetError(ZCOM_ERROR_NOT_CONNECTED);
+                return false;
+            }
+            std::copy(got.begin(), got.end(), static_cast<uint8_t*>(buffer));
+            return true;
+        }
+        bool Write(const void*, uint32_t) override { return false; }
+        bool Flush() override { return true; }
+
+      private:
+        RawPeer& peer_;
+    } stream(peer);
+    EXPECT_TRUE(out->Read(stream));
+    return out;
+}
+
+TEST(TraceDemoProducer, ServesRecordsOnItsPortAndEndsAfterItsTime) {
+    DemoProcess demo({"0", "2"});
+    ASSERT_NE(demo.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    RawPeer peer(demo.Port());
+    ASSERT_TRUE(peer.Connected());
+    Bytes connect;
+    Put8(connect, 1);
+    Put32(connect, kTraceProducerInterfaceId);
+    Put32(connect, 0);
+    Put32(connect, 1);
+    ASSERT_TRUE(peer.Send(connect));
+    Bytes reply = peer.Receive(13);
+    ASSERT_EQ(reply.size(), 13u);
+    ASSERT_EQ(reply[0], 2);
+    uint32_t handle = Get32(reply, 5);
+    ASSERT_NE(handle, 0u);
+
+    std::unique_ptr<ZcomContainer> info = Call(peer, handle, ITraceProducer::kGetFilterInfo, 2);
+    EXPECT_STREQ(info->GetString("CEnhancerJob/1/15/Desc"), "Console");
+    EXPECT_STREQ(info->GetString("CHotFolderWatcher/demo/6/Desc"), "Verbose");
+
+    ZcomContainer filter;
+    filter.SetUInt("CHotFolderWatcher/demo/6", 0);
+    ZcomMemoryStream form;
+    filter.Write(form);
+    Bytes call;
+    Put8(call, 3);
+    Put32(call, handle);
+    Put16(call, ITraceProducer::kSetFilter);
+    Put32(call, 3);
+    call.insert(call.end(), form.GetData(), form.GetData() + form.GetLength());
+    ASSERT_TRUE(peer.Send(call));
+    ASSERT_EQ(peer.Receive(5).size(), 5u);
+
+    // Four records a second: within a second at least one arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::unique_ptr<ZcomContainer> data = Call(peer, handle, ITraceProducer::kGetTraceData, 4);
+    ASSERT_GE(data->GetCount(), 2u);
+    ASSERT_NE(data->GetString("0/Text"), nullptr);
+    EXPECT_EQ(std::string(data->GetString("0/Text")).rfind("scan ", 0), 0u);
+    EXPECT_EQ(demo.Wait(), 0);
+}
+
+struct BadCommandLine {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+class TraceDemoProducerCommandLine : public testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(TraceDemoProducerCommandLine, IsRefused) {
+    DemoProcess demo(GetParam().arguments);
+    EXPECT_EQ(demo.Wait(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TraceDemoProducerCommandLine,
+                         testing::Values(BadCommandLine{"NoPort", {}},
+                                         BadCommandLine{"PortNotANumber", {"x9000"}},
+                                         BadCommandLine{"PortTooLarge", {"65536"}},
+                                         BadCommandLine{"ZeroSeconds", {"0", "0"}},
+                                         BadCommandLine{"ExtraArgument", {"0", "1", "2"}}),
+                         [](const testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
+
+}  // namespace
