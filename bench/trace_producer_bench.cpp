@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,16 +33,25 @@ class LoopbackReader : public ZcomStream {
     }
     ~LoopbackReader() override { ::close(fd_); }
 
+    // Buffered as a real client's stream is, so the reader's many small
+    // field reads do not each cost a system call.
     bool Read(void* buffer, uint32_t length) override {
         auto* out = static_cast<uint8_t*>(buffer);
         for (uint32_t done = 0; done < length;) {
-            pollfd p{fd_, POLLIN, 0};
-            ssize_t got = ::poll(&p, 1, 5000) > 0 ? ::recv(fd_, out + done, length - done, 0) : -1;
-            if (got <= 0) {
-                SetError(ZCOM_ERROR_NOT_CONNECTED);
-                return false;
+            if (start_ == end_) {
+                pollfd p{fd_, POLLIN, 0};
+                ssize_t got = ::poll(&p, 1, 5000) > 0 ? ::recv(fd_, buffer_, sizeof buffer_, 0) : -1;
+                if (got <= 0) {
+                    SetError(ZCOM_ERROR_NOT_CONNECTED);
+                    return false;
+                }
+                start_ = 0;
+                end_ = size_t(got);
             }
-            done += uint32_t(got);
+            size_t take = std::min(size_t(length - done), end_ - start_);
+            std::memcpy(out + done, buffer_ + start_, take);
+            start_ += take;
+            done += uint32_t(take);
         }
         return true;
     }
@@ -54,6 +64,8 @@ class LoopbackReader : public ZcomStream {
   private:
     int fd_ = -1;
     bool ok_ = false;
+    uint8_t buffer_[65536];
+    size_t start_ = 0, end_ = 0;
 };
 
 void Put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
