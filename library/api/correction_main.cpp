@@ -203,8 +203,8 @@ void CopyResultsToImage(AV_Image* record, const AE_Image* engine) {
     r.ColorCorrStrength = e.analysis.colorCorrStrength;
     r.ContrastCorrStrength = e.analysis.contrastCorrStrength;
     r.NoiseStrength = (done & kDoneNoiseEstimated) != 0 ? e.noise.effectiveStrength : 0.0;
-    r.SkinToneAdjStrength = 0.0;
-    r.AdaptiveFlashStrength = 0.0;
+    r.SkinToneAdjStrength = e.analysis.skinToneAmount;
+    r.AdaptiveFlashStrength = e.analysis.faceBrightening;
 
     const uint32_t faces = std::min<uint32_t>(e.faceCount, AV_MAX_FACES);
     r.FaceCount = faces;

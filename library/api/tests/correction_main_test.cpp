@@ -87,6 +87,8 @@ TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
     e->monochrome = 1;
     e->artificial = 0;
     e->analysis.brightnessCorrStrength = 0.25;
+    e->analysis.skinToneAmount = 0.5f;
+    e->analysis.faceBrightening = 0.125f;
     e->noise.effectiveStrength = 0.7;  // not copied without done bit 0x20
     e->cms.inputColorSpace = AV_Gray;
     std::strcpy(e->cms.inputText, "input profile");
@@ -108,6 +110,8 @@ TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
     EXPECT_EQ(s.NrApplied, 0);
     EXPECT_EQ(s.IsMonochrome, 1);
     EXPECT_EQ(s.BrightnessCorrStrength, 0.25);
+    EXPECT_EQ(s.SkinToneAdjStrength, 0.5);
+    EXPECT_EQ(s.AdaptiveFlashStrength, 0.125);
     EXPECT_EQ(s.NoiseStrength, 0.0);
     EXPECT_EQ(s.InputColorSpace, AV_Gray);
     EXPECT_STREQ(s.IccInputText, "input profile");
