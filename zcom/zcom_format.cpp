@@ -84,13 +84,14 @@ int32_t ZcomBasicString<Char>::FormatV(const Char* format, va_list args) {
 
         // The conversion rebuilt for the C library: flags, width, precision,
         // this platform's length modifier and the letter.
-        char spec[64];
+        char conversion[64];
         const char* length = longs >= 2 ? "ll" : longs == 1 ? "l" : "";
         auto build = [&](char letter, const char* len) {
             if (precision >= 0) {
-                std::snprintf(spec, sizeof spec, "%%%s%ld.%ld%s%c", flags, width, precision, len, letter);
+                std::snprintf(conversion, sizeof conversion, "%%%s%ld.%ld%s%c", flags, width, precision, len,
+                              letter);
             } else {
-                std::snprintf(spec, sizeof spec, "%%%s%ld%s%c", flags, width, len, letter);
+                std::snprintf(conversion, sizeof conversion, "%%%s%ld%s%c", flags, width, len, letter);
             }
         };
         char room[Rooms<Char>::kFloat];
@@ -101,17 +102,17 @@ int32_t ZcomBasicString<Char>::FormatV(const Char* format, va_list args) {
             case 'g':
             case 'G':
                 build(char(conv), "");
-                std::snprintf(room, Rooms<Char>::kFloat, spec, va_arg(ap, double));
+                std::snprintf(room, Rooms<Char>::kFloat, conversion, va_arg(ap, double));
                 break;
             case 'd':
             case 'i':
                 build(char(conv), length);
                 if (longs >= 2) {
-                    std::snprintf(room, Rooms<Char>::kInt64, spec, va_arg(ap, long long));
+                    std::snprintf(room, Rooms<Char>::kInt64, conversion, va_arg(ap, long long));
                 } else if (longs == 1) {
-                    std::snprintf(room, Rooms<Char>::kInt, spec, va_arg(ap, long));
+                    std::snprintf(room, Rooms<Char>::kInt, conversion, va_arg(ap, long));
                 } else {
-                    std::snprintf(room, Rooms<Char>::kInt, spec, va_arg(ap, int));
+                    std::snprintf(room, Rooms<Char>::kInt, conversion, va_arg(ap, int));
                 }
                 break;
             case 'o':
@@ -120,11 +121,11 @@ int32_t ZcomBasicString<Char>::FormatV(const Char* format, va_list args) {
             case 'X':
                 build(char(conv), length);
                 if (longs >= 2) {
-                    std::snprintf(room, Rooms<Char>::kInt64, spec, va_arg(ap, unsigned long long));
+                    std::snprintf(room, Rooms<Char>::kInt64, conversion, va_arg(ap, unsigned long long));
                 } else if (longs == 1) {
-                    std::snprintf(room, Rooms<Char>::kInt, spec, va_arg(ap, unsigned long));
+                    std::snprintf(room, Rooms<Char>::kInt, conversion, va_arg(ap, unsigned long));
                 } else {
-                    std::snprintf(room, Rooms<Char>::kInt, spec, va_arg(ap, unsigned));
+                    std::snprintf(room, Rooms<Char>::kInt, conversion, va_arg(ap, unsigned));
                 }
                 break;
             case 'p':

@@ -123,9 +123,9 @@ Bytes DeclaredTiff(uint32_t width, uint32_t height, uint16_t samples, uint16_t b
 
 // A progressive JPEG whose frame header declares width x height.
 Bytes ProgressiveJpegWithSof(uint16_t width, uint16_t height) {
-    fixtures::JpegSpec spec;
-    spec.progressive = true;
-    Bytes file = fixtures::EncodeJpeg(spec);
+    fixtures::JpegSpec desc;
+    desc.progressive = true;
+    Bytes file = fixtures::EncodeJpeg(desc);
     size_t sof = Find(file, {0xFF, 0xC2});
     file[sof + 5] = uint8_t(height >> 8);
     file[sof + 6] = uint8_t(height);
@@ -136,11 +136,11 @@ Bytes ProgressiveJpegWithSof(uint16_t width, uint16_t height) {
 
 // An interlaced RGBA PNG of 1 x 1 pixel whose header declares width x height.
 Bytes InterlacedRgbaPngWithSize(uint32_t width, uint32_t height) {
-    fixtures::PngSpec spec;
-    spec.width = spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.interlace = true;
-    return PngWithSize(fixtures::EncodePng(spec), width, height);
+    fixtures::PngSpec desc;
+    desc.width = desc.height = 1;
+    desc.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    desc.interlace = true;
+    return PngWithSize(fixtures::EncodePng(desc), width, height);
 }
 
 Bytes Truncated(Bytes data, size_t keep) {
@@ -252,7 +252,9 @@ TEST_P(HostileInputTest, FailsWithTheExpectedResult) {
         Record r(row.fileName);
         AllocationWatch allocations;
         EXPECT_EQ(row.decoder(data, r.img), row.decoderResult);
-        if (watch) EXPECT_LT(allocations.Largest(), row.largestAllocation);
+        if (watch) {
+            EXPECT_LT(allocations.Largest(), row.largestAllocation);
+        }
     }
     // The export on an exact-size heap copy.
     std::unique_ptr<unsigned char[]> copy(new unsigned char[data.size()]);
@@ -260,7 +262,9 @@ TEST_P(HostileInputTest, FailsWithTheExpectedResult) {
     Record r(row.fileName);
     AllocationWatch allocations;
     EXPECT_EQ(mickeyplutodagobert(&r.img, copy.get(), int32_t(data.size())), row.exportResult);
-    if (watch) EXPECT_LT(allocations.Largest(), row.largestAllocation);
+    if (watch) {
+        EXPECT_LT(allocations.Largest(), row.largestAllocation);
+    }
 }
 
 TEST_P(HostileInputTest, EveryPrefixIsHandled) {
