@@ -243,5 +243,7 @@ TEST(CastGateInMaps, OrangeMapRunsTheCascade) {
     EXPECT_EQ(a.castProbability, static_cast<float>(maps->castProbability));
     EXPECT_GE(maps->castProbability, 0.0);
     EXPECT_LE(maps->castProbability, 1.0);
-    if (a.cascadeFlag == 0) EXPECT_EQ(maps->castProbability, 0.0);
+    if (a.cascadeFlag == 0) {
+        EXPECT_EQ(maps->castProbability, 0.0);
+    }
 }

@@ -196,7 +196,9 @@ TEST(ClassifyImageCascade, RunsOnTheTrainedModels) {
         const double p = ClassifyImageCascade(fd.get(), *image);
         EXPECT_GE(p, 0.0);
         EXPECT_LE(p, 1.0);
-        if (image->analysis.cascadeFlag == 0) EXPECT_EQ(p, 0.0);
+        if (image->analysis.cascadeFlag == 0) {
+            EXPECT_EQ(p, 0.0);
+        }
     }
 }
 
