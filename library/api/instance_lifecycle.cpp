@@ -103,7 +103,7 @@ AV_EnhanceHandle* BuildInstance(int32_t colorOrder, int32_t interleave, SubObjec
     }
 
     s.redEye = new CAE_RedEyeRemoval();
-    s.redEye->Init(redFirst, layout);
+    if (s.redEye->Init(redFirst, layout) != 0) return nullptr;
     s.sharpening = new CAE_Sharpening(redFirst, layout);
     s.noiseReduction = new CAE_NoiseReduction(redFirst, layout);
     s.preStep = new CAE_PreStep();

@@ -169,7 +169,7 @@ TEST(InstanceLifecycleTest, SubObjectsGetTheRedFirstFlagOfTheColourOrder) {
         EXPECT_EQ(h->sharpening->redFirst, order);
         EXPECT_EQ(h->noiseReduction->redFirst, order);
         EXPECT_EQ(h->colorManagement->redFirst, order);
-        EXPECT_EQ(h->redEye->redFirst, order);
+        EXPECT_EQ(h->redEye->colourOrder, order);
         EXPECT_EQ(h->ga->redFirst, order);
         EXPECT_EQ(h->core->faceDetection, h->faceDetection);
         EXPECT_EQ(std::memcmp(h->magic, "ARVL", 4), 0);
