@@ -20,8 +20,8 @@ constexpr size_t kMaxClusterChain = 999;
 // dropped unrefined.
 constexpr int64_t kMaxLocalDiagonalSquared = 65536;
 
-}  // namespace
-
+// One region of planeA with its bounding box and seed (first pixel in scan
+// order), painted refined into `target`.
 void RefineCluster(CAE_RedEyeRemoval& rer, const AE_Image& image, const AE_BitPlane& target, int32_t minRow,
                    int32_t maxRow, int32_t minCol, int32_t maxCol, int32_t seedRow, int32_t seedCol) {
     const AE_BitPlane& red = rer.planeA;
@@ -62,6 +62,8 @@ void RefineCluster(CAE_RedEyeRemoval& rer, const AE_Image& image, const AE_BitPl
     RefineBoundary(image, red, top, bottom, left, right, part, image.interleave, alpha);
     if (!part.chain.empty()) PaintContour(target, part.chain, part.startCol, part.startRow, target.height);
 }
+
+}  // namespace
 
 void ClusterPass(CAE_RedEyeRemoval& rer, const AE_Image& image) {
     try {

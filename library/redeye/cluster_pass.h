@@ -9,13 +9,7 @@
 
 class AE_Image;
 class CAE_RedEyeRemoval;
-struct AE_BitPlane;
 
 // Needs planeA and planeVisited of the image's size and both stacks. A
 // CAE_RERException leaving the pass has its message in rer.errorText.
 void ClusterPass(CAE_RedEyeRemoval& rer, const AE_Image& image);
-
-// One region of planeA with its bounding box and seed (first pixel in scan
-// order), painted refined into `target`.
-void RefineCluster(CAE_RedEyeRemoval& rer, const AE_Image& image, const AE_BitPlane& target, int32_t minRow,
-                   int32_t maxRow, int32_t minCol, int32_t maxCol, int32_t seedRow, int32_t seedCol);

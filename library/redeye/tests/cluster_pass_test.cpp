@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -56,6 +57,31 @@ TEST(ClusterPass, RedDiscOnSkinComesBackConvexAndWhole) {
             }
             if (d >= 7.5) {
                 EXPECT_FALSE(out.Get(y, x)) << y << "," << x;
+            }
+        }
+}
+
+// Two pupils in one picture: the scan goes on after the first cluster and
+// both come back, each isolated from the other.
+TEST(ClusterPass, EveryClusterOfThePlaneIsRefined) {
+    AE_Image image;
+    std::vector<uint8_t> pixels;
+    auto nearest = [](int32_t y, int32_t x) {
+        return std::min(Distance(y, x, 20, 18), Distance(y, x, 44, 46));
+    };
+    PaintTestImage(image, pixels, 64, 64, AV_BGR, AV_LineInt, [&](int32_t y, int32_t x) {
+        return nearest(y, x) <= 4.0 ? Rgb{210, 40, 40} : kSkin;
+    });
+    auto rer = PrepareObject(image, [&](int32_t y, int32_t x) { return nearest(y, x) <= 3.0; });
+    ASSERT_EQ(RunRedEyeStage(rer->errorText, sizeof rer->errorText, [&] { ClusterPass(*rer, image); }), 0)
+        << rer->errorText;
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            if (nearest(y, x) <= 4.0) {
+                EXPECT_TRUE(rer->planeA.Get(y, x)) << y << "," << x;
+            }
+            if (nearest(y, x) >= 5.5) {
+                EXPECT_FALSE(rer->planeA.Get(y, x)) << y << "," << x;
             }
         }
 }
