@@ -298,6 +298,19 @@ bool ZcomContainer::GetUChar(const char* path, unsigned char& value) const { ret
 bool ZcomContainer::GetUShort(const char* path, unsigned short& value) const { return GetValue(path, value); }
 bool ZcomContainer::GetUInt(const char* path, unsigned int& value) const { return GetValue(path, value); }
 
+bool ZcomContainer::GetInt(const char* path, int& value) const { return GetValue(path, value); }
+
+bool ZcomContainer::GetUCharArray(const char* path, uint32_t& count, const unsigned char*& data) const {
+    count = 0;
+    data = nullptr;
+    ZcomContainerEntry* entry = Find(path);
+    if (entry == nullptr || entry->GetType() != ZCOM_TYPE_UNSIGNED_CHAR_ARRAY) return false;
+    const auto* array = static_cast<const ZcomArrayEntry<unsigned char>*>(entry);
+    count = array->GetCount();
+    data = array->GetData();
+    return true;
+}
+
 bool ZcomContainer::GetUChar(uint32_t index, unsigned char& value) const {
     char name[16];
     return GetValue(IndexName(index, name), value);

@@ -258,6 +258,9 @@ class ZcomContainer : public ZcomContainerEntry {
     // Like AddEntry, but false when anything is at the path.
     bool AddOwned(const char* path, ZcomContainerEntry* entry);
     bool AddOwned(uint32_t index, ZcomContainerEntry* entry);
+    // Puts the entry, with the name it has, at the front of the list; the
+    // container owns it. Readers of foreign forms build lists with it.
+    void AddFront(ZcomContainerEntry* entry) { PushFront(entry); }
     bool Remove(const char* path);
 
     // The index as unsigned decimal digits into a buffer of at least 11
@@ -273,6 +276,10 @@ class ZcomContainer : public ZcomContainerEntry {
     bool GetUShort(uint32_t index, unsigned short& value) const;
     bool GetUInt(const char* path, unsigned int& value) const;
     bool GetUInt(uint32_t index, unsigned int& value) const;
+    bool GetInt(const char* path, int& value) const;
+    // An unsigned-character array's count and elements (owned by the
+    // entry); on false the count is 0 and the data null.
+    bool GetUCharArray(const char* path, uint32_t& count, const unsigned char*& data) const;
     const char* GetString(const char* path) const;
     const char* GetString(uint32_t index) const;
     const char16_t* GetWString(const char* path) const;

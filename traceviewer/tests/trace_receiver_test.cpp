@@ -1,0 +1,195 @@
+// The receiver against the project's demo trace producer: it connects
+// without any hello, polls raw replies, places the entries against the
+// time base of the first reply, reports the producer going away and
+// reconnects when it comes back. Also the dispatch of replies without
+// "Clock" (nested entries) and of file commands, with no producer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo_producer_process.h"
+#include "receiver/trace_receiver.h"
+#include "zcom_container.h"
+#include "zcom_older/zcom_older_kernel.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class RecordingOutput : public CTraceOutput {
+  public:
+    void AddEntry(const CTraceEntry& entry) override { entries.push_back(entry); }
+    bool Has(const std::string& text) const {
+        for (const CTraceEntry& e : entries)
+            if (e.text == text) return true;
+        return false;
+    }
+    std::vector<CTraceEntry> entries;
+};
+
+class RecordingFrame : public CReceiverFrame {
+  public:
+    void PostConnectionState(int state) override {
+        std::lock_guard<std::mutex> hold(mutex);
+        posted.push_back(state);
+    }
+    void SetConnectionState(int state) override { shown = state; }
+    void SetAddress(const std::string& a, const std::string& p) override { address = a + ":" + p; }
+    std::mutex mutex;
+    std::vector<int> posted;
+    int shown = -1;
+    std::string address;
+};
+
+// Delivers the reconnect thread's entries until `text` arrives (or 10 s
+// passed, which fails the test).
+bool AwaitEntry(CTraceReceiver& receiver, RecordingOutput& out, const std::string& text) {
+    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
+        receiver.DeliverPending();
+        if (out.Has(text)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+class TraceReceiverLive : public testing::Test {
+  protected:
+    void SetUp() override {
+        port_ = quillwatch_test::FreePort();
+        ASSERT_NE(port_, 0);
+        ASSERT_TRUE(demo_.Start(port_)) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+        receiver_.SetFileOutput(&file_);
+        receiver_.SetWindowOutput(&window_);
+        receiver_.SetMainWindow(&frame_);
+    }
+    void TearDown() override { receiver_.Stop(); }
+
+    uint16_t port_ = 0;
+    quillwatch_test::DemoProducer demo_;
+    zcom_older::ZcomKernel kernel_;
+    CTraceReceiver receiver_{&kernel_};
+    RecordingOutput file_, window_;
+    RecordingFrame frame_;
+};
+
+TEST_F(TraceReceiverLive, PollsEntriesWithTheirTimeBase) {
+    const std::map<std::string, uint32_t> colors{{"State", 0x00FF00}};
+    receiver_.SetColorMap(&colors);
+    ASSERT_TRUE(receiver_.Start("127.0.0.1", std::to_string(port_)));
+    EXPECT_FALSE(receiver_.Start("127.0.0.1", std::to_string(port_)));
+    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
+    EXPECT_EQ(window_.entries.back().color, CTraceReceiver::kLocalColor);
+    // The producer traces only the categories a filter enables.
+    ZcomContainer info;
+    ASSERT_TRUE(receiver_.RequestFilterInfo(info));
+    EXPECT_STREQ(info.GetString("CEnhancerJob/1/15/Desc"), "Console");
+    ZcomContainer filter;
+    filter.SetUInt("CHotFolderWatcher/demo/6", 0);
+    filter.SetUInt("CEnhancerJob/1/3", 0);
+    ASSERT_TRUE(receiver_.SendFilter(filter));
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(receiver_.Poll());
+    EXPECT_EQ(frame_.address, "127.0.0.1:" + std::to_string(port_));
+    EXPECT_EQ(frame_.shown, 0);
+    EXPECT_NE(receiver_.GetClockBase(), 0u);
+    EXPECT_FALSE(receiver_.IsNested());
+    EXPECT_GE(receiver_.GetTimeBase(), before);
+    // Four records a second: a poll after a second brings some.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    size_t seen = window_.entries.size();
+    ASSERT_TRUE(receiver_.Poll());
+    ASSERT_GT(window_.entries.size(), seen);
+    bool state_entry = false;
+    for (size_t i = seen; i < window_.entries.size(); ++i) {
+        const CTraceEntry& e = window_.entries[i];
+        EXPECT_FALSE(e.text.empty());
+        EXPECT_EQ(e.hour.size(), 2u);
+        EXPECT_EQ(e.hundredths.size(), 2u);
+        if (e.category_name == "State") {
+            state_entry = true;
+            EXPECT_EQ(e.color, 0x00FF00u);
+            EXPECT_EQ(e.class_name, "CEnhancerJob");
+        }
+    }
+    EXPECT_TRUE(state_entry);
+    EXPECT_EQ(file_.entries.size(), window_.entries.size());
+}
+
+TEST_F(TraceReceiverLive, ReportsTheProducerDownAndReconnects) {
+    ASSERT_TRUE(receiver_.Start("localhost", std::to_string(port_)));
+    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
+    ASSERT_TRUE(receiver_.Poll());
+    demo_.Kill();
+    bool down = false;
+    for (auto end = Clock::now() + std::chrono::seconds(10); !down && Clock::now() < end;) {
+        down = !receiver_.Poll() && window_.Has("Connection to TraceProducer down");
+        if (!down) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(down);
+    EXPECT_EQ(window_.entries.back().color, CTraceReceiver::kLocalColor);
+    EXPECT_FALSE(receiver_.IsConnected());
+    window_.entries.clear();
+    ASSERT_TRUE(demo_.Start(port_));
+    const auto restarted = Clock::now();
+    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
+    RecordProperty(
+        "reconnect_ms",
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - restarted).count()));
+    EXPECT_TRUE(receiver_.Poll());
+    {
+        std::lock_guard<std::mutex> hold(frame_.mutex);
+        ASSERT_GE(frame_.posted.size(), 2u);
+        EXPECT_EQ(frame_.posted.back(), 0);
+    }
+    EXPECT_TRUE(receiver_.Stop());
+    EXPECT_FALSE(receiver_.Stop());
+    EXPECT_FALSE(receiver_.IsConnected());
+}
+
+TEST(TraceReceiver, NotConnectedPollFails) {
+    zcom_older::ZcomKernel kernel;
+    CTraceReceiver receiver(&kernel);
+    EXPECT_FALSE(receiver.Poll());
+    ZcomContainer filter;
+    EXPECT_FALSE(receiver.SendFilter(filter));
+    EXPECT_FALSE(receiver.Stop());
+}
+
+TEST(TraceReceiver, ReplyWithoutClockSwitchesToNestedEntries) {
+    zcom_older::ZcomKernel kernel;
+    CTraceReceiver receiver(&kernel);
+    RecordingOutput out;
+    receiver.SetWindowOutput(&out);
+    receiver.EnableFileOutput(false);
+    ZcomContainer reply;
+    reply.SetString("0/TraceEntry/Text", "nested");
+    reply.SetInt("0/TraceEntry/Time", 0);
+    reply.SetString("1/Text", "not nested: skipped");
+    receiver.Dispatch(reply);
+    EXPECT_TRUE(receiver.IsNested());
+    EXPECT_EQ(receiver.GetClockBase(), 0u);
+    ASSERT_EQ(out.entries.size(), 1u);
+    EXPECT_EQ(out.entries[0].text, "nested");
+    EXPECT_EQ(out.entries[0].hundredths, "00");
+}
+
+TEST(TraceReceiver, FileCommandsAreNotShownAndOffByDefault) {
+    zcom_older::ZcomKernel kernel;
+    CTraceReceiver receiver(&kernel);
+    RecordingOutput out;
+    receiver.SetWindowOutput(&out);
+    ZcomContainer reply;
+    reply.SetUInt("Clock", 10);
+    reply.SetString("0/File", "FileOpen");
+    reply.SetString("0/FileName", "x.log");
+    receiver.Dispatch(reply);
+    EXPECT_TRUE(out.entries.empty());
+    EXPECT_EQ(receiver.OpenRemoteFiles(), 0u);
+}
+
+}  // namespace

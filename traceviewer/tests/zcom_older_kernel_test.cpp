@@ -1,0 +1,157 @@
+// The older level between two kernels of this process and against a raw
+// peer: connect and calls without any hello, a connect to the own kernel
+// as a local alias, and the faults of peer data that end a connection.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fuzz/zcom_older_reader_fuzz.h"
+#include "receiver/trace_producer_proxy.h"
+#include "zcom/tests/raw_peer.h"
+#include "zcom_older/zcom_older_kernel.h"
+
+namespace {
+
+using quillwatch::ITraceProducer;
+using zcom_older_fuzz::ServedProducer;
+using zcom_test::Bytes;
+using zcom_test::Get32;
+using zcom_test::Put16;
+using zcom_test::Put32;
+using zcom_test::Put8;
+using zcom_test::RawPeer;
+
+constexpr uint32_t kProducerClass = ZcomMakeId(56, 206, 38, 30);
+
+class ZcomOlderKernelTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Initialize(0));
+        ASSERT_TRUE(served_.Register(kProducerClass));
+    }
+    std::string Location() const { return "127.0.0.1:" + std::to_string(server_.GetPort()); }
+
+    zcom_older::ZcomKernel server_;
+    zcom_older::ZcomKernel client_;
+    ServedProducer served_{&server_};
+};
+
+TEST_F(ZcomOlderKernelTest, ProxyConnectsAndCallsAnotherKernel) {
+    ITraceProducer proxy(&client_);
+    ASSERT_TRUE(proxy.Connect(Location().c_str(), 0));
+    EXPECT_EQ(proxy.GetState(), zcom_older::kStateRemote);
+    EXPECT_NE(proxy.GetHandle(), 0u);
+    EXPECT_EQ(proxy.GetClassId(), kProducerClass);
+    for (int i = 0; i < 3; ++i) {
+        ZcomContainer data;
+        proxy.ResetError();
+        proxy.Call(ITraceProducer::kGetTraceData, nullptr, &data);
+        ASSERT_TRUE(proxy.IsOk()) << proxy.GetError();
+        EXPECT_STREQ(data.GetString("0/Text"), "record");
+    }
+    ZcomContainer filter;
+    filter.SetUInt("CJob/1/1", 0);
+    proxy.Call(ITraceProducer::kSetFilter, &filter, nullptr);
+    EXPECT_TRUE(proxy.IsOk());
+    EXPECT_EQ(served_.filters_, 1u);
+}
+
+TEST_F(ZcomOlderKernelTest, UnservedInterfaceIsNotConnected) {
+    class Other : public zcom_older::ZcomObject {
+      public:
+        explicit Other(zcom_older::ZcomKernel* k) : ZcomObject(k) { SetInterfaceId(ZcomMakeId(1, 2, 3, 4)); }
+        void Invoke(ZcomStream* s, uint16_t, uint32_t) override { ArgumentsRead(s); }
+    } other(&client_);
+    EXPECT_FALSE(other.Connect(Location().c_str(), 0));
+    EXPECT_EQ(other.GetState(), zcom_older::kStateNone);
+}
+
+TEST_F(ZcomOlderKernelTest, OwnKernelGivesALocalAlias) {
+    ITraceProducer proxy(&server_);
+    ASSERT_TRUE(proxy.Connect(("localhost:" + std::to_string(server_.GetPort())).c_str(), 0));
+    EXPECT_EQ(proxy.GetState(), zcom_older::kStateAlias);
+    ZcomContainer info;
+    proxy.Call(ITraceProducer::kGetFilterInfo, nullptr, &info);
+    EXPECT_TRUE(proxy.IsOk());
+    EXPECT_STREQ(info.GetString("CJob/1/1/Desc"), "Error");
+}
+
+TEST_F(ZcomOlderKernelTest, LibraryLocationsAreRefused) {
+    ITraceProducer proxy(&client_);
+    EXPECT_FALSE(proxy.Connect("/tmp/component.so", 0));
+    EXPECT_FALSE(proxy.Connect("C:\\component.dll", 0));
+    EXPECT_EQ(proxy.GetState(), zcom_older::kStateNone);
+}
+
+TEST_F(ZcomOlderKernelTest, ProxyOfAClosedConnectionFailsWithError1) {
+    ITraceProducer proxy(&client_);
+    ASSERT_TRUE(proxy.Connect(Location().c_str(), 0));
+    server_.Uninitialize();
+    // The client's connection thread sees the close and unbinds the proxy.
+    for (int i = 0; i < 500 && proxy.GetState() != zcom_older::kStateNone; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ZcomContainer data;
+    proxy.ResetError();
+    proxy.Call(ITraceProducer::kGetTraceData, nullptr, &data);
+    EXPECT_EQ(proxy.GetError(), zcom_older::kErrorNotConnected);
+}
+
+// Connects a raw peer and returns the handle of the served producer.
+uint32_t RawConnect(RawPeer& peer) {
+    Bytes connect;
+    Put8(connect, 1);
+    Put32(connect, ITraceProducer::kInterfaceId);
+    Put32(connect, 0);
+    Put32(connect, 77);
+    if (!peer.Send(connect)) return 0;
+    Bytes reply = peer.Receive(13);
+    if (reply.size() != 13 || reply[0] != 2 || Get32(reply, 1) != 77) return 0;
+    return Get32(reply, 5);
+}
+
+TEST_F(ZcomOlderKernelTest, RawPeerGetsRawReplies) {
+    RawPeer peer(server_.GetPort());
+    ASSERT_TRUE(peer.Connected());
+    uint32_t handle = RawConnect(peer);
+    ASSERT_NE(handle, 0u);
+    Bytes call;
+    Put8(call, 3);
+    Put32(call, handle);
+    Put16(call, ITraceProducer::kGetTraceData);
+    Put32(call, 5);
+    ASSERT_TRUE(peer.Send(call));
+    Bytes head = peer.Receive(5);
+    ASSERT_EQ(head.size(), 5u);
+    EXPECT_EQ(head[0], 4);
+    EXPECT_EQ(Get32(head, 1), 5u);
+}
+
+struct FaultRow {
+    const char* name;
+    Bytes message;  // after a connect; 0xFFFFFFFF stands for the handle
+};
+
+class ZcomOlderPeerFault : public ZcomOlderKernelTest, public testing::WithParamInterface<FaultRow> {};
+
+TEST_P(ZcomOlderPeerFault, EndsTheConnection) {
+    RawPeer peer(server_.GetPort());
+    ASSERT_TRUE(peer.Connected());
+    ASSERT_NE(RawConnect(peer), 0u);
+    ASSERT_TRUE(peer.Send(GetParam().message));
+    EXPECT_TRUE(peer.ClosedWithin(5000));
+}
+
+Bytes Message(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ZcomOlderPeerFault,
+    testing::Values(FaultRow{"UnknownCode", Message({7, 0, 0, 0, 0})},
+                    FaultRow{"HelloOfTheNewerLevel", Message({6, 0, 0, 0, 0})},
+                    FaultRow{"ReplyNobodyAwaits", Message({4, 99, 0, 0, 0})},
+                    FaultRow{"ConnectReplyNobodyAwaits", Message({2, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})},
+                    FaultRow{"CallOfUnknownHandle", Message({3, 0x39, 0x30, 0, 0, 2, 0, 1, 0, 0, 0})},
+                    FaultRow{"Close", Message({5})}),
+    [](const testing::TestParamInfo<FaultRow>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The connection thread of the older level: one bare message after the
+// other, each taken under the kernel's receive lock and read to its end by
+// whoever it is meant for before the next code byte is read.
+#include <cstdarg>
+
+#include "zcom_older_id.h"
+#include "zcom_older_kernel.h"
+#include "zcom_older_object.h"
+
+namespace zcom_older {
+
+namespace {
+
+enum MessageCode : int8_t {
+    kConnect = 1,
+    kConnectReply = 2,
+    kInvoke = 3,
+    kReply = 4,
+    kClose = 5,
+};
+
+}  // namespace
+
+bool ZcomDuplexStream::Read(void* buffer, uint32_t length) {
+    if (!IsOk()) return false;
+    if (in_.Read(buffer, length)) return true;
+    SetError(in_.IsOk() ? int32_t(ZCOM_ERROR_NOT_CONNECTED) : in_.GetError());
+    return false;
+}
+
+bool ZcomDuplexStream::Write(const void* buffer, uint32_t length) {
+    if (!IsOk()) return false;
+    if (out_.Write(buffer, length)) return true;
+    SetError(out_.IsOk() ? int32_t(ZCOM_ERROR_COMMUNICATION) : out_.GetError());
+    return false;
+}
+
+bool ZcomDuplexStream::Flush() {
+    if (!IsOk()) return false;
+    if (out_.Flush()) return true;
+    SetError(out_.IsOk() ? int32_t(ZCOM_ERROR_COMMUNICATION) : out_.GetError());
+    return false;
+}
+
+ZcomConnection::ZcomConnection(ZcomKernel& kernel)
+    : kernel_(kernel), socket_(1024, ZcomKernel::kConnectWaitSeconds), stream_(&socket_) {}
+
+ZcomConnection::ZcomConnection(ZcomKernel& kernel, ZcomStream& in, ZcomStream& out)
+    : kernel_(kernel), socket_(1024), duplex_(new ZcomDuplexStream(in, out)), stream_(duplex_.get()) {}
+
+ZcomConnection::~ZcomConnection() {
+    Close();
+    if (thread_.joinable()) thread_.join();
+}
+
+void ZcomConnection::Close() {
+    open_ = false;
+    socket_.Close();
+}
+
+bool ZcomConnection::AddWaiter(ZcomReplyWaiter& waiter) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (ended_) return false;
+    waiters_[waiter.cookie_] = &waiter;
+    return true;
+}
+
+ZcomReplyWaiter* ZcomConnection::TakeWaiter(uint32_t cookie) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = waiters_.find(cookie);
+    if (it == waiters_.end()) return nullptr;
+    ZcomReplyWaiter* waiter = it->second;
+    waiters_.erase(it);
+    return waiter;
+}
+
+void ZcomConnection::WakeAll() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    // Each woken caller finds the stream broken and releases the receive
+    // lock taken here for it.
+    for (auto& entry : waiters_) {
+        kernel_.receive_lock_.Lock();
+        entry.second->lock_.Unlock();
+    }
+    waiters_.clear();
+    ended_ = true;
+}
+
+void ZcomConnection::Serve() {
+    const std::string local = ZcomAddressText(socket_.GetLocalAddress(), socket_.GetLocalPort());
+    const std::string remote = ZcomAddressText(remote_address_, remote_port_);
+    kernel_.Log("Connection from %s (local) to %s (remote) created", local.c_str(), remote.c_str());
+    int8_t code = 0;
+    while (stream_->ReadInt8(code) && code != kClose) {
+        kernel_.receive_lock_.Lock();
+        bool go_on = false;
+        switch (code) {
+            case kConnect:
+                go_on = HandleConnect();
+                break;
+            case kConnectReply:
+            case kReply:
+                go_on = HandleReply();
+                break;
+            case kInvoke:
+                go_on = HandleInvoke();
+                break;
+            default:
+                // The fields of an unknown message cannot be skipped.
+                kernel_.receive_lock_.Unlock();
+                break;
+        }
+        // Waits until the message has been read by whoever took it.
+        kernel_.receive_lock_.Lock();
+        kernel_.receive_lock_.Unlock();
+        if (!go_on) break;
+    }
+    Close();
+    WakeAll();
+    kernel_.UnbindProxiesOf(remote_address_, remote_port_);
+    kernel_.Log("Connection from %s (local) to %s (remote) closed", local.c_str(), remote.c_str());
+}
+
+bool ZcomConnection::HandleConnect() {
+    int32_t interface_id = 0, class_id = 0, cookie = 0;
+    stream_->ReadInt32(interface_id);
+    stream_->ReadInt32(class_id);
+    stream_->ReadInt32(cookie);
+    kernel_.receive_lock_.Unlock();
+    if (!stream_->IsOk()) return false;
+    ZcomObject* found = kernel_.FindObject(uint32_t(interface_id), uint32_t(class_id));
+    ZcomObject* instance = found != nullptr ? found->CreateInstance() : nullptr;
+    uint32_t handle = kernel_.HandleOf(instance);
+    uint32_t reply_class = instance != nullptr ? instance->GetClassId() : uint32_t(class_id);
+    kernel_.send_lock_.Lock();
+    stream_->WriteInt8(kConnectReply);
+    stream_->WriteInt32(cookie);
+    stream_->WriteInt32(int32_t(handle));
+    stream_->WriteInt32(int32_t(reply_class));
+    stream_->Flush();
+    kernel_.send_lock_.Unlock();
+    kernel_.Log("%sObject %u (interface %s, class %s) connected", handle == 0 ? "* " : "", handle,
+                ZcomIdText(uint32_t(interface_id)).c_str(), ZcomIdText(reply_class).c_str());
+    return stream_->IsOk();
+}
+
+bool ZcomConnection::HandleReply() {
+    int32_t cookie = 0;
+    ZcomReplyWaiter* waiter = stream_->ReadInt32(cookie) ? TakeWaiter(uint32_t(cookie)) : nullptr;
+    if (waiter == nullptr) {
+        // A reply nobody awaits here cannot be skipped either.
+        kernel_.receive_lock_.Unlock();
+        return false;
+    }
+    // The caller reads the rest and releases the receive lock.
+    waiter->lock_.Unlock();
+    return true;
+}
+
+bool ZcomConnection::HandleInvoke() {
+    int32_t handle = 0, cookie = 0;
+    int16_t method = 0;
+    stream_->ReadInt32(handle);
+    stream_->ReadInt16(method);
+    stream_->ReadInt32(cookie);
+    ZcomObject* object = stream_->IsOk() ? kernel_.BeginCall(uint32_t(handle)) : nullptr;
+    if (object == nullptr) {
+        kernel_.receive_lock_.Unlock();
+        return false;
+    }
+    kernel_.Log("Method %d of object %u invoked", int(uint16_t(method)), uint32_t(handle));
+    object->Invoke(stream_, uint16_t(method), uint32_t(cookie));
+    kernel_.EndCall(object);
+    return true;
+}
+
+}  // namespace zcom_older

@@ -1,0 +1,277 @@
+// The older level's kernel: listening socket and accept thread, the
+// connection records, the table of served objects and of the handles given
+// to peers, and the bookkeeping of this process's proxies.
+#include "zcom_older_kernel.h"
+
+#include <cstdarg>
+
+#include "zcom_log.h"
+#include "zcom_older_id.h"
+#include "zcom_older_object.h"
+
+namespace zcom_older {
+
+ZcomKernel::ZcomKernel() : listener_(1024) {}
+
+ZcomKernel::~ZcomKernel() { Uninitialize(); }
+
+ZcomKernel* ZcomKernel::GetInstance() {
+    static ZcomKernel kernel;
+    return &kernel;
+}
+
+bool ZcomKernel::Initialize(uint16_t port) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (initialized_) return true;
+    if (!listener_.Bind(kLoopback, port) || !listener_.Listen(4)) {
+        listener_.Close();
+        return false;
+    }
+    address_ = listener_.GetLocalAddress();
+    port_ = listener_.GetLocalPort();
+    initialized_ = true;
+    accept_thread_ = std::thread([this] { AcceptLoop(); });
+    Log("Initialize %s", ZcomAddressText(address_, port_).c_str());
+    return true;
+}
+
+void ZcomKernel::Uninitialize() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        initialized_ = false;
+        address_ = 0;
+        port_ = 0;
+        listener_.Close();
+    }
+    if (accept_thread_.joinable()) accept_thread_.join();
+    std::list<std::shared_ptr<ZcomConnection>> connections;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        connections.swap(connections_);
+        served_.clear();
+        handles_.clear();
+    }
+    for (auto& connection : connections) {
+        if (connection->IsOpen()) {
+            send_lock_.Lock();
+            connection->Stream().WriteInt8(5);
+            connection->Stream().Flush();
+            send_lock_.Unlock();
+        }
+        connection->Close();
+    }
+    for (auto& connection : connections) {
+        if (connection->thread_.joinable()) connection->thread_.join();
+    }
+    if (!connections.empty()) Log("Uninitialize");
+}
+
+bool ZcomKernel::IsInitialized() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return initialized_;
+}
+
+uint32_t ZcomKernel::GetAddress() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return address_;
+}
+
+uint16_t ZcomKernel::GetPort() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return port_;
+}
+
+std::string ZcomKernel::AddressText() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return ZcomAddressText(address_, port_);
+}
+
+void ZcomKernel::AcceptLoop() {
+    for (;;) {
+        auto connection = std::make_shared<ZcomConnection>(*this);
+        if (!listener_.Accept(connection->socket_)) break;
+        connection->remote_address_ = connection->socket_.GetRemoteAddress();
+        connection->remote_port_ = connection->socket_.GetRemotePort();
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!initialized_) break;
+        connections_.push_back(connection);
+        StartConnection(connection);
+    }
+}
+
+void ZcomKernel::StartConnection(const std::shared_ptr<ZcomConnection>& connection) {
+    // The list keeps the record alive until its thread has been joined.
+    ZcomConnection* record = connection.get();
+    record->thread_ = std::thread([record] { record->Serve(); });
+}
+
+std::shared_ptr<ZcomConnection> ZcomKernel::OpenConnection(uint32_t address, uint16_t port,
+                                                           ZcomReplyWaiter* waiter) {
+    std::shared_ptr<ZcomConnection> found;
+    std::list<std::shared_ptr<ZcomConnection>> ended;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (!(*it)->IsOpen()) {
+                ended.splice(ended.end(), connections_, it++);
+                continue;
+            }
+            if ((*it)->remote_address_ == address && (*it)->remote_port_ == port) found = *it;
+            ++it;
+        }
+    }
+    for (auto& connection : ended) {
+        if (connection->thread_.joinable()) connection->thread_.join();
+    }
+    if (found == nullptr) {
+        // The connect waits without the kernel mutex.
+        auto fresh = std::make_shared<ZcomConnection>(*this);
+        if (!fresh->socket_.Connect(address, port)) return nullptr;
+        fresh->remote_address_ = address;
+        fresh->remote_port_ = port;
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (auto& connection : connections_) {
+            if (connection->IsOpen() && connection->remote_address_ == address &&
+                connection->remote_port_ == port)
+                found = connection;
+        }
+        if (found == nullptr) {
+            found = fresh;
+            connections_.push_back(found);
+            StartConnection(found);
+        }
+    }
+    if (waiter != nullptr) {
+        // Held from here, so the wake-up is the unlock that follows.
+        waiter->lock_.Lock();
+        waiter->cookie_ = NextCookie();
+        waiter->connection_ = found;
+        if (!found->AddWaiter(*waiter)) {
+            waiter->connection_.reset();
+            return nullptr;
+        }
+    }
+    return found;
+}
+
+bool ZcomKernel::RegisterObject(ZcomObject* object) {
+    if (object == nullptr) return false;
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (auto it = served_.begin(); it != served_.end(); ++it) {
+        if (*it == object) {
+            served_.erase(it);
+            break;
+        }
+    }
+    served_.push_back(object);
+    Log("Object (interface %s, class %s) registered", ZcomIdText(object->GetInterfaceId()).c_str(),
+        ZcomIdText(object->GetClassId()).c_str());
+    return true;
+}
+
+bool ZcomKernel::UnregisterObject(ZcomObject* object) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (auto it = served_.begin(); it != served_.end(); ++it) {
+        if (*it == object) {
+            served_.erase(it);
+            Log("Object (interface %s, class %s) unregistered", ZcomIdText(object->GetInterfaceId()).c_str(),
+                ZcomIdText(object->GetClassId()).c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+ZcomObject* ZcomKernel::FindObject(uint32_t interface_id, uint32_t class_id) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (ZcomObject* object : served_) {
+        if (object->GetInterfaceId() == interface_id && (class_id == 0 || object->GetClassId() == class_id))
+            return object;
+    }
+    return nullptr;
+}
+
+uint32_t ZcomKernel::HandleOf(ZcomObject* instance) {
+    if (instance == nullptr) return 0;
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (auto& entry : handles_) {
+        if (entry.second == instance) return entry.first;
+    }
+    uint32_t handle = next_handle_++;
+    if (next_handle_ == 0) next_handle_ = 1;
+    handles_[handle] = instance;
+    return handle;
+}
+
+ZcomObject* ZcomKernel::ObjectOfHandle(uint32_t handle) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = handles_.find(handle);
+    return it != handles_.end() ? it->second : nullptr;
+}
+
+ZcomObject* ZcomKernel::BeginCall(uint32_t handle) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return nullptr;
+    ++calls_[it->second];
+    return it->second;
+}
+
+void ZcomKernel::EndCall(ZcomObject* object) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        auto it = calls_.find(object);
+        if (it != calls_.end() && --it->second == 0) calls_.erase(it);
+    }
+    call_ended_.notify_all();
+}
+
+uint32_t ZcomKernel::NextCookie() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    uint32_t cookie = next_cookie_++;
+    if (next_cookie_ == 0) next_cookie_ = 1;
+    return cookie;
+}
+
+void ZcomKernel::Track(ZcomObject* object) {
+    std::lock_guard<std::mutex> hold(objects_mutex_);
+    objects_.insert(object);
+}
+
+void ZcomKernel::Withdraw(ZcomObject* object) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (auto it = handles_.begin(); it != handles_.end();) {
+        it = it->second == object ? handles_.erase(it) : std::next(it);
+    }
+    for (auto it = served_.begin(); it != served_.end();) {
+        it = *it == object ? served_.erase(it) : std::next(it);
+    }
+    call_ended_.wait(hold, [&] { return calls_.find(object) == calls_.end(); });
+}
+
+void ZcomKernel::Forget(ZcomObject* object) {
+    {
+        std::lock_guard<std::mutex> hold(objects_mutex_);
+        objects_.erase(object);
+    }
+    Withdraw(object);
+}
+
+void ZcomKernel::UnbindProxiesOf(uint32_t address, uint16_t port) {
+    std::lock_guard<std::mutex> hold(objects_mutex_);
+    for (ZcomObject* object : objects_) {
+        if (object->GetState() == kStateRemote && object->GetRemoteAddress() == address &&
+            object->GetRemotePort() == port)
+            object->Unbind();
+    }
+}
+
+void ZcomKernel::Log(const char* format, ...) {
+    if (log_ == nullptr || !log_->IsOn()) return;
+    va_list args;
+    va_start(args, format);
+    log_->WriteV(format, args);
+    va_end(args);
+}
+
+}  // namespace zcom_older

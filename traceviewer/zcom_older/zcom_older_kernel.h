@@ -1,0 +1,196 @@
+// ZcomKernel of the older Zcom level: it listens on the loopback address,
+// serves registered objects to connecting peers and carries the calls of
+// this process's proxies. Messages are bare: a code byte and its fields,
+// little-endian, no hello, no framing:
+//   1 connect        int32 interface id, int32 class id (0 = any), int32 cookie
+//   2 connect reply  int32 cookie, int32 handle (0 = none), int32 class id
+//   3 invoke         int32 handle, int16 method, int32 cookie, arguments
+//   4 reply          int32 cookie, results
+//   5 close          (nothing)
+// One send lock serialises every outgoing message of the kernel, one
+// receive lock every incoming one; a message is read to its end by
+// whichever thread takes it (a caller reads its own reply).
+//
+// Faults of peer data end the connection: an unknown code, a reply whose
+// cookie is not awaited on that connection, a call for an unknown handle.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zcom_lock.h"
+#include "zcom_socket.h"
+
+class ZcomLogFile;
+
+namespace zcom_older {
+
+class ZcomObject;
+class ZcomReplyWaiter;
+class ZcomKernel;
+
+// Reads from one stream and writes to another, errors of either counted.
+class ZcomDuplexStream : public ZcomStream {
+  public:
+    ZcomDuplexStream(ZcomStream& in, ZcomStream& out) : in_(in), out_(out) {}
+    bool Read(void* buffer, uint32_t length) override;
+    bool Write(const void* buffer, uint32_t length) override;
+    bool Flush() override;
+    int64_t BytesLeft() const override { return in_.BytesLeft(); }
+
+  private:
+    ZcomStream& in_;
+    ZcomStream& out_;
+};
+
+// One peer connection: its socket and the replies awaited on it.
+class ZcomConnection {
+  public:
+    // Connections on a socket of the kernel read from and write to it; the
+    // stream constructor serves a prepared byte stream (tests, fuzzing).
+    explicit ZcomConnection(ZcomKernel& kernel);
+    ZcomConnection(ZcomKernel& kernel, ZcomStream& in, ZcomStream& out);
+    ~ZcomConnection();
+    ZcomConnection(const ZcomConnection&) = delete;
+    ZcomConnection& operator=(const ZcomConnection&) = delete;
+
+    ZcomSocket& Socket() { return socket_; }
+    // The stream calls and replies are read from and written to.
+    ZcomStream& Stream() { return *stream_; }
+    bool IsOpen() const { return open_; }
+    uint32_t RemoteAddress() const { return remote_address_; }
+    uint16_t RemotePort() const { return remote_port_; }
+
+    // Reads and handles messages until the peer closes, a read fails or
+    // peer data is faulty; then wakes every waiting caller. The connection
+    // thread's body.
+    void Serve();
+    // Ends the traffic: blocked reads return; the peer sees the close.
+    void Close();
+
+  private:
+    friend class ZcomKernel;
+    friend class ZcomObject;
+
+    // False when the connection must end.
+    bool HandleConnect();
+    bool HandleReply();
+    bool HandleInvoke();
+    // False when the connection has already ended.
+    bool AddWaiter(ZcomReplyWaiter& waiter);
+    // Removes and returns the waiter of a cookie; null when none waits.
+    ZcomReplyWaiter* TakeWaiter(uint32_t cookie);
+    void WakeAll();
+
+    ZcomKernel& kernel_;
+    ZcomSocket socket_;
+    std::unique_ptr<ZcomDuplexStream> duplex_;
+    ZcomStream* stream_;
+    std::atomic<bool> open_{true};
+    bool ended_ = false;  // under mutex_: no waiter is woken any more
+    uint32_t remote_address_ = 0;
+    uint16_t remote_port_ = 0;
+    std::mutex mutex_;
+    std::map<uint32_t, ZcomReplyWaiter*> waiters_;
+    std::thread thread_;
+};
+
+class ZcomKernel {
+  public:
+    // Longest wait for a connect to a peer, in seconds.
+    static constexpr int32_t kConnectWaitSeconds = 2;
+    static constexpr uint32_t kLoopback = 0x0100007Fu;  // 127.0.0.1, network order
+
+    ZcomKernel();
+    // Uninitialises first.
+    ~ZcomKernel();
+    ZcomKernel(const ZcomKernel&) = delete;
+    ZcomKernel& operator=(const ZcomKernel&) = delete;
+
+    // The process's kernel, created on first use.
+    static ZcomKernel* GetInstance();
+
+    // Listens on 127.0.0.1 at the port (0: a free one). True when already
+    // listening.
+    bool Initialize(uint16_t port);
+    // Closes the listening socket, sends code 5 on every connection and
+    // closes it, waits for the connection threads and forgets the served
+    // objects.
+    void Uninitialize();
+    bool IsInitialized() const;
+    uint32_t GetAddress() const;
+    uint16_t GetPort() const;
+    std::string AddressText() const;
+
+    // Log of kernel events (none by default); it must outlive the kernel.
+    void SetLog(ZcomLogFile* log) { log_ = log; }
+
+    bool RegisterObject(ZcomObject* object);
+    bool UnregisterObject(ZcomObject* object);
+    // First served object with that interface and, unless 0, class id.
+    ZcomObject* FindObject(uint32_t interface_id, uint32_t class_id);
+
+    // The connection to address:port, opened when none is up; the waiter,
+    // when given, is entered under a new cookie. Null when no connection
+    // opens within kConnectWaitSeconds. The kernel mutex is not held while
+    // the connect waits.
+    std::shared_ptr<ZcomConnection> OpenConnection(uint32_t address, uint16_t port, ZcomReplyWaiter* waiter);
+
+    ZcomLock& SendLock() { return send_lock_; }
+    ZcomLock& ReceiveLock() { return receive_lock_; }
+
+  private:
+    friend class ZcomConnection;
+    friend class ZcomObject;
+
+    void AcceptLoop();
+    void StartConnection(const std::shared_ptr<ZcomConnection>& connection);
+    // Handle of an instance handed to a peer (the same handle for the same
+    // instance); 0 for null.
+    uint32_t HandleOf(ZcomObject* instance);
+    ZcomObject* ObjectOfHandle(uint32_t handle);
+    // The object of a handle, marked as being called until EndCall; null
+    // when the handle is unknown.
+    ZcomObject* BeginCall(uint32_t handle);
+    void EndCall(ZcomObject* object);
+    uint32_t NextCookie();
+    // Proxy bookkeeping: every object of this kernel is tracked so that the
+    // proxies of a closed connection drop to state 0.
+    void Track(ZcomObject* object);
+    // Unregisters the object, drops its handle and waits until no call on
+    // it is being served.
+    void Withdraw(ZcomObject* object);
+    void Forget(ZcomObject* object);
+    void UnbindProxiesOf(uint32_t address, uint16_t port);
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    mutable std::mutex mutex_;
+    uint32_t address_ = 0;
+    uint16_t port_ = 0;
+    bool initialized_ = false;
+    ZcomSocket listener_;
+    std::thread accept_thread_;
+    ZcomLock send_lock_;
+    ZcomLock receive_lock_;
+    std::list<std::shared_ptr<ZcomConnection>> connections_;
+    std::vector<ZcomObject*> served_;
+    std::map<uint32_t, ZcomObject*> handles_;
+    std::map<ZcomObject*, int> calls_;  // calls being served per object
+    std::condition_variable call_ended_;
+    uint32_t next_handle_ = 1;
+    uint32_t next_cookie_ = 1;
+    std::mutex objects_mutex_;
+    std::set<ZcomObject*> objects_;
+    ZcomLogFile* log_ = nullptr;
+};
+
+}  // namespace zcom_older

@@ -1,0 +1,197 @@
+// ZcomObject of the older level: binding, connecting and the client and
+// server halves of a call.
+#include "zcom_older_object.h"
+
+#include <cstring>
+#include <string>
+
+#include "zcom_older_id.h"
+#include "zcom_older_kernel.h"
+#include "zcom_socket.h"
+
+namespace zcom_older {
+
+namespace {
+
+bool IsLoopbackName(const std::string& host) {
+    return host == "127.0.0.1" || host == "localhost" || host == "localhost.localdomain";
+}
+
+}  // namespace
+
+ZcomObject::ZcomObject(ZcomKernel* kernel) : kernel_(kernel != nullptr ? kernel : ZcomKernel::GetInstance()) {
+    kernel_->Track(this);
+}
+
+ZcomObject::~ZcomObject() { kernel_->Forget(this); }
+
+void ZcomObject::Unregister() { kernel_->Withdraw(this); }
+
+void ZcomObject::SetInterfaceId(uint32_t id) {
+    if (interface_id_ == 0) interface_id_ = id;
+}
+
+void ZcomObject::SetError(int32_t code) {
+    int32_t none = kErrorNone;
+    error_.compare_exchange_strong(none, code);
+}
+
+bool ZcomObject::Register(uint32_t class_id) {
+    if (state_ != kStateNone) return false;
+    class_id_ = class_id;
+    state_ = kStateLocal;
+    return kernel_->RegisterObject(this);
+}
+
+bool ZcomObject::Connect(const char* location, uint32_t class_id) {
+    if (state_ == kStateLocal) return false;
+    if (location == nullptr || *location == '\0') return ConnectByClass(class_id);
+    // Component libraries are never loaded from a location.
+    if (std::strchr(location, '/') != nullptr || std::strchr(location, '\\') != nullptr) return false;
+    return ConnectRemote(location, class_id);
+}
+
+bool ZcomObject::ConnectByClass(uint32_t class_id) { return ConnectLocal(class_id); }
+
+bool ZcomObject::ConnectLocal(uint32_t class_id) {
+    if (state_ == kStateLocal) return false;
+    ZcomObject* found = kernel_->FindObject(interface_id_, class_id);
+    if (found == nullptr) return false;
+    ZcomObject* instance = found->CreateInstance();
+    if (instance == nullptr) return false;
+    BindLocal(instance, instance->GetClassId());
+    return true;
+}
+
+bool ZcomObject::ConnectRemote(const char* location, uint32_t class_id) {
+    if (state_ == kStateLocal) return false;
+    std::string host;
+    uint16_t port = 0;
+    if (!ZcomParseLocation(location, host, port)) return false;
+    uint32_t address = IsLoopbackName(host) ? ZcomKernel::kLoopback : ZcomResolveAddress(host.c_str(), 0);
+    if (address == 0) return false;
+    if (kernel_->IsInitialized() && address == kernel_->GetAddress() && port == kernel_->GetPort())
+        return ConnectLocal(class_id);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ZcomReplyWaiter reply;
+        std::shared_ptr<ZcomConnection> connection = kernel_->OpenConnection(address, port, &reply);
+        if (connection == nullptr) return false;
+        kernel_->Log("Connect object (interface %s, class %s) on %s", ZcomIdText(interface_id_).c_str(),
+                     ZcomIdText(class_id).c_str(), ZcomAddressText(address, port).c_str());
+        ZcomStream& stream = connection->Stream();
+        kernel_->SendLock().Lock();
+        stream.WriteInt8(1);
+        stream.WriteInt32(int32_t(interface_id_));
+        stream.WriteInt32(int32_t(class_id));
+        stream.WriteInt32(int32_t(reply.cookie_));
+        stream.Flush();
+        kernel_->SendLock().Unlock();
+        if (!stream.IsOk()) {
+            if (connection->TakeWaiter(reply.cookie_) != nullptr) {
+                connection->Close();
+                continue;
+            }
+        }
+        reply.lock_.Lock();
+        int32_t handle = 0, found_class = 0;
+        stream.ReadInt32(handle);
+        stream.ReadInt32(found_class);
+        bool sound = stream.IsOk();
+        kernel_->ReceiveLock().Unlock();
+        if (sound && handle != 0) {
+            BindRemote(uint32_t(handle), address, port, uint32_t(found_class));
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZcomObject::BindLocal(ZcomObject* object, uint32_t class_id) {
+    if (state_ == kStateLocal) return;
+    alias_ = object;
+    class_id_ = class_id;
+    address_ = kernel_->GetAddress();
+    port_ = kernel_->GetPort();
+    handle_ = 0;
+    state_ = kStateAlias;
+}
+
+void ZcomObject::BindRemote(uint32_t handle, uint32_t address, uint16_t port, uint32_t class_id) {
+    if (state_ == kStateLocal) return;
+    handle_ = handle;
+    address_ = address;
+    port_ = port;
+    class_id_ = class_id;
+    state_ = kernel_->IsInitialized() && address == kernel_->GetAddress() && port == kernel_->GetPort()
+                 ? kStateAlias
+                 : kStateRemote;
+    if (state_ == kStateAlias) alias_ = kernel_->ObjectOfHandle(handle);
+}
+
+void ZcomObject::Unbind() {
+    if (state_ != kStateLocal) state_ = kStateNone;
+}
+
+ZcomStream* ZcomObject::BeginInvoke(uint16_t method, ZcomReplyWaiter& reply) {
+    std::shared_ptr<ZcomConnection> connection =
+        state_ == kStateRemote ? kernel_->OpenConnection(address_, port_, &reply) : nullptr;
+    if (connection == nullptr) {
+        SetError(kErrorCommunication);
+        return nullptr;
+    }
+    kernel_->Log("Invoke method %d of object %u (interface %s, class %s) on %s", int(method), handle_.load(),
+                 ZcomIdText(interface_id_).c_str(), ZcomIdText(class_id_).c_str(),
+                 ZcomAddressText(address_, port_).c_str());
+    kernel_->SendLock().Lock();
+    ZcomStream& stream = connection->Stream();
+    stream.WriteInt8(3);
+    stream.WriteInt32(int32_t(handle_));
+    stream.WriteInt16(method);
+    stream.WriteInt32(int32_t(reply.cookie_));
+    return &stream;
+}
+
+void ZcomObject::SendMessage(ZcomStream* stream) {
+    if (stream == nullptr) {
+        SetError(kErrorCommunication);
+    } else if (!stream->Flush() || !stream->IsOk()) {
+        SetError(kErrorRequestStream);
+    }
+    kernel_->SendLock().Unlock();
+}
+
+bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
+    if (reply.connection_ == nullptr) {
+        SetError(kErrorCommunication);
+        return false;
+    }
+    if ((stream == nullptr || !stream->IsOk()) && reply.connection_->TakeWaiter(reply.cookie_) != nullptr) {
+        // The request never left whole: nobody will answer it.
+        reply.connection_->Close();
+        SetError(kErrorRequestStream);
+        return false;
+    }
+    reply.lock_.Lock();
+    return true;
+}
+
+void ZcomObject::ArgumentsRead(ZcomStream* stream) {
+    if (stream == nullptr) {
+        SetError(kErrorCommunication);
+    } else if (!stream->IsOk()) {
+        SetError(kErrorReplyStream);
+    }
+    kernel_->ReceiveLock().Unlock();
+}
+
+void ZcomObject::BeginReply(ZcomStream* stream, uint32_t cookie) {
+    kernel_->SendLock().Lock();
+    if (stream == nullptr) {
+        SetError(kErrorCommunication);
+        return;
+    }
+    stream->WriteInt8(4);
+    stream->WriteInt32(int32_t(cookie));
+}
+
+}  // namespace zcom_older

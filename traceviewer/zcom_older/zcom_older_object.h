@@ -1,0 +1,150 @@
+// ZcomObject of the older Zcom level: an object served by this process's
+// kernel (state 1), a local alias (state 2) or a proxy of an object of
+// another kernel (state 3), reached by the bare message codes 1 to 5.
+// Handles and reply cookies that cross the wire are ids in the kernel's
+// tables, never pointers.
+//
+// A proxy call:
+//   ZcomReplyWaiter reply;
+//   ZcomStream* s = proxy.BeginInvoke(method, reply);    // null: error 2
+//   if (s) { write the arguments; proxy.SendMessage(s);
+//            if (proxy.WaitReply(s, reply)) { read the results;
+//                                             proxy.ArgumentsRead(s); } }
+// Serving a call (Invoke): read the arguments, ArgumentsRead (exactly once,
+// also for an unknown method, which answers nothing), run the method, then
+// BeginReply(stream, cookie), write the results, SendMessage.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "zcom_lock.h"
+#include "zcom_stream.h"
+
+namespace zcom_older {
+
+class ZcomKernel;
+class ZcomConnection;
+
+enum ZcomOlderError : int32_t {
+    kErrorNone = 0,
+    kErrorNotConnected = 1,   // no binding
+    kErrorCommunication = 2,  // no connection, sending failed
+    kErrorNoMethod = 3,       // interface base methods
+    kErrorRequestStream = 4,  // the request stream failed while sending
+    kErrorReplyStream = 5,    // the stream failed while the reply was read
+};
+
+enum ZcomOlderState : int32_t {
+    kStateNone = 0,
+    kStateLocal = 1,
+    kStateAlias = 2,
+    kStateRemote = 3,
+};
+
+// The caller's side of one awaited reply: its lock, the cookie under which
+// it waits and the connection it waits on.
+class ZcomReplyWaiter {
+  public:
+    ZcomReplyWaiter() = default;
+    ZcomReplyWaiter(const ZcomReplyWaiter&) = delete;
+    ZcomReplyWaiter& operator=(const ZcomReplyWaiter&) = delete;
+
+  private:
+    friend class ZcomObject;
+    friend class ZcomKernel;
+    friend class ZcomConnection;
+
+    ZcomLock lock_;
+    uint32_t cookie_ = 0;
+    std::shared_ptr<ZcomConnection> connection_;
+};
+
+class ZcomObject {
+  public:
+    // Bound to the kernel given, or to the process's kernel.
+    explicit ZcomObject(ZcomKernel* kernel = nullptr);
+    // A registered object is unregistered first.
+    virtual ~ZcomObject();
+    ZcomObject(const ZcomObject&) = delete;
+    ZcomObject& operator=(const ZcomObject&) = delete;
+
+    // The object that serves one connecting peer (default: this).
+    virtual ZcomObject* CreateInstance() { return this; }
+    // Dispatcher of incoming calls.
+    virtual void Invoke(ZcomStream* stream, uint16_t method, uint32_t cookie) = 0;
+
+    // Only while no interface id is set.
+    void SetInterfaceId(uint32_t id);
+    uint32_t GetInterfaceId() const { return interface_id_; }
+    uint32_t GetClassId() const { return class_id_; }
+    int32_t GetState() const { return state_; }
+    int32_t GetError() const { return error_; }
+    // The first error wins.
+    void SetError(int32_t code);
+    void ResetError() { error_ = kErrorNone; }
+    bool IsOk() const { return error_ == kErrorNone; }
+    ZcomKernel* GetKernel() const { return kernel_; }
+
+    // Registers the object with its kernel under the class id; state 1.
+    bool Register(uint32_t class_id);
+    // No longer served; returns when no call on the object is being served.
+    // A served class calls it first in its destructor, so that no call runs
+    // into a half-destroyed object.
+    void Unregister();
+
+    // No location: ConnectByClass. A location is "host:port" (see
+    // ZcomParseLocation); anything else, library paths among them, is
+    // refused. False at once for a registered object.
+    bool Connect(const char* location, uint32_t class_id);
+    // An object served by the own kernel only; the component registry is
+    // not consulted.
+    bool ConnectByClass(uint32_t class_id);
+    bool ConnectLocal(uint32_t class_id);
+    // "127.0.0.1", "localhost" and "localhost.localdomain" are dialled as
+    // the loopback address; a connect to the own kernel becomes
+    // ConnectLocal. Two attempts; false after both failed.
+    bool ConnectRemote(const char* location, uint32_t class_id);
+
+    void BindLocal(ZcomObject* object, uint32_t class_id);
+    void BindRemote(uint32_t handle, uint32_t address, uint16_t port, uint32_t class_id);
+    // Back to state 0 (proxies of a closed connection).
+    void Unbind();
+    ZcomObject* GetAliasTarget() const { return state_ == kStateAlias ? alias_ : nullptr; }
+
+    // Opens a call of a remote proxy: the request head is written under
+    // the kernel's send lock. Null with error 2 when no connection opens.
+    ZcomStream* BeginInvoke(uint16_t method, ZcomReplyWaiter& reply);
+    // Flushes and releases the send lock. Null stream: error 2; a stream
+    // in error: error 4.
+    void SendMessage(ZcomStream* stream);
+    // Waits for the reply of a sent request. True when the reply arrived
+    // (or the connection broke while waiting): the caller then reads the
+    // results and calls ArgumentsRead. False with error 4 when the request
+    // never left: nothing is awaited and ArgumentsRead is not called.
+    bool WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply);
+    // Releases the receive lock. Null stream: error 2; in error: error 5.
+    void ArgumentsRead(ZcomStream* stream);
+    // Takes the send lock and writes the reply head; null stream: error 2
+    // (the lock is taken all the same and released by SendMessage).
+    void BeginReply(ZcomStream* stream, uint32_t cookie);
+
+    uint32_t GetRemoteAddress() const { return address_; }
+    uint16_t GetRemotePort() const { return port_; }
+    uint32_t GetHandle() const { return handle_; }
+
+  private:
+    ZcomKernel* kernel_;
+    std::atomic<int32_t> error_{kErrorNone};
+    std::atomic<int32_t> state_{kStateNone};
+    uint32_t interface_id_ = 0;
+    // Written by the connecting thread, read by connection threads.
+    std::atomic<uint32_t> class_id_{0};
+    std::atomic<uint32_t> address_{0};
+    std::atomic<uint16_t> port_{0};
+    std::atomic<uint32_t> handle_{0};
+    ZcomObject* alias_ = nullptr;
+};
+
+}  // namespace zcom_older
