@@ -1,6 +1,8 @@
 // CTraceReceiver: reconnecting, polling and dispatching trace records.
 #include "trace_receiver.h"
 
+#include <system_error>
+
 using quillwatch::ITraceProducer;
 
 CTraceReceiver::CTraceReceiver(zcom_older::ZcomKernel* kernel) : proxy_(kernel) {}
@@ -21,11 +23,13 @@ bool CTraceReceiver::Start(const std::string& address, const std::string& port) 
 }
 
 bool CTraceReceiver::Stop() {
-    if (!thread_.joinable()) return false;
-    stop_.Set();
-    thread_.join();
+    const bool ran = thread_.joinable();
+    if (ran) {
+        stop_.Set();
+        thread_.join();
+    }
     files_.CloseAll();
-    return true;
+    return ran;
 }
 
 void CTraceReceiver::ReconnectLoop() {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -85,8 +87,13 @@ TEST_F(TraceReceiverLive, PollsEntriesWithTheirTimeBase) {
     ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
     EXPECT_EQ(window_.entries.back().color, CTraceReceiver::kLocalColor);
     // The producer traces only the categories a filter enables.
+    // The program names its categories just after it starts serving.
     ZcomContainer info;
-    ASSERT_TRUE(receiver_.RequestFilterInfo(info));
+    for (auto end = Clock::now() + std::chrono::seconds(10);
+         info.GetString("CEnhancerJob/1/15/Desc") == nullptr && Clock::now() < end;) {
+        info.Clear();
+        ASSERT_TRUE(receiver_.RequestFilterInfo(info));
+    }
     EXPECT_STREQ(info.GetString("CEnhancerJob/1/15/Desc"), "Console");
     ZcomContainer filter;
     filter.SetUInt("CHotFolderWatcher/demo/6", 0);
@@ -151,6 +158,21 @@ TEST_F(TraceReceiverLive, ReportsTheProducerDownAndReconnects) {
     EXPECT_FALSE(receiver_.IsConnected());
 }
 
+TEST_F(TraceReceiverLive, OlderProxyCallsTheNewerKernelWithoutHello) {
+    quillwatch::ITraceProducer proxy(&kernel_);
+    ASSERT_TRUE(proxy.Connect(("127.0.0.1:" + std::to_string(port_)).c_str(), 0));
+    EXPECT_EQ(proxy.GetState(), zcom_older::kStateRemote);
+    EXPECT_NE(proxy.GetHandle(), 0u);
+    for (int call = 0; call < 3; ++call) {
+        ZcomContainer reply;
+        proxy.ResetError();
+        proxy.Call(quillwatch::ITraceProducer::kGetTraceData, nullptr, &reply);
+        ASSERT_TRUE(proxy.IsOk()) << "call " << call << ": error " << proxy.GetError();
+        unsigned int clock = 0;
+        EXPECT_TRUE(reply.GetUInt("Clock", clock));
+    }
+}
+
 TEST(TraceReceiver, NotConnectedPollFails) {
     zcom_older::ZcomKernel kernel;
     CTraceReceiver receiver(&kernel);
@@ -190,6 +212,33 @@ TEST(TraceReceiver, FileCommandsAreNotShownAndOffByDefault) {
     receiver.Dispatch(reply);
     EXPECT_TRUE(out.entries.empty());
     EXPECT_EQ(receiver.OpenRemoteFiles(), 0u);
+}
+
+TEST(TraceReceiver, EnabledFileCommandsReportInRedAndStopClosesTheFiles) {
+    char dir[] = "/tmp/quillwatch_receiver_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    zcom_older::ZcomKernel kernel;
+    CTraceReceiver receiver(&kernel);
+    RecordingOutput out;
+    receiver.SetWindowOutput(&out);
+    CRemoteFilePolicy policy;
+    policy.enabled = true;
+    receiver.SetRemoteFilePolicy(policy);
+    receiver.SetSettingsPath(std::string(dir) + "/a.set");
+    ZcomContainer reply;
+    reply.SetUInt("Clock", 10);
+    reply.SetString("0/File", "FileOpen");
+    reply.SetString("0/FileName", "x.log");
+    reply.SetString("1/File", "FileClose");
+    reply.SetString("1/FileName", "y.log");
+    receiver.Dispatch(reply);
+    EXPECT_EQ(receiver.OpenRemoteFiles(), 1u);
+    ASSERT_EQ(out.entries.size(), 1u);
+    EXPECT_EQ(out.entries[0].text, "Remote file to close isn't open: y.log");
+    EXPECT_EQ(out.entries[0].color, CTraceReceiver::kLocalColor);
+    receiver.Stop();
+    EXPECT_EQ(receiver.OpenRemoteFiles(), 0u);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

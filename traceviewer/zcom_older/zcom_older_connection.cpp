@@ -43,10 +43,17 @@ bool ZcomDuplexStream::Flush() {
 }
 
 ZcomConnection::ZcomConnection(ZcomKernel& kernel)
-    : kernel_(kernel), socket_(1024, ZcomKernel::kConnectWaitSeconds), stream_(&socket_) {}
+    : kernel_(kernel),
+      id_(kernel.next_connection_id_++),
+      socket_(1024, ZcomKernel::kConnectWaitSeconds),
+      stream_(&socket_) {}
 
 ZcomConnection::ZcomConnection(ZcomKernel& kernel, ZcomStream& in, ZcomStream& out)
-    : kernel_(kernel), socket_(1024), duplex_(new ZcomDuplexStream(in, out)), stream_(duplex_.get()) {}
+    : kernel_(kernel),
+      id_(kernel.next_connection_id_++),
+      socket_(1024),
+      duplex_(new ZcomDuplexStream(in, out)),
+      stream_(duplex_.get()) {}
 
 ZcomConnection::~ZcomConnection() {
     Close();
@@ -55,7 +62,12 @@ ZcomConnection::~ZcomConnection() {
 
 void ZcomConnection::Close() {
     open_ = false;
+    // The shutdown ends blocked reads and sends at once; the socket itself
+    // is closed between two messages, never under a writer.
+    socket_.Shutdown();
+    kernel_.send_lock_.Lock();
     socket_.Close();
+    kernel_.send_lock_.Unlock();
 }
 
 bool ZcomConnection::AddWaiter(ZcomReplyWaiter& waiter) {
@@ -117,7 +129,7 @@ void ZcomConnection::Serve() {
     }
     Close();
     WakeAll();
-    kernel_.UnbindProxiesOf(remote_address_, remote_port_);
+    kernel_.UnbindProxiesOf(id_);
     kernel_.Log("Connection from %s (local) to %s (remote) closed", local.c_str(), remote.c_str());
 }
 

@@ -257,12 +257,10 @@ void ZcomKernel::Forget(ZcomObject* object) {
     Withdraw(object);
 }
 
-void ZcomKernel::UnbindProxiesOf(uint32_t address, uint16_t port) {
+void ZcomKernel::UnbindProxiesOf(uint64_t connection_id) {
     std::lock_guard<std::mutex> hold(objects_mutex_);
     for (ZcomObject* object : objects_) {
-        if (object->GetState() == kStateRemote && object->GetRemoteAddress() == address &&
-            object->GetRemotePort() == port)
-            object->Unbind();
+        if (object->GetState() == kStateRemote && object->connection_id_ == connection_id) object->Unbind();
     }
 }
 
@@ -273,5 +271,11 @@ void ZcomKernel::Log(const char* format, ...) {
     log_->WriteV(format, args);
     va_end(args);
 }
+
+bool ZcomInitialize(uint16_t port) { return ZcomKernel::GetInstance()->Initialize(port); }
+
+void ZcomUninitialize() { ZcomKernel::GetInstance()->Uninitialize(); }
+
+std::string ZcomKernelAddressText() { return ZcomKernel::GetInstance()->AddressText(); }
 
 }  // namespace zcom_older

@@ -67,6 +67,7 @@ class ZcomConnection {
     // The stream calls and replies are read from and written to.
     ZcomStream& Stream() { return *stream_; }
     bool IsOpen() const { return open_; }
+    uint64_t Id() const { return id_; }
     uint32_t RemoteAddress() const { return remote_address_; }
     uint16_t RemotePort() const { return remote_port_; }
 
@@ -92,6 +93,7 @@ class ZcomConnection {
     void WakeAll();
 
     ZcomKernel& kernel_;
+    const uint64_t id_;
     ZcomSocket socket_;
     std::unique_ptr<ZcomDuplexStream> duplex_;
     ZcomStream* stream_;
@@ -170,7 +172,8 @@ class ZcomKernel {
     // it is being served.
     void Withdraw(ZcomObject* object);
     void Forget(ZcomObject* object);
-    void UnbindProxiesOf(uint32_t address, uint16_t port);
+    // Proxies bound over the connection drop to state 0.
+    void UnbindProxiesOf(uint64_t connection_id);
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     mutable std::mutex mutex_;
@@ -188,9 +191,16 @@ class ZcomKernel {
     std::condition_variable call_ended_;
     uint32_t next_handle_ = 1;
     uint32_t next_cookie_ = 1;
+    std::atomic<uint64_t> next_connection_id_{1};
     std::mutex objects_mutex_;
     std::set<ZcomObject*> objects_;
     ZcomLogFile* log_ = nullptr;
 };
+
+// The process's kernel: Initialize on the port (0: a free one), Uninitialize,
+// and its address as "%d.%d.%d.%d:%d".
+bool ZcomInitialize(uint16_t port);
+void ZcomUninitialize();
+std::string ZcomKernelAddressText();
 
 }  // namespace zcom_older

@@ -99,7 +99,7 @@ bool ZcomObject::ConnectRemote(const char* location, uint32_t class_id) {
         bool sound = stream.IsOk();
         kernel_->ReceiveLock().Unlock();
         if (sound && handle != 0) {
-            BindRemote(uint32_t(handle), address, port, uint32_t(found_class));
+            BindRemote(uint32_t(handle), address, port, uint32_t(found_class), connection->Id());
             return true;
         }
     }
@@ -116,8 +116,10 @@ void ZcomObject::BindLocal(ZcomObject* object, uint32_t class_id) {
     state_ = kStateAlias;
 }
 
-void ZcomObject::BindRemote(uint32_t handle, uint32_t address, uint16_t port, uint32_t class_id) {
+void ZcomObject::BindRemote(uint32_t handle, uint32_t address, uint16_t port, uint32_t class_id,
+                            uint64_t connection_id) {
     if (state_ == kStateLocal) return;
+    connection_id_ = connection_id;
     handle_ = handle;
     address_ = address;
     port_ = port;

@@ -108,7 +108,10 @@ class ZcomObject {
     bool ConnectRemote(const char* location, uint32_t class_id);
 
     void BindLocal(ZcomObject* object, uint32_t class_id);
-    void BindRemote(uint32_t handle, uint32_t address, uint16_t port, uint32_t class_id);
+    // connection_id: the connection the handle was obtained over; its close
+    // unbinds the proxy (0: none).
+    void BindRemote(uint32_t handle, uint32_t address, uint16_t port, uint32_t class_id,
+                    uint64_t connection_id = 0);
     // Back to state 0 (proxies of a closed connection).
     void Unbind();
     ZcomObject* GetAliasTarget() const { return state_ == kStateAlias ? alias_ : nullptr; }
@@ -135,6 +138,8 @@ class ZcomObject {
     uint32_t GetHandle() const { return handle_; }
 
   private:
+    friend class ZcomKernel;
+
     ZcomKernel* kernel_;
     std::atomic<int32_t> error_{kErrorNone};
     std::atomic<int32_t> state_{kStateNone};
@@ -144,6 +149,7 @@ class ZcomObject {
     std::atomic<uint32_t> address_{0};
     std::atomic<uint16_t> port_{0};
     std::atomic<uint32_t> handle_{0};
+    std::atomic<uint64_t> connection_id_{0};
     ZcomObject* alias_ = nullptr;
 };
 
