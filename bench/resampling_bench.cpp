@@ -1,13 +1,21 @@
-// Vertical resampling pass: scalar reference, vector form and the same
-// reduction by the image library's resize (which also runs its horizontal
-// pass over the unchanged width).  Throughput in output megapixels per second.
+// Resampling: the vertical pass alone (scalar reference and vector form),
+// and whole resizes of a 1920 x 1080 RGB picture by the resize object next
+// to the image library's resize with the nearest interpolation it offers:
+// half size cubic, a fifth with the windowed sine (its eight-tap Lanczos),
+// twice the size linear.  Throughput in output megapixels per second, one
+// thread on both sides.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <vector>
 
 #include "analysis/resampling_kernels.h"
+#include "pipeline/engine_image.h"
+#include "pipeline/image_buffers.h"
+#include "pipeline/resize.h"
 
 namespace {
 
@@ -67,8 +75,78 @@ void BM_CvResize(benchmark::State& state) {
         benchmark::Counter(double(kWidth) * kOutputRows / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+constexpr int kPictureWidth = 1920;
+constexpr int kPictureHeight = 1080;
+
+// The resize cases: output size as a fraction of the picture, the kernel of
+// the resize object and the library's interpolation.
+struct ResizeCase {
+    double factor;
+    int32_t kernel;
+    int interpolation;
+};
+
+const ResizeCase kCases[] = {
+    {0.5, kKernelCubic, cv::INTER_CUBIC},
+    {0.2, kKernelWindowedSine, cv::INTER_LANCZOS4},
+    {2.0, kKernelLinear, cv::INTER_LINEAR},
+};
+
+// A smooth picture with some detail, the same bytes for both sides.
+cv::Mat Picture() {
+    cv::Mat m(kPictureHeight, kPictureWidth, CV_8UC3);
+    std::mt19937 rng(11);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        uint8_t* row = m.ptr<uint8_t>(y);
+        for (int x = 0; x < kPictureWidth * 3; ++x)
+            row[x] = static_cast<uint8_t>((x / 3 * 255 / kPictureWidth + y % 64 + int(rng() % 24)) & 255);
+    }
+    return m;
+}
+
+void BM_Resize(benchmark::State& state) {
+    const ResizeCase& c = kCases[state.range(0)];
+    const cv::Mat picture = Picture();
+    const int dw = int(kPictureWidth * c.factor), dh = int(kPictureHeight * c.factor);
+    std::unique_ptr<AE_Image> src(new AE_Image()), dst(new AE_Image());
+    if (AllocateImagePixels(*src, kPictureWidth, kPictureHeight, AV_RGB, AV_PixelInt, false) != 0 ||
+        AllocateImagePixels(*dst, dw, dh, AV_RGB, AV_PixelInt, false) != 0) {
+        state.SkipWithError("allocation failed");
+        return;
+    }
+    for (int y = 0; y < kPictureHeight; ++y)
+        std::memcpy(src->data + y * src->bytesPerLine, picture.ptr<uint8_t>(y), kPictureWidth * 3);
+    CAE_Resize resize;
+    for (auto _ : state) {
+        if (resize.Resample(*src, *dst, c.kernel, -1.0) != 0) state.SkipWithError("resample failed");
+        benchmark::DoNotOptimize(dst->data);
+    }
+    state.counters["Mpix"] =
+        benchmark::Counter(double(dw) * dh / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    FreeImagePixels(*src);
+    FreeImagePixels(*dst);
+}
+
+void BM_CvResizeRgb(benchmark::State& state) {
+    const ResizeCase& c = kCases[state.range(0)];
+    const cv::Mat picture = Picture();
+    const int dw = int(kPictureWidth * c.factor), dh = int(kPictureHeight * c.factor);
+    cv::Mat out(dh, dw, CV_8UC3);
+    cv::setNumThreads(1);
+    for (auto _ : state) {
+        cv::resize(picture, out, out.size(), 0, 0, c.interpolation);
+        benchmark::DoNotOptimize(out.data);
+    }
+    state.counters["Mpix"] =
+        benchmark::Counter(double(dw) * dh / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
+// Argument: 0 half size cubic, 1 a fifth windowed sine / Lanczos, 2 twice
+// the size linear.
+BENCHMARK(BM_Resize)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvResizeRgb)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterRowsV_Scalar)->Arg(2)->Arg(4)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterRowsV_Vector)->Arg(2)->Arg(4)->Arg(11)->Unit(benchmark::kMillisecond);
 // Taps 2: bilinear; taps 4: bicubic.

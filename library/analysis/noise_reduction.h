@@ -74,6 +74,12 @@ class CAE_NoiseReduction {
     int32_t gridBlocks = -1;
     double noiseEstimate = -1.0;
     double estimateWeight = -1.0;
+    double chromaRatio = 0.0;
+    // Probability that the image is noisy, and the strength the
+    // noise-reduction step applies (from the probability and the set
+    // strength).
+    double noiseProbability = 0.5;
+    double effectiveStrength = 0.0;
 
     // Line and row buffers of the noise-reduction step.
     NoiseReductionBuffers buffers;

@@ -1,5 +1,7 @@
 #include "analysis/resampling_kernels.h"
 
+#include <cmath>
+
 #if ZIRIDA_HAVE_SSE2
 #include <emmintrin.h>
 #endif
@@ -147,4 +149,96 @@ void FilterRowsV(const uint8_t* const* rows, int taps, const int16_t* weights, u
                  KernelPath path) {
     if (count <= 0) return;
     WithTaps<VerticalPass>(taps, rows, weights, out, count, path);
+}
+
+int32_t ResampleTaps(int32_t sourceSize, int32_t destinationSize, int32_t kernel, double parameter) {
+    if (sourceSize <= 0 || destinationSize <= 0) return 0;
+    switch (kernel) {
+        case kKernelLinear:
+            return 2;
+        case kKernelQuadratic:
+            return 3;
+        case kKernelCubic:
+            return parameter < 0.0 ? 0 : 4;
+        case kKernelWindowedSine: {
+            if (destinationSize >= sourceSize) return 0;
+            const double d = double(destinationSize) / double(sourceSize);
+            const int32_t taps = static_cast<int32_t>(4.0 / d + 1.0);
+            return taps > kMaxResampleTaps ? kMaxResampleTaps : taps;
+        }
+        default:
+            return 0;
+    }
+}
+
+namespace {
+
+// sin(pi t) / (pi t) with the constant the tables were defined with.
+double Sinc(double t) {
+    constexpr double kPi = 3.14159265;
+    if (std::fabs(t) < 1e-6) return 1.0;
+    return std::sin(kPi * t) / (kPi * t);
+}
+
+// Raw (unnormalised) weight of tap k for the fractional position f.
+double RawWeight(int32_t kernel, double parameter, double f, int32_t k, int32_t h, double d) {
+    switch (kernel) {
+        case kKernelLinear:
+            return k == 0 ? 1.0 - f : f;
+        case kKernelQuadratic:
+            if (k == 0) return (f - 0.5) * f;
+            if (k == 1) return 1.0 - 2.0 * f * f;
+            return f * (f + 0.5);
+        case kKernelCubic: {
+            const double p = parameter, m = p - 1.0;
+            const double f2 = f * f, f3 = f2 * f;
+            if (k == 0) return m * (f - 2.0 * f2 + f3);
+            if (k == 1) return 1.0 + (1.0 - 2.0 * p) * f + m * (5.0 * f2 - 3.0 * f3);
+            if (k == 2) return p * f + m * (3.0 * f3 - 4.0 * f2);
+            return m * (f2 - f3);
+        }
+        default: {
+            const double x = (f + h - k) * d;
+            return x > -2.0 && x < 2.0 ? Sinc(x) * Sinc(x / 2.0) : 0.0;
+        }
+    }
+}
+
+}  // namespace
+
+void FillResampleWeights(int32_t sourceSize, int32_t destinationSize, int32_t kernel, double parameter,
+                         int32_t taps, int16_t* weights, int32_t* indices) {
+    const double d = double(destinationSize) / double(sourceSize);
+    const int32_t h = (taps - 1) / 2;
+    double raw[kMaxResampleTaps];
+    int32_t quantised[kMaxResampleTaps];
+    for (int32_t i = 0; i < destinationSize; ++i) {
+        const double u = (i + 0.5) / d - 0.5;
+        double n = std::floor(u);
+        double f = u - n;
+        if (taps % 2 == 1 && f > 0.5) {
+            n += 1.0;
+            f -= 1.0;
+        }
+        int16_t* w = weights + static_cast<int64_t>(i) * taps;
+        int32_t* p = indices + static_cast<int64_t>(i) * taps;
+        double sum = 0.0;
+        for (int32_t k = 0; k < taps; ++k) {
+            const int64_t index = static_cast<int64_t>(n) + k - h;
+            p[k] = static_cast<int32_t>(index < 0 ? 0 : (index >= sourceSize ? sourceSize - 1 : index));
+            raw[k] = RawWeight(kernel, parameter, f, k, h, d);
+            sum += raw[k];
+        }
+        // Halves round away from zero; the rounding remainder goes to the
+        // largest weight (the first of equals) so that every row sums to 64.
+        int32_t total = 0, largest = 0;
+        for (int32_t k = 0; k < taps; ++k) {
+            const double scaled = 64.0 * raw[k] / sum;
+            quantised[k] = static_cast<int32_t>(raw[k] > 0.0 ? scaled + 0.5 : scaled - 0.5);
+            total += quantised[k];
+            if (quantised[k] > quantised[largest]) largest = k;
+        }
+        quantised[largest] += 64 - total;
+        for (int32_t k = 0; k < taps; ++k) w[k] = static_cast<int16_t>(quantised[k]);
+    }
 }

@@ -24,6 +24,26 @@ void ResampleLineTaps(int taps, const uint8_t* src, uint8_t* out, int32_t count,
 void FilterRowsV(const uint8_t* const* rows, int taps, const int16_t* weights, uint8_t* out, int32_t count,
                  KernelPath path = KernelPath::Vector);
 
+// Resampling kernels of the weight tables.
+enum ResampleKernel : int32_t {
+    kKernelCubic = 0,
+    kKernelQuadratic = 1,
+    kKernelLinear = 2,
+    kKernelWindowedSine = 3,  // two-lobe sine window stretched to the reduction
+};
+
+// Taps per output index of one axis from `sourceSize` to `destinationSize`
+// samples: 2 linear, 3 quadratic, 4 cubic (0 for a negative parameter),
+// int(4 / d + 1) up to 11 for the windowed sine of a reduction (0 when the
+// axis does not shrink), 0 for an empty axis or another kernel.
+int32_t ResampleTaps(int32_t sourceSize, int32_t destinationSize, int32_t kernel, double parameter);
+
+// Fills taps x destinationSize weights (64 = 1.0, each row summing to 64)
+// and clamped source indices for one axis, output index after output index.
+// `taps` must be ResampleTaps of the same arguments and non-zero.
+void FillResampleWeights(int32_t sourceSize, int32_t destinationSize, int32_t kernel, double parameter,
+                         int32_t taps, int16_t* weights, int32_t* indices);
+
 // The two-line blend: the vertical pass with two taps.
 inline void BlendLines(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t count,
                        const int16_t weights[2], KernelPath path = KernelPath::Vector) {

@@ -62,7 +62,7 @@ class CorrectionRun {
             }
         }
         if (resizeNeeded && sequence == kSequenceResizeFirst) {
-            if (ResizeStep(*h_.resize, w_, *o) != 0) return FailResize(*o);
+            if (ResizeStep(*h_.resize, *h_.colorManagement, w_, *o) != 0) return FailResize(*o);
             c = o;
         }
         if ((w_.pendingSteps & kPendingNoiseReduction) != 0 &&
@@ -96,7 +96,7 @@ class CorrectionRun {
         if ((w_.pendingSteps & kPendingLocalSharpening) != 0 && LocalSharpeningStep(*h_.sharpening, *c) < 0)
             return FailWith(*o, AV_ErrSharpening, AV_MsgLocalSharpening);
         if (resizeNeeded && sequence != kSequenceResizeFirst && c != o) {
-            if (ResizeStep(*h_.resize, *c, *o) != 0) return FailResize(*o);
+            if (ResizeStep(*h_.resize, *h_.colorManagement, *c, *o) != 0) return FailResize(*o);
         }
         if ((w_.pendingSteps & kPendingGlobalSharpening) != 0) {
             r = GlobalSharpeningStep(*h_.sharpening, *o);
@@ -202,7 +202,7 @@ void CopyResultsToImage(AV_Image* record, const AE_Image* engine) {
     r.BrightnessCorrStrength = e.analysis.brightnessCorrStrength;
     r.ColorCorrStrength = e.analysis.colorCorrStrength;
     r.ContrastCorrStrength = e.analysis.contrastCorrStrength;
-    r.NoiseStrength = (done & kDoneNoiseEstimated) != 0 ? e.noise.effectiveStrength : 0.0;
+    r.NoiseStrength = (done & kDoneNoiseEstimated) != 0 ? e.noise.noiseProbability : 0.0;
     r.SkinToneAdjStrength = e.analysis.skinToneAmount;
     r.AdaptiveFlashStrength = e.analysis.faceBrightening;
 

@@ -70,6 +70,13 @@ void CAE_ColorManagement::ReleaseResidual(AE_Image& img) {
     residual_.reset();
 }
 
+void* CAE_ColorManagement::DisownResidual() { return residual_.release(); }
+
+void CAE_ColorManagement::AdoptResidual(AE_Image& img) {
+    if (img.workAllocation == nullptr || img.workAllocation == residual_.get()) return;
+    residual_.reset(static_cast<uint8_t*>(img.workAllocation));
+}
+
 cmsHTRANSFORM CAE_ColorManagement::CreateDirectTransform(AE_Image& img, int32_t* outputOrder) {
     *outputOrder = img.colorOrder;
     const unsigned char* inBytes = img.iccInputProfile;

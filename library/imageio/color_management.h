@@ -64,6 +64,14 @@ class CAE_ColorManagement {
     // Frees the residual; the image's residual fields are cleared when they
     // refer to it.
     void ReleaseResidual(AE_Image& img);
+    // Hands the residual over to the image that refers to it (the caller
+    // frees it with std::free from then on) and returns it; null when there
+    // is none.
+    void* DisownResidual();
+    // Takes over the residual buffer of `img` (allocated with the C
+    // allocator), releasing the one held before. Nothing happens when the
+    // image has none.
+    void AdoptResidual(AE_Image& img);
 
     // State left by SetupProfiles, for the steps that follow.
     bool InputSkipped() const { return inputSkipped_ != 0; }

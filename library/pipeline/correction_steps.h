@@ -28,7 +28,7 @@ constexpr int32_t kStepUnavailable = 1;
 int32_t AnalysisStep(CAE_EnhanceCore& core, AE_Image& img, int32_t sequence);
 // Faces and landmarks of the working image.
 int32_t DetectFacesStep(CAE_FaceDetection& faces, AE_Image& img);
-// Noise strength of the working image; its result is not tested.
+// Noise strength of the working image (EstimateNoiseStrength); always 0.
 int32_t EstimateNoiseStep(CAE_NoiseReduction& noise, AE_Image& img);
 // Automatic red-eye detection on the working image with its faces.
 int32_t DetectRedEyesStep(CAE_RedEyeRemoval& redEye, CAE_FaceDetection& faces, AE_Image& img);
@@ -40,9 +40,9 @@ int32_t RedEyeStep(CAE_RedEyeRemoval& redEye, AE_Image& src, AE_Image& dst);
 // Grain addition.
 int32_t GaStep(CAE_GaCorrection& ga, AE_Image& img);
 // Copy, crop or resampling of `src` into `dst` along the geometry of
-// InitResizeInfo. This build copies images of equal size only; a crop or a
-// change of size gives -1.
-int32_t ResizeStep(CAE_Resize& resize, AE_Image& src, AE_Image& dst);
+// InitResizeInfo (CAE_Resize::Process). The residual of colour management
+// that `cms` holds for `src` ends up resampled for `dst` and held by `cms`.
+int32_t ResizeStep(CAE_Resize& resize, CAE_ColorManagement& cms, AE_Image& src, AE_Image& dst);
 int32_t NoiseReductionStep(CAE_NoiseReduction& noise, AE_Image& img);
 // The analysis-based enhancement: the correction half of the core's
 // analysis with the sequence sub-mode (sequence & 0xC) + 2.

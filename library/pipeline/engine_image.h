@@ -144,11 +144,32 @@ struct AE_CmsResults {
     int32_t cmsError = 0;                   // last Little CMS error code of the set-up, 0 = none
 };
 
-// Results of the noise-strength estimation; the estimation adds its further
-// fields here in their order. The reset touches only the probability.
+// Results of the noise-strength estimation in their order: its
+// intermediate values (set to the value after each field at the start of
+// every estimation), the probability and the strength for the noise
+// reduction. The reset of the image touches only the probability (0.0).
 struct AE_NoiseAnalysis {
-    double noiseProbability = 0.0;
-    double effectiveStrength = 0.0;  // strength the noise reduction applies
+    double meanLumaNoise = -1.0;
+    double meanChromaNoise = -1.0;
+    double chromaRatio = -1.0;
+    int32_t usableBlocks = -1;
+    int32_t gridBlocks = -1;
+    double noiseEstimate = -1.0;
+    double confidentNoiseEstimate = -1.0;  // the estimate when its weight is 1
+    double estimateWeight = -1.0;
+    double noiseProbability = 0.0;                  // -1.0; the final probability
+    double initialProbability = -1.0;               // -1.0; the probability of the block statistics
+    double sharpeningScale = 1.0;                   // 1.0; new sharpening factor / old one
+    uint8_t classFlag = 0;                          // 0; tone class 0, 1 or 2
+    uint8_t firstCheckFired = 0;                    // 0
+    uint8_t secondCheckFired = 0;                   // 0
+    int32_t ratioMedian = -1;                       // -1
+    int32_t lumaPeak = -1;                          // -1
+    uint8_t classRoute = 0;                         // not reset; 1 when the tone-class models decided
+    double firstCheckReduction = 0.0;               // 0.0
+    double secondCheckReduction = 0.0;              // 0.0
+    double classPosterior[3] = {-1.0, -1.0, -1.0};  // -1.0; posteriors of the class models
+    double effectiveStrength = 0.0;                 // not reset; strength the noise reduction applies
 };
 
 class AE_Image {

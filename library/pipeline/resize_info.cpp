@@ -9,19 +9,6 @@ namespace {
 constexpr int32_t kGeometryImages = -16;
 constexpr int32_t kGeometryCrop = -17;
 
-void WriteRecord(const CAE_Resize& r, AE_Image& img, int32_t role) {
-    img.resizeMode = r.mode;
-    img.cropTop = r.cropTop;
-    img.cropLeft = r.cropLeft;
-    img.cropBottom = r.cropBottom;
-    img.cropRight = r.cropRight;
-    img.resizeFactorX = r.scaleX;
-    img.resizeFactorY = r.scaleY;
-    img.resized = r.cropNeeded;
-    img.inputMegapixels = r.inputMegapixels;
-    img.resizeRole = role;
-}
-
 int32_t Work(CAE_Resize& r, AE_Image& a, AE_Image* b, const AE_ResizeRequest* q) {
     r.cropBottom = static_cast<int32_t>(a.height) - 1;
     r.cropRight = static_cast<int32_t>(a.width) - 1;
@@ -51,18 +38,31 @@ int32_t Work(CAE_Resize& r, AE_Image& a, AE_Image* b, const AE_ResizeRequest* q)
 
 }  // namespace
 
+void WriteResizeRecord(const CAE_Resize& r, AE_Image& img, int32_t role) {
+    img.resizeMode = r.mode;
+    img.cropTop = r.cropTop;
+    img.cropLeft = r.cropLeft;
+    img.cropBottom = r.cropBottom;
+    img.cropRight = r.cropRight;
+    img.resizeFactorX = r.scaleX;
+    img.resizeFactorY = r.scaleY;
+    img.resized = r.cropNeeded;
+    img.inputMegapixels = r.inputMegapixels;
+    img.resizeRole = role;
+}
+
 int32_t InitResizeInfo(CAE_Resize& r, AE_Image* a, AE_Image* b, const AE_ResizeRequest* q) {
     r.scaleX = r.scaleY = 1.0;
     r.inputMegapixels = -1.0;
     r.mode = r.cropTop = r.cropLeft = r.cropBottom = r.cropRight = 0;
     r.cropNeeded = r.scaleNeeded = 0;
     if (a == nullptr) {
-        if (b != nullptr) WriteRecord(r, *b, 1);
+        if (b != nullptr) WriteResizeRecord(r, *b, 1);
         return kGeometryImages;
     }
     const int32_t result = Work(r, *a, b, q);
-    WriteRecord(r, *a, 0);
-    if (b != nullptr) WriteRecord(r, *b, 1);
+    WriteResizeRecord(r, *a, 0);
+    if (b != nullptr) WriteResizeRecord(r, *b, 1);
     if (result != 0) return result;
     a->doneMask |= kDoneGeometry;
     if (r.cropNeeded != 0 || r.scaleNeeded != 0) a->pendingSteps |= kPendingResize;

@@ -25,3 +25,8 @@ struct AE_ResizeRequest {
 // scale is needed, pending bit 4 set in `src`; -16 for a missing image or
 // different colour orders; -17 for a crop rectangle outside the source.
 int32_t InitResizeInfo(CAE_Resize& resize, AE_Image* src, AE_Image* dst, const AE_ResizeRequest* request);
+
+// Writes the geometry of `resize` (mode, crop rectangle, scale factors, crop
+// flag, input megapixels) and the role (0 source, 1 destination) into the
+// resize record of `img`.
+void WriteResizeRecord(const CAE_Resize& resize, AE_Image& img, int32_t role);

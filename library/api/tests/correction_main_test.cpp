@@ -89,7 +89,7 @@ TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
     e->analysis.brightnessCorrStrength = 0.25;
     e->analysis.skinToneAmount = 0.5f;
     e->analysis.faceBrightening = 0.125f;
-    e->noise.effectiveStrength = 0.7;  // not copied without done bit 0x20
+    e->noise.noiseProbability = 0.7;  // not copied without done bit 0x20
     e->cms.inputColorSpace = AV_Gray;
     std::strcpy(e->cms.inputText, "input profile");
     e->resizeFactorX = 2.0;
@@ -113,6 +113,10 @@ TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
     EXPECT_EQ(s.SkinToneAdjStrength, 0.5);
     EXPECT_EQ(s.AdaptiveFlashStrength, 0.125);
     EXPECT_EQ(s.NoiseStrength, 0.0);
+    e->doneMask |= kDoneNoiseEstimated;
+    CopyResultsToImage(r.s.get(), e.get());
+    EXPECT_EQ(r.s->NoiseStrength, 0.7);
+    e->doneMask &= ~kDoneNoiseEstimated;
     EXPECT_EQ(s.InputColorSpace, AV_Gray);
     EXPECT_STREQ(s.IccInputText, "input profile");
     EXPECT_EQ(s.ResizeFactorX, 2.0);

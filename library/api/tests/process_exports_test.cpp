@@ -3,6 +3,8 @@
 // the results reported and the statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "correction_main.h"
 #include "handle_fixture.h"
 #include "imageio/tests/image_fixtures.h"
 #include "message_texts.h"
@@ -435,13 +438,6 @@ TEST_F(ProcessExportTest, DistinctDestinationOfTheSameSizeGetsTheResult) {
     EXPECT_EQ(d.img.EngineImage, s.img.EngineImage);
 }
 
-TEST_F(ProcessExportTest, DestinationOfAnotherSizeIsRefusedWithTheResizeCode) {
-    Picture s(64, 48), d(128, 96);
-    FillColourful(s, 9);
-    EXPECT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), AV_ErrResize);
-    EXPECT_EQ(LastError(), Msg(AV_MsgResize));
-}
-
 // Sequence mode 2 resizes (here: copies) first, so the corrections work on
 // the destination and the source keeps its pixels.
 TEST_F(ProcessExportTest, ResizeFirstCorrectsTheDestinationOnly) {
@@ -459,10 +455,8 @@ TEST_F(ProcessExportTest, ResizeFirstCorrectsTheDestinationOnly) {
 }
 
 TEST_F(ProcessExportTest, FailingStepStoresTheEndTime) {
-    Picture s(64, 48), d(32, 24);
-    FillColourful(s, 15);
     handle->clockEnd = -12345;
-    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), AV_ErrResize);
+    ASSERT_EQ(RunCorrectionSteps(handle, nullptr, nullptr), AV_ErrImageMissing);
     EXPECT_NE(handle->clockEnd, -12345);
 }
 
@@ -489,6 +483,233 @@ TEST_F(ProcessExportTest, CropWithTheSourceAsDestinationIsIgnored) {
     EXPECT_EQ(s.img.RoiTop, 0);
     EXPECT_EQ(s.img.RoiBottom, 47);
     EXPECT_EQ(s.img.RoiRight, 63);
+}
+
+// ---------------------------------------------------------------------------
+// Resize through the process export.
+
+// Parameters under which no step but the resize changes a pixel.
+void NeutralPars(AV_EnhancePars& p) {
+    p.Enhancemode = 0;
+    p.RERmode = 0;
+    p.SHPmode = 0;
+    p.NoiseRedMode = 0;
+    p.FDmode = 0;
+    p.GAmode = 0;
+    p.AFFmode = 0;
+    p.shpglobalstrength = 0.0f;
+    p.skintoneadjfac = 0.0f;
+}
+
+AV_ProcessOptions Crop(int32_t mode, int top, int left, int bottom, int right) {
+    AV_ProcessOptions o;
+    tweetymickeygoofy(&o);
+    o.ResizeMode = mode;
+    o.CropTop = top;
+    o.CropLeft = left;
+    o.CropBottom = bottom;
+    o.CropRight = right;
+    return o;
+}
+
+int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+TEST_F(ProcessExportTest, DestinationTwiceTheCropReportsFactorTwoAndTheCrop) {
+    SetPars(NeutralPars);
+    Picture s(64, 48), d(40, 30);
+    FillColourful(s, 9);
+    AV_ProcessOptions o = Crop(0, 5, 10, 19, 29);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
+    for (const AV_Image* img : {&s.img, &d.img}) {
+        EXPECT_EQ(img->ResizeFactorX, 2.0);
+        EXPECT_EQ(img->ResizeFactorY, 2.0);
+        EXPECT_EQ(img->RoiTop, 5);
+        EXPECT_EQ(img->RoiLeft, 10);
+        EXPECT_EQ(img->RoiBottom, 19);
+        EXPECT_EQ(img->RoiRight, 29);
+        EXPECT_EQ(img->ResizeApplied, 1);
+    }
+}
+
+TEST_F(ProcessExportTest, WholeSourceIntoAnotherSizeIsResampled) {
+    SetPars(NeutralPars);
+    Picture s(64, 48), d(128, 96);
+    FillColourful(s, 9);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), 0) << LastError();
+    EXPECT_EQ(d.img.ResizeFactorX, 2.0);
+    EXPECT_EQ(d.img.RoiBottom, 47);
+    EXPECT_NE(d.pixels, std::vector<uint8_t>(d.pixels.size(), 0));
+}
+
+// Half size with the cubic kernel: weights -4, 36, 36, -4 on columns
+// 2i - 1 .. 2i + 2 (the edge repeated); rows of a ramp along x are equal,
+// so the vertical pass keeps them.
+TEST_F(ProcessExportTest, HalfSizeBicubicOfARampFollowsTheCubicFormula) {
+    SetPars(NeutralPars);
+    Picture s(64, 32), d(32, 16);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c) s.At(x, y)[c] = uint8_t(10 + 3 * x + 7 * c);
+    const std::vector<uint8_t> source = s.pixels;
+    auto at = [&](int x, int c) { return int(source[size_t(std::min(std::max(x, 0), 63)) * 3 + c]); };
+    AV_ProcessOptions o = Crop(1, 0, 0, 31, 63);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
+    for (int y = 0; y < 16; ++y)
+        for (int i = 0; i < 32; ++i)
+            for (int c = 0; c < 3; ++c) {
+                const int sum =
+                    -4 * at(2 * i - 1, c) + 36 * at(2 * i, c) + 36 * at(2 * i + 1, c) - 4 * at(2 * i + 2, c);
+                ASSERT_EQ(d.At(i, y)[c], ClampByte((sum + 32) >> 6)) << "column " << i << " row " << y;
+            }
+}
+
+TEST_F(ProcessExportTest, NearestNeighbourPicksTheSourcePixelOfEachPosition) {
+    SetPars(NeutralPars);
+    Picture s(50, 40), d(45, 13);
+    FillColourful(s, 21);
+    const std::vector<uint8_t> source = s.pixels;
+    AV_ProcessOptions o = Crop(4, 3, 5, 28, 34);  // 30 x 26: scale 1.5 and 0.5
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
+    // Positions left + (x + 0.5) / scale, accumulated step by step.
+    double row = 3 + 0.5 / 0.5;
+    for (int y = 0; y < 13; ++y, row += 1.0 / 0.5) {
+        double column = 5 + 0.5 / 1.5;
+        for (int x = 0; x < 45; ++x, column += 1.0 / 1.5)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(d.At(x, y)[c], source[(size_t(row) * 50 + size_t(column)) * 3 + c])
+                    << x << "," << y;
+    }
+}
+
+TEST_F(ProcessExportTest, CropOfTheDestinationSizeIsAnExactCrop) {
+    SetPars(NeutralPars);
+    Picture s(64, 48), d(32, 24);
+    FillColourful(s, 22);
+    const std::vector<uint8_t> source = s.pixels;
+    AV_ProcessOptions o = Crop(1, 7, 9, 30, 40);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
+    for (int y = 0; y < 24; ++y)
+        ASSERT_EQ(std::memcmp(d.At(0, y), &source[(size_t(y + 7) * 64 + 9) * 3], 32 * 3), 0) << "row " << y;
+}
+
+TEST_F(ProcessExportTest, FourfoldEnlargementOfAFlatImageStaysFlat) {
+    SetPars(NeutralPars);
+    Picture s(20, 15), d(80, 60);
+    for (size_t i = 0; i < s.pixels.size(); i += 3) {
+        s.pixels[i] = 90;
+        s.pixels[i + 1] = 140;
+        s.pixels[i + 2] = 200;
+    }
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), 0) << LastError();
+    for (size_t i = 0; i < d.pixels.size(); i += 3) {
+        ASSERT_EQ(d.pixels[i], 90) << i;
+        ASSERT_EQ(d.pixels[i + 1], 140) << i;
+        ASSERT_EQ(d.pixels[i + 2], 200) << i;
+    }
+}
+
+// The alpha planes of the records are resampled bilinearly whatever the
+// mode: twice the size gives weights 16, 48 from columns k - 1, k for even
+// x and 48, 16 from k, k + 1 for odd x (k = x / 2).
+TEST_F(ProcessExportTest, AlphaPlanesAreResampled) {
+    SetPars(NeutralPars);
+    Picture s(32, 16), d(64, 32);
+    FillColourful(s, 23);
+    std::vector<uint8_t> alpha(32 * 16), alphaOut(64 * 32, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) alpha[size_t(y) * 32 + x] = uint8_t(7 * x + 3);
+    s.img.Info.AlphaPresent = 1;
+    s.img.Info.AlphaData = alpha.data();
+    s.img.Info.AlphaSize = int32_t(alpha.size());
+    d.img.Info.AlphaPresent = 1;
+    d.img.Info.AlphaData = alphaOut.data();
+    d.img.Info.AlphaSize = int32_t(alphaOut.size());
+    AV_ProcessOptions o = Crop(1, 0, 0, 15, 31);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int k = x / 2;
+            const int a = alpha[size_t(x % 2 == 0 ? std::max(k - 1, 0) : k)];
+            const int b = alpha[size_t(x % 2 == 0 ? k : std::min(k + 1, 31))];
+            const int expected = x % 2 == 0 ? (16 * a + 48 * b + 32) >> 6 : (48 * a + 16 * b + 32) >> 6;
+            ASSERT_EQ(alphaOut[size_t(y) * 64 + x], expected) << x << "," << y;
+        }
+    s.img.Info.AlphaData = nullptr;
+    d.img.Info.AlphaData = nullptr;
+}
+
+struct AlphaByteRow {
+    const char* name;
+    int32_t alphaPresent;
+    uint8_t expected;
+};
+
+void PrintTo(const AlphaByteRow& row, std::ostream* os) { *os << row.name; }
+
+class ResizeAlphaByteTest : public ProcessExportTest, public testing::WithParamInterface<AlphaByteRow> {};
+
+// Without an alpha state the destination's alpha bytes stay as they were;
+// with alpha inside the pixels they are resampled with the colours.
+TEST_P(ResizeAlphaByteTest, FourByteOrdersKeepTheirAlphaBytes) {
+    SetPars(NeutralPars);
+    Picture s(24, 16, AV_RGBA, 4), d(48, 32, AV_RGBA, 4);
+    for (size_t i = 0; i < s.pixels.size(); i += 4) {
+        s.pixels[i] = uint8_t(i / 4 % 24 * 9);
+        s.pixels[i + 1] = 120;
+        s.pixels[i + 2] = uint8_t(200 - i / 4 % 24 * 5);
+        s.pixels[i + 3] = 200;
+    }
+    for (size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = 77;
+    s.img.Info.AlphaPresent = GetParam().alphaPresent;
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), 0) << LastError();
+    for (size_t i = 0; i < d.pixels.size(); i += 4) {
+        ASSERT_EQ(d.pixels[i + 3], GetParam().expected) << i / 4;
+        ASSERT_EQ(d.pixels[i + 1], 120) << i / 4;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ResizeAlphaByteTest,
+                         testing::Values(AlphaByteRow{"NoAlphaState", 0, 77},
+                                         AlphaByteRow{"AlphaInThePixels", 1, 200}),
+                         [](const testing::TestParamInfo<AlphaByteRow>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Noise estimation through the analyse export.
+
+// Added Gaussian noise raises the block statistics and the probability
+// they give before the trained models; the reported strength is the final
+// probability.
+TEST_F(ProcessExportTest, AddedNoiseRaisesTheNoiseFeatures) {
+    SetPars([](AV_EnhancePars& p) {
+        NeutralPars(p);
+        p.NoiseRedMode = 1;
+    });
+    std::mt19937 rng(4);
+    std::normal_distribution<double> gauss(0.0, 4.0);
+    AE_NoiseAnalysis results[2];
+    for (int noisy = 0; noisy < 2; ++noisy) {
+        Picture s(256, 192);
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const double v =
+                        70.0 + 30.0 * x / 256 + 20.0 * y / 192 + 25.0 * c + (noisy ? gauss(rng) : 0.0);
+                    s.At(x, y)[c] = uint8_t(ClampByte(int(std::lround(v))));
+                }
+        ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0) << LastError();
+        results[noisy] = s.Engine().noise;
+        EXPECT_NE(s.Engine().doneMask & kDoneNoiseEstimated, 0u);
+        EXPECT_EQ(s.img.NoiseStrength, s.Engine().noise.noiseProbability);
+    }
+    EXPECT_GT(results[1].meanLumaNoise, results[0].meanLumaNoise);
+    EXPECT_GT(results[1].meanChromaNoise, results[0].meanChromaNoise);
+    EXPECT_GT(results[1].noiseEstimate, results[0].noiseEstimate);
+    EXPECT_GT(results[1].initialProbability, results[0].initialProbability);
+    for (const AE_NoiseAnalysis& r : results) {
+        // The strength rule, with the default strength 0.5.
+        const double p = r.noiseProbability;
+        EXPECT_DOUBLE_EQ(r.effectiveStrength, p + 0.5 > 1.0 ? std::sqrt(p - 0.5) : 0.0);
+    }
 }
 
 // ---------------------------------------------------------------------------
