@@ -39,7 +39,9 @@ class CAE_Resize {
     // without colour management set up, a failed allocation or resampling;
     // -2 when the alpha plane of the temporary crop cannot be allocated; -31
     // when a residual buffer cannot be allocated. Marks both images resized
-    // (except after the plain copy) and fills their resize records.
+    // (except after the plain copy) and fills their resize records. After a
+    // crop or a scaling the source's residual buffer is freed with
+    // std::free: the images must own their residual buffers.
     int32_t Process(AE_Image& src, AE_Image& dst);
 
     // Copies the crop rectangle of `src` (pixels, residual and alpha plane
