@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +21,7 @@
 #include "message_texts.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/step_masks.h"
+#include "testing/shared_data.h"
 #include "zarada_64.h"
 
 namespace {
@@ -672,6 +675,41 @@ INSTANTIATE_TEST_SUITE_P(Exports, ResizeAlphaByteTest,
                          testing::Values(AlphaByteRow{"NoAlphaState", 0, 77},
                                          AlphaByteRow{"AlphaInThePixels", 1, 200}),
                          [](const testing::TestParamInfo<AlphaByteRow>& info) { return info.param.name; });
+
+// With an input and an output profile the residual of the direct transform
+// is resampled with the pixels: a flat picture comes out enlarged exactly as
+// it comes out at its own size.
+TEST_F(ProcessExportTest, ResidualOfTheDirectTransformIsResampled) {
+    std::ifstream fa(testing_support::SharedDir() + "/testdata/icc/AdobeRGB1998.icc", std::ios::binary);
+    std::ifstream fp(testing_support::SharedDir() + "/testdata/icc/ProPhotoRGB.icc", std::ios::binary);
+    std::vector<unsigned char> adobe((std::istreambuf_iterator<char>(fa)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> prophoto((std::istreambuf_iterator<char>(fp)),
+                                        std::istreambuf_iterator<char>());
+    if (adobe.empty() || prophoto.empty()) GTEST_SKIP() << "shared ICC profiles not found";
+    SetPars(NeutralPars);
+    std::vector<uint8_t> results[2];
+    const int sizes[2][2] = {{24, 16}, {48, 32}};
+    for (int k = 0; k < 2; ++k) {
+        Picture s(24, 16), d(sizes[k][0], sizes[k][1]);
+        for (size_t i = 0; i < s.pixels.size(); i += 3) {
+            s.pixels[i] = 200;
+            s.pixels[i + 1] = 60;
+            s.pixels[i + 2] = 30;
+        }
+        s.img.Info.IccInputProfile = adobe.data();
+        s.img.Info.IccInputProfileSize = int32_t(adobe.size());
+        s.img.Info.IccOutputProfile = prophoto.data();
+        s.img.Info.IccOutputProfileSize = int32_t(prophoto.size());
+        ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), 0) << LastError();
+        EXPECT_FALSE(d.pixels[0] == 200 && d.pixels[1] == 60 && d.pixels[2] == 30)
+            << "output profile applied";
+        results[k] = d.pixels;
+        s.img.Info.IccInputProfile = s.img.Info.IccOutputProfile = nullptr;
+        s.img.Info.IccInputProfileSize = s.img.Info.IccOutputProfileSize = 0;
+    }
+    for (size_t i = 0; i < results[1].size(); ++i) ASSERT_EQ(results[1][i], results[0][i % 3]) << i;
+    for (size_t i = 0; i < results[0].size(); ++i) ASSERT_EQ(results[0][i], results[0][i % 3]) << i;
+}
 
 // ---------------------------------------------------------------------------
 // Noise estimation through the analyse export.
