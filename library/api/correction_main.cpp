@@ -217,7 +217,21 @@ void CopyResultsToImage(AV_Image* record, const AE_Image* engine) {
         f.EyeCount = 0;
         if (k >= faces) continue;
         const AE_FaceRecord& face = e.faces[k];
+        f.CenterX = face.centerX;
+        f.CenterY = face.centerY;
+        f.SizeX = face.width;
+        f.SizeY = face.height;
         f.Reliability = face.score;
+        f.FaceOrientation = face.quadrant;
+        f.Angle = float(face.angle);
+        f.EyeCount = face.eyeBoxCount;
+        const int32_t boxes = std::clamp(face.eyeBoxCount, 0, 2);
+        for (int32_t b = 0; b < boxes; ++b) {
+            f.Eyes[b].x = face.parts[b].centerX;
+            f.Eyes[b].y = face.parts[b].centerY;
+            f.Eyes[b].width = face.parts[b].width;
+            f.Eyes[b].height = face.parts[b].height;
+        }
         if (face.landmarkCount > 0 && face.landmarks != nullptr) {
             if (f.Landmarks != nullptr) std::free(f.Landmarks);
             f.Landmarks = nullptr;

@@ -5,7 +5,13 @@
 #include <memory>
 #include <new>
 
+#include "faces/facial_landmark_detection.h"
+#include "faces/pcn_detector.h"
 #include "pipeline/engine_image.h"
+
+CAE_FaceDetection::CAE_FaceDetection()
+    : detector(std::make_unique<CAE_PCNDetector>()),
+      landmarkDetector(std::make_unique<DL_FacialLandmarkDetection>()) {}
 
 CAE_FaceDetection::~CAE_FaceDetection() = default;
 
@@ -15,9 +21,36 @@ void CAE_FaceDetection::SetStrengths(float eye, float face) {
     landmarkVariant = 0;
 }
 
-CAE_FaceDetection* CreateFaceDetection() { return new (std::nothrow) CAE_FaceDetection(); }
+CAE_FaceDetection* CreateFaceDetection() {
+    try {
+        return new CAE_FaceDetection();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void ResetFaceRecord(AE_FaceRecord& record) {
+    record.centerX = record.centerY = record.width = record.height = 0;
+    record.score = 0.0;
+    record.quadrant = -1;
+    record.eyeBoxCount = 0;
+    for (AE_FacePart& part : record.parts) {
+        part.centerX = part.centerY = part.width = part.height = 0;
+        part.confidence = 0.0;
+    }
+    record.meanRed = record.meanGreen = record.meanBlue = 0.0;
+    record.deviationRed = record.deviationGreen = record.deviationBlue = 0.0;
+    delete[] record.landmarks;
+    record.landmarks = nullptr;
+    record.landmarkCount = 0;
+}
 
 namespace {
+
+// Faces scoring at most this do not enter the face size measure...
+constexpr double kSizeMeasureMinScore = 0.1;
+// ...which needs more than this total score.
+constexpr double kSizeMeasureMinTotal = 0.35;
 
 bool IsColorOrderOfFaces(int32_t order) {
     switch (order) {
@@ -35,8 +68,38 @@ bool IsColorOrderOfFaces(int32_t order) {
 
 }  // namespace
 
+void ComputeFaceMeasures(AE_Image& image) {
+    const uint32_t count = std::min<uint32_t>(image.faceCount, kMaxFaceRecords);
+    double weights = 0.0, sums[3] = {0.0, 0.0, 0.0};
+    for (uint32_t k = 0; k < count; ++k) {
+        const AE_FaceRecord& f = image.faces[k];
+        weights += f.score;
+        sums[0] += f.score * f.meanRed;
+        sums[1] += f.score * f.meanGreen;
+        sums[2] += f.score * f.meanBlue;
+    }
+    if (weights > 0.0)
+        for (int c = 0; c < 3; ++c) image.faceMeanColor[c] = sums[c] / weights;
+
+    // The face size measure: score-weighted face height (the width of a
+    // face turned by a quarter) relative to the shorter image side.
+    image.faceRedEyeValue = -1.0;
+    double sized = 0.0, total = 0.0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const AE_FaceRecord& f = image.faces[k];
+        if (!(f.score > kSizeMeasureMinScore)) continue;
+        sized += f.score * double(f.quadrant % 2 == 0 ? f.height : f.width);
+        total += f.score;
+    }
+    if (total > kSizeMeasureMinTotal) {
+        const double side = double(std::min(image.width, image.height));
+        image.faceRedEyeValue = std::min(1.0, (sized / total) / side);
+    }
+}
+
 int32_t DetectFacesAndLandmarks(CAE_FaceDetection* faceDetection, AE_Image& image) {
     if (!faceDetection) return -1;
+    for (AE_FaceRecord& record : image.faces) ResetFaceRecord(record);
     image.faceCount = 0;
     for (double& weight : image.orientationLikelihood) weight = 0.25;
     image.faceRedEyeValue = -1.0;
@@ -45,10 +108,19 @@ int32_t DetectFacesAndLandmarks(CAE_FaceDetection* faceDetection, AE_Image& imag
     if (!IsColorOrderOfFaces(image.colorOrder))
         std::snprintf(faceDetection->errorText, sizeof faceDetection->errorText,
                       "FD error (wrong color order)");
-    // With no face found the score-weighted face measures keep their absent
-    // values.
+    bool ok = false;
+    try {
+        // A detector that cannot load its networks leaves its own text and
+        // no faces; the landmarks then have nothing to do.
+        faceDetection->detector->Detect(image, faceDetection->faceStrength);
+        ok = DetectLandmarks(*faceDetection->landmarkDetector, image);
+    } catch (...) {
+        std::snprintf(faceDetection->errorText, sizeof faceDetection->errorText, "FD failed");
+        ok = false;
+    }
+    ComputeFaceMeasures(image);
     image.doneMask |= kDoneFacesSearched;
-    return 0;
+    return ok ? 0 : -1;
 }
 
 namespace {

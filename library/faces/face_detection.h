@@ -1,22 +1,29 @@
-// The instance's face-detection object: the strengths the set-parameters
-// export hands over and the landmark-variant flag, the face step that fills
-// an engine image's face records and face measures, and the warm-cast
+// The instance's face-detection object: the three-stage face detector and
+// the landmark network it owns, the strengths the set-parameters export
+// hands over and the landmark-variant flag, the face step that fills an
+// engine image's face records and face measures, and the warm-cast
 // classifier cascade, which consults the faces before its last classifiers.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "analysis/classifier_cascade.h"
 #include "analysis/classifier_evaluation.h"
 
 class AE_Image;
+struct AE_FaceRecord;
+class CAE_PCNDetector;
+class DL_FacialLandmarkDetection;
 
 // Done-mask bit of an engine image whose faces have been searched.
 constexpr uint32_t kDoneFacesSearched = 0x8;
 
 class CAE_FaceDetection {
   public:
-    CAE_FaceDetection() = default;
+    // Builds the detector (networks not loaded yet) and the landmark
+    // detector (no model file read yet).
+    CAE_FaceDetection();
     ~CAE_FaceDetection();
     CAE_FaceDetection(const CAE_FaceDetection&) = delete;
     CAE_FaceDetection& operator=(const CAE_FaceDetection&) = delete;
@@ -30,19 +37,33 @@ class CAE_FaceDetection {
     float eyeStrength = 0.5f;
     float faceStrength = 0.5f;
     uint8_t landmarkVariant = 0;
+    std::unique_ptr<CAE_PCNDetector> detector;
+    std::unique_ptr<DL_FacialLandmarkDetection> landmarkDetector;
 };
 
-// A new face-detection object, or null when it cannot be allocated.
+// A new face-detection object, or null when it cannot be allocated or built.
 CAE_FaceDetection* CreateFaceDetection();
 
-// The face step: resets the image's face count and face measures (four
-// orientation weights 0.25, face size measure and mean face colour -1.0),
-// detects faces, remembers the image and sets done bit 0x8. Returns 0, or -1
-// without touching the image when the object is missing. A colour order
-// other than the three- and four-byte colour orders leaves
-// "FD error (wrong color order)" in the error text; the step goes on.
-// The step has no detector of its own yet and finds no faces.
+// Empties a face record (the landmark array freed); index, luminance, angle
+// and the second means keep their values.
+void ResetFaceRecord(AE_FaceRecord& record);
+
+// The face step: resets the image's 128 face records, face count and face
+// measures (four orientation weights 0.25, face size measure and mean face
+// colour -1.0), remembers the image, detects the faces at the face
+// strength, adds landmarks, eye boxes and colour statistics, condenses the
+// faces into the score-weighted mean face colour and face size measure, and
+// sets done bit 0x8. A colour order other than the three- and four-byte
+// orders leaves "FD error (wrong color order)" in the error text and the
+// step goes on. Returns 0, or -1 when the landmarks failed (reason in the
+// landmark detector's error text), when an exception left the detection
+// ("FD failed" in the error text; the faces written so far stay) or when the
+// object is missing (the image then untouched).
 int32_t DetectFacesAndLandmarks(CAE_FaceDetection* faceDetection, AE_Image& image);
+
+// The condensed face measures of the image's first faceCount records (step
+// of DetectFacesAndLandmarks): mean face colour and face size measure.
+void ComputeFaceMeasures(AE_Image& image);
 
 // Signature of the classifier evaluation the cascade runs (EvaluateClassifier).
 using ClassifierEvaluation = double (*)(AE_ClassifierCascade& record, const AE_Image& image, uint32_t type);

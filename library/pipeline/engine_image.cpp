@@ -25,7 +25,11 @@ AE_Image::AE_Image(const AE_Image* source) {
     CopyExif(source);
 }
 
-AE_Image::~AE_Image() { Release(); }
+AE_Image::~AE_Image() {
+    Release();
+    // The face records own their landmark arrays.
+    for (AE_FaceRecord& face : faces) delete[] face.landmarks;
+}
 
 void AE_Image::CopyExif(const AE_Image* source) { exif = source != nullptr ? source->exif : AE_ExifValues{}; }
 

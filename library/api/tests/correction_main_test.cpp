@@ -95,10 +95,20 @@ TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
     e->resizeFactorX = 2.0;
     e->cropTop = 3;
     e->cropRight = 9;
-    float landmarks[6] = {1, 2, 3, 4, 5, 6};
+    // The engine image owns (and frees) its landmark arrays.
+    const float landmarks[6] = {1, 2, 3, 4, 5, 6};
     e->faceCount = 1;
     e->faces[0].score = 0.9;
-    e->faces[0].landmarks = landmarks;
+    e->faces[0].centerX = 30;
+    e->faces[0].centerY = 20;
+    e->faces[0].width = 12;
+    e->faces[0].height = 14;
+    e->faces[0].quadrant = 1;
+    e->faces[0].angle = 88;
+    e->faces[0].eyeBoxCount = 3;  // only two boxes reach the result
+    for (int b = 0; b < 3; ++b) e->faces[0].parts[b] = AE_FacePart{25 + 10 * b, 16, 4, 2, 1.0, 88};
+    e->faces[0].landmarks = new float[6];
+    std::memcpy(e->faces[0].landmarks, landmarks, sizeof landmarks);
     e->faces[0].landmarkCount = 6;
     CopyResultsToImage(r.s.get(), e.get());
     const AV_Image& s = *r.s;
@@ -124,6 +134,17 @@ TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
     EXPECT_EQ(s.RoiRight, 9);
     ASSERT_EQ(s.FaceCount, 1u);
     EXPECT_EQ(s.Faces[0].Reliability, 0.9);
+    EXPECT_EQ(s.Faces[0].CenterX, 30);
+    EXPECT_EQ(s.Faces[0].CenterY, 20);
+    EXPECT_EQ(s.Faces[0].SizeX, 12);
+    EXPECT_EQ(s.Faces[0].SizeY, 14);
+    EXPECT_EQ(s.Faces[0].FaceOrientation, 1);
+    EXPECT_EQ(s.Faces[0].Angle, 88.0f);
+    EXPECT_EQ(s.Faces[0].EyeCount, 3);
+    EXPECT_EQ(s.Faces[0].Eyes[1].x, 35);
+    EXPECT_EQ(s.Faces[0].Eyes[1].y, 16);
+    EXPECT_EQ(s.Faces[0].Eyes[1].width, 4);
+    EXPECT_EQ(s.Faces[0].Eyes[1].height, 2);
     ASSERT_EQ(s.Faces[0].LandmarkCount, 6);
     EXPECT_EQ(std::memcmp(s.Faces[0].Landmarks, landmarks, sizeof landmarks), 0);
     // A second copy replaces the landmark array instead of leaking it.

@@ -1,0 +1,90 @@
+#include "model_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#ifndef ZIRIDA_INSTALL_DATA_DIR
+#define ZIRIDA_INSTALL_DATA_DIR "/usr/local/share/zirida/"
+#endif
+
+namespace {
+
+// Longest executable path read; the link target is cut there.
+constexpr size_t kMaxExecutablePath = 4096;
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string getExecutablePath() {
+    char buffer[kMaxExecutablePath];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, size_t(n));
+}
+
+std::string pathBesideExecutable(const std::string& name) { return FolderOf(getExecutablePath()) + name; }
+
+std::string getDataFolder() {
+    const char* env = std::getenv(kDataDirVariable);
+    if (env != nullptr && *env != '\0') return WithSlash(env);
+    return WithSlash(ZIRIDA_INSTALL_DATA_DIR);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> ModelFileCandidates(const std::string& modelName) {
+    std::vector<std::string> prefixes;
+    const std::string exeFolder = FolderOf(getExecutablePath());
+    if (!exeFolder.empty()) {
+        prefixes.push_back(exeFolder + modelName);
+        prefixes.push_back(exeFolder + "DL_models/" + modelName);
+    }
+    const std::string data = getDataFolder();
+    prefixes.push_back(data + modelName);
+    prefixes.push_back(data + "ziridaviewer/" + modelName);
+    return prefixes;
+}
+
+ModelFilePair FindModelFiles(const std::string& modelName) {
+    ModelFilePair pair;
+    for (const std::string& prefix : ModelFileCandidates(modelName)) {
+        pair.description = prefix + ".xml.kmx";
+        pair.weights = prefix + ".bin.kmx";
+        if (fileExists(pair.description) && fileExists(pair.weights)) {
+            pair.found = true;
+            break;
+        }
+    }
+    return pair;
+}
+
+bool ReadModelPassPhrase(const std::string& descriptionPath, std::string& phrase) {
+    const char* env = std::getenv(kModelPhraseVariable);
+    if (env != nullptr && *env != '\0') {
+        phrase = env;
+        return true;
+    }
+    std::ifstream in(FolderOf(descriptionPath) + kModelPhraseFile);
+    if (!in) return false;
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.empty()) return false;
+    phrase = line;
+    return true;
+}

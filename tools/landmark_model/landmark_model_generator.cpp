@@ -1,0 +1,214 @@
+// Build-time generator of the facial landmark network "FLD211025": a
+// mean-face network that meets the landmark contract (input 1 x 3 x 192 x
+// 192, one output of 1404 values = 468 points of x, y, z in input pixels)
+// and answers every face with the same mesh, placed so that its eye points
+// (33/133, 159/145 and 362/263, 386/374) fall on the eyes of a face aligned
+// as the landmark step aligns it. The network is Caffe: a global average
+// pooling and an inner product with zero weights whose bias is the mesh.
+// Both files are enciphered as the library deciphers them (AES-256-CBC,
+// PKCS#7, key and vector from EVP_BytesToKey with SHA-256, no salt, one
+// round). The pass phrase is a setting written beside the model: an
+// existing phrase file is kept, otherwise a random phrase of 10 letters and
+// digits is made. The phrase is never printed.
+//
+// Usage: landmark_model_generator <output folder>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kModelName = "FLD211025";
+constexpr const char* kPhraseFile = "models.phrase";
+constexpr int kPoints = 468;
+constexpr int kPhraseLength = 10;
+constexpr double kPi = 3.14159265358979323846;
+
+// Mesh geometry in pixels of the 192 x 192 network input. The aligned face
+// is the face box with 18 % added on each side, so the box spans 25..167;
+// the eyes of an upright face lie in its upper third.
+constexpr float kEyeY = 72.0f;
+constexpr float kEye1X = 63.0f, kEye2X = 129.0f;  // first eye at the left of the picture
+constexpr float kEyeWidth = 26.0f, kEyeHeight = 10.0f;
+// Ellipse over which the other points spread: the skin of the face.
+constexpr float kFaceX = 96.0f, kFaceY = 104.0f, kFaceRadiusX = 56.0f, kFaceRadiusY = 72.0f;
+constexpr float kFaceDepth = 40.0f;
+
+struct EyePoint {
+    int index;
+    float x, y;
+};
+
+std::vector<float> MeanFaceMesh() {
+    std::vector<float> mesh(size_t(kPoints) * 3, 0.0f);
+    std::vector<bool> placed(kPoints, false);
+    const float hw = 0.5f * kEyeWidth, hh = 0.5f * kEyeHeight;
+    const EyePoint eyes[] = {
+        {33, kEye1X - hw, kEyeY},  {133, kEye1X + hw, kEyeY}, {159, kEye1X, kEyeY - hh},
+        {145, kEye1X, kEyeY + hh}, {362, kEye2X - hw, kEyeY}, {263, kEye2X + hw, kEyeY},
+        {386, kEye2X, kEyeY - hh}, {374, kEye2X, kEyeY + hh},
+    };
+    for (const EyePoint& e : eyes) {
+        mesh[size_t(e.index) * 3] = e.x;
+        mesh[size_t(e.index) * 3 + 1] = e.y;
+        mesh[size_t(e.index) * 3 + 2] = -0.5f * kFaceDepth;
+        placed[size_t(e.index)] = true;
+    }
+    // The others on a sunflower spiral over the face ellipse, evenly spread;
+    // z a dome towards the viewer.
+    const double golden = kPi * (3.0 - std::sqrt(5.0));
+    int n = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        if (placed[size_t(i)]) continue;
+        const double r = std::sqrt((n + 0.5) / double(kPoints - 8));
+        const double t = n * golden;
+        ++n;
+        mesh[size_t(i) * 3] = float(kFaceX + kFaceRadiusX * r * std::cos(t));
+        mesh[size_t(i) * 3 + 1] = float(kFaceY + kFaceRadiusY * r * std::sin(t));
+        mesh[size_t(i) * 3 + 2] = float(-kFaceDepth * std::sqrt(std::max(0.0, 1.0 - r * r)));
+    }
+    return mesh;
+}
+
+std::string NetworkText() {
+    return std::string("name: \"") + kModelName +
+           "\"\n"
+           "layer {\n  name: \"data\"\n  type: \"Input\"\n  top: \"data\"\n"
+           "  input_param { shape { dim: 1 dim: 3 dim: 192 dim: 192 } }\n}\n"
+           "layer {\n  name: \"pool\"\n  type: \"Pooling\"\n  bottom: \"data\"\n  top: \"pool\"\n"
+           "  pooling_param { pool: AVE global_pooling: true }\n}\n"
+           "layer {\n  name: \"mesh\"\n  type: \"InnerProduct\"\n  bottom: \"pool\"\n  top: \"mesh\"\n"
+           "  inner_product_param { num_output: 1404 }\n}\n";
+}
+
+// Protocol-buffer wire format, as much as a Caffe weight file needs.
+void Varint(std::string& out, uint64_t v) {
+    while (v >= 0x80) {
+        out += char(uint8_t(v) | 0x80);
+        v >>= 7;
+    }
+    out += char(v);
+}
+
+void Bytes(std::string& out, int field, const std::string& bytes) {
+    Varint(out, uint64_t(field) << 3 | 2);
+    Varint(out, bytes.size());
+    out += bytes;
+}
+
+// BlobProto: shape (7) { dim (1), packed }, data (5), packed floats.
+std::string Blob(const std::vector<int64_t>& dims, const std::vector<float>& data) {
+    std::string dimList, shape, blob;
+    for (int64_t d : dims) Varint(dimList, uint64_t(d));
+    Bytes(shape, 1, dimList);
+    Bytes(blob, 7, shape);
+    std::string floats(data.size() * 4, '\0');
+    for (size_t i = 0; i < data.size(); ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &data[i], 4);
+        for (int b = 0; b < 4; ++b) floats[i * 4 + size_t(b)] = char(uint8_t(bits >> (8 * b)));
+    }
+    Bytes(blob, 5, floats);
+    return blob;
+}
+
+// NetParameter: name (1), layer (100) { name (1), type (2), blobs (7) }.
+std::string NetworkWeights() {
+    const std::vector<float> mesh = MeanFaceMesh();
+    std::string layer, net;
+    Bytes(layer, 1, "mesh");
+    Bytes(layer, 2, "InnerProduct");
+    Bytes(layer, 7, Blob({kPoints * 3, 3}, std::vector<float>(size_t(kPoints) * 3 * 3, 0.0f)));
+    Bytes(layer, 7, Blob({kPoints * 3}, mesh));
+    Bytes(net, 1, kModelName);
+    Bytes(net, 100, layer);
+    return net;
+}
+
+bool ReadPhrase(const std::string& path, std::string& phrase) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::getline(in, phrase);
+    while (!phrase.empty() && (phrase.back() == '\r' || phrase.back() == '\n')) phrase.pop_back();
+    return !phrase.empty();
+}
+
+bool MakePhrase(std::string& phrase) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const size_t letters = sizeof kAlphabet - 1;
+    phrase.clear();
+    while (phrase.size() < size_t(kPhraseLength)) {
+        unsigned char byte;
+        if (RAND_bytes(&byte, 1) != 1) return false;
+        // Rejection keeps the letters equally likely.
+        if (byte >= 256 - 256 % letters) continue;
+        phrase += kAlphabet[byte % letters];
+    }
+    return true;
+}
+
+struct ContextDeleter {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+bool Encipher(const std::string& phrase, const std::string& plain, std::string& cipher) {
+    unsigned char key[32], iv[16];
+    if (EVP_BytesToKey(EVP_aes_256_cbc(), EVP_sha256(), nullptr,
+                       reinterpret_cast<const unsigned char*>(phrase.data()), int(phrase.size()), 1, key,
+                       iv) != 32)
+        return false;
+    std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> ctx(EVP_CIPHER_CTX_new());
+    cipher.assign(plain.size() + 16, '\0');
+    int n = 0, m = 0;
+    auto* out = reinterpret_cast<unsigned char*>(&cipher[0]);
+    const bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), out, &n, reinterpret_cast<const unsigned char*>(plain.data()),
+                          int(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx.get(), out + n, &m) == 1;
+    cipher.resize(ok ? size_t(n + m) : 0);
+    return ok;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    std::string phrase;
+    if (!ReadPhrase(folder + kPhraseFile, phrase)) {
+        if (!MakePhrase(phrase) || !WriteFile(folder + kPhraseFile, phrase + "\n")) {
+            std::fprintf(stderr, "%s: cannot write the pass phrase setting in %s\n", argv[0], argv[1]);
+            return 1;
+        }
+    }
+    std::string description, weights;
+    if (!Encipher(phrase, NetworkText(), description) || !Encipher(phrase, NetworkWeights(), weights) ||
+        !WriteFile(folder + kModelName + ".xml.kmx", description) ||
+        !WriteFile(folder + kModelName + ".bin.kmx", weights)) {
+        std::fprintf(stderr, "%s: cannot write the model files in %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    return 0;
+}
