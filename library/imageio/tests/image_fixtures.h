@@ -586,6 +586,12 @@ struct Record {
         std::free(img.Data);
         std::free(img.Info.IccInputProfile);
         std::free(img.Info.AlphaData);
+        // The record owns the landmark arrays of its face results.
+        for (AV_FaceResult& face : img.Faces) {
+            std::free(face.Landmarks);
+            face.Landmarks = nullptr;
+            face.LandmarkCount = 0;
+        }
         img.Data = nullptr;
         img.Info.IccInputProfile = nullptr;
         img.Info.AlphaData = nullptr;
