@@ -115,6 +115,7 @@ struct JpegJob {
     double densityY;
     const unsigned char* profile;
     unsigned int profileSize;
+    const std::vector<CAE_LoadJPG::ExtraMarker>* extraMarkers;
     bool created;
 };
 
@@ -147,6 +148,8 @@ bool Compress(JpegJob& job) {
     const char* mark = donaldtracktick();
     jpeg_write_marker(&job.cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(mark),
                       static_cast<unsigned int>(std::strlen(mark)));
+    for (const CAE_LoadJPG::ExtraMarker& m : *job.extraMarkers)
+        jpeg_write_marker(&job.cinfo, m.code, m.data, m.length);
     if (job.profile) jpeg_write_icc_profile(&job.cinfo, job.profile, job.profileSize);
 
     while (job.cinfo.next_scanline < job.cinfo.image_height) {
@@ -171,9 +174,10 @@ int32_t CAE_LoadJPG::SaveImageFile_IJG(unsigned char*& buffer, uint64_t& size, A
     JpegJob job{};
     job.input = InputOf(img.ColorOrder);
     job.quality = m_quality;
+    job.extraMarkers = &m_extraMarkers;
 
     // Orientations other than upright are written as an upright copy.
-    const int16_t orientation = img.Info.Orientation;
+    const int16_t orientation = m_writeUpright ? img.Info.Orientation : int16_t(1);
     cv::Mat upright;
     if (orientation >= 2 && orientation <= 8) {
         try {

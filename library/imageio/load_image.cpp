@@ -35,7 +35,11 @@ void JpegErrorExit(j_common_ptr cinfo) {
 }
 
 void JpegSilentMessage(j_common_ptr) {}
-void JpegSilentEmit(j_common_ptr, int) {}
+// Warnings (level -1: corrupt or missing data that libjpeg papers over) are
+// counted as libjpeg's own handler does, so that a caller can refuse them.
+void JpegSilentEmit(j_common_ptr cinfo, int level) {
+    if (level < 0) ++cinfo->err->num_warnings;
+}
 
 }  // namespace
 

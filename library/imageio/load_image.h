@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "imageio/exif_tag_store.h"
 #include "zarada_64.h"
@@ -127,6 +128,18 @@ class CAE_LoadJPG : public CAE_LoadImage {
     double m_defaultSaveResolution = 0.0;
     int32_t m_saveResolutionMode = 0;
     int32_t m_quality = 98;
+    // Markers written after the version COM marker, in this order (a caller
+    // that copies a source file's markers fills it); the bytes must live
+    // until the encoder returns.
+    struct ExtraMarker {
+        int code;
+        const unsigned char* data;
+        unsigned int length;
+    };
+    std::vector<ExtraMarker> m_extraMarkers;
+    // False: the pixels are written as they are whatever the EXIF
+    // orientation (for a caller that also copies the EXIF block).
+    bool m_writeUpright = true;
 
     // Encodes the record as JPEG into a malloc'ed buffer (image_encoders.h).
     int32_t SaveImageFile_IJG(unsigned char*& buffer, uint64_t& size, AV_Image& img);

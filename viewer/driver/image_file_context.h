@@ -1,0 +1,72 @@
+// The state of the viewer's image-file routines: the colour order and layout
+// wanted for loaded images, the save settings, the JPEG codec object of the
+// last JPEG read (its decompression object keeps that file's markers for the
+// JPEG writer, its tag store the EXIF entries) and the error text that every
+// failing routine fills. One context per owner, used by one thread at a time.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "imageio/load_image.h"
+#include "zarada_64.h"
+
+namespace viewer {
+
+// Characters of the error text, terminator included.
+constexpr int kErrorTextLength = 1024;
+
+struct ImageFileContext {
+    ImageFileContext();
+    ~ImageFileContext();
+    ImageFileContext(const ImageFileContext&) = delete;
+    ImageFileContext& operator=(const ImageFileContext&) = delete;
+
+    // Text of the last failure; a routine that succeeds leaves it unchanged.
+    char16_t errorText[kErrorTextLength];
+    int32_t colorOrder = AV_BGR;       // 0 or 1, for loaded three-channel images
+    int32_t interleave = AV_PixelInt;  // wanted layout of loaded images
+
+    // Codec object of the last JPEG read, made anew by every JPEG read; null
+    // before the first.
+    std::unique_ptr<CAE_LoadJPG> jpeg;
+    // UTF-8 path of the file whose markers `jpeg` holds; empty when the last
+    // JPEG read failed. The writer copies markers only into a save of an
+    // image read from that file.
+    std::string jpegSource;
+    int32_t thumbnailOffset = 0;  // EXIF 513 of the last JPEG read, 0 when absent
+    int32_t thumbnailLength = 0;  // EXIF 514 of the last JPEG read, 0 when absent
+
+    // Buffer of the last ReadFileToMemory (malloc, one zero byte more than
+    // the file), owned by the context.
+    unsigned char* fileBuffer = nullptr;
+    uint64_t fileBufferSize = 0;
+
+    int32_t JpegComprQuality = 95;
+    double DPIResolutionSaveDefault = 72.0;
+    int32_t DPIResolutionSaveMode = 0;
+};
+
+// Formats the error text (printf rules; UTF-8 text and arguments), cut at
+// kErrorTextLength - 1 characters.
+void SetErrorText(ImageFileContext& context, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+// Appends UTF-8 text to the error text, within its length.
+void AppendErrorText(ImageFileContext& context, const std::string& text);
+// The error text as UTF-8.
+std::string ErrorTextUtf8(const ImageFileContext& context);
+
+// Stores the interleave; stores the colour order only when it is 0 or 1.
+void SetImageLayout(ImageFileContext& context, int32_t colorOrder, int32_t interleave);
+
+// The colour order the library's decoders are asked for.
+inline int32_t RequestedOrder(const ImageFileContext& context) {
+    return context.colorOrder == AV_BGR ? AV_BGR : AV_RGB;
+}
+
+}  // namespace viewer

@@ -1,0 +1,71 @@
+#include "modal_answerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QWidget>
+
+namespace viewer_testing {
+
+namespace {
+// Often enough that a test never waits noticeably, rarely enough to cost
+// nothing while no dialog is open.
+constexpr int kPollMilliseconds = 10;
+}  // namespace
+
+ModalAnswerer::ModalAnswerer() {
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::Poll);
+    m_timer.start(kPollMilliseconds);
+}
+
+ModalAnswerer::~ModalAnswerer() = default;
+
+void ModalAnswerer::AnswerMessageBox(QMessageBox::StandardButton button) {
+    m_answers.push_back({Answer::Box, button, QString()});
+}
+
+void ModalAnswerer::AnswerFileDialog(const QString& path) {
+    m_answers.push_back({Answer::File, QMessageBox::NoButton, path});
+}
+
+void ModalAnswerer::CancelFileDialog() {
+    m_answers.push_back({Answer::Cancel, QMessageBox::NoButton, QString()});
+}
+
+void ModalAnswerer::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    const bool fits = !m_answers.empty() && ((box != nullptr && m_answers.front().kind == Answer::Box) ||
+                                             (files != nullptr && m_answers.front().kind != Answer::Box));
+    if (!fits) {
+        m_unexpected << QString::fromLatin1(modal->metaObject()->className());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    const Answer answer = m_answers.front();
+    m_answers.pop_front();
+    if (box != nullptr) {
+        m_texts << box->windowTitle() + QStringLiteral(": ") + box->text();
+        QAbstractButton* button = box->button(answer.button);
+        if (button != nullptr)
+            button->click();
+        else
+            box->reject();
+        return;
+    }
+    if (answer.kind == Answer::Cancel) {
+        files->reject();
+        return;
+    }
+    files->selectFile(answer.path);
+    // QFileDialog's accept() is a protected slot: called as a slot it runs
+    // the same checks as the dialog's own button.
+    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+}
+
+}  // namespace viewer_testing

@@ -1,0 +1,52 @@
+// Answers the modal boxes and Qt's own file dialogs that the code under test
+// opens, so that a test runs without a person at the screen. Answers are
+// queued and given in order, one to each modal widget that appears; every
+// box seen is recorded. Modal widgets without a queued answer are rejected
+// and recorded as unexpected.
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <deque>
+
+namespace viewer_testing {
+
+class ModalAnswerer : public QObject {
+    Q_OBJECT
+
+  public:
+    ModalAnswerer();
+    ~ModalAnswerer() override;
+
+    // The next message box is closed with this button.
+    void AnswerMessageBox(QMessageBox::StandardButton button);
+    // The next file dialog gets this path in its name field and is accepted.
+    void AnswerFileDialog(const QString& path);
+    // The next file dialog is cancelled.
+    void CancelFileDialog();
+
+    // Title and text of every message box answered, in order.
+    const QStringList& MessageBoxTexts() const { return m_texts; }
+    // Class names of modal widgets that came without a queued answer.
+    const QStringList& Unexpected() const { return m_unexpected; }
+    // Answers still queued.
+    size_t Pending() const { return m_answers.size(); }
+
+  private:
+    struct Answer {
+        enum Kind { Box, File, Cancel } kind;
+        QMessageBox::StandardButton button;
+        QString path;
+    };
+    void Poll();
+
+    QTimer m_timer;
+    std::deque<Answer> m_answers;
+    QStringList m_texts;
+    QStringList m_unexpected;
+};
+
+}  // namespace viewer_testing

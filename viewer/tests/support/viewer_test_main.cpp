@@ -1,0 +1,36 @@
+// Main of the viewer's test program: runs every case headless inside one
+// QApplication. The offscreen platform is used unless the environment names
+// another (a screenshot test may run under a virtual X server), and the
+// settings and data folders point into a temporary folder removed at exit,
+// so no test reads or writes the user's own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "ziridaviewer_test_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 2;
+    const std::filesystem::path home(pattern);
+    for (const char* name : {"config", "data", "cache", "runtime"})
+        std::filesystem::create_directories(home / name);
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return result;
+}
