@@ -18,6 +18,7 @@ struct PngMemoryReader {
 struct PngMemoryWriter {
     unsigned char* buffer = nullptr;
     uint64_t length = 0;
+    uint64_t capacity = 0;  // allocated bytes; grows by doubling
 };
 
 // Read function (io pointer: PngMemoryReader). A read past the end raises

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Viewer, RoundTripTable,
                                            RoundTripRow{"Tiff", "back.tif", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ViewerSaveImageFile, RealPhotoSurvivesJpegPngAndTiff) {
+TEST_F(ViewerSaveImageFile, RealPhotoSurvivesPngAndJpeg) {
     const std::string shared = fixtures::SharedDir();
     const std::string photo = shared + "/testdata/photos/path-forest.jpg";
     if (shared.empty() || !std::filesystem::exists(photo))
@@ -158,7 +158,9 @@ TEST_F(ViewerSaveImageFile, RealPhotoSurvivesJpegPngAndTiff) {
     ImageRecordHolder img;
     const std::u16string source = Utf8ToWide(photo);
     ASSERT_EQ(viewer::LoadImageFile(context, source.c_str(), *img), 0) << viewer::ErrorTextUtf8(context);
-    for (const char* name : {"photo.png", "photo.tif", "photo.jpg"}) {
+    // TIFF is covered by the small round trips; the photo adds a camera
+    // file's EXIF to the JPEG save.
+    for (const char* name : {"photo.png", "photo.jpg"}) {
         std::vector<char16_t> buffer;
         Buffer(WidePath(name), 1024, buffer);
         ASSERT_EQ(viewer::SaveImageFile(context, buffer.data(), buffer.size(), *img), 0)

@@ -10,8 +10,14 @@
 #include <filesystem>
 #include <string>
 
+// Qt's offscreen platform plug-in never frees its screen. Built into the
+// program so that the leak check also passes where no suppression file is
+// given (the test discovery at build time).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen\nleak:QScreen::QScreen\n"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "ziridaviewer_test_XXXXXX").string();
