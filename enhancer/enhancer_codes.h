@@ -1,0 +1,17 @@
+// Result codes the enhancer reports for an image besides the library's own.
+// The hot folder moves a source whose code is negative unprocessed to the
+// destination, but leaves a source in place when the code is below -149:
+// every code here is one where moving the source would be wrong or fail.
+#pragma once
+
+#include <cstdint>
+
+// The source file could not be read.
+constexpr int32_t kSourceUnreadable = -150;
+// The enhanced image could not be written to the output path.
+constexpr int32_t kOutputNotWritten = -151;
+// The list line does not name exactly one source and one output.
+constexpr int32_t kListLineInvalid = -152;
+// The output path names the source file itself: writing it would replace
+// the source, which the hot folder then deletes as enhanced.
+constexpr int32_t kOutputIsSource = -153;

@@ -1,0 +1,115 @@
+#include "enhancer_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "enhancer_codes.h"
+#include "image_enhancer.h"
+#include "image_list.h"
+#include "result_file.h"
+#include "zarada_64.h"
+
+namespace {
+
+std::string Fixed(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// What the hot folder will do with the source, for the progress line.
+const char* Disposal(int32_t code) {
+    if (code == 0) return "enhanced";
+    if (code < -149) return "not enhanced, source stays";
+    return "not enhanced, source moved unprocessed";
+}
+
+}  // namespace
+
+int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::ostream& errors) {
+    std::vector<ImageListEntry> entries;
+    std::string error;
+    if (!ReadImageList(options.listPath, entries, error)) {
+        errors << "ZiridaCommandline: cannot read the image list: " << error << "\n";
+        return kExitListUnreadable;
+    }
+    OutputSettings settings;
+    if (!options.parFile.empty() && !ReadOutputSettings(options.parFile, settings)) {
+        errors << "ZiridaCommandline: cannot read the parameter file " << options.parFile << "\n";
+        return kExitSetupFailed;
+    }
+    std::unique_ptr<CImageEnhancer> enhancer = CImageEnhancer::Create(options.parFile, settings, error);
+    if (!enhancer) {
+        errors << "ZiridaCommandline: " << error << "\n";
+        return kExitSetupFailed;
+    }
+
+    progress << donaldtracktick() << "\n";
+    if (!enhancer->SettingsNote().empty()) progress << "warning: " << enhancer->SettingsNote() << "\n";
+    progress.flush();
+
+    std::vector<ResultLine> lines;
+    ResultSummary summary;
+    double enhancedMegapixels = 0.0;
+    const size_t count = entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ImageListEntry& entry = entries[i];
+        ResultLine line;
+        ImageOutcome outcome;
+        if (entry.valid) {
+            outcome = enhancer->Enhance(entry.source, entry.output);
+            line.source = entry.source;
+            line.output = outcome.output;
+        } else {
+            // Written back as it stood, split at its first bar (with an
+            // empty output when it has none), under a code that makes the
+            // hot folder leave every file alone.
+            outcome.code = kListLineInvalid;
+            outcome.description = "the list line does not hold one source and one output";
+            const size_t bar = entry.line.find('|');
+            line.source = entry.line.substr(0, bar);
+            if (bar != std::string::npos) line.output = entry.line.substr(bar + 1);
+        }
+        line.code = outcome.code;
+        lines.push_back(line);
+
+        summary.totalSeconds += outcome.seconds;
+        if (outcome.code == 0) {
+            ++summary.processed;
+            enhancedMegapixels += double(outcome.width) * double(outcome.height) / 1048576.0;
+        } else {
+            ++summary.errors;
+        }
+
+        progress << "image " << (i + 1) << "/" << count << ": " << Disposal(outcome.code) << " (code "
+                 << outcome.code << ") " << (entry.valid ? entry.source : entry.line);
+        if (outcome.code == 0) progress << " -> " << outcome.output;
+        progress << ": " << outcome.description;
+        if (outcome.code == 0)
+            progress << "; library " << Fixed("%.2f", outcome.librarySeconds) << " s, total "
+                     << Fixed("%.2f", outcome.seconds) << " s";
+        progress << "\n";
+        progress.flush();
+    }
+
+    const int32_t all = summary.processed + summary.errors;
+    if (all > 0) summary.secondsPerImage = summary.totalSeconds / all;
+    if (summary.processed > 0) summary.averageMegapixels = enhancedMegapixels / summary.processed;
+    if (summary.totalSeconds > 0.0) summary.megapixelsPerSecond = enhancedMegapixels / summary.totalSeconds;
+
+    const std::vector<std::string> freeLines = {
+        donaldtracktick(),
+        "Images in list: " + std::to_string(count),
+        std::string("Parameters: ") + (options.parFile.empty() ? "library defaults" : "parameter file"),
+    };
+    const std::string resultPath = ResultFilePath(options.listPath);
+    if (!WriteResultFile(resultPath, freeLines, lines, summary, error)) {
+        errors << "ZiridaCommandline: cannot write the result file: " << error << "\n";
+        return kExitResultNotWritten;
+    }
+    progress << "processed " << summary.processed << ", errors " << summary.errors << ", "
+             << Fixed("%.2f", summary.totalSeconds) << " s; results in " << resultPath << "\n";
+    progress.flush();
+    return kExitCompleted;
+}

@@ -1,0 +1,23 @@
+// One run of the enhancer over an image list: every entry in order, a
+// progress line per image on the output stream, then the result file
+// beside the list.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+struct EnhancerRunOptions {
+    std::string listPath;
+    std::string destination;  // the hot folder's destination; informational
+    std::string parFile;      // empty: the library's default parameters
+};
+
+// Exit codes of the program.
+constexpr int kExitCompleted = 0;  // every entry handled and the result file written
+constexpr int kExitUsage = 1;
+constexpr int kExitListUnreadable = 2;
+constexpr int kExitSetupFailed = 3;  // parameter file, instance or output profile
+constexpr int kExitResultNotWritten = 4;
+
+// Runs the list; messages that end the run go to `errors`.
+int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::ostream& errors);

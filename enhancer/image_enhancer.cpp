@@ -1,0 +1,262 @@
+#include "image_enhancer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "enhancer_codes.h"
+#include "file_io.h"
+
+namespace {
+
+// Largest file handed to the decoder: its size argument is an int32.
+constexpr uint64_t kMaxSourceBytes = uint64_t(INT32_MAX);
+// An ICC profile is at most a few megabytes.
+constexpr uint64_t kMaxProfileBytes = uint64_t(64) << 20;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A public image record with the buffers the decoder, the library or this
+// program allocated for it. The output profile is never owned: it points
+// into the input profile or into the enhancer's own copy.
+struct OwnedImage {
+    std::unique_ptr<AV_Image> record{new AV_Image};
+    OwnedImage() { goofymickeytweety(record.get(), AV_RGB, AV_PixelInt); }
+    ~OwnedImage() {
+        AV_Image& img = *record;
+        std::free(img.Data);
+        std::free(img.Info.IccInputProfile);
+        std::free(img.Info.AlphaData);
+        for (AV_FaceResult& face : img.Faces) std::free(face.Landmarks);
+    }
+    OwnedImage(const OwnedImage&) = delete;
+    OwnedImage& operator=(const OwnedImage&) = delete;
+};
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The extension of the last path component, without the dot; empty when
+// there is none.
+std::string ExtensionOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 1)) return "";
+    return Lower(path.substr(dot + 1));
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (has ? path.substr(0, dot) : path) + "." + extension;
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The keyword blocks by which the library selects its default profile for
+// a grey, CMYK or Lab image: ASCII, zero-filled to 32 bytes.
+const unsigned char* DefaultProfileKeyword(int32_t order) {
+    static const unsigned char kGray[32] = "Use default Gray";
+    static const unsigned char kCmyk[32] = "Use default CMYK";
+    static const unsigned char kLab[32] = "Use Lab";
+    if (order == AV_Gray) return kGray;
+    if (order == AV_CMYK) return kCmyk;
+    if (order == AV_Lab) return kLab;
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t EncoderFormatFor(const std::string& path) {
+    const std::string ext = ExtensionOf(path);
+    if (ext == "jpg" || ext == "jpeg" || ext == "jpe") return AV_FormatJPEG;
+    if (ext == "tif" || ext == "tiff") return AV_FormatTIFF;
+    if (ext == "png") return AV_FormatPNG;
+    return AV_FormatUndefined;
+}
+
+std::string DescribeEnhancement(const AV_Image& img) {
+    std::string text;
+    const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    if (img.IeApplied != 0)
+        add("enhanced: brightness " + Format("%.2f", img.BrightnessCorrStrength) + " colour " +
+            Format("%.2f", img.ColorCorrStrength) + " contrast " + Format("%.2f", img.ContrastCorrStrength));
+    else
+        add("no automatic enhancement");
+    if (img.IsMonochrome != 0) add("monochrome");
+    if (img.IsArtificial != 0) add("artificial");
+    if (img.FdApplied != 0) add("faces " + std::to_string(img.FaceCount));
+    if (img.RerApplied != 0)
+        add("red eyes " + std::to_string(img.RedEyeProcessedCount) + "/" + std::to_string(img.RedEyeCount));
+    if (img.NrApplied != 0) add("noise reduction " + Format("%.2f", img.NoiseStrength));
+    if (img.LocalShpApplied != 0) add("local sharpening");
+    if (img.GlobalShpApplied != 0) add("global sharpening");
+    if (img.SkinToneAdjApplied != 0) add("skin tone " + Format("%.2f", img.SkinToneAdjStrength));
+    if (img.AdaptiveFlashApplied != 0) add("adaptive flash " + Format("%.2f", img.AdaptiveFlashStrength));
+    if (img.GaApplied != 0) add("grain");
+    if (img.IccOutputApplied != 0) add("output profile");
+    if (img.ResizeApplied != 0) add("resized");
+    add(std::to_string(img.Width) + "x" + std::to_string(img.Height));
+    return text;
+}
+
+CImageEnhancer::CImageEnhancer(AV_EnhanceHandle* handle, const OutputSettings& settings)
+    : handle_(handle), settings_(settings) {}
+
+CImageEnhancer::~CImageEnhancer() { trickdonaldtrick(handle_); }
+
+std::unique_ptr<CImageEnhancer> CImageEnhancer::Create(const std::string& parFile,
+                                                       const OutputSettings& settings, std::string& error) {
+    AV_EnhanceHandle* handle = trackdonaldtick(AV_RGB, AV_PixelInt);
+    if (handle == nullptr) {
+        error = "the library cannot create an instance";
+        return nullptr;
+    }
+    std::unique_ptr<CImageEnhancer> enhancer(new CImageEnhancer(handle, settings));
+    if (!parFile.empty()) {
+        const int32_t code = plutomickeyminnie(handle, nullptr, parFile.c_str());
+        if (code != 0) {
+            error = "cannot load the parameter file " + parFile + " (" + std::to_string(code) + ": " +
+                    enhancer->LastError() + ")";
+            return nullptr;
+        }
+    }
+    enhancer->LoadOutputProfile();
+    return enhancer;
+}
+
+void CImageEnhancer::LoadOutputProfile() {
+    if (settings_.outputProfileMode != 2) return;
+    std::string error;
+    if (!ReadWholeFile(settings_.outputProfilePath, kMaxProfileBytes, outputProfile_, error) ||
+        outputProfile_.empty()) {
+        outputProfile_.clear();
+        settingsNote_ = "output profile not loaded, images are written without one: " +
+                        (error.empty() ? "empty file " + settings_.outputProfilePath : error);
+    }
+}
+
+void CImageEnhancer::AttachOutputProfile(AV_Image& img) const {
+    AV_ImageInfo& info = img.Info;
+    info.IccOutputProfile = nullptr;
+    info.IccOutputProfileSize = 0;
+    if (settings_.outputProfileMode == 1) {
+        if (info.IccInputProfile != nullptr && info.IccInputProfileSize > 0) {
+            info.IccOutputProfile = info.IccInputProfile;
+            info.IccOutputProfileSize = info.IccInputProfileSize;
+        } else if (const unsigned char* keyword = DefaultProfileKeyword(img.ColorOrder)) {
+            info.IccOutputProfile = const_cast<unsigned char*>(keyword);
+            info.IccOutputProfileSize = 32;
+        }
+    } else if (settings_.outputProfileMode == 2 && !outputProfile_.empty()) {
+        // The library only reads the profile bytes.
+        info.IccOutputProfile = const_cast<unsigned char*>(outputProfile_.data());
+        info.IccOutputProfileSize = int32_t(outputProfile_.size());
+    }
+}
+
+std::string CImageEnhancer::LastError() const {
+    char text[AV_TEXT_SIZE] = {};
+    plutocarlodaniel(handle_, text);
+    text[AV_TEXT_SIZE - 1] = '\0';
+    return text;
+}
+
+ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::string& output) {
+    const auto start = std::chrono::steady_clock::now();
+    ImageOutcome outcome;
+    outcome.output = output;
+    const auto fail = [&](int32_t code, const std::string& why) {
+        outcome.code = code;
+        outcome.description = why;
+        outcome.seconds = Seconds(start);
+        return outcome;
+    };
+
+    int32_t format = EncoderFormatFor(output);
+    if (format == AV_FormatUndefined) {
+        outcome.output = ReplaceExtension(output, "jpg");
+        format = AV_FormatJPEG;
+    }
+    if (IsSameFile(source, outcome.output))
+        return fail(kOutputIsSource, "the output is the source file itself");
+
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!ReadWholeFile(source, kMaxSourceBytes, bytes, error)) return fail(kSourceUnreadable, error);
+
+    OwnedImage src;
+    AV_Image& img = *src.record;
+    // The decoder picks the camera-raw decoder by the name's extension.
+    std::strncpy(img.FileName, source.c_str(), AV_TEXT_SIZE - 1);
+    int32_t code = mickeyplutodagobert(&img, bytes.data(), int32_t(bytes.size()));
+    if (code != 0) return fail(code, "not an image the library can decode");
+    bytes = std::vector<unsigned char>();
+    outcome.width = img.Width;
+    outcome.height = img.Height;
+
+    AttachOutputProfile(img);
+    int64_t outWidth = 0;
+    int64_t outHeight = 0;
+    OutputSize(settings_, img.Width, img.Height, outWidth, outHeight);
+    // Three bytes a pixel, stride in an int32: the limit of a record.
+    if (outWidth < 1 || outHeight < 1 || outWidth * 3 > INT32_MAX || outWidth * outHeight > INT32_MAX)
+        return fail(AV_ErrResize, "the resize settings give an impossible size of " +
+                                      std::to_string(outWidth) + "x" + std::to_string(outHeight));
+
+    AV_ProcessOptions options;
+    tweetymickeygoofy(&options);
+    options.ResizeMode = settings_.resizeMode;
+    options.CropTop = 0;
+    options.CropLeft = 0;
+    options.CropBottom = img.Height - 1;
+    options.CropRight = img.Width - 1;
+
+    OwnedImage resized;
+    AV_Image* result = &img;
+    if (outWidth != img.Width || outHeight != img.Height) {
+        AV_Image& dst = *resized.record;
+        dst.Width = int32_t(outWidth);
+        dst.Height = int32_t(outHeight);
+        dst.BytesPerLine = int32_t(outWidth * 3);
+        dst.Data = static_cast<unsigned char*>(std::malloc(size_t(dst.BytesPerLine) * size_t(dst.Height)));
+        if (dst.Data == nullptr) return fail(AV_ErrResize, "no memory for the resized image");
+        // The facts of the source go with the pixels; its profile and alpha
+        // buffers stay the source's.
+        dst.Info = img.Info;
+        dst.Info.IccInputProfile = nullptr;
+        dst.Info.IccInputProfileSize = 0;
+        dst.Info.AlphaData = nullptr;
+        dst.Info.AlphaSize = 0;
+        dst.Info.AlphaPresent = 0;
+        std::memcpy(dst.FileName, img.FileName, sizeof dst.FileName);
+        result = &dst;
+    }
+
+    code = roadrunnermickeygoofy(handle_, &img, result, &options);
+    if (code != 0) return fail(code, LastError());
+    outcome.librarySeconds = result->Seconds;
+    outcome.description = DescribeEnhancement(*result);
+
+    unsigned char* encoded = nullptr;
+    int32_t encodedSize = 0;
+    code = goofymickeydagobert(result, &encoded, &encodedSize, format);
+    if (code != 0) return fail(code, "the library cannot encode the enhanced image");
+    const bool written = WriteFileAtomically(outcome.output, encoded, size_t(encodedSize), error);
+    std::free(encoded);
+    if (!written) return fail(kOutputNotWritten, error);
+    outcome.seconds = Seconds(start);
+    return outcome;
+}

@@ -1,0 +1,253 @@
+// ZiridaCommandline run as the hot folder runs it: a list of photos, an
+// unreadable file, a non-image and a broken line; the result file read back
+// with the hot folder's rules; second runs, replaced outputs, the version
+// query and the exit codes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "enhancer_codes.h"
+#include "result_reader.h"
+#include "testing/shared_data.h"
+#include "testing/temp_file.h"
+#include "zarada_64.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Decoded {
+    bool ok = false;
+    int32_t width = 0, height = 0;
+    bool marked = false;  // carries the library's already-processed mark
+};
+
+Decoded DecodeFile(const fs::path& path) {
+    const std::string bytes = ReadAll(path);
+    std::unique_ptr<AV_Image> img(new AV_Image);
+    goofymickeytweety(img.get(), AV_RGB, AV_PixelInt);
+    // The decoder takes a TIFF signature for a TIFF only under a TIFF name.
+    std::strncpy(img->FileName, path.c_str(), AV_TEXT_SIZE - 1);
+    Decoded d;
+    d.ok = mickeyplutodagobert(img.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                               int32_t(bytes.size())) == 0;
+    d.width = img->Width;
+    d.height = img->Height;
+    d.marked = img->Info.AlreadyProcessed != 0;
+    std::free(img->Data);
+    std::free(img->Info.IccInputProfile);
+    std::free(img->Info.AlphaData);
+    return d;
+}
+
+class EnhancerProgramTest : public testing_support::TempFileTest {
+  protected:
+    EnhancerProgramTest() : TempFileTest("enhancer_program_", "images_test.lst") {}
+
+    // Runs the program with `args` (no shell), its output and errors into
+    // `output_`; returns the exit code, or -1 when it did not exit.
+    int Run(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {ZIRIDA_ENHANCER_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string log = (dir_ / "program.log").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        output_ = ReadAll(log);
+        return WEXITSTATUS(status);
+    }
+
+    // Writes the list and runs the program on it the way the hot folder does.
+    int RunList(const std::vector<std::string>& lines, const std::string& parFile = "") {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        Write(text);
+        std::vector<std::string> args = {"-l", path_, "-s", "-i", "-b", (dir_ / "out").string(), ""};
+        if (!parFile.empty()) args.insert(args.end(), {"-p", parFile});
+        return Run(args);
+    }
+
+    result_reader::Results Results() const { return result_reader::Parse(ReadAll(dir_ / "images_test.res")); }
+
+    std::string Out(const std::string& name) const { return (dir_ / "out" / name).string(); }
+
+    std::string output_;
+};
+
+TEST_F(EnhancerProgramTest, PhotosFailuresAndSummary) {
+    std::vector<std::string> photos = {ZIRIDA_SAMPLE_PHOTO};
+    const fs::path shared = fs::path(testing_support::SharedDir()) / "testdata" / "photos";
+    if (fs::is_directory(shared)) {
+        for (const char* name : {"path-forest.jpg", "astronaut.png", "astronaut-redeye.png"})
+            photos.push_back((shared / name).string());
+    } else {
+        std::printf("shared photos absent (%s): only the generated sample is enhanced\n", shared.c_str());
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < photos.size(); ++i)
+        lines.push_back(photos[i] + "|" + Out("sub/photo" + std::to_string(i) + ".jpg"));
+    const std::string text = (dir_ / "notes.txt").string();
+    std::ofstream(text) << "not an image";
+    lines.push_back((dir_ / "absent.jpg").string() + "|" + Out("absent.jpg"));
+    lines.push_back(text + "|" + Out("notes.txt"));
+    lines.push_back("no bar in this line");
+
+    ASSERT_EQ(RunList(lines), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_TRUE(r.valid);
+    ASSERT_EQ(r.lines.size(), photos.size() + 3);
+    for (size_t i = 0; i < photos.size(); ++i) {
+        SCOPED_TRACE(photos[i]);
+        EXPECT_EQ(r.lines[i].code, 0);
+        EXPECT_EQ(r.lines[i].source, photos[i]);
+        EXPECT_EQ(r.lines[i].output, Out("sub/photo" + std::to_string(i) + ".jpg"));
+        const Decoded in = DecodeFile(photos[i]);
+        const Decoded out = DecodeFile(r.lines[i].output);
+        EXPECT_TRUE(out.ok);
+        EXPECT_TRUE(out.marked);
+        EXPECT_EQ(out.width, in.width);
+        EXPECT_EQ(out.height, in.height);
+    }
+    const size_t n = photos.size();
+    EXPECT_LT(r.lines[n].code, -149);    // unreadable: the source stays
+    EXPECT_EQ(r.lines[n + 1].code, -1);  // the decoder's refusal: moved unprocessed
+    EXPECT_EQ(r.lines[n + 2].code, kListLineInvalid);
+    EXPECT_EQ(r.lines[n + 2].source, "no bar in this line");
+    EXPECT_FALSE(fs::exists(Out("notes.txt")));
+
+    EXPECT_EQ(r.processed, int(n));
+    EXPECT_EQ(r.errors, 3);
+    EXPECT_NEAR(r.perImage, r.total / double(n + 3), 0.001);
+    EXPECT_GT(r.size, 0.0);
+    EXPECT_NEAR(r.speed, r.size * double(n) / r.total, 0.01 * r.speed + 0.002);
+    for (size_t i = 1; i <= n + 3; ++i)
+        EXPECT_NE(output_.find("image " + std::to_string(i) + "/" + std::to_string(n + 3) + ": "),
+                  std::string::npos)
+            << output_;
+}
+
+TEST_F(EnhancerProgramTest, EnhancedOutputIsNotEnhancedTwice) {
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("once.jpg")}), 0) << output_;
+    ASSERT_EQ(Results().lines.at(0).code, 0);
+    ASSERT_EQ(RunList({Out("once.jpg") + "|" + Out("twice.jpg")}), 0) << output_;
+    EXPECT_EQ(Results().lines.at(0).code, AV_ErrAlreadyProcessed);
+    EXPECT_FALSE(fs::exists(Out("twice.jpg")));
+}
+
+TEST_F(EnhancerProgramTest, OutputsAreReplacedWholeAndNeverOverTheSource) {
+    fs::create_directories(dir_ / "out");
+    std::ofstream(Out("old.tif")) << "an older output";
+    const std::string source = (dir_ / "source.png").string();
+    fs::copy_file(ZIRIDA_SAMPLE_PHOTO, source);
+    const std::string before = ReadAll(source);
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("old.tif"), source + "|" + source,
+                       std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("raw.webp")}),
+              0)
+        << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[0].code, 0);
+    EXPECT_TRUE(DecodeFile(Out("old.tif")).ok);
+    const std::string tiff = ReadAll(Out("old.tif")).substr(0, 4);
+    EXPECT_TRUE(tiff == std::string("II*\0", 4) || tiff == std::string("MM\0*", 4)) << tiff;
+    EXPECT_EQ(r.lines[1].code, kOutputIsSource);
+    EXPECT_EQ(ReadAll(source), before);
+    // No encoder for WebP: written as JPEG under the ".jpg" name, which the
+    // result line reports.
+    EXPECT_EQ(r.lines[2].code, 0);
+    EXPECT_EQ(r.lines[2].output, Out("raw.jpg"));
+    EXPECT_EQ(ReadAll(Out("raw.jpg")).substr(0, 2), "\xFF\xD8");
+    for (const auto& e : fs::directory_iterator(dir_ / "out"))
+        EXPECT_NE(e.path().filename().string().rfind(".", 0), 0u) << "temporary file left: " << e.path();
+}
+
+TEST_F(EnhancerProgramTest, ParameterFileReachesTheLibrary) {
+    const std::string ini = (dir_ / "pars.ini").string();
+    std::ofstream(ini) << "[Config]\nEnhancemode=0\n";
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("plain.jpg")}, ini), 0) << output_;
+    EXPECT_EQ(Results().lines.at(0).code, 0);
+    EXPECT_NE(output_.find("no automatic enhancement"), std::string::npos) << output_;
+}
+
+TEST_F(EnhancerProgramTest, VersionAnswersTheHotFolderQuery) {
+    ASSERT_EQ(Run({"-v"}), 0);
+    // The hot folder's rule: after "ZIRIDA " a digit; the version text runs
+    // up to three characters before "Build" and holds "%i.%i.%i".
+    size_t at = output_.find("ZIRIDA ");
+    ASSERT_NE(at, std::string::npos) << output_;
+    at += 7;
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(output_[at]))) << output_;
+    const size_t build = output_.find("Build", at);
+    ASSERT_NE(build, std::string::npos) << output_;
+    const std::string version = output_.substr(at, build - 3 - at);
+    int major = -1, minor = -1, patch = -1;
+    ASSERT_EQ(std::sscanf(version.c_str(), "%i.%i.%i", &major, &minor, &patch), 3) << version;
+    EXPECT_EQ(major, ZIRIDA_VERSION_MAJOR);
+    EXPECT_EQ(minor, ZIRIDA_VERSION_MINOR);
+    EXPECT_EQ(patch, ZIRIDA_VERSION_PATCH);
+    EXPECT_EQ(version.find("GPU"), std::string::npos);
+}
+
+struct ExitRow {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the test's folder
+    int exitCode;
+};
+
+class EnhancerExitTest : public EnhancerProgramTest, public ::testing::WithParamInterface<ExitRow> {};
+
+TEST_P(EnhancerExitTest, EndsWithTheCode) {
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args)
+        if (!a.empty() && a[0] == '@') a = dir_.string() + a.substr(1);
+    std::ofstream(dir_ / "empty.lst").flush();
+    EXPECT_EQ(Run(args), GetParam().exitCode) << output_;
+    if (GetParam().exitCode != 0) {
+        for (const auto& e : fs::directory_iterator(dir_))
+            EXPECT_NE(e.path().extension(), ".res") << e.path();
+    }
+}
+
+const ExitRow kExitRows[] = {
+    {"NoArguments", {}, 1},
+    {"UnknownArgument", {"-l", "@/empty.lst", "--help"}, 1},
+    {"MissingList", {"-l", "@/absent.lst", "-s", "-i", "-b", "@/out"}, 2},
+    {"ListIsAFolder", {"-l", "@", "-b", "@/out"}, 2},
+    {"MissingParameterFile", {"-l", "@/empty.lst", "-p", "@/absent.ini"}, 3},
+    {"EmptyListCompletes", {"-l", "@/empty.lst", "-s", "-i", "-b", "@/out"}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, EnhancerExitTest, ::testing::ValuesIn(kExitRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The image list reader: line ends, empty lines and lines that do not split
+// into one source and one output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image_list.h"
+#include "testing/temp_file.h"
+
+namespace {
+
+struct ListRow {
+    const char* name;
+    std::string text;
+    // "source>output" for a valid entry, "!line" for one that is not.
+    std::vector<std::string> expected;
+};
+
+std::string Describe(const ImageListEntry& e) { return e.valid ? e.source + ">" + e.output : "!" + e.line; }
+
+class ImageListTest : public ::testing::TestWithParam<ListRow> {};
+
+TEST_P(ImageListTest, ParsesEntries) {
+    std::vector<std::string> got;
+    for (const ImageListEntry& e : ParseImageList(GetParam().text)) got.push_back(Describe(e));
+    EXPECT_EQ(got, GetParam().expected);
+}
+
+const ListRow kListRows[] = {
+    {"LineFeeds", "/a/1.jpg|/b/1.jpg\n/a/2.png|/b/2.png\n", {"/a/1.jpg>/b/1.jpg", "/a/2.png>/b/2.png"}},
+    {"CarriageReturnsDropped",
+     "/a/1.jpg|/b/1.jpg\r\n/a/2.png|/b/2.png\r\n",
+     {"/a/1.jpg>/b/1.jpg", "/a/2.png>/b/2.png"}},
+    {"LastLineWithoutLineFeed",
+     "/a/1.jpg|/b/1.jpg\n/a/2.png|/b/2.png",
+     {"/a/1.jpg>/b/1.jpg", "/a/2.png>/b/2.png"}},
+    {"EmptyLinesSkipped", "\n\r\n/a/1.jpg|/b/1.jpg\n\n", {"/a/1.jpg>/b/1.jpg"}},
+    {"ByteOrderMarkSkipped", "\xEF\xBB\xBF/a/1.jpg|/b/1.jpg\n", {"/a/1.jpg>/b/1.jpg"}},
+    {"BlanksAndUtf8KeptInPaths",
+     "/a/x y \xC3\xA9.jpg|/b/x y \xC3\xA9.jpg\n",
+     {"/a/x y \xC3\xA9.jpg>/b/x y \xC3\xA9.jpg"}},
+    {"NoBarIsInvalid", "/a/1.jpg\n", {"!/a/1.jpg"}},
+    {"SecondBarIsInvalid", "/a/1|x.jpg|/b/1.jpg\n", {"!/a/1|x.jpg|/b/1.jpg"}},
+    {"EmptySourceIsInvalid", "|/b/1.jpg\n", {"!|/b/1.jpg"}},
+    {"EmptyOutputIsInvalid", "/a/1.jpg|\n", {"!/a/1.jpg|"}},
+    {"NulIsInvalid", std::string("/a/1\0.jpg|/b/1.jpg\n", 19), {std::string("!/a/1\0.jpg|/b/1.jpg", 19)}},
+    {"EmptyText", "", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ImageListTest, ::testing::ValuesIn(kListRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ImageListFileTest : public testing_support::TempFileTest {
+  protected:
+    ImageListFileTest() : TempFileTest("enhancer_list_", "images.lst") {}
+};
+
+TEST_F(ImageListFileTest, ReadsAFile) {
+    Write("/a/1.jpg|/b/1.jpg\n");
+    std::vector<ImageListEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadImageList(path_, entries, error)) << error;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].output, "/b/1.jpg");
+}
+
+TEST_F(ImageListFileTest, MissingFileAndFolderAreRefused) {
+    std::vector<ImageListEntry> entries;
+    std::string error;
+    EXPECT_FALSE(ReadImageList(path_, entries, error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    EXPECT_FALSE(ReadImageList(dir_.string(), entries, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
+}  // namespace
