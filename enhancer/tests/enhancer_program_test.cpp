@@ -40,6 +40,7 @@ struct Decoded {
     bool ok = false;
     int32_t width = 0, height = 0;
     bool marked = false;  // carries the library's already-processed mark
+    std::string profile;  // the embedded ICC profile
 };
 
 Decoded DecodeFile(const fs::path& path) {
@@ -54,6 +55,9 @@ Decoded DecodeFile(const fs::path& path) {
     d.width = img->Width;
     d.height = img->Height;
     d.marked = img->Info.AlreadyProcessed != 0;
+    if (img->Info.IccInputProfile != nullptr)
+        d.profile.assign(reinterpret_cast<const char*>(img->Info.IccInputProfile),
+                         size_t(img->Info.IccInputProfileSize));
     std::free(img->Data);
     std::free(img->Info.IccInputProfile);
     std::free(img->Info.AlphaData);
@@ -105,13 +109,14 @@ class EnhancerProgramTest : public testing_support::TempFileTest {
 };
 
 TEST_F(EnhancerProgramTest, PhotosFailuresAndSummary) {
-    std::vector<std::string> photos = {ZIRIDA_SAMPLE_PHOTO};
+    std::vector<std::string> photos;
     const fs::path shared = fs::path(testing_support::SharedDir()) / "testdata" / "photos";
     if (fs::is_directory(shared)) {
         for (const char* name : {"path-forest.jpg", "astronaut.png", "astronaut-redeye.png"})
             photos.push_back((shared / name).string());
     } else {
-        std::printf("shared photos absent (%s): only the generated sample is enhanced\n", shared.c_str());
+        std::printf("shared photos absent (%s): the generated sample stands in\n", shared.c_str());
+        photos.push_back(ZIRIDA_SAMPLE_PHOTO);
     }
     std::vector<std::string> lines;
     for (size_t i = 0; i < photos.size(); ++i)
@@ -197,6 +202,25 @@ TEST_F(EnhancerProgramTest, ParameterFileReachesTheLibrary) {
     ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("plain.jpg")}, ini), 0) << output_;
     EXPECT_EQ(Results().lines.at(0).code, 0);
     EXPECT_NE(output_.find("no automatic enhancement"), std::string::npos) << output_;
+}
+
+TEST_F(EnhancerProgramTest, OutputProfileFromTheParameterFile) {
+    const fs::path icc = fs::path(testing_support::SharedDir()) / "testdata" / "icc" / "AdobeRGB1998.icc";
+    if (!fs::exists(icc)) GTEST_SKIP() << "shared ICC profiles absent: " << icc;
+    const std::string ini = (dir_ / "pars.ini").string();
+    std::ofstream(ini) << "[ICCProfiles]\nOutputProfileMode=2\nOutputProfilePath=" << icc.string() << "\n";
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("adobe.jpg")}, ini), 0) << output_;
+    ASSERT_EQ(Results().lines.at(0).code, 0);
+    EXPECT_EQ(DecodeFile(Out("adobe.jpg")).profile, ReadAll(icc));
+    EXPECT_NE(output_.find("output profile"), std::string::npos) << output_;
+
+    // A profile that cannot be read: said once, the images go out without one.
+    std::ofstream(ini) << "[ICCProfiles]\nOutputProfileMode=2\nOutputProfilePath="
+                       << (dir_ / "absent.icc").string() << "\n";
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("none.jpg")}, ini), 0) << output_;
+    EXPECT_EQ(Results().lines.at(0).code, 0);
+    EXPECT_EQ(DecodeFile(Out("none.jpg")).profile, "");
+    EXPECT_NE(output_.find("warning: output profile not loaded"), std::string::npos) << output_;
 }
 
 TEST_F(EnhancerProgramTest, VersionAnswersTheHotFolderQuery) {
