@@ -234,13 +234,22 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
         dst.Data = static_cast<unsigned char*>(std::malloc(size_t(dst.BytesPerLine) * size_t(dst.Height)));
         if (dst.Data == nullptr) return fail(AV_ErrResize, "no memory for the resized image");
         // The facts of the source go with the pixels; its profile and alpha
-        // buffers stay the source's.
+        // buffers stay the source's. A source with an alpha plane gets a
+        // zeroed plane of the new size, into which the library resamples it.
         dst.Info = img.Info;
         dst.Info.IccInputProfile = nullptr;
         dst.Info.IccInputProfileSize = 0;
         dst.Info.AlphaData = nullptr;
         dst.Info.AlphaSize = 0;
         dst.Info.AlphaPresent = 0;
+        if (img.Info.AlphaPresent != 0 && img.Info.AlphaData != nullptr) {
+            dst.Info.AlphaData =
+                static_cast<unsigned char*>(std::calloc(size_t(outWidth) * size_t(outHeight), 1));
+            if (dst.Info.AlphaData == nullptr)
+                return fail(AV_ErrResize, "no memory for the resized alpha plane");
+            dst.Info.AlphaSize = int32_t(outWidth * outHeight);
+            dst.Info.AlphaPresent = 1;
+        }
         std::memcpy(dst.FileName, img.FileName, sizeof dst.FileName);
         result = &dst;
     }
