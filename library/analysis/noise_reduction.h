@@ -10,13 +10,12 @@
 #include "analysis/hue_sector_mask.h"
 #include "analysis/noise_reduction_kernels.h"
 
-// A hue zone: outer and inner chroma radius, end and start angle (degrees).
-struct AE_HueZone {
-    float outerRadius;
-    float innerRadius;
-    float endAngle;
-    float startAngle;
-};
+class AE_Image;
+
+// Smallest image the noise-reduction filter works on: its 25-line rings and
+// its 17-pixel variance windows; narrower or lower images pass unfiltered.
+constexpr int64_t kNoiseReductionMinWidth = 29;
+constexpr int64_t kNoiseReductionMinLines = 25;
 
 class CAE_NoiseReduction {
   public:
@@ -36,6 +35,12 @@ class CAE_NoiseReduction {
     // zones changed.
     void BuildTables();
 
+    // Filters the image in place: edge-aware and wide-blur results mixed with
+    // each pixel by the local variance, the noise level and the effective
+    // strength.  0 on success; -1 before touching the image when the work
+    // storage or the pattern tables are missing.
+    int Process(AE_Image& img);
+
     // Pattern table k (0..2) of 128 x 128 bytes, matching byte k of a pixel;
     // null when the tables could not be allocated.
     uint8_t* PatternTable(int k) const {
@@ -50,7 +55,9 @@ class CAE_NoiseReduction {
     double params[5] = {0.3, 1.0, 1.0, 1.0, 1.0};
     double lumaPatternStrength = 1.0;
     double chromaPatternStrength = 1.0;
-    AE_HueZone zones[3] = {};
+    // Vegetation, skin and sky zone: the first four values select the mask,
+    // the last two bound the pixel's channel sum (fractions of 765).
+    HueZone zones[3] = {};
     int32_t levelLimits[2] = {12, 40};
 
     uint32_t masks[3][kHueMaskWords];
@@ -81,6 +88,10 @@ class CAE_NoiseReduction {
     double noiseProbability = 0.5;
     double effectiveStrength = 0.0;
 
+    // Line kernels of the noise-reduction filter: the vector forms, or their
+    // scalar references (identical bytes; for tests and benchmarks).
+    KernelPath kernelPath = KernelPath::Vector;
+
     // Line and row buffers of the noise-reduction step.
     NoiseReductionBuffers buffers;
 
@@ -95,6 +106,6 @@ class CAE_NoiseReduction {
     AlignedArray<uint8_t> patternTables_;
     double builtLuma_ = -1.0;  // pattern strengths the tables are built for
     double builtChroma_ = -1.0;
-    AE_HueZone maskZones_[3] = {};
+    HueZone maskZones_[3] = {};
     int32_t maskLayout_ = -1;
 };

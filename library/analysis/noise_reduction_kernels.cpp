@@ -1,5 +1,8 @@
 #include "analysis/noise_reduction_kernels.h"
 
+#include <algorithm>
+#include <cstring>
+
 #if ZIRIDA_HAVE_SSE2
 #include <emmintrin.h>
 #endif
@@ -203,4 +206,244 @@ bool BoxVarianceRow(int32_t* out, const int32_t* sums, const int32_t* squares, i
 #endif
     SlideScalar(b, out, x, count, s, q);
     return true;
+}
+
+// ---- line kernels ------------------------------------------------------------------
+
+const uint8_t kSmoothWeights25[25] = {1,  1,  2,  3,  5,  7,  10, 13, 16, 18, 20, 21, 22,
+                                      21, 20, 18, 16, 13, 10, 7,  5,  3,  2,  1,  1};
+const uint8_t kSmoothWeights9[9] = {2, 7, 16, 25, 28, 25, 16, 7, 2};
+
+namespace {
+
+inline uint8_t ClampByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+inline uint8_t EdgeAwarePixel(uint8_t c, uint8_t p, uint8_t q) {
+    const int32_t dp = c > p ? c - p : p - c;
+    const int32_t dq = c > q ? c - q : q - c;
+    const int32_t m = dp < dq ? p : q;
+    int32_t t = ((p + q + 1) >> 1) & ~1;
+    t = ((m + t + 1) >> 1) & ~1;
+    return static_cast<uint8_t>((c + t + 1) >> 1);
+}
+
+// Copies `count` pixels into scratch with `pad` copies of the end pixels on
+// each side.
+void PadLine(const uint8_t* line, int32_t count, int32_t pad, uint8_t* scratch) {
+    std::memset(scratch, line[0], static_cast<size_t>(pad));
+    std::memcpy(scratch + pad, line, static_cast<size_t>(count));
+    std::memset(scratch + pad + count, line[count - 1], static_cast<size_t>(pad));
+}
+
+template <int Taps, int Shift>
+void SmoothScalar(const uint8_t* const* taps, const uint8_t* weights, uint8_t* out, int32_t from,
+                  int32_t to) {
+    for (int32_t x = from; x < to; ++x) {
+        uint32_t sum = 1u << (Shift - 1);
+        for (int i = 0; i < Taps; ++i) sum += weights[i] * taps[i][x];
+        out[x] = static_cast<uint8_t>(sum >> Shift);
+    }
+}
+
+#if ZIRIDA_HAVE_SSE2
+// Weighted sum of `Taps` byte vectors in 16-bit lanes (the weights sum to
+// 1 << Shift, so the rounded sum of bytes stays below 65536).
+template <int Taps, int Shift>
+int32_t SmoothSse2(const uint8_t* const* taps, const uint8_t* weights, uint8_t* out, int32_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(static_cast<int16_t>(1 << (Shift - 1)));
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        __m128i lo = round, hi = round;
+        for (int i = 0; i < Taps; ++i) {
+            const __m128i w = _mm_set1_epi16(weights[i]);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[i] + x));
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), w));
+            hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), w));
+        }
+        lo = _mm_srli_epi16(lo, Shift);
+        hi = _mm_srli_epi16(hi, Shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+inline __m128i EdgeAwareSse2(__m128i c, __m128i p, __m128i q) {
+    const __m128i even = _mm_set1_epi8(static_cast<char>(0xFE));
+    const __m128i dp = _mm_or_si128(_mm_subs_epu8(c, p), _mm_subs_epu8(p, c));
+    const __m128i dq = _mm_or_si128(_mm_subs_epu8(c, q), _mm_subs_epu8(q, c));
+    // dp >= dq selects q.
+    const __m128i takeQ = _mm_cmpeq_epi8(_mm_max_epu8(dp, dq), dp);
+    const __m128i m = _mm_or_si128(_mm_and_si128(takeQ, q), _mm_andnot_si128(takeQ, p));
+    __m128i t = _mm_and_si128(_mm_avg_epu8(p, q), even);
+    t = _mm_and_si128(_mm_avg_epu8(m, t), even);
+    return _mm_avg_epu8(c, t);
+}
+#endif
+
+template <int Taps, int Shift>
+void Smooth(const uint8_t* const* taps, const uint8_t* weights, uint8_t* out, int32_t count,
+            KernelPath path) {
+    int32_t done = 0;
+#if ZIRIDA_HAVE_SSE2
+    if (path == KernelPath::Vector) done = SmoothSse2<Taps, Shift>(taps, weights, out, count);
+#else
+    (void)path;
+#endif
+    SmoothScalar<Taps, Shift>(taps, weights, out, done, count);
+}
+
+template <int Taps, int Shift>
+void HorizontalSmooth(uint8_t* line, int32_t count, uint8_t* scratch, const uint8_t* weights,
+                      KernelPath path) {
+    if (count <= 0) return;
+    PadLine(line, count, Taps / 2, scratch);
+    const uint8_t* taps[Taps];
+    for (int i = 0; i < Taps; ++i) taps[i] = scratch + i;
+    Smooth<Taps, Shift>(taps, weights, line, count, path);
+}
+
+}  // namespace
+
+void RgbToYccLine(const uint8_t* blue, const uint8_t* green, const uint8_t* red, uint8_t* y, uint8_t* cb,
+                  uint8_t* cr, int32_t count, KernelPath path) {
+    int32_t x = 0;
+#if ZIRIDA_HAVE_SSE2
+    if (path == KernelPath::Vector) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(32896));
+        const auto weighted = [](__m128i v, int w) {
+            return _mm_mullo_epi16(v, _mm_set1_epi16(static_cast<int16_t>(w)));
+        };
+        for (; x + 16 <= count; x += 16) {
+            const __m128i b8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + x));
+            const __m128i g8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + x));
+            const __m128i r8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(red + x));
+            __m128i out[3][2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128i b = h ? _mm_unpackhi_epi8(b8, zero) : _mm_unpacklo_epi8(b8, zero);
+                const __m128i g = h ? _mm_unpackhi_epi8(g8, zero) : _mm_unpacklo_epi8(g8, zero);
+                const __m128i r = h ? _mm_unpackhi_epi8(r8, zero) : _mm_unpacklo_epi8(r8, zero);
+                __m128i yy = _mm_add_epi16(_mm_add_epi16(weighted(r, 77), weighted(g, 150)), weighted(b, 29));
+                out[0][h] = _mm_srli_epi16(_mm_add_epi16(yy, _mm_set1_epi16(128)), 8);
+                const __m128i cbBase = _mm_adds_epu16(weighted(b, 128), bias);
+                out[1][h] =
+                    _mm_srli_epi16(_mm_sub_epi16(cbBase, _mm_add_epi16(weighted(r, 43), weighted(g, 85))), 8);
+                const __m128i crBase = _mm_adds_epu16(weighted(r, 128), bias);
+                out[2][h] = _mm_srli_epi16(
+                    _mm_sub_epi16(crBase, _mm_add_epi16(weighted(g, 107), weighted(b, 21))), 8);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x), _mm_packus_epi16(out[0][0], out[0][1]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + x), _mm_packus_epi16(out[1][0], out[1][1]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + x), _mm_packus_epi16(out[2][0], out[2][1]));
+        }
+    }
+#else
+    (void)path;
+#endif
+    for (; x < count; ++x) {
+        const int32_t b = blue[x], g = green[x], r = red[x];
+        y[x] = static_cast<uint8_t>((77 * r + 150 * g + 29 * b + 128) >> 8);
+        const int32_t cbv = (std::min(128 * b + 32896, 65535) - 43 * r - 85 * g) >> 8;
+        const int32_t crv = (std::min(128 * r + 32896, 65535) - 107 * g - 21 * b) >> 8;
+        cb[x] = static_cast<uint8_t>(std::min(cbv, 255));
+        cr[x] = static_cast<uint8_t>(std::min(crv, 255));
+    }
+}
+
+void YccToRgbLine(uint8_t* blue, uint8_t* green, uint8_t* red, const uint8_t* y, const uint8_t* cb,
+                  const uint8_t* cr, int32_t count) {
+    for (int32_t x = 0; x < count; ++x) {
+        const int32_t yy = y[x], u = cb[x], v = cr[x];
+        red[x] = ClampByte((64 * yy + 90 * v - 11488) / 64);
+        green[x] = ClampByte((128 * yy - 44 * u - 91 * v + 17344) / 128);
+        blue[x] = ClampByte((64 * yy + 113 * u - 14432) / 64);
+    }
+}
+
+void HorizontalSmooth25(uint8_t* line, int32_t count, uint8_t* scratch, KernelPath path) {
+    HorizontalSmooth<25, 8>(line, count, scratch, kSmoothWeights25, path);
+}
+
+void HorizontalSmooth9(uint8_t* line, int32_t count, uint8_t* scratch, KernelPath path) {
+    HorizontalSmooth<9, 7>(line, count, scratch, kSmoothWeights9, path);
+}
+
+void VerticalSmooth25(const uint8_t* const* lines, uint8_t* out, int32_t count, KernelPath path) {
+    Smooth<25, 8>(lines, kSmoothWeights25, out, count, path);
+}
+
+void VerticalSmooth9(const uint8_t* const* lines, uint8_t* out, int32_t count, KernelPath path) {
+    Smooth<9, 7>(lines, kSmoothWeights9, out, count, path);
+}
+
+void EdgeAwareSmoothColumn(const uint8_t* centre, const uint8_t* above, const uint8_t* below, uint8_t* out,
+                           int32_t count, KernelPath path) {
+    int32_t x = 0;
+#if ZIRIDA_HAVE_SSE2
+    if (path == KernelPath::Vector) {
+        for (; x + 16 <= count; x += 16) {
+            const auto load = [x](const uint8_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             EdgeAwareSse2(load(centre), load(above), load(below)));
+        }
+    }
+#else
+    (void)path;
+#endif
+    for (; x < count; ++x) out[x] = EdgeAwarePixel(centre[x], above[x], below[x]);
+}
+
+void EdgeAwareSmoothRow(uint8_t* line, int32_t count, int32_t nearNeighbours, uint8_t* scratch,
+                        KernelPath path) {
+    const int32_t d = nearNeighbours ? 1 : 3;
+    if (count <= 2 * d) return;
+    std::memcpy(scratch, line, static_cast<size_t>(count));
+    int32_t x = d;
+#if ZIRIDA_HAVE_SSE2
+    if (path == KernelPath::Vector) {
+        for (; x + 16 + d <= count; x += 16) {
+            const auto load = [](const uint8_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
+                             EdgeAwareSse2(load(scratch + x), load(scratch + x - d), load(scratch + x + d)));
+        }
+    }
+#else
+    (void)path;
+#endif
+    for (; x < count - d; ++x) line[x] = EdgeAwarePixel(scratch[x], scratch[x - d], scratch[x + d]);
+}
+
+void AddGrainLines(const uint8_t* tables, uint8_t* c0, uint8_t* c1, uint8_t* c2, int32_t count, int64_t row,
+                   int32_t monochrome, KernelPath path) {
+    const size_t rowStart = static_cast<size_t>(row & 127) * 128;
+    uint8_t* lines[3] = {c0, c1, c2};
+    for (int k = 0; k < 3; ++k) {
+        const uint8_t* grain = tables + (monochrome >= 1 ? 1 : k) * 128 * 128 + rowStart;
+        uint8_t* line = lines[k];
+        int32_t x = 0;
+#if ZIRIDA_HAVE_SSE2
+        if (path == KernelPath::Vector) {
+            // Widen, add, subtract 128 saturating at 0, pack saturating at 255.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i bias = _mm_set1_epi16(128);
+            for (; x + 16 <= count; x += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+                const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grain + (x & 127)));
+                const __m128i lo = _mm_subs_epu16(
+                    _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(g, zero)), bias);
+                const __m128i hi = _mm_subs_epu16(
+                    _mm_add_epi16(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(g, zero)), bias);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_packus_epi16(lo, hi));
+            }
+        }
+#else
+        (void)path;
+#endif
+        for (; x < count; ++x) line[x] = ClampByte(line[x] + grain[x & 127] - 128);
+    }
 }

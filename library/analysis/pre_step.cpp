@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "analysis/test_chart.h"
 #include "pipeline/engine_image.h"
 
 namespace {
@@ -414,4 +415,87 @@ int32_t CAE_PreStep::Classify(AE_Image& img) {
 int32_t DetectMonochrome(CAE_PreStep* detector, AE_Image* working, AE_Image* /*destination*/) {
     if (detector == nullptr || working == nullptr) return -1;
     return detector->Classify(*working);
+}
+
+// ---- test chart --------------------------------------------------------------------
+
+namespace {
+
+// Byte k (0..2) of the colour bytes of pixel (x, y): bytes 0 to 2 of a
+// pixel, bytes 1 to 3 when the alpha byte comes first, or the channel lines
+// and planes in the same order.
+uint8_t* ColourByte(const AE_Image& img, uint64_t x, uint64_t y, int k) {
+    const uint64_t bpl = img.bytesPerLine;
+    if (img.interleave == AV_LineInt) return img.data + (3 * y + k) * bpl + x;
+    if (img.interleave == AV_PlaneInt) return img.data + (k * img.height + y) * bpl + x;
+    const uint64_t bytes = AE_Image::AlphaPlacement(img.colorOrder) != 0 ? 4 : 3;
+    const uint64_t first = AE_Image::AlphaPlacement(img.colorOrder) == 2 ? 1 : 0;
+    return img.data + y * bpl + x * bytes + first + k;
+}
+
+// Pixel index of a grid position, within the image.
+uint64_t GridPixel(double position, uint64_t size) {
+    const uint64_t p = static_cast<uint64_t>(std::max(0.0, position));
+    return std::min(p, size - 1);
+}
+
+bool Close(int a, int b) { return (a - b) * (a - b) <= 4; }
+
+}  // namespace
+
+void CAE_PreStep::Process(AE_Image& img) const {
+    const int32_t order = img.colorOrder;
+    const bool colourOrder = order == AV_BGR || order == AV_RGB || (order >= AV_BGRA && order <= AV_ARGB);
+    if (!colourOrder || img.data == nullptr || img.width < kTestChartColumns || img.height < kTestChartRows)
+        return;
+    const uint64_t w = img.width, h = img.height;
+    if (!(std::fabs(0.75 - double(h) / double(w)) < 0.01)) return;
+    const double cw = double(w) / kTestChartColumns;
+    const double ch = double(h) / kTestChartRows;
+
+    // Marker: each channel of its centre pure as the marker colour says.
+    const uint64_t mx = GridPixel(cw * (kTestChartMarkerColumn + 0.5) + 0.5, w);
+    const uint64_t my = GridPixel(ch * (kTestChartMarkerRow + 0.5) + 0.5, h);
+    for (int c = 0; c < 3; ++c) {
+        const uint8_t v = GetChannel(mx, my, c, &img);
+        if (kTestChartMarkerColour[c] >= 128 ? v < 254 : v >= 3) return;
+    }
+    // Probes: every channel within 2 of the reference.
+    for (int p = 0; p < kTestChartProbes; ++p) {
+        const uint64_t x = GridPixel(0.5 + cw * (kTestChartProbeTable[3][p] - 0.5), w);
+        const uint64_t y = GridPixel(0.5 + ch * (kTestChartProbeTable[4][p] - 0.5), h);
+        for (int c = 0; c < 3; ++c)
+            if (!Close(GetChannel(x, y, c, &img), kTestChartProbeTable[c][p])) return;
+    }
+    // Recolour: sampled, compared and written in the same colour bytes.
+    for (int32_t cell : kTestChartRecolourCells) {
+        if (cell < 0 || cell >= kTestChartColumns * kTestChartRows) continue;
+        const int r = cell / kTestChartColumns, c = cell % kTestChartColumns;
+        const uint64_t cx = GridPixel(cw * (c + 0.5) + 0.5, w);
+        const uint64_t cy = GridPixel(ch * (r + 0.5) + 0.5, h);
+        int s[3];
+        for (int k = 0; k < 3; ++k) s[k] = *ColourByte(img, cx, cy, k);
+        const int high = std::max({s[0], s[1], s[2]});
+        const int low = std::min({s[0], s[1], s[2]});
+        const int shift = high < 96 ? 64 : (low > 160 ? -64 : 0);
+        int n[3];
+        for (int k = 0; k < 3; ++k) n[k] = s[k] / 2 + s[(k + 1) % 3] / 2 + shift;
+        if (n[0] == n[1] && n[1] == n[2]) {
+            n[0] -= 32;
+            n[1] += 32;
+            n[2] -= 32;
+        }
+        for (int& v : n) v = std::min(std::max(v, 0), 255);
+        const int64_t x0 = std::max<int64_t>(0, static_cast<int64_t>(cw * c + 0.5) - 1);
+        const int64_t x1 = std::min<int64_t>(int64_t(w), static_cast<int64_t>(cw * (c + 1) + 0.5) + 2) - 1;
+        const int64_t y0 = std::max<int64_t>(0, static_cast<int64_t>(ch * r + 0.5) - 1);
+        const int64_t y1 = std::min<int64_t>(int64_t(h), static_cast<int64_t>(ch * (r + 1) + 0.5) + 2) - 1;
+        for (int64_t y = y0; y <= y1; ++y)
+            for (int64_t x = x0; x <= x1; ++x) {
+                uint8_t* b[3];
+                for (int k = 0; k < 3; ++k) b[k] = ColourByte(img, uint64_t(x), uint64_t(y), k);
+                if (Close(*b[0], s[0]) && Close(*b[1], s[1]) && Close(*b[2], s[2]))
+                    for (int k = 0; k < 3; ++k) *b[k] = static_cast<uint8_t>(n[k]);
+            }
+    }
 }

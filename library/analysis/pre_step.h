@@ -49,6 +49,11 @@ class CAE_PreStep {
     // Lifts the red-eye skip of an image whose flash did not fire.
     void FlashCheck(AE_Image& img) const;
 
+    // Recolours the four fixed cells of this library's test chart when `img`
+    // is that chart (marker and probe colours match); any other image stays
+    // unchanged.  Uses no state of the detector.
+    void Process(AE_Image& img) const;
+
     // Classification of `img` (see DetectMonochrome).
     int32_t Classify(AE_Image& img);
 

@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include "analysis/noise_estimation.h"
+#include "analysis/noise_reduction.h"
+#include "analysis/pre_step.h"
 #include "correction_lut.h"
 #include "engine_image.h"
 #include "enhance_core.h"
 #include "faces/face_detection.h"
+#include "ga_correction.h"
 #include "image_buffers.h"
 #include "imageio/color_management.h"
 #include "resize.h"
@@ -34,13 +37,26 @@ int32_t DetectRedEyesStep(CAE_RedEyeRemoval& /*redEye*/, CAE_FaceDetection& /*fa
     return kStepUnavailable;
 }
 
-int32_t TestChartStep(CAE_PreStep& /*preStep*/, AE_Image& /*img*/) { return kStepUnavailable; }
+int32_t TestChartStep(CAE_PreStep& preStep, AE_Image& img) {
+    preStep.Process(img);
+    return 0;
+}
 
 int32_t RedEyeStep(CAE_RedEyeRemoval& /*redEye*/, AE_Image& /*src*/, AE_Image& /*dst*/) {
     return kStepUnavailable;
 }
 
-int32_t GaStep(CAE_GaCorrection& /*ga*/, AE_Image& /*img*/) { return kStepUnavailable; }
+int32_t GaStep(CAE_GaCorrection& ga, AE_Image& img) {
+    // Images of fewer than 25 rows get no grain.
+    int32_t result = 0;
+    if (img.height >= 25) {
+        result = ga.Process(img);
+        img.doneMask |= kDoneGrain;
+        if (result < 0) return result;
+    }
+    img.pendingSteps &= static_cast<uint16_t>(~kPendingGrain);
+    return result;
+}
 
 int32_t ResizeStep(CAE_Resize& resize, CAE_ColorManagement& cms, AE_Image& src, AE_Image& dst) {
     // While the resize runs the images own their residual buffers: it
@@ -54,7 +70,21 @@ int32_t ResizeStep(CAE_Resize& resize, CAE_ColorManagement& cms, AE_Image& src, 
     return result;
 }
 
-int32_t NoiseReductionStep(CAE_NoiseReduction& /*noise*/, AE_Image& /*img*/) { return kStepUnavailable; }
+int32_t NoiseReductionStep(CAE_NoiseReduction& noise, AE_Image& img) {
+    // Nothing to filter: no strength, too small an image, or no three colour
+    // channels (grey and CMYK pass unfiltered).
+    const bool colour = img.colorOrder != AV_Gray && img.colorOrder != AV_CMYK;
+    if (noise.effectiveStrength < 0.001 || img.height < static_cast<uint64_t>(kNoiseReductionMinLines) ||
+        img.width < static_cast<uint64_t>(kNoiseReductionMinWidth) || !colour) {
+        img.pendingSteps &= static_cast<uint16_t>(~kPendingNoiseReduction);
+        return 0;
+    }
+    const int result = noise.Process(img);
+    img.doneMask |= kDoneNoiseReduction;
+    if (result < 0) return result;
+    img.pendingSteps &= static_cast<uint16_t>(~kPendingNoiseReduction);
+    return 0;
+}
 
 int32_t EnhancementStep(CAE_EnhanceCore& core, AE_Image& src, AE_Image& dst, int32_t sequence) {
     // The correction part of the analysis, in the sequence's sub-mode.

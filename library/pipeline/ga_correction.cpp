@@ -1,9 +1,14 @@
 #include "ga_correction.h"
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "analysis/grain_tables.h"
+#include "analysis/noise_reduction_kernels.h"
 #include "analysis/strength_change.h"
+#include "engine_image.h"
+#include "image_buffers.h"
 
 CAE_GaCorrection::CAE_GaCorrection(int32_t redFirst_, int32_t interleave_)
     : redFirst(redFirst_), interleave(interleave_) {
@@ -37,4 +42,51 @@ void CAE_GaCorrection::BuildGrainTables() {
     builtLuma_ = lumaAmplitude;
     builtChroma_ = blueDiffAmplitude;
     ++tableBuilds;
+}
+
+void CAE_GaCorrection::AddGrainToLine(uint8_t* first, uint8_t* second, uint8_t* third, int32_t count,
+                                      int64_t row, int16_t monochrome) const {
+    if (!grainTables_) return;
+    AddGrainLines(grainTables_.get(), first, second, third, count, row, monochrome, kernelPath);
+}
+
+int CAE_GaCorrection::Process(AE_Image& img) {
+    const int32_t order = img.colorOrder;
+    if (!grainTables_ || img.data == nullptr || order == AV_Gray || order == AV_CMYK ||
+        img.width > static_cast<uint64_t>(INT32_MAX - 16))
+        return -1;
+    const int32_t w = static_cast<int32_t>(img.width);
+    const int32_t n = RoundUpTo16(w);
+    if (n != lineWidth_) {
+        workLines_.reset();
+        lineWidth_ = 0;
+        workLines_ = MakeAlignedArray<uint8_t>(3 * static_cast<size_t>(n));
+        if (!workLines_) return -1;
+        lineWidth_ = n;
+    }
+    uint8_t* lines[3] = {workLines_.get(), workLines_.get() + n,
+                         workLines_.get() + 2 * static_cast<size_t>(n)};
+    const int64_t h = static_cast<int64_t>(img.height);
+    const int64_t bpl = static_cast<int64_t>(img.bytesPerLine);
+    const int32_t step = static_cast<int32_t>(InterleavedPixelBytes(order));
+    const int32_t first = AE_Image::AlphaPlacement(order) == 2 ? 1 : 0;
+    const int32_t layout = step == 3 ? 0 : (first == 0 ? 1 : 2);
+    for (int64_t y = 0; y < h; ++y) {
+        if (interleave == AV_PixelInt) {
+            uint8_t* row = img.data + y * bpl;
+            for (int32_t x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k) lines[k][x] = row[static_cast<int64_t>(x) * step + first + k];
+            AddGrainToLine(lines[0], lines[1], lines[2], w, y, img.monochrome);
+            const uint8_t* const source[3] = {lines[0], lines[1], lines[2]};
+            InterleaveThreePlanes(row, source, w, layout);
+        } else {
+            // Line- and plane-interleaved rows are grained where they lie.
+            uint8_t* channel[3];
+            for (int k = 0; k < 3; ++k)
+                channel[k] =
+                    interleave == AV_LineInt ? img.data + (3 * y + k) * bpl : img.data + (k * h + y) * bpl;
+            AddGrainToLine(channel[0], channel[1], channel[2], w, y, img.monochrome);
+        }
+    }
+    return 0;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "analysis/aligned_memory.h"
+#include "analysis/kernel_path.h"
+
+class AE_Image;
 
 class CAE_GaCorrection {
   public:
@@ -20,6 +23,16 @@ class CAE_GaCorrection {
     // moved by more than 0.001.
     void SetStrengths(double strength);
 
+    // Adds the grain to every row of the image in place (three colour
+    // channels; an alpha byte stays).  0; -1 when the work lines cannot be
+    // allocated, the grain tables are missing or the image has no three
+    // colour channels.
+    int Process(AE_Image& img);
+    // Adds grain row `row` (mod 128) to the three channel lines of one image
+    // row; a monochrome row (flag >= 1) takes the green table for all three.
+    void AddGrainToLine(uint8_t* first, uint8_t* second, uint8_t* third, int32_t count, int64_t row,
+                        int16_t monochrome) const;
+
     // Grain table k (0..2) of 128 x 128 bytes, matching byte k of a pixel;
     // null when the tables could not be allocated (the step then adds no
     // grain).
@@ -34,11 +47,15 @@ class CAE_GaCorrection {
     double redDiffAmplitude = 2.5;
 
     int32_t tableBuilds = 0;  // how often the grain tables were built
+    // Grain kernel: the vector form or its scalar reference (identical bytes).
+    KernelPath kernelPath = KernelPath::Vector;
 
   private:
     void BuildGrainTables();
 
     AlignedArray<uint8_t> grainTables_;
+    AlignedArray<uint8_t> workLines_;  // three lines of lineWidth_ bytes
+    int32_t lineWidth_ = 0;
     double builtLuma_ = -1.0;  // amplitudes the tables are built for
     double builtChroma_ = -1.0;
 };

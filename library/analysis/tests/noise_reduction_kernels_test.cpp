@@ -120,3 +120,126 @@ TEST(BoxVariance, RefusesRowsShorterThanTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// One line kernel run on random lines at a given path; returns every byte
+// it wrote.
+using LineKernelRun = std::vector<uint8_t> (*)(const std::vector<std::vector<uint8_t>>& in, int32_t width,
+                                               KernelPath path);
+
+struct LineKernelCase {
+    const char* name;
+    int inputs;
+    LineKernelRun run;
+};
+
+std::vector<uint8_t> RunRgbToYcc(const std::vector<std::vector<uint8_t>>& in, int32_t w, KernelPath path) {
+    std::vector<uint8_t> out(3 * static_cast<size_t>(w) + 1);
+    RgbToYccLine(in[0].data(), in[1].data(), in[2].data(), out.data(), out.data() + w, out.data() + 2 * w, w,
+                 path);
+    return out;
+}
+
+template <void (*Kernel)(uint8_t*, int32_t, uint8_t*, KernelPath)>
+std::vector<uint8_t> RunHorizontal(const std::vector<std::vector<uint8_t>>& in, int32_t w, KernelPath path) {
+    std::vector<uint8_t> line(in[0].begin(), in[0].begin() + w);
+    std::vector<uint8_t> scratch(static_cast<size_t>(w) + 32);
+    Kernel(line.data(), w, scratch.data(), path);
+    return line;
+}
+
+template <int Taps, void (*Kernel)(const uint8_t* const*, uint8_t*, int32_t, KernelPath)>
+std::vector<uint8_t> RunVertical(const std::vector<std::vector<uint8_t>>& in, int32_t w, KernelPath path) {
+    const uint8_t* lines[Taps];
+    for (int i = 0; i < Taps; ++i) lines[i] = in[i].data();
+    std::vector<uint8_t> out(static_cast<size_t>(w));
+    Kernel(lines, out.data(), w, path);
+    return out;
+}
+
+std::vector<uint8_t> RunEdgeColumn(const std::vector<std::vector<uint8_t>>& in, int32_t w, KernelPath path) {
+    std::vector<uint8_t> out(static_cast<size_t>(w));
+    EdgeAwareSmoothColumn(in[0].data(), in[1].data(), in[2].data(), out.data(), w, path);
+    return out;
+}
+
+template <int Near>
+std::vector<uint8_t> RunEdgeRow(const std::vector<std::vector<uint8_t>>& in, int32_t w, KernelPath path) {
+    std::vector<uint8_t> line(in[0].begin(), in[0].begin() + w);
+    std::vector<uint8_t> scratch(static_cast<size_t>(w));
+    EdgeAwareSmoothRow(line.data(), w, Near, scratch.data(), path);
+    return line;
+}
+
+// Random tables give every sum from 0 to 510, saturated both ways.
+template <int Monochrome>
+std::vector<uint8_t> RunAddGrain(const std::vector<std::vector<uint8_t>>& in, int32_t w, KernelPath path) {
+    std::mt19937 rng(4);
+    const std::vector<uint8_t> tables = RandomBytes(rng, 3 * 128 * 128);
+    std::vector<uint8_t> out;
+    for (int64_t row : {0, 77, 128 + 5}) {
+        std::vector<uint8_t> l0(in[0].begin(), in[0].end()), l1(in[1].begin(), in[1].end()),
+            l2(in[2].begin(), in[2].end());
+        AddGrainLines(tables.data(), l0.data(), l1.data(), l2.data(), w, row, Monochrome, path);
+        for (const auto* l : {&l0, &l1, &l2}) out.insert(out.end(), l->begin(), l->end());
+    }
+    return out;
+}
+
+class NoiseLineKernels : public ::testing::TestWithParam<LineKernelCase> {};
+
+TEST_P(NoiseLineKernels, VectorAndScalarGiveIdenticalBytes) {
+    const LineKernelCase& c = GetParam();
+    std::mt19937 rng(11);
+    for (int32_t width : KernelTestWidths()) {
+        std::vector<std::vector<uint8_t>> in;
+        for (int i = 0; i < c.inputs; ++i) in.push_back(RandomBytes(rng, static_cast<size_t>(width)));
+        // Saturated lines reach the largest intermediate sums.
+        if (width == 64)
+            for (auto& line : in) std::fill(line.begin(), line.end(), 255);
+        EXPECT_EQ(c.run(in, width, KernelPath::Vector), c.run(in, width, KernelPath::Scalar))
+            << "width " << width;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, NoiseLineKernels,
+    ::testing::Values(LineKernelCase{"RgbToYcc", 3, RunRgbToYcc},
+                      LineKernelCase{"HorizontalSmooth25", 1, RunHorizontal<HorizontalSmooth25>},
+                      LineKernelCase{"HorizontalSmooth9", 1, RunHorizontal<HorizontalSmooth9>},
+                      LineKernelCase{"VerticalSmooth25", 25, RunVertical<25, VerticalSmooth25>},
+                      LineKernelCase{"VerticalSmooth9", 9, RunVertical<9, VerticalSmooth9>},
+                      LineKernelCase{"EdgeAwareColumn", 3, RunEdgeColumn},
+                      LineKernelCase{"EdgeAwareRowNear", 1, RunEdgeRow<1>},
+                      LineKernelCase{"EdgeAwareRowFar", 1, RunEdgeRow<0>},
+                      LineKernelCase{"AddGrain", 3, RunAddGrain<0>},
+                      LineKernelCase{"AddGrainMonochrome", 3, RunAddGrain<1>}),
+    [](const ::testing::TestParamInfo<LineKernelCase>& info) { return info.param.name; });
+
+TEST(NoiseLineKernels, ScalarRulesOnKnownPixels) {
+    // Edge-aware: the nearer neighbour weighs most, a flat line stays flat.
+    uint8_t out = 0;
+    const uint8_t c = 100, p = 104, q = 200;
+    EdgeAwareSmoothColumn(&c, &p, &q, &out, 1, KernelPath::Scalar);
+    // t = avg(104, 200) & ~1 = 152, t = avg(104, 152) & ~1 = 128, avg(100, 128) = 114.
+    EXPECT_EQ(out, 114);
+    // Grey maps to Y = grey, Cb = Cr = 128 and back.
+    const uint8_t g = 90;
+    uint8_t y = 0, cb = 0, cr = 0, b2 = 0, g2 = 0, r2 = 0;
+    RgbToYccLine(&g, &g, &g, &y, &cb, &cr, 1, KernelPath::Scalar);
+    EXPECT_EQ(y, 90);
+    EXPECT_EQ(cb, 128);
+    EXPECT_EQ(cr, 128);
+    YccToRgbLine(&b2, &g2, &r2, &y, &cb, &cr, 1);
+    EXPECT_EQ(b2, 90);
+    EXPECT_EQ(g2, 90);
+    EXPECT_EQ(r2, 90);
+    // A flat line is a fixed point of both low-passes.
+    std::vector<uint8_t> line(40, 77), scratch(80);
+    HorizontalSmooth25(line.data(), 40, scratch.data(), KernelPath::Scalar);
+    HorizontalSmooth9(line.data(), 40, scratch.data(), KernelPath::Scalar);
+    EXPECT_EQ(line, std::vector<uint8_t>(40, 77));
+}
+
+}  // namespace

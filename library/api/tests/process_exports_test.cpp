@@ -342,14 +342,16 @@ TEST_F(ProcessExportTest, StepsOfLaterBuildsStayPending) {
     Picture s(64, 64);
     FillColourful(s, 5);
     ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
-    const uint16_t later = kPendingNoiseReduction | kPendingRedEye | kPendingLocalSharpening |
-                           kPendingGlobalSharpening | kPendingGrain;
+    const uint16_t later = kPendingRedEye | kPendingLocalSharpening | kPendingGlobalSharpening;
     EXPECT_EQ(s.Engine().pendingSteps & later, later);
-    EXPECT_EQ(s.Engine().doneMask & (kDoneNoiseReduction | kDoneRedEyesCorrected | kDoneLocalSharpening |
-                                     kDoneGlobalSharpening | kDoneGrain),
+    EXPECT_EQ(s.Engine().doneMask & (kDoneRedEyesCorrected | kDoneLocalSharpening | kDoneGlobalSharpening),
               0u);
     EXPECT_EQ(s.Engine().doneMask & (kDoneFaces | kDoneEnhancement), kDoneFaces | kDoneEnhancement);
-    EXPECT_EQ(s.img.NrApplied + s.img.GaApplied + s.img.GlobalShpApplied, 0);
+    EXPECT_EQ(s.img.GlobalShpApplied, 0);
+    // Noise reduction and grain run (the estimated noise strength decides
+    // whether the filter touches the picture).
+    EXPECT_EQ(s.Engine().pendingSteps & (kPendingNoiseReduction | kPendingGrain), 0);
+    EXPECT_EQ(s.img.GaApplied, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -564,6 +566,28 @@ TEST_F(ProcessExportTest, HalfSizeBicubicOfARampFollowsTheCubicFormula) {
                     -4 * at(2 * i - 1, c) + 36 * at(2 * i, c) + 36 * at(2 * i + 1, c) - 4 * at(2 * i + 2, c);
                 ASSERT_EQ(d.At(i, y)[c], ClampByte((sum + 32) >> 6)) << "column " << i << " row " << y;
             }
+}
+
+// The grain goes into the working image before the resize, so a half-size
+// destination carries it.
+TEST_F(ProcessExportTest, GrainSurvivesAResizeToHalfSize) {
+    for (int32_t mode : {0, 1}) {
+        SetPars([mode](AV_EnhancePars& p) {
+            NeutralPars(p);
+            p.GAmode = mode;
+            p.gastrength = 0.5f;
+        });
+        Picture s(128, 96), d(64, 48);
+        std::fill(s.pixels.begin(), s.pixels.end(), uint8_t(128));
+        ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), 0) << LastError();
+        const auto [low, high] = std::minmax_element(d.pixels.begin(), d.pixels.end());
+        if (mode == 0) {
+            EXPECT_EQ(*low, *high);
+        } else {
+            EXPECT_LT(*low, *high);
+            EXPECT_EQ(d.img.GaApplied, 1);
+        }
+    }
 }
 
 TEST_F(ProcessExportTest, NearestNeighbourPicksTheSourcePixelOfEachPosition) {
