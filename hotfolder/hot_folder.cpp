@@ -1,0 +1,428 @@
+// Hot-folder watcher: listing, settle test, claims and reports.
+//
+// An item has settled when its last write is older than the idle time and
+// no process holds it open for writing. The second half is tested with a
+// read lease: the kernel refuses one (EAGAIN) while any descriptor of the
+// file is open for writing, so a photo that is still being copied is never
+// taken, however slowly it grows. Where leases are not available (another
+// owner, a file system without them) the age test alone decides.
+#include "hotfolder/hot_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+constexpr uint64_t kTicksPerSecond = 10000000;
+constexpr uint64_t kEpochTo1970 = 11644473600ULL;
+
+uint64_t ToFileTime(const timespec& t) {
+    return (static_cast<uint64_t>(t.tv_sec) + kEpochTo1970) * kTicksPerSecond +
+           static_cast<uint64_t>(t.tv_nsec) / 100;
+}
+
+uint64_t NowFileTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return ToFileTime(now);
+}
+
+// False while some process has the file open for writing.
+bool NoWriter(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool free = true;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    } else if (errno == EAGAIN || errno == EBUSY) {
+        free = false;
+    }
+    ::close(fd);
+    return free;
+}
+
+// True while another claimant (or this one) holds the lock file at path; a
+// lock file left by a process that ended holds nothing.
+bool LockHeld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+std::string Stem(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+std::string Extension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// Directory tested at registration: the path without a wildcard component.
+std::string RegisteredDirectory(const std::string& path) {
+    if (path.find('*') == std::string::npos) return path;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool FileInfoBefore(const CFileInfo& a, const CFileInfo& b) {
+    if (a.lastWrite != b.lastWrite) return a.lastWrite < b.lastWrite;
+    return Stem(a.path) < Stem(b.path);
+}
+
+bool IsBusyName(const std::string& marker, const std::string& name) {
+    if (marker.empty()) return false;
+    if (marker[0] == '*') {
+        const std::string suffix = marker.substr(1);
+        return name.size() >= suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    }
+    if (marker.find('*') == marker.size() - 1) {
+        const std::string prefix = marker.substr(0, marker.size() - 1);
+        return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0;
+    }
+    return false;
+}
+
+CWatchedFolder::CWatchedFolder(CHotFolder* owner, CHotFolderCallback* callback, const std::string& path,
+                               int32_t idleSecs, const std::string& trigger, bool batchMode,
+                               int32_t batchSize, const std::string& busyMarker)
+    : owner_(owner),
+      callback_(callback),
+      path_(path),
+      trigger_(trigger),
+      busyMarker_(busyMarker),
+      idleSecs_(idleSecs),
+      batchMode_(batchMode),
+      batchSize_(static_cast<uint32_t>(batchSize)) {}
+
+bool CWatchedFolder::ExamineFolder(const std::string& full, const std::string& name, uint64_t lastWrite,
+                                   bool settled, std::vector<CFileInfo>& items) {
+    const bool multi = owner_->MultiInstance();
+    if (LockHeld(full + ".lock") || !settled) return false;
+    const uint64_t now = NowFileTime();
+    const uint64_t idle = static_cast<uint64_t>(static_cast<int64_t>(idleSecs_) * int64_t(kTicksPerSecond));
+    if (!trigger_.empty()) {
+        std::string found;
+        if (DIR* dir = ::opendir(full.c_str())) {
+            while (const dirent* e = ::readdir(dir)) {
+                if (::fnmatch(trigger_.c_str(), e->d_name, FNM_PERIOD) == 0) {
+                    found = e->d_name;
+                    break;
+                }
+            }
+            ::closedir(dir);
+        }
+        struct stat st {};
+        const std::string triggerPath = full + "/" + found;
+        if (!found.empty() && ::stat(triggerPath.c_str(), &st) == 0 && now - ToFileTime(st.st_mtim) > idle &&
+            NoWriter(triggerPath)) {
+            HotFolderLock lock = kNoLock;
+            if (multi) lock = owner_->Lock(full);
+            if (!multi || lock != kNoLock) {
+                items.push_back({full, found, true, lock, lastWrite});
+                return true;
+            }
+            return false;
+        }
+    }
+    if (!busyMarker_.empty() && !IsBusy(name)) {
+        HotFolderLock lock = kNoLock;
+        if (multi) lock = owner_->Lock(full);
+        if (!multi || lock != kNoLock) {
+            items.push_back({full, std::string(), true, lock, lastWrite});
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CWatchedFolder::Scan(CTraceQvt& trace) {
+    const uint64_t now = NowFileTime();
+    const uint64_t idle = static_cast<uint64_t>(static_cast<int64_t>(idleSecs_) * int64_t(kTicksPerSecond));
+    const bool multi = owner_->MultiInstance();
+
+    std::string base = path_;
+    std::string pattern;
+    std::string extension;
+    if (path_.find('*') != std::string::npos) {
+        const size_t slash = path_.rfind('/');
+        base = path_.substr(0, slash);
+        std::string last = path_.substr(slash + 1);
+        const size_t dot = last.rfind('.');
+        if (dot != std::string::npos) {
+            extension = last.substr(dot);
+            last.resize(dot);
+        }
+        pattern = last;
+    }
+
+    DIR* dir = ::opendir(base.c_str());
+    if (dir == nullptr) {
+        trace.Printf(TRACE_STATE, "No files found in hotfolder %s, error code=%i", path_.c_str(), errno);
+        return false;
+    }
+    std::vector<CFileInfo> items;
+    std::set<std::string> seen;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
+        if (multi && name.find(".lock") != std::string::npos) continue;
+        const std::string full = base + "/" + name;
+        struct stat st {};
+        const bool known = ::stat(full.c_str(), &st) == 0;
+        const uint64_t lastWrite = known ? ToFileTime(st.st_mtim) : 0;
+        const bool settled = now - lastWrite > idle;
+        if (known && S_ISDIR(st.st_mode)) {
+            if (reported_.count(name) != 0) {
+                seen.insert(name);
+                continue;
+            }
+            const bool lockTried = !trigger_.empty() || !busyMarker_.empty();
+            if (ExamineFolder(full, name, lastWrite, settled, items)) seen.insert(name);
+            if (multi && lockTried && owner_->FreeLocks() <= 0) break;
+            continue;
+        }
+        const bool candidate =
+            extension.empty() || ::strcasecmp(Extension(name).c_str(), extension.c_str()) == 0;
+        if (reported_.count(name) != 0) {
+            seen.insert(name);
+            continue;
+        }
+        if (!candidate || !known || !S_ISREG(st.st_mode) || !settled || st.st_size <= 0 || !NoWriter(full))
+            continue;
+        HotFolderLock lock = kNoLock;
+        if (multi) {
+            lock = owner_->Lock(full);
+            // The claim may come after another claimant finished the file.
+            if (lock != kNoLock && ::access(full.c_str(), F_OK) != 0) {
+                owner_->Unlock(lock);
+                lock = kNoLock;
+            }
+        }
+        if (!multi || lock != kNoLock) {
+            items.push_back({full, std::string(), false, lock, lastWrite});
+            seen.insert(name);
+        }
+        if (multi && owner_->FreeLocks() <= 0) break;
+    }
+    ::closedir(dir);
+    std::stable_sort(items.begin(), items.end(), FileInfoBefore);
+    reported_ = std::move(seen);
+    Report(items);
+    return !items.empty();
+}
+
+void CWatchedFolder::Report(std::vector<CFileInfo>& items) {
+    const bool multi = owner_->MultiInstance();
+    std::vector<std::string> paths;
+    std::vector<HotFolderLock> locks;
+    auto flush = [&]() {
+        if (callback_ != nullptr) {
+            if (multi) {
+                callback_->OnLockedFileBatch(paths, locks);
+            } else {
+                callback_->OnFileBatch(paths);
+            }
+        }
+        paths.clear();
+        locks.clear();
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const CFileInfo& item = items[i];
+        const bool last = i + 1 == items.size();
+        if (item.isFolder || !batchMode_) {
+            if (callback_ == nullptr) continue;
+            if (item.isFolder) {
+                if (multi) {
+                    callback_->OnLockedFolder(item.path, item.triggerName, last, item.lock);
+                } else {
+                    callback_->OnFolder(item.path, item.triggerName, last);
+                }
+            } else if (multi) {
+                callback_->OnLockedFile(item.path, last, item.lock);
+            } else {
+                callback_->OnFile(item.path, last);
+            }
+            continue;
+        }
+        paths.push_back(item.path);
+        if (multi) locks.push_back(item.lock);
+        // A batch goes out once it holds more than the batch size.
+        if (paths.size() > static_cast<size_t>(batchSize_)) flush();
+    }
+    if (batchMode_ && !paths.empty()) {
+        flush();
+        flush();
+    }
+}
+
+CHotFolder::CHotFolder(bool multiInstance, int32_t maxLocks)
+    : multiInstance_(multiInstance), maxLocks_(maxLocks) {
+    trace_.Init("CHotfolder", "*", true);
+    trace_.Printf(TRACE_STATE, "Hotfolder created");
+}
+
+CHotFolder::~CHotFolder() {
+    Stop();
+    std::lock_guard<std::mutex> guard(mutex_);
+    folders_.clear();
+    locks_.clear();
+}
+
+bool CHotFolder::Register(CHotFolderCallback* callback, const std::string& path, int32_t idleSecs,
+                          const std::string& trigger, bool batchMode, int32_t batchSize,
+                          const std::string& busyMarker) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (thread_) {
+        trace_.Printf(TRACE_ERROR, "Cannot register %s, hotfolder not stopped", path.c_str());
+        return false;
+    }
+    const std::string directory = RegisteredDirectory(path);
+    struct stat st {};
+    if (directory.empty() || ::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        directory.find('*') != std::string::npos) {
+        trace_.Printf(TRACE_ERROR, "Cannot register %s, not a directory", directory.c_str());
+        return false;
+    }
+    if (busyMarker == "*.lock") {
+        trace_.Printf(TRACE_ERROR, "Cannot register %s with *.lock as busy marker, *.lock is reserved",
+                      directory.c_str());
+        return false;
+    }
+    for (const auto& folder : folders_) {
+        if (folder->Path() == path) {
+            trace_.Printf(TRACE_ERROR, "Cannot register %s, already registered", path.c_str());
+            return false;
+        }
+    }
+    folders_.push_back(std::make_unique<CWatchedFolder>(this, callback, path, idleSecs, trigger, batchMode,
+                                                        batchSize, busyMarker));
+    trace_.Printf(TRACE_STATE, "Callback registered: %s", path.c_str());
+    return true;
+}
+
+bool CHotFolder::Unregister(CHotFolderCallback* callback) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (thread_) {
+        trace_.TraceText(TRACE_ERROR, "Hotfolder must be stopped before removing callbacks");
+        return false;
+    }
+    for (auto it = folders_.begin(); it != folders_.end(); ++it) {
+        if ((*it)->Callback() == callback) {
+            trace_.Printf(TRACE_STATE, "Callback unregistered: %s", (*it)->Path().c_str());
+            folders_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CHotFolder::Start(int32_t periodMs) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (thread_) return;
+    stopRequested_ = false;
+    thread_ = std::make_unique<std::thread>([this, periodMs]() { ThreadBody(periodMs); });
+}
+
+bool CHotFolder::Stop() {
+    std::thread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!thread_ || stopRequested_) return true;
+        trace_.Printf(TRACE_STATE, "Stopping hotfolder...");
+        stopRequested_ = true;
+        thread = thread_.get();
+    }
+    stopSignal_.notify_all();
+    thread->join();
+    std::lock_guard<std::mutex> guard(mutex_);
+    thread_.reset();
+    stopRequested_ = false;
+    return true;
+}
+
+bool CHotFolder::IsRunning() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return thread_ != nullptr;
+}
+
+bool CHotFolder::ScanOnce() {
+    if (IsRunning()) return false;
+    ScanAll();
+    return true;
+}
+
+void CHotFolder::ScanAll() {
+    // The list does not change while scanning: registration is refused while
+    // the thread runs, and ScanOnce runs on the registering thread.
+    for (const auto& folder : folders_) folder->Scan(trace_);
+}
+
+void CHotFolder::ThreadBody(int32_t periodMs) {
+    trace_.Printf(TRACE_STATE, "Hotfolder started");
+    std::unique_lock<std::mutex> guard(mutex_);
+    while (true) {
+        if (folders_.empty()) {
+            stopSignal_.wait(guard, [this]() { return stopRequested_; });
+            return;
+        }
+        if (stopSignal_.wait_for(guard, std::chrono::milliseconds(periodMs),
+                                 [this]() { return stopRequested_; })) {
+            return;
+        }
+        guard.unlock();
+        ScanAll();
+        guard.lock();
+    }
+}
+
+HotFolderLock CHotFolder::Lock(const std::string& itemPath) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (activeLocks_.load() >= maxLocks_) return kNoLock;
+    platform::LockFile file;
+    if (!file.Acquire(itemPath + ".lock", platform::HostNameLockContent())) return kNoLock;
+    if (!file.ContentWritten()) {
+        trace_.Printf(TRACE_ERROR, "Error saving host name to lock file %s", file.Path().c_str());
+    }
+    const HotFolderLock handle = nextHandle_++;
+    locks_.emplace(handle, std::move(file));
+    ++activeLocks_;
+    trace_.Printf(TRACE_STATE, "Handle %lli has been locked, maxLocks = %i, actLocks = %i",
+                  static_cast<long long>(handle), maxLocks_, activeLocks_.load());
+    return handle;
+}
+
+void CHotFolder::Unlock(HotFolderLock handle) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = locks_.find(handle);
+    if (it == locks_.end()) {
+        trace_.Printf(TRACE_WARNING, "Handle %lli has not been used with this hotfolder, Unlock ignored",
+                      static_cast<long long>(handle));
+        return;
+    }
+    it->second.Release();
+    locks_.erase(it);
+    --activeLocks_;
+    trace_.Printf(TRACE_STATE, "Handle %lli has been unlocked, maxLocks = %i, actLocks = %i",
+                  static_cast<long long>(handle), maxLocks_, activeLocks_.load());
+}

@@ -1,0 +1,144 @@
+// The hot-folder watcher: one background thread polls the registered folders,
+// decides which files and sub-folders have settled, and reports each new one
+// once, in age order, through the folder's callback. Several watchers (in
+// other processes or on other hosts) may share a folder: each reported item
+// is then claimed with a lock file next to it, and only the claimant reports
+// it; the claim ends with Unlock when the item's work is done.
+//
+// Paths are UTF-8 file-system paths with '/' separators.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/lockfile/lock_file.h"
+#include "trace_qvt.h"
+
+// Handle of a held lock file; kNoLock when an item is not locked.
+using HotFolderLock = int64_t;
+constexpr HotFolderLock kNoLock = -1;
+
+// Receiver of one watched folder's reports. Calls come on the watcher thread,
+// one at a time, in report order; last is true for the last item of a scan.
+class CHotFolderCallback {
+  public:
+    virtual ~CHotFolderCallback() = default;
+    virtual void OnFile(const std::string& path, bool last) = 0;
+    virtual void OnFolder(const std::string& path, const std::string& triggerName, bool last) = 0;
+    virtual void OnFileBatch(const std::vector<std::string>& paths) = 0;
+    virtual void OnLockedFile(const std::string& path, bool last, HotFolderLock lock) = 0;
+    virtual void OnLockedFolder(const std::string& path, const std::string& triggerName, bool last,
+                                HotFolderLock lock) = 0;
+    // locks[i] claims paths[i]; the callee owns the locks.
+    virtual void OnLockedFileBatch(const std::vector<std::string>& paths,
+                                   std::vector<HotFolderLock> locks) = 0;
+};
+
+// One found item of a scan.
+struct CFileInfo {
+    std::string path;
+    std::string triggerName;  // sub-folder reported through its trigger file
+    bool isFolder = false;
+    HotFolderLock lock = kNoLock;
+    uint64_t lastWrite = 0;  // 100-ns units since 1601-01-01 UTC
+};
+
+// Report order: older first; equal times by the name without directory and
+// extension, a proper prefix first.
+bool FileInfoBefore(const CFileInfo& a, const CFileInfo& b);
+
+// Busy-marker test of a sub-folder name: "*suffix" matches names ending in
+// suffix, "prefix*" names longer than prefix that start with it; other
+// markers match nothing.
+bool IsBusyName(const std::string& marker, const std::string& name);
+
+class CHotFolder;
+
+class CWatchedFolder {
+  public:
+    CWatchedFolder(CHotFolder* owner, CHotFolderCallback* callback, const std::string& path, int32_t idleSecs,
+                   const std::string& trigger, bool batchMode, int32_t batchSize,
+                   const std::string& busyMarker);
+    virtual ~CWatchedFolder() = default;
+
+    // One listing and report; true when at least one item was reported.
+    bool Scan(CTraceQvt& trace);
+    bool IsBusy(const std::string& name) const { return IsBusyName(busyMarker_, name); }
+
+    const std::string& Path() const { return path_; }
+    CHotFolderCallback* Callback() const { return callback_; }
+
+  private:
+    bool ExamineFolder(const std::string& full, const std::string& name, uint64_t lastWrite, bool settled,
+                       std::vector<CFileInfo>& items);
+    void Report(std::vector<CFileInfo>& items);
+
+    CHotFolder* owner_;
+    CHotFolderCallback* callback_;
+    std::string path_;
+    std::string trigger_;
+    std::string busyMarker_;
+    int32_t idleSecs_;
+    bool batchMode_;
+    uint32_t batchSize_;
+    // Names (not paths) reported and still present at the last scan.
+    std::set<std::string> reported_;
+};
+
+class CHotFolder {
+  public:
+    // multiInstance: claim every reported item with a lock file; at most
+    // maxLocks lock files are held at once.
+    CHotFolder(bool multiInstance, int32_t maxLocks);
+    virtual ~CHotFolder();
+    CHotFolder(const CHotFolder&) = delete;
+    CHotFolder& operator=(const CHotFolder&) = delete;
+
+    // Adds a watched folder; refused while running, for a missing folder, for
+    // the reserved busy marker "*.lock", for a path registered already, and
+    // for a wildcard path whose pattern is not in the last path component.
+    bool Register(CHotFolderCallback* callback, const std::string& path, int32_t idleSecs,
+                  const std::string& trigger, bool batchMode, int32_t batchSize,
+                  const std::string& busyMarker);
+    bool Unregister(CHotFolderCallback* callback);
+    // Starts the polling thread (no-op when running).
+    void Start(int32_t periodMs);
+    // Ends the polling thread and waits for it without holding the mutex,
+    // so lock calls of a report in progress still go through. The caller
+    // must keep serving the callbacks until Stop returns.
+    bool Stop();
+    bool IsRunning() const;
+    // One scan of every watched folder in registration order, on the
+    // caller's thread; refused (false) while the polling thread runs.
+    bool ScanOnce();
+
+    HotFolderLock Lock(const std::string& itemPath);
+    void Unlock(HotFolderLock handle);
+    int32_t FreeLocks() const { return maxLocks_ - activeLocks_.load(); }
+    bool MultiInstance() const { return multiInstance_; }
+    CTraceQvt& Trace() { return trace_; }
+
+  private:
+    void ThreadBody(int32_t periodMs);
+    void ScanAll();
+
+    CTraceQvt trace_;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<CWatchedFolder>> folders_;
+    std::map<HotFolderLock, platform::LockFile> locks_;
+    HotFolderLock nextHandle_ = 1;
+    bool multiInstance_;
+    int32_t maxLocks_;
+    std::atomic<int32_t> activeLocks_{0};
+    std::unique_ptr<std::thread> thread_;
+    std::condition_variable stopSignal_;
+    bool stopRequested_ = false;
+};

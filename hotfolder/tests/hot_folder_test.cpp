@@ -1,0 +1,273 @@
+// Watcher: settle rule (age, open writers, empty files), reported-once
+// bookkeeping, patterns, report order, batches, busy markers, trigger files,
+// lock-file claims, registration refusals and the polling thread.
+#include "hotfolder/hot_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "hotfolder/tests/hot_folder_test_support.h"
+
+namespace {
+
+using hotfolder_test::RecordingCallback;
+using hotfolder_test::ScratchFolder;
+using Calls = std::vector<std::string>;
+
+TEST(HotFolderTest, FileIsReportedOnceAfterItSettles) {
+    ScratchFolder dir("hf_settle");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 60, "", false, 16, ""));
+    const std::string file = dir.File("a.jpg", "x", 59);
+    watcher.ScanOnce();
+    EXPECT_TRUE(cb.calls.empty());
+    ScratchFolder::Age(file, 61);
+    watcher.ScanOnce();
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file a.jpg last"}));
+    // Gone for one scan, then back: reported anew.
+    std::filesystem::remove(file);
+    watcher.ScanOnce();
+    dir.File("a.jpg", "x", 61);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file a.jpg last", "file a.jpg last"}));
+}
+
+TEST(HotFolderTest, EmptyOrOpenFileWaitsUntilClosedWithContent) {
+    ScratchFolder dir("hf_open");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", false, 16, ""));
+    const std::string path = dir.File("slow.jpg", "", 10);
+    watcher.ScanOnce();
+    EXPECT_TRUE(cb.calls.empty());
+    // A slow writer keeps the file open: one byte at a time, each write
+    // followed by a scan that must not take the file.
+    {
+        std::ofstream writer(path, std::ios::binary | std::ios::app);
+        for (int i = 0; i < 4; ++i) {
+            writer << 'b' << std::flush;
+            ScratchFolder::Age(path, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            watcher.ScanOnce();
+            EXPECT_TRUE(cb.calls.empty()) << "byte " << i;
+        }
+    }
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file slow.jpg last"}));
+}
+
+TEST(HotFolderTest, PatternFiltersFilesByExtensionInAnyCase) {
+    ScratchFolder dir("hf_pattern");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path() + "/*.jpg", 0, "*.ready", false, 16, ""));
+    dir.File("a.JPG", "x", 300);
+    dir.File("b.png", "x", 200);
+    dir.File("job/x.ready", "", 100);
+    dir.Folder("job", 100);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file a.JPG", "folder job x.ready last"}));
+}
+
+TEST(HotFolderTest, EqualTimesAreOrderedByNameWithoutExtension) {
+    ScratchFolder dir("hf_order");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", false, 16, ""));
+    for (const char* name : {"ab.jpg", "a.tif", "old.png"}) dir.File(name);
+    for (const char* name : {"ab.jpg", "a.tif"}) ScratchFolder::SetTime(dir.At(name), 1000000000, 5);
+    ScratchFolder::SetTime(dir.At("old.png"), 999999999, 5);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file old.png", "file a.tif", "file ab.jpg last"}));
+}
+
+struct BatchRow {
+    const char* name;
+    int files;
+    Calls expected;
+};
+
+class HotFolderBatchTest : public ::testing::TestWithParam<BatchRow> {};
+
+TEST_P(HotFolderBatchTest, BatchesFireAboveTheBatchSize) {
+    ScratchFolder dir("hf_batch");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", true, 16, ""));
+    for (int i = 0; i < GetParam().files; ++i)
+        dir.File("f" + std::to_string(1000 + i) + ".jpg", "x", 1000 - i);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, GetParam().expected);
+    ASSERT_EQ(cb.batchPaths.size(), static_cast<size_t>(GetParam().files));
+    EXPECT_EQ(RecordingCallback::Name(cb.batchPaths.front()), "f1000.jpg");
+}
+
+const BatchRow kBatchRows[] = {
+    {"Forty", 40, {"batch 17", "batch 17", "batch 6", "batch 0"}},
+    {"ThirtyFour", 34, {"batch 17", "batch 17"}},
+    {"Three", 3, {"batch 3", "batch 0"}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, HotFolderBatchTest, ::testing::ValuesIn(kBatchRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MarkerRow {
+    const char* name;
+    const char* marker;
+    const char* folder;
+    bool busy;
+};
+
+class BusyMarkerTest : public ::testing::TestWithParam<MarkerRow> {};
+
+TEST_P(BusyMarkerTest, MatchesAsSpecified) {
+    EXPECT_EQ(IsBusyName(GetParam().marker, GetParam().folder), GetParam().busy);
+}
+
+const MarkerRow kMarkerRows[] = {
+    {"SuffixMatches", "*.tmp", "job1.tmp", true},
+    {"SuffixOther", "*.tmp", "job1", false},
+    {"SuffixEqualsName", "*.tmp", ".tmp", true},
+    {"StarAlone", "*", "anything", true},
+    {"PrefixLonger", "in_*", "in_1", true},
+    {"PrefixItself", "in_*", "in_", false},
+    {"StarInMiddle", "a*b", "axb", false},
+    {"NoStar", "abc", "abc", false},
+    {"Empty", "", "abc", false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, BusyMarkerTest, ::testing::ValuesIn(kMarkerRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HotFolderTest, BusyFolderIsReportedOnceRenamed) {
+    ScratchFolder dir("hf_busy");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", false, 16, "*.tmp"));
+    dir.Folder("job1.tmp");
+    watcher.ScanOnce();
+    EXPECT_TRUE(cb.calls.empty());
+    std::filesystem::rename(dir.At("job1.tmp"), dir.At("job1"));
+    ScratchFolder::Age(dir.At("job1"), 100);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"folder job1  last"}));
+}
+
+TEST(HotFolderTest, FolderWithoutTriggerOrMarkerIsNeverReported) {
+    ScratchFolder dir("hf_plain");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", false, 16, ""));
+    dir.File("sub/a.jpg");
+    dir.Folder("sub");
+    watcher.ScanOnce();
+    EXPECT_TRUE(cb.calls.empty());
+}
+
+TEST(HotFolderTest, ClaimsStopAtMaxLocksAndResumeAfterUnlock) {
+    ScratchFolder dir("hf_locks");
+    CHotFolder watcher(true, 2);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", false, 16, ""));
+    for (int i = 0; i < 5; ++i) dir.File("f" + std::to_string(i) + ".jpg", "x", 100 - i);
+    watcher.ScanOnce();
+    ASSERT_EQ(cb.calls.size(), 2u);
+    ASSERT_EQ(cb.locks.size(), 2u);
+    EXPECT_EQ(watcher.FreeLocks(), 0);
+    int lockFiles = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        lockFiles += e.path().extension() == ".lock" ? 1 : 0;
+    }
+    EXPECT_EQ(lockFiles, 2);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls.size(), 2u);
+    for (HotFolderLock lock : cb.locks) watcher.Unlock(lock);
+    cb.locks.clear();
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls.size(), 4u);
+    for (HotFolderLock lock : cb.locks) watcher.Unlock(lock);
+    cb.locks.clear();
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls.size(), 5u);
+    watcher.Unlock(12345);  // not held: ignored
+    EXPECT_EQ(watcher.FreeLocks(), 1);
+}
+
+TEST(HotFolderTest, LockedBatchCarriesLocksInPathOrder) {
+    ScratchFolder dir("hf_lbatch");
+    CHotFolder watcher(true, 10);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", true, 16, ""));
+    for (int i = 0; i < 3; ++i) dir.File("f" + std::to_string(i) + ".jpg", "x", 100 - i);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"lockedbatch 3", "lockedbatch 0"}));
+    ASSERT_EQ(cb.locks.size(), 3u);
+    EXPECT_LT(cb.locks[0], cb.locks[1]);
+    EXPECT_LT(cb.locks[1], cb.locks[2]);
+}
+
+struct RegisterRow {
+    const char* name;
+    const char* sub;  // path below the scratch folder
+    const char* marker;
+    bool secondTime;
+    bool running;
+};
+
+class HotFolderRegisterTest : public ::testing::TestWithParam<RegisterRow> {};
+
+TEST_P(HotFolderRegisterTest, IsRefused) {
+    ScratchFolder dir("hf_reg");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    const std::string path = dir.Path() + GetParam().sub;
+    if (GetParam().secondTime) ASSERT_TRUE(watcher.Register(&cb, path, 0, "", false, 16, ""));
+    if (GetParam().running) watcher.Start(10000);
+    EXPECT_FALSE(watcher.Register(&cb, path, 0, "", false, 16, GetParam().marker));
+    watcher.Stop();
+    EXPECT_EQ(watcher.Unregister(&cb), GetParam().secondTime);
+}
+
+const RegisterRow kRegisterRows[] = {
+    {"WhileRunning", "", "", false, true},
+    {"ReservedMarker", "", "*.lock", false, false},
+    {"MissingFolder", "/missing", "", false, false},
+    {"SamePathTwice", "", "", true, false},
+    {"WildcardOutsideLastComponent", "/*/x.jpg", "", false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, HotFolderRegisterTest, ::testing::ValuesIn(kRegisterRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HotFolderTest, ThreadReportsAndStops) {
+    ScratchFolder dir("hf_thread");
+    CHotFolder watcher(false, 0);
+    std::mutex m;
+    struct Counting : RecordingCallback {
+        std::mutex* m;
+        void OnFile(const std::string& p, bool last) override {
+            std::lock_guard<std::mutex> g(*m);
+            RecordingCallback::OnFile(p, last);
+        }
+    } cb;
+    cb.m = &m;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", false, 16, ""));
+    dir.File("a.jpg");
+    watcher.Start(20);
+    EXPECT_FALSE(watcher.ScanOnce());
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard<std::mutex> g(m);
+            if (!cb.calls.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(watcher.Stop());
+    EXPECT_FALSE(watcher.IsRunning());
+    EXPECT_EQ(cb.calls, Calls({"file a.jpg last"}));
+    EXPECT_TRUE(watcher.Unregister(&cb));
+}
+
+}  // namespace
