@@ -7,7 +7,10 @@
 
 #include "analysis/aligned_memory.h"
 #include "analysis/hue_sector_mask.h"
+#include "analysis/kernel_path.h"
 #include "analysis/sharpening_tables.h"
+
+class AE_Image;
 
 class CAE_Sharpening {
   public:
@@ -27,6 +30,15 @@ class CAE_Sharpening {
     // Rebuilds the tables for strength s limited to 0..1, unless they are
     // already built for a strength within 0.001 of it.
     void BuildTables(float s);
+
+    // Local sharpening of the image in place (local_sharpening.cpp): 0, or
+    // -1 when the line storage cannot be allocated (the image is then
+    // unchanged). Clears pending bit 0x8 and sets done bit 0x400 either way.
+    int ProcessLocal(AE_Image& img);
+    // Global sharpening of the image in place (global_sharpening.cpp): 0
+    // when sharpened or when the strength is too small to matter; -1 when
+    // the work storage cannot be allocated (the image is then unchanged).
+    int ProcessGlobal(AE_Image& img, KernelPath path = KernelPath::Vector);
 
     // Sharpening table t (0..3: A greens, B skin, C sky, D the rest), 256 x 256
     // bytes, row = pixel value, column = local mean.

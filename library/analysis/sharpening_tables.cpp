@@ -114,11 +114,13 @@ void BuildClampTable(uint8_t table[kClampTableBytes]) {
     }
 }
 
-void BuildSmoothingKernel(int16_t weights[kSmoothingTaps], double sigma) {
-    constexpr int kRadius = kSmoothingTaps / 2;
-    double w[kRadius + 1];
+void BuildSmoothingKernel(int16_t weights[kSmoothingTaps], double sigma, int taps) {
+    for (int k = 0; k < kSmoothingTaps; ++k) weights[k] = 0;
+    if (taps < 1 || taps > kSmoothingTaps || taps % 2 == 0) taps = kSmoothingTaps;
+    const int radius = (taps - 1) / 2;
+    double w[kSmoothingTaps / 2 + 1];
     double total = 0.0;
-    for (int k = 0; k <= kRadius; ++k) {
+    for (int k = 0; k <= radius; ++k) {
         w[k] = std::exp(-(k * k) / (2.0 * sigma * sigma));
         total += k == 0 ? w[k] : 2.0 * w[k];
     }
@@ -128,14 +130,14 @@ void BuildSmoothingKernel(int16_t weights[kSmoothingTaps], double sigma) {
     int centre = static_cast<int>(s0 + 0.5);
     double carry = (s0 - centre) / 2.0;
     int sum = centre;
-    for (int k = 1; k <= kRadius; ++k) {
+    for (int k = 1; k <= radius; ++k) {
         const double s = 256.0 * w[k] / total;
         const int weight = static_cast<int>(s + 0.5 + carry);
         carry += s - weight;
-        weights[kRadius + k] = weights[kRadius - k] = static_cast<int16_t>(weight);
+        weights[radius + k] = weights[radius - k] = static_cast<int16_t>(weight);
         sum += 2 * weight;
     }
-    weights[kRadius] = static_cast<int16_t>(centre + 256 - sum);
+    weights[radius] = static_cast<int16_t>(centre + 256 - sum);
 }
 
 // ---- line buffers ----------------------------------------------------------------

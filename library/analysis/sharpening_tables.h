@@ -56,10 +56,13 @@ void BuildDivisionTable(uint8_t table[kDivisionTableBytes]);
 constexpr int kClampTableBytes = 768;
 void BuildClampTable(uint8_t table[kClampTableBytes]);
 
-// Gaussian smoothing kernel of 25 int16 weights (radius 12) summing to 256.
+// Gaussian smoothing kernel of `taps` int16 weights (odd, at most 25; the
+// centre weight at (taps - 1) / 2) summing to 256; the weights beyond `taps`
+// are 0.
 constexpr int kSmoothingTaps = 25;
 constexpr double kSmoothingSigma = 0.8;
-void BuildSmoothingKernel(int16_t weights[kSmoothingTaps], double sigma = kSmoothingSigma);
+void BuildSmoothingKernel(int16_t weights[kSmoothingTaps], double sigma = kSmoothingSigma,
+                          int taps = kSmoothingTaps);
 
 // Line buffers of the global sharpening for one padded width and a line
 // count below 26: four single lines and two sets of `lines` lines.

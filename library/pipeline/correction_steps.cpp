@@ -5,6 +5,7 @@
 #include "analysis/noise_estimation.h"
 #include "analysis/noise_reduction.h"
 #include "analysis/pre_step.h"
+#include "analysis/sharpening.h"
 #include "correction_lut.h"
 #include "engine_image.h"
 #include "enhance_core.h"
@@ -95,9 +96,13 @@ int32_t ColorLutStep(CAE_EnhanceCore& core, AE_Image& src, AE_Image& dst) {
     return BuildCorrectionLut(core, src, dst, 0);
 }
 
-int32_t LocalSharpeningStep(CAE_Sharpening& /*sharpening*/, AE_Image& /*img*/) { return kStepUnavailable; }
+int32_t LocalSharpeningStep(CAE_Sharpening& sharpening, AE_Image& img) {
+    return sharpening.ProcessLocal(img);
+}
 
-int32_t GlobalSharpeningStep(CAE_Sharpening& /*sharpening*/, AE_Image& /*img*/) { return kStepUnavailable; }
+int32_t GlobalSharpeningStep(CAE_Sharpening& sharpening, AE_Image& img) {
+    return sharpening.ProcessGlobal(img);
+}
 
 int32_t OutputTransformStep(CAE_ColorManagement& cms, AE_Image& img) {
     if (cms.TransformImage(img, false) < 0) return kOutputTransformFailed;

@@ -332,7 +332,8 @@ TEST_F(ProcessExportTest, ShadowOptionAsksForTheColourTable) {
 
 // The steps that later builds add run through their wrappers but leave the
 // image untouched, so their pending bits stay and no done bit of theirs
-// appears; the face step and the enhancement run.
+// appears; the face step, the enhancement and the sharpening run (the local
+// sharpening skips a 64 x 64 image by its size rule).
 TEST_F(ProcessExportTest, StepsOfLaterBuildsStayPending) {
     SetPars([](AV_EnhancePars& p) {
         p.NoiseRedMode = 1;
@@ -342,16 +343,18 @@ TEST_F(ProcessExportTest, StepsOfLaterBuildsStayPending) {
     Picture s(64, 64);
     FillColourful(s, 5);
     ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
-    const uint16_t later = kPendingRedEye | kPendingLocalSharpening | kPendingGlobalSharpening;
-    EXPECT_EQ(s.Engine().pendingSteps & later, later);
-    EXPECT_EQ(s.Engine().doneMask & (kDoneRedEyesCorrected | kDoneLocalSharpening | kDoneGlobalSharpening),
-              0u);
+    EXPECT_EQ(s.Engine().pendingSteps & kPendingRedEye, kPendingRedEye);
+    EXPECT_EQ(s.Engine().doneMask & kDoneRedEyesCorrected, 0u);
     EXPECT_EQ(s.Engine().doneMask & (kDoneFaces | kDoneEnhancement), kDoneFaces | kDoneEnhancement);
-    EXPECT_EQ(s.img.GlobalShpApplied, 0);
     // Noise reduction and grain run (the estimated noise strength decides
-    // whether the filter touches the picture).
-    EXPECT_EQ(s.Engine().pendingSteps & (kPendingNoiseReduction | kPendingGrain), 0);
+    // whether the filter touches the picture); both sharpening steps run, the
+    // local one leaving a picture this small alone.
+    EXPECT_EQ(s.Engine().pendingSteps & (kPendingNoiseReduction | kPendingGrain | kPendingLocalSharpening |
+                                         kPendingGlobalSharpening),
+              0);
+    EXPECT_EQ(s.Engine().doneMask & (kDoneLocalSharpening | kDoneGlobalSharpening), kDoneGlobalSharpening);
     EXPECT_EQ(s.img.GaApplied, 1);
+    EXPECT_EQ(s.img.GlobalShpApplied, 1);
 }
 
 // ---------------------------------------------------------------------------
