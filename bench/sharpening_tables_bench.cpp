@@ -1,11 +1,21 @@
-// Rebuilding the sharpening tables: what a strength change costs (the tables
-// are rebuilt only when the strength moves by more than 0.001).  The table
-// rule has no vector form; throughput in table megabytes per second.
+// The sharpening object: rebuilding its tables (what a strength change
+// costs; they are rebuilt only when the strength moves by more than 0.001;
+// the table rule has no vector form, throughput in table megabytes per
+// second) and the local and global sharpening steps on a 12-megapixel
+// photo (megapixels per second; the global step with its scalar line
+// kernels and with their vector forms, the local step with one band of
+// lines and with OpenCV's thread setting).
 #include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <vector>
 
+#include "analysis/sharpening.h"
 #include "analysis/sharpening_tables.h"
+#include "pipeline/engine_image.h"
 
 namespace {
 
@@ -23,8 +33,84 @@ void BM_BuildSharpeningTables(benchmark::State& state) {
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+// A 12-megapixel RGB photo stand-in: smooth gradients with noise, so that
+// every branch of the local kernel is taken.
+std::vector<uint8_t> Photo() {
+    std::mt19937 rng(5);
+    std::vector<uint8_t> v(size_t(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = v.data() + (size_t(y) * kWidth + size_t(x)) * 3;
+            const int n = int(rng() % 17) - 8;
+            p[0] = uint8_t(std::min(255, std::max(0, (x * 255) / kWidth + n)));
+            p[1] = uint8_t(std::min(255, std::max(0, (y * 255) / kHeight + n)));
+            p[2] = uint8_t(std::min(255, std::max(0, ((x + y) * 127) / (kWidth + kHeight) + 60 + n)));
+        }
+    return v;
+}
+
+void Describe(AE_Image& img, std::vector<uint8_t>& pixels) {
+    img.width = kWidth;
+    img.height = kHeight;
+    img.bytesPerLine = kWidth * 3;
+    img.colorOrder = AV_RGB;
+    img.interleave = AV_PixelInt;
+    img.data = pixels.data();
+    img.inputMegapixels = kWidth * double(kHeight) / 1e6;
+    img.resizeFactorX = img.resizeFactorY = 1.0;
+}
+
+void LocalSharpening(benchmark::State& state, int threads) {
+    const std::vector<uint8_t> photo = Photo();
+    std::vector<uint8_t> pixels = photo;
+    auto s = std::make_unique<CAE_Sharpening>(1, AV_PixelInt);
+    const int before = cv::getNumThreads();
+    if (threads > 0) cv::setNumThreads(threads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pixels = photo;
+        AE_Image img;
+        Describe(img, pixels);
+        state.ResumeTiming();
+        s->ProcessLocal(img);
+        benchmark::DoNotOptimize(pixels.data());
+        img.data = nullptr;
+    }
+    cv::setNumThreads(before);
+    state.counters["Mpix"] =
+        benchmark::Counter(kWidth * double(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void GlobalSharpening(benchmark::State& state, KernelPath path) {
+    const std::vector<uint8_t> photo = Photo();
+    std::vector<uint8_t> pixels = photo;
+    auto s = std::make_unique<CAE_Sharpening>(1, AV_PixelInt);
+    s->SetStrengths(0.5f, 0.5f);
+    for (auto _ : state) {
+        AE_Image img;
+        Describe(img, pixels);
+        s->ProcessGlobal(img, path);
+        benchmark::DoNotOptimize(pixels.data());
+        img.data = nullptr;
+    }
+    state.counters["Mpix"] =
+        benchmark::Counter(kWidth * double(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_LocalSharpening_OneBand(benchmark::State& s) { LocalSharpening(s, 1); }
+void BM_LocalSharpening_Threads(benchmark::State& s) { LocalSharpening(s, 0); }
+void BM_GlobalSharpening_Scalar(benchmark::State& s) { GlobalSharpening(s, KernelPath::Scalar); }
+void BM_GlobalSharpening_Vector(benchmark::State& s) { GlobalSharpening(s, KernelPath::Vector); }
+
 }  // namespace
 
 BENCHMARK(BM_BuildSharpeningTables);
+BENCHMARK(BM_LocalSharpening_OneBand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalSharpening_Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlobalSharpening_Scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalSharpening_Vector)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
