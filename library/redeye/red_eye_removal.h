@@ -14,6 +14,7 @@
 #include "pipeline/engine_image.h"
 #include "redeye/bit_plane.h"
 #include "redeye/pattern_sets.h"
+#include "redeye/pixel_classifier.h"
 #include "redeye/red_eye_candidate.h"
 #include "redeye/region_labeling.h"
 
@@ -29,14 +30,6 @@ constexpr int kProfileSampleBytes = 2 * kProfileCount * 2 * 33;
 union AE_ParamWord {
     float f;
     int32_t i;
-};
-
-// The pixel-classification block: the running box mean of the classification
-// keeps its window and line state here, in one aligned buffer it owns.
-struct AE_PixelClassifier {
-    int32_t lineCounter = 0;     // lines received since the window was last complete
-    float windowPercent = 0.0f;  // window size as a percentage of the image
-    uint8_t* buffer = nullptr;   // owned, 16-byte aligned
 };
 
 class CAE_RedEyeRemoval {

@@ -1,0 +1,200 @@
+#include "redeye/pixel_classifier.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pipeline/line_filter.h"
+#include "red_eye_test_support.h"
+#include "redeye/bit_plane.h"
+#include "redeye/red_eye_allocation.h"
+#include "redeye/red_eye_exceptions.h"
+
+namespace {
+
+constexpr int kClassTableWords = 256 * 8;
+
+struct RadiusCase {
+    const char* name;
+    int32_t shortSide;
+    int32_t radius;
+};
+
+class ClassifierRadiusTest : public ::testing::TestWithParam<RadiusCase> {};
+
+TEST_P(ClassifierRadiusTest, FollowsTheShorterSide) {
+    const RadiusCase& c = GetParam();
+    EXPECT_EQ(ClassifierRadius(c.shortSide + 500, c.shortSide, 3.0f), c.radius);
+    EXPECT_EQ(ClassifierRadius(c.shortSide, c.shortSide + 1, 3.0f), c.radius);
+}
+
+INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierRadiusTest,
+                         ::testing::Values(RadiusCase{"Side1000", 1000, 30}, RadiusCase{"Side768", 768, 23},
+                                           RadiusCase{"Side2200Limited", 2200, 64},
+                                           RadiusCase{"Side10", 10, 1}),
+                         [](const ::testing::TestParamInfo<RadiusCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct StrideCase {
+    const char* name;
+    int32_t width;
+    int32_t stride;
+};
+
+class ClassifierStrideTest : public ::testing::TestWithParam<StrideCase> {};
+
+TEST_P(ClassifierStrideTest, MovesOffMultiplesOf2048And64) {
+    AE_PixelClassifier c;
+    c.windowPercent = 3.0f;
+    uint32_t table[kClassTableWords] = {};
+    InitPixelClassifier(c, GetParam().width, 50, GetParam().width * 3, BitPlaneWordsPerLine(GetParam().width),
+                        table, 0, 765, table, 0, 765, AV_PixelInt);
+    EXPECT_EQ(c.lineStride, GetParam().stride);
+    FreeClassifierBuffer(c);
+    EXPECT_EQ(c.buffer, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierStrideTest,
+                         ::testing::Values(StrideCase{"Width640", 640, 656},
+                                           StrideCase{"Width2048", 2048, 2064},
+                                           StrideCase{"Width1000", 1000, 1008}),
+                         [](const ::testing::TestParamInfo<StrideCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Reference: the two-stage rounded box mean of byte k with the border rows
+// and columns repeated, detail values and the class test, pixel by pixel.
+struct Reference {
+    int32_t w, h, r;
+    std::vector<uint8_t> q;
+    const std::vector<Rgb>& px;
+    Reference(int32_t w_, int32_t h_, int32_t r_, const std::vector<Rgb>& p) : w(w_), h(h_), r(r_), px(p) {
+        const int32_t n = 2 * r + 1;
+        q.resize(static_cast<size_t>(n) * 256);
+        for (int32_t k = 0; k < n * 256; ++k)
+            q[k] = static_cast<uint8_t>(static_cast<float>(k) * (1.0f / static_cast<float>(n)) + 0.5f);
+    }
+    // Memory byte k of the pixel in B, G, R order.
+    int32_t Byte(int32_t y, int32_t x, int k) const {
+        const Rgb& c = px[static_cast<size_t>(y) * w + x];
+        return k == 0 ? c.b : (k == 1 ? c.g : c.r);
+    }
+    int32_t Mean(int32_t y, int32_t x, int k) const {
+        int32_t sum = 0;
+        for (int32_t i = -r; i <= r; ++i) {
+            const int32_t cx = std::clamp(x + i, 0, w - 1);
+            int32_t col = 0;
+            for (int32_t j = -r; j <= r; ++j) col += Byte(std::clamp(y + j, 0, h - 1), cx, k);
+            sum += q[col];
+        }
+        return q[sum];
+    }
+};
+
+struct LayoutCase {
+    const char* name;
+    int32_t order;
+    int32_t interleave;
+};
+
+class ClassifierPassTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ClassifierPassTest, PassTwoKeepsExactlyThePixelsWhoseDetailIsInTheClass) {
+    constexpr int32_t w = 45, h = 23;
+    std::mt19937 rng(7);
+    std::vector<Rgb> colours(static_cast<size_t>(w) * h);
+    for (Rgb& c : colours)
+        c = Rgb{static_cast<uint8_t>(rng() & 255), static_cast<uint8_t>(rng() & 255),
+                static_cast<uint8_t>(rng() & 255)};
+    std::vector<uint32_t> table(kClassTableWords);
+    for (uint32_t& word : table) word = static_cast<uint32_t>(rng());
+
+    AE_Image image;
+    std::vector<uint8_t> pixels;
+    PaintTestImage(image, pixels, w, h, GetParam().order, GetParam().interleave,
+                   [&](int32_t y, int32_t x) { return colours[static_cast<size_t>(y) * w + x]; });
+    // The B,G,R orders keep memory bytes B, G, R.
+    AE_PixelClassifier c;
+    c.windowPercent = 20.0f;  // r = 5 on the short side of 23
+    AE_BitPlane plane;
+    DrawPlane(plane, w, h, [](int32_t, int32_t) { return true; });
+    const int32_t n =
+        InitPixelClassifier(c, w, h, static_cast<int32_t>(image.bytesPerLine), plane.wordsPerLine,
+                            table.data(), 0, 765, table.data(), 100, 600, GetParam().interleave);
+    ASSERT_EQ(n, 11);
+    ClassifyImagePass2(c, image.data, table.data(), 100, 600, plane.bits, GetParam().interleave,
+                       AE_Image::AlphaPlacement(GetParam().order));
+    FreeClassifierBuffer(c);
+
+    const Reference ref(w, h, 5, colours);
+    int32_t kept = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int32_t d[3];
+            for (int k = 0; k < 3; ++k)
+                d[k] = std::clamp(ref.Byte(y, x, k) - ref.Mean(y, x, k) + 128, 0, 255);
+            const bool expected = InColourClass(table.data(), 100, 600, d[0], d[1], d[2]);
+            ASSERT_EQ(plane.Get(y, x), expected) << y << "," << x;
+            kept += expected;
+        }
+    EXPECT_GT(kept, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierPassTest,
+                         ::testing::Values(LayoutCase{"PixelBgr", AV_BGR, AV_PixelInt},
+                                           LayoutCase{"PixelAbgr", AV_ABGR, AV_PixelInt},
+                                           LayoutCase{"PixelBgra", AV_BGRA, AV_PixelInt},
+                                           LayoutCase{"LineBgr", AV_BGR, AV_LineInt},
+                                           LayoutCase{"PlaneBgr", AV_BGR, AV_PlaneInt}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PixelClassifier, PassOneMarksClassOneColoursAndAveragesClassTwoDetails) {
+    constexpr int32_t w = 30, h = 30;
+    AE_Image image;
+    std::vector<uint8_t> pixels;
+    // Uniform grey: every detail value is 128; only the left half is class 1.
+    PaintTestImage(image, pixels, w, h, AV_BGR, AV_PixelInt, [](int32_t, int32_t) {
+        return Rgb{90, 90, 90};
+    });
+    std::vector<uint32_t> all(kClassTableWords, 0xFFFFFFFFu);
+    AE_PixelClassifier c;
+    c.windowPercent = 3.0f;
+    AE_BitPlane seg;
+    DrawPlane(seg, w, h, [](int32_t, int32_t) { return false; });
+    InitPixelClassifier(c, w, h, static_cast<int32_t>(image.bytesPerLine), seg.wordsPerLine, all.data(), 0,
+                        270, all.data(), 0, 765, AV_PixelInt);
+    uint32_t m0 = 1, m1 = 1, m2 = 1;
+    EXPECT_EQ(ClassifyImagePass1(c, image.data, seg.bits, m0, m1, m2, AV_PixelInt, 0), w * h);
+    EXPECT_EQ(CountPixels(seg), w * h);
+    EXPECT_EQ(m0, 128u);
+    EXPECT_EQ(m1, 128u);
+    EXPECT_EQ(m2, 128u);
+    FreeClassifierBuffer(c);
+}
+
+TEST(PixelClassifier, MissingBufferThrowsTheByteCount) {
+    AE_PixelClassifier c;
+    c.windowPercent = 3.0f;
+    uint32_t table[kClassTableWords] = {};
+    ScopedRedEyeAllocationFailure fail(0);
+    try {
+        InitPixelClassifier(c, 640, 480, 1920, BitPlaneWordsPerLine(640), table, 0, 765, table, 0, 765,
+                            AV_PixelInt);
+        FAIL() << "no exception";
+    } catch (const CAE_RERMemoryException& e) {
+        // r = 14: 656 bytes x (9 x 14 + 18) lines.
+        EXPECT_STREQ(
+            e.Message(),
+            "CAE_RERMemoryException: out of memory allocating unsigned int buffer of dimension 94464");
+    }
+    EXPECT_EQ(c.buffer, nullptr);
+}
+
+}  // namespace

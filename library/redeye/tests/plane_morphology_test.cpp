@@ -1,0 +1,94 @@
+#include "redeye/plane_morphology.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "red_eye_test_support.h"
+#include "redeye/red_eye_allocation.h"
+#include "redeye/red_eye_exceptions.h"
+
+namespace {
+
+AE_BitPlane* FromRows(AE_BitPlane& plane, const std::vector<std::string>& rows) {
+    DrawPlane(plane, static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()),
+              [&](int32_t y, int32_t x) { return rows[y][x] == '#'; });
+    return &plane;
+}
+
+std::vector<std::string> ToRows(const AE_BitPlane& plane) {
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < plane.height; ++y) {
+        std::string s;
+        for (int32_t x = 0; x < plane.width; ++x) s += plane.Get(y, x) ? '#' : '.';
+        rows.push_back(s);
+    }
+    return rows;
+}
+
+struct MorphCase {
+    const char* name;
+    bool dilate;
+    std::vector<std::string> in, out;
+};
+
+class PlaneMorphologyTest : public ::testing::TestWithParam<MorphCase> {};
+
+TEST_P(PlaneMorphologyTest, GivesTheThreeByThreeResult) {
+    const MorphCase& c = GetParam();
+    AE_BitPlane plane;
+    FromRows(plane, c.in);
+    AE_RegionLabeling ctx;
+    if (c.dilate)
+        DilatePlane(ctx, plane);
+    else
+        ErodePlane(ctx, plane);
+    EXPECT_EQ(ToRows(plane), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RedEye, PlaneMorphologyTest,
+    ::testing::Values(
+        MorphCase{"DilateCentrePixelToBlock",
+                  true,
+                  {".....", ".....", "..#..", ".....", "....."},
+                  {".....", ".###.", ".###.", ".###.", "....."}},
+        MorphCase{"DilateCornerPixelToTwoByTwo",
+                  true,
+                  {"#....", ".....", ".....", ".....", "....."},
+                  {"##...", "##...", ".....", ".....", "....."}},
+        MorphCase{"DilateCarriesAcrossWords",
+                  true,
+                  {std::string(31, '.') + "#" + std::string(8, '.'), std::string(40, '.'),
+                   std::string(32, '.') + "#" + std::string(7, '.')},
+                  {std::string(30, '.') + "###" + std::string(7, '.'),
+                   std::string(30, '.') + "####" + std::string(6, '.'),
+                   std::string(31, '.') + "###" + std::string(6, '.')}},
+        MorphCase{"ErodeKeepsInnerOfBlockAndEdgesCountAsThemselves",
+                  false,
+                  {"####.", "####.", "####.", "....."},
+                  {"###..", "###..", ".....", "....."}},
+        MorphCase{"ErodeLastColumnIsItsOwnNeighbour",
+                  false,
+                  {std::string(29, '.') + "###", std::string(29, '.') + "###", std::string(29, '.') + "###"},
+                  {std::string(30, '.') + "##", std::string(30, '.') + "##", std::string(30, '.') + "##"}},
+        MorphCase{
+            "ErodeRemovesThinLine", false, {"......", ".####.", "......"}, {"......", "......", "......"}}),
+    [](const ::testing::TestParamInfo<MorphCase>& info) { return std::string(info.param.name); });
+
+TEST(PlaneMorphology, MissingRowBuffersThrowTheMemoryText) {
+    AE_BitPlane plane;
+    DrawPlane(plane, 70, 4, [](int32_t, int32_t) { return false; });
+    AE_RegionLabeling ctx;
+    ScopedRedEyeAllocationFailure fail(0);
+    try {
+        DilatePlane(ctx, plane);
+        FAIL() << "no exception";
+    } catch (const CAE_RERMemoryException& e) {
+        EXPECT_STREQ(e.Message(),
+                     "CAE_RERMemoryException: out of memory allocating unsigned int buffer of dimension 4");
+    }
+}
+
+}  // namespace
