@@ -204,6 +204,27 @@ TEST_F(EnhancerProgramTest, ParameterFileReachesTheLibrary) {
     EXPECT_NE(output_.find("no automatic enhancement"), std::string::npos) << output_;
 }
 
+TEST_F(EnhancerProgramTest, ResizeKeysSetTheOutputSize) {
+    // The generated sample is 1600 x 1066.
+    const std::string ini = (dir_ / "pars.ini").string();
+    std::ofstream(ini) << "[Resize]\nResizeOn=1\nResizeFactor=0.5\n";
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("half.jpg")}, ini), 0) << output_;
+    ASSERT_EQ(Results().lines.at(0).code, 0) << output_;
+    Decoded half = DecodeFile(Out("half.jpg"));
+    EXPECT_TRUE(half.ok);
+    EXPECT_EQ(half.width, 800);
+    EXPECT_EQ(half.height, 533);
+
+    // Width given in pixels, cubic resampling.
+    std::ofstream(ini) << "[Resize]\nResizeOn=1\nResizeFacDetMode=2\nResizePixSize=640\nResizeMode=1\n";
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("w640.png")}, ini), 0) << output_;
+    ASSERT_EQ(Results().lines.at(0).code, 0) << output_;
+    Decoded w640 = DecodeFile(Out("w640.png"));
+    EXPECT_TRUE(w640.ok);
+    EXPECT_EQ(w640.width, 640);
+    EXPECT_EQ(w640.height, 426);
+}
+
 TEST_F(EnhancerProgramTest, OutputProfileFromTheParameterFile) {
     const fs::path icc = fs::path(testing_support::SharedDir()) / "testdata" / "icc" / "AdobeRGB1998.icc";
     if (!fs::exists(icc)) GTEST_SKIP() << "shared ICC profiles absent: " << icc;
