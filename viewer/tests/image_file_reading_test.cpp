@@ -20,9 +20,9 @@ using fixtures::Bytes;
 using viewer::ImageFileContext;
 using viewer_testing::ImageRecordHolder;
 
-Bytes SmallJpeg() { return fixtures::EncodeJpeg(fixtures::JpegSpec{}); }
-Bytes SmallPng() { return fixtures::EncodePng(fixtures::PngSpec{}); }
-Bytes SmallTiff() { return fixtures::EncodeTiff(fixtures::TiffSpec{}); }
+Bytes SmallJpeg() { return fixtures::EncodeJpeg(fixtures::JpegFixture{}); }
+Bytes SmallPng() { return fixtures::EncodePng(fixtures::PngFixture{}); }
+Bytes SmallTiff() { return fixtures::EncodeTiff(fixtures::TiffFixture{}); }
 Bytes Text() {
     const std::string text = "This is a plain text file and no image at all.\n";
     return Bytes(text.begin(), text.end());
@@ -89,10 +89,10 @@ TEST_F(ViewerLoadImageFile, MissingFileGivesMinusThree) {
 }
 
 TEST_F(ViewerLoadImageFile, JpegWithProfileSplitOverTwoMarkersGivesTheIdenticalBytes) {
-    fixtures::JpegSpec spec;
+    fixtures::JpegFixture desc;
     const Bytes profile = fixtures::SrgbProfile();
-    spec.markers = fixtures::IccMarkers(profile, 2);
-    const std::u16string path = WriteFile("profile.jpg", fixtures::EncodeJpeg(spec));
+    desc.markers = fixtures::IccMarkers(profile, 2);
+    const std::u16string path = WriteFile("profile.jpg", fixtures::EncodeJpeg(desc));
     ImageFileContext context;
     ImageRecordHolder img;
     ASSERT_EQ(viewer::LoadImageFile(context, path.c_str(), *img), 0) << viewer::ErrorTextUtf8(context);
@@ -101,10 +101,10 @@ TEST_F(ViewerLoadImageFile, JpegWithProfileSplitOverTwoMarkersGivesTheIdenticalB
 }
 
 TEST_F(ViewerLoadImageFile, JpegWithoutDensityUnitKeepsTheResolutionAbsent) {
-    fixtures::JpegSpec spec;
-    spec.densityUnit = 0;
-    spec.density = 300;
-    const std::u16string path = WriteFile("nodpi.jpg", fixtures::EncodeJpeg(spec));
+    fixtures::JpegFixture desc;
+    desc.densityUnit = 0;
+    desc.density = 300;
+    const std::u16string path = WriteFile("nodpi.jpg", fixtures::EncodeJpeg(desc));
     ImageFileContext context;
     ImageRecordHolder img;
     ASSERT_EQ(viewer::LoadImageFile(context, path.c_str(), *img), 0);
@@ -114,15 +114,15 @@ TEST_F(ViewerLoadImageFile, JpegWithoutDensityUnitKeepsTheResolutionAbsent) {
 }
 
 TEST_F(ViewerLoadImageFile, PaletteWithTransparencyGivesAnAlphaPlaneInTheWantedOrder) {
-    fixtures::PngSpec spec;
-    spec.width = 4;
-    spec.height = 3;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.palette = {{10, 20, 30}, {40, 50, 60}};
-    spec.trnsAlpha = {7, 255};
-    spec.samples = Bytes(12, 0);
-    spec.samples[5] = 1;
-    const std::u16string path = WriteFile("palette.png", fixtures::EncodePng(spec));
+    fixtures::PngFixture desc;
+    desc.width = 4;
+    desc.height = 3;
+    desc.colorType = PNG_COLOR_TYPE_PALETTE;
+    desc.palette = {{10, 20, 30}, {40, 50, 60}};
+    desc.trnsAlpha = {7, 255};
+    desc.samples = Bytes(12, 0);
+    desc.samples[5] = 1;
+    const std::u16string path = WriteFile("palette.png", fixtures::EncodePng(desc));
     for (int32_t order : {AV_RGB, AV_BGR}) {
         ImageFileContext context;
         viewer::SetImageLayout(context, order, AV_PixelInt);
@@ -149,9 +149,9 @@ class PngProcessedMarkTable : public viewer_testing::ViewerFilesTest,
 
 TEST_P(PngProcessedMarkTable, CommentBeginningWithTheProductWordMarksTheImage) {
     const CommentRow& row = GetParam();
-    fixtures::PngSpec spec;
-    spec.texts = {{row.key, row.text}};
-    const std::u16string path = WriteFile("comment.png", fixtures::EncodePng(spec));
+    fixtures::PngFixture desc;
+    desc.texts = {{row.key, row.text}};
+    const std::u16string path = WriteFile("comment.png", fixtures::EncodePng(desc));
     ImageFileContext context;
     ImageRecordHolder img;
     ASSERT_EQ(viewer::LoadImageFile(context, path.c_str(), *img), 0);
@@ -170,14 +170,14 @@ INSTANTIATE_TEST_SUITE_P(Viewer, PngProcessedMarkTable,
 
 struct TiffRow {
     const char* name;
-    fixtures::TiffSpec spec;
+    fixtures::TiffFixture desc;
     int32_t order;
     std::vector<uint8_t> firstPixel;  // as the record holds it
     int32_t unit;
 };
 
-fixtures::TiffSpec TiffOf(uint16_t photometric, uint16_t samples, uint16_t bits, Bytes data) {
-    fixtures::TiffSpec s;
+fixtures::TiffFixture TiffOf(uint16_t photometric, uint16_t samples, uint16_t bits, Bytes data) {
+    fixtures::TiffFixture s;
     s.width = 2;
     s.height = 1;
     s.photometric = photometric;
@@ -193,7 +193,7 @@ Bytes Samples16(std::vector<uint16_t> values) {
     return out;
 }
 
-fixtures::TiffSpec WithResolution(fixtures::TiffSpec s, int unit, float resolution) {
+fixtures::TiffFixture WithResolution(fixtures::TiffFixture s, int unit, float resolution) {
     s.resolutionUnit = unit;
     s.resolution = resolution;
     return s;
@@ -204,7 +204,7 @@ class TiffKindsTable : public viewer_testing::ViewerFilesTest,
 
 TEST_P(TiffKindsTable, ConvertsToEightBitRecordPixels) {
     const TiffRow& row = GetParam();
-    const std::u16string path = WriteFile("kind.tif", fixtures::EncodeTiff(row.spec));
+    const std::u16string path = WriteFile("kind.tif", fixtures::EncodeTiff(row.desc));
     ImageFileContext context;
     viewer::SetImageLayout(context, AV_RGB, AV_PixelInt);
     ImageRecordHolder img;
@@ -266,25 +266,25 @@ Bytes Corrupted(Bytes file, size_t from, size_t count) {
 }
 
 Bytes LargeJpeg() {
-    fixtures::JpegSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    return fixtures::EncodeJpeg(spec);
+    fixtures::JpegFixture desc;
+    desc.width = 64;
+    desc.height = 64;
+    return fixtures::EncodeJpeg(desc);
 }
 
 Bytes LargePng() {
-    fixtures::PngSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    return fixtures::EncodePng(spec);
+    fixtures::PngFixture desc;
+    desc.width = 64;
+    desc.height = 64;
+    return fixtures::EncodePng(desc);
 }
 
 Bytes LargeTiff(uint16_t compression) {
-    fixtures::TiffSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    spec.compression = compression;
-    return fixtures::EncodeTiff(spec);
+    fixtures::TiffFixture desc;
+    desc.width = 64;
+    desc.height = 64;
+    desc.compression = compression;
+    return fixtures::EncodeTiff(desc);
 }
 
 struct DamageRow {

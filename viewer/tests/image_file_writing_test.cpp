@@ -317,9 +317,9 @@ Bytes JpegWithExifThumbnail(size_t thumbnail, size_t& app1Length) {
     block.insert(block.end(), thumbnail, 0xAB);
     const Bytes app1 = fixtures::ExifBuilder::App1(block);
     app1Length = app1.size();
-    fixtures::JpegSpec spec;
-    spec.markers = {{JPEG_APP0 + 1, app1}, {JPEG_COM, Bytes{'s', 'o', 'u', 'r', 'c', 'e'}}};
-    return fixtures::EncodeJpeg(spec);
+    fixtures::JpegFixture desc;
+    desc.markers = {{JPEG_APP0 + 1, app1}, {JPEG_COM, Bytes{'s', 'o', 'u', 'r', 'c', 'e'}}};
+    return fixtures::EncodeJpeg(desc);
 }
 
 struct SavedMarker {

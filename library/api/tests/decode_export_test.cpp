@@ -91,9 +91,9 @@ TEST(DecodeExport, RealJpeg) {
 namespace {
 
 TEST(DecodeExport, TiffByNameAndByteOrder) {
-    fixtures::TiffSpec little;
+    fixtures::TiffFixture little;
     Bytes le = fixtures::EncodeTiff(little);
-    fixtures::TiffSpec big;
+    fixtures::TiffFixture big;
     big.bigEndian = true;
     Bytes be = fixtures::EncodeTiff(big);
     struct Row {

@@ -60,7 +60,7 @@ Bytes JpegWithBadMarker() {
 
 Bytes JpegWithExifLoop() {
     ExifBuilder b(false);
-    fixtures::JpegSpec s;
+    fixtures::JpegFixture s;
     s.markers.push_back(
         {JPEG_APP0 + 1, ExifBuilder::App1(b.Build({b.Short(274, 3)}, {b.Short(37385, 1)}, {}, true))});
     return fixtures::EncodeJpeg(s);
@@ -123,7 +123,7 @@ Bytes DeclaredTiff(uint32_t width, uint32_t height, uint16_t samples, uint16_t b
 
 // A progressive JPEG whose frame header declares width x height.
 Bytes ProgressiveJpegWithSof(uint16_t width, uint16_t height) {
-    fixtures::JpegSpec desc;
+    fixtures::JpegFixture desc;
     desc.progressive = true;
     Bytes file = fixtures::EncodeJpeg(desc);
     size_t sof = Find(file, {0xFF, 0xC2});
@@ -136,7 +136,7 @@ Bytes ProgressiveJpegWithSof(uint16_t width, uint16_t height) {
 
 // An interlaced RGBA PNG of 1 x 1 pixel whose header declares width x height.
 Bytes InterlacedRgbaPngWithSize(uint32_t width, uint32_t height) {
-    fixtures::PngSpec desc;
+    fixtures::PngFixture desc;
     desc.width = desc.height = 1;
     desc.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     desc.interlace = true;

@@ -60,7 +60,7 @@ int32_t TypeOf(const Bytes& data) {
 }
 
 TEST(LoadImageFromMemory, TiffSignatureGoesByExtension) {
-    fixtures::TiffSpec desc;
+    fixtures::TiffFixture desc;
     Bytes tiff = fixtures::EncodeTiff(desc);
     ASSERT_FALSE(tiff.empty());
     struct Row {

@@ -57,7 +57,7 @@ struct JpegMarker {
     Bytes data;
 };
 
-struct JpegSpec {
+struct JpegFixture {
     int width = 17, height = 9;
     int components = 3;
     J_COLOR_SPACE in = JCS_RGB;
@@ -80,7 +80,7 @@ inline void JpegFixtureExit(j_common_ptr cinfo) {
     longjmp(reinterpret_cast<JpegFixtureError*>(cinfo->err)->jump, 1);
 }
 
-inline Bytes EncodeJpeg(const JpegSpec& desc) {
+inline Bytes EncodeJpeg(const JpegFixture& desc) {
     Bytes pixels = desc.pixels.empty() ? Pattern(desc.width, desc.height, desc.components) : desc.pixels;
     jpeg_compress_struct c;
     JpegFixtureError err;
@@ -313,7 +313,7 @@ class ExifBuilder {
 
 // ---------------------------------------------------------------- PNG
 
-struct PngSpec {
+struct PngFixture {
     int width = 3, height = 2;
     int colorType = PNG_COLOR_TYPE_RGB;
     int depth = 8;
@@ -328,7 +328,7 @@ struct PngSpec {
     std::vector<std::pair<std::string, std::string>> texts;  // tEXt chunks: key, text
 };
 
-inline size_t PngRowBytes(const PngSpec& s) {
+inline size_t PngRowBytes(const PngFixture& s) {
     int channels = s.colorType == PNG_COLOR_TYPE_RGB          ? 3
                    : s.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                    : s.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
@@ -342,7 +342,7 @@ inline void PngFixtureWrite(png_structp png, png_bytep data, png_size_t n) {
 }
 inline void PngFixtureFlush(png_structp) {}
 
-inline Bytes EncodePng(const PngSpec& s) {
+inline Bytes EncodePng(const PngFixture& s) {
     Bytes out;
     size_t rowBytes = PngRowBytes(s);
     Bytes samples = s.samples.empty() ? Pattern(int(rowBytes), s.height, 1) : s.samples;
@@ -383,7 +383,7 @@ inline Bytes EncodePng(const PngSpec& s) {
 
 // ---------------------------------------------------------------- TIFF
 
-struct TiffSpec {
+struct TiffFixture {
     uint32_t width = 10, height = 4;
     uint16_t samples = 3, bits = 8;
     uint16_t photometric = PHOTOMETRIC_RGB;
@@ -407,7 +407,7 @@ struct TiffSpec {
     int exifFlash = -1, exifIso = -1;
 };
 
-inline Bytes EncodeTiff(const TiffSpec& s) {
+inline Bytes EncodeTiff(const TiffFixture& s) {
     MemoryStream stream;
     if (MemoryStreamOpen(stream, nullptr, 0, 'w') != 0) return {};
     TIFF* tif = MemoryStreamTiffOpen(stream, "fixture", s.bigEndian ? "wb" : "wl", nullptr);

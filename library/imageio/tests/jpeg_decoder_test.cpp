@@ -10,7 +10,7 @@
 namespace {
 
 using fixtures::Bytes;
-using fixtures::JpegSpec;
+using fixtures::JpegFixture;
 using fixtures::Record;
 
 int32_t Decode(const Bytes& file, Record& r, CAE_LoadJPG& codec) {
@@ -29,7 +29,7 @@ void ExpectSamePixelsAsLibjpeg(const Bytes& file, const Record& r, J_COLOR_SPACE
 
 struct ColourRow {
     const char* name;
-    JpegSpec desc;
+    JpegFixture desc;
     J_COLOR_SPACE decodedAs;
     int32_t order;
     int32_t bytesPerLine;
@@ -52,8 +52,8 @@ TEST_P(JpegColourTest, DecodesWithTheOrderAndLineOfTheColourSpace) {
     ExpectSamePixelsAsLibjpeg(file, r, row.decodedAs);
 }
 
-JpegSpec Grey() {
-    JpegSpec s;
+JpegFixture Grey() {
+    JpegFixture s;
     s.width = 10;
     s.components = 1;
     s.in = JCS_GRAYSCALE;
@@ -61,8 +61,8 @@ JpegSpec Grey() {
     return s;
 }
 
-JpegSpec Cmyk() {
-    JpegSpec s;
+JpegFixture Cmyk() {
+    JpegFixture s;
     s.components = 4;
     s.in = JCS_CMYK;
     s.out = JCS_CMYK;
@@ -71,16 +71,16 @@ JpegSpec Cmyk() {
     return s;
 }
 
-JpegSpec Progressive() {
-    JpegSpec s;
+JpegFixture Progressive() {
+    JpegFixture s;
     s.width = 40;
     s.height = 33;
     s.progressive = true;
     return s;
 }
 
-JpegSpec StoredRgb() {
-    JpegSpec s;
+JpegFixture StoredRgb() {
+    JpegFixture s;
     s.out = JCS_RGB;
     s.jfif = false;
     s.adobe = true;
@@ -88,7 +88,8 @@ JpegSpec StoredRgb() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, JpegColourTest,
-                         ::testing::Values(ColourRow{"baseline_ycbcr_17x9", JpegSpec{}, JCS_RGB, AV_RGB, 64},
+                         ::testing::Values(ColourRow{"baseline_ycbcr_17x9", JpegFixture{}, JCS_RGB, AV_RGB,
+                                                     64},
                                            ColourRow{"grey_width_10", Grey(), JCS_GRAYSCALE, AV_Gray, 32},
                                            ColourRow{"adobe_cmyk", Cmyk(), JCS_CMYK, AV_CMYK, 80},
                                            ColourRow{"progressive", Progressive(), JCS_RGB, AV_RGB, 128},
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, JpegColourTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegDecoder, JfifDensityGivesTheResolution) {
-    JpegSpec s;
+    JpegFixture s;
     s.densityUnit = 1;
     s.density = 300;
     Record r;
@@ -110,7 +111,7 @@ TEST(JpegDecoder, JfifDensityGivesTheResolution) {
 TEST(JpegDecoder, DensityUnitZeroLeavesTheResolutionToExif) {
     fixtures::ExifBuilder b(false);
     Bytes block = b.Build({b.Short(296, 2), b.Rat(282, 240, 1), b.Rat(283, 240, 1)}, {}, {});
-    JpegSpec s;
+    JpegFixture s;
     s.densityUnit = 0;
     s.density = 1;
     s.markers.push_back({JPEG_APP0 + 1, fixtures::ExifBuilder::App1(block)});
@@ -123,7 +124,7 @@ TEST(JpegDecoder, DensityUnitZeroLeavesTheResolutionToExif) {
 
 TEST(JpegDecoder, IccProfileSplitOverMarkersIsRebuiltInSequenceOrder) {
     Bytes profile = fixtures::FakeProfile(1000);
-    JpegSpec s;
+    JpegFixture s;
     s.markers = fixtures::IccMarkers(profile, 3, {2, 1, 3});
     Record r;
     CAE_LoadJPG codec;
@@ -134,7 +135,7 @@ TEST(JpegDecoder, IccProfileSplitOverMarkersIsRebuiltInSequenceOrder) {
 
 TEST(JpegDecoder, CmykProfileOverSeveralMarkers) {
     Bytes profile = fixtures::FakeProfile(150000);  // needs three 64 KB markers
-    JpegSpec s = Cmyk();
+    JpegFixture s = Cmyk();
     s.markers = fixtures::IccMarkers(profile, 3);
     Record r;
     CAE_LoadJPG codec;
@@ -158,7 +159,7 @@ TEST(JpegDecoder, IncompleteOrInconsistentIccSetsGiveNoProfile) {
     auto mixed = fixtures::IccMarkers(profile, 2);
     mixed[1].data[13] = 3;
     for (Row& row : rows) {
-        JpegSpec s;
+        JpegFixture s;
         s.markers = row.markers;
         Record r;
         CAE_LoadJPG codec;
@@ -176,7 +177,7 @@ TEST(JpegDecoder, IncompleteOrInconsistentIccSetsGiveNoProfile) {
 }
 
 TEST(JpegDecoder, TruncatedDataStillDecodes) {
-    JpegSpec s;
+    JpegFixture s;
     s.width = 64;
     s.height = 64;
     Bytes file = fixtures::EncodeJpeg(s);
@@ -188,7 +189,7 @@ TEST(JpegDecoder, TruncatedDataStillDecodes) {
 }
 
 TEST(JpegDecoder, TwoComponentsAreRefusedAfterAllocation) {
-    JpegSpec s;
+    JpegFixture s;
     s.components = 2;
     s.in = JCS_UNKNOWN;
     s.out = JCS_UNKNOWN;
@@ -250,7 +251,7 @@ TEST(JpegDecoder, ProcessedMarkFromSoftwareTagOrComment) {
         {"mark not at the start", {{JPEG_COM, Bytes{'x', 'Z', 'I', 'R', 'I', 'D', 'A'}}}, 0},
     };
     for (const Row& row : rows) {
-        JpegSpec s;
+        JpegFixture s;
         s.markers = row.markers;
         Record r;
         CAE_LoadJPG codec;

@@ -9,7 +9,7 @@
 namespace {
 
 using fixtures::Bytes;
-using fixtures::PngSpec;
+using fixtures::PngFixture;
 using fixtures::Record;
 
 int32_t Decode(const Bytes& file, Record& r) {
@@ -18,7 +18,7 @@ int32_t Decode(const Bytes& file, Record& r) {
 }
 
 TEST(PngDecoder, Rgba16GivesRgbAndAnAlphaPlane) {
-    PngSpec s;
+    PngFixture s;
     s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     s.depth = 16;
     Bytes file = fixtures::EncodePng(s);
@@ -44,7 +44,7 @@ TEST(PngDecoder, Rgba16GivesRgbAndAnAlphaPlane) {
 }
 
 TEST(PngDecoder, PaletteWithTransparencyGivesAlpha) {
-    PngSpec s;
+    PngFixture s;
     s.colorType = PNG_COLOR_TYPE_PALETTE;
     s.width = 4;
     s.samples = {0, 1, 2, 3, 3, 2, 1, 0};
@@ -62,7 +62,7 @@ TEST(PngDecoder, PaletteWithTransparencyGivesAlpha) {
 }
 
 TEST(PngDecoder, PaletteWithoutTransparencyReleasesAnOldAlphaPlane) {
-    PngSpec s;
+    PngFixture s;
     s.colorType = PNG_COLOR_TYPE_PALETTE;
     s.width = 2;
     s.samples = {0, 1, 1, 0};
@@ -78,7 +78,7 @@ TEST(PngDecoder, PaletteWithoutTransparencyReleasesAnOldAlphaPlane) {
 }
 
 TEST(PngDecoder, TwoBitGreyIsExpandedIntoAllThreeBytes) {
-    PngSpec s;
+    PngFixture s;
     s.colorType = PNG_COLOR_TYPE_GRAY;
     s.depth = 2;
     s.width = 4;
@@ -93,7 +93,7 @@ TEST(PngDecoder, TwoBitGreyIsExpandedIntoAllThreeBytes) {
 
 TEST(PngDecoder, InterlacedDecodesLikeItsTwin) {
     for (int colorType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA}) {
-        PngSpec s;
+        PngFixture s;
         s.colorType = colorType;
         s.width = 13;
         s.height = 11;
@@ -111,7 +111,7 @@ TEST(PngDecoder, InterlacedDecodesLikeItsTwin) {
 }
 
 TEST(PngDecoder, ResolutionProfileAndGamma) {
-    PngSpec s;
+    PngFixture s;
     s.physPerMetre = 11811;
     s.icc = fixtures::SrgbProfile();
     s.samples = Bytes(18, 128);
@@ -123,7 +123,7 @@ TEST(PngDecoder, ResolutionProfileAndGamma) {
     EXPECT_EQ(0, std::memcmp(r.img.Info.IccInputProfile, s.icc.data(), s.icc.size()));
     EXPECT_EQ(r.Line(0)[0], 128) << "no gAMA: practically unchanged";
 
-    PngSpec linear;
+    PngFixture linear;
     linear.gamma = 1.0;
     linear.samples = Bytes(18, 128);
     Record g;
@@ -134,7 +134,7 @@ TEST(PngDecoder, ResolutionProfileAndGamma) {
 }
 
 TEST(PngDecoder, GreyWithTransparentValue) {
-    PngSpec s;
+    PngFixture s;
     s.colorType = PNG_COLOR_TYPE_GRAY;
     s.width = 2;
     s.height = 1;
@@ -167,7 +167,7 @@ const ProcessedMarkRow kProcessedMarkRows[] = {
 class PngProcessedMarkTest : public ::testing::TestWithParam<ProcessedMarkRow> {};
 
 TEST_P(PngProcessedMarkTest, TextChunkSetsTheMark) {
-    PngSpec s;
+    PngFixture s;
     s.texts = {{"Title", "a photo"}, {GetParam().key, GetParam().text}};
     Record r;
     ASSERT_EQ(Decode(fixtures::EncodePng(s), r), 0);

@@ -8,7 +8,7 @@ namespace {
 
 using fixtures::Bytes;
 using fixtures::Record;
-using fixtures::TiffSpec;
+using fixtures::TiffFixture;
 
 int32_t Decode(const Bytes& file, Record& r, std::string* message = nullptr) {
     CAE_LoadTiff codec;
@@ -21,7 +21,7 @@ class TiffByteOrderTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(TiffByteOrderTest, Rgb8And16) {
     for (uint16_t bits : {8, 16}) {
-        TiffSpec s;
+        TiffFixture s;
         s.bits = bits;
         s.bigEndian = GetParam();
         Bytes samples = fixtures::Pattern(int(s.width * 3 * bits / 8), int(s.height), 1);
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, TiffByteOrderTest, ::testing::Values(false, tru
 });
 
 TEST(TiffDecoder, MinIsWhiteGreyIsInverted) {
-    TiffSpec s;
+    TiffFixture s;
     s.samples = 1;
     s.photometric = PHOTOMETRIC_MINISWHITE;
     s.samplesData = Bytes(40, 0);
@@ -64,7 +64,7 @@ TEST(TiffDecoder, MinIsWhiteGreyIsInverted) {
 
 TEST(TiffDecoder, PaletteMapsOf16And8BitValues) {
     for (bool wide : {true, false}) {
-        TiffSpec s;
+        TiffFixture s;
         s.samples = 1;
         s.photometric = PHOTOMETRIC_PALETTE;
         s.colormap.assign(768, 0);
@@ -86,7 +86,7 @@ TEST(TiffDecoder, RgbaAndCmykAlphaFillTheAlphaPlane) {
         int colour;
     } rows[] = {{PHOTOMETRIC_RGB, 4, AV_RGB, 3}, {PHOTOMETRIC_SEPARATED, 5, AV_CMYK, 4}};
     for (const Row& row : rows) {
-        TiffSpec s;
+        TiffFixture s;
         s.photometric = row.photometric;
         s.samples = row.samples;
         s.extraSamples = 1;
@@ -103,7 +103,7 @@ TEST(TiffDecoder, RgbaAndCmykAlphaFillTheAlphaPlane) {
 }
 
 TEST(TiffDecoder, CmykWithoutAlpha) {
-    TiffSpec s;
+    TiffFixture s;
     s.photometric = PHOTOMETRIC_SEPARATED;
     s.samples = 4;
     Record r;
@@ -115,7 +115,7 @@ TEST(TiffDecoder, CmykWithoutAlpha) {
 
 TEST(TiffDecoder, LabKinds) {
     for (uint16_t photometric : {PHOTOMETRIC_CIELAB, PHOTOMETRIC_ICCLAB}) {
-        TiffSpec s;
+        TiffFixture s;
         s.photometric = photometric;
         s.samplesData = Bytes(120, 0xFF);
         Record r;
@@ -139,7 +139,7 @@ TEST(TiffDecoder, Resolution) {
                 {"none", RESUNIT_NONE, 5.0f, 0, 5.0f},
                 {"no tags", -1, 0.0f, -32768, -1.0f}};
     for (const Row& row : rows) {
-        TiffSpec s;
+        TiffFixture s;
         s.resolutionUnit = row.unit;
         s.resolution = row.resolution;
         Record r;
@@ -150,7 +150,7 @@ TEST(TiffDecoder, Resolution) {
 }
 
 TEST(TiffDecoder, ProfileMarkAndExif) {
-    TiffSpec s;
+    TiffFixture s;
     s.icc = fixtures::SrgbProfile();
     s.description = "Zirida 1.0";
     s.exifFNumber = 2.8;
@@ -186,7 +186,7 @@ const OrientationRow kOrientationRows[] = {
 class TiffOrientationTest : public ::testing::TestWithParam<OrientationRow> {};
 
 TEST_P(TiffOrientationTest, TakesTheMainDirectoryWhenExifHasNone) {
-    TiffSpec s;
+    TiffFixture s;
     s.orientation = GetParam().mainOrientation;
     if (GetParam().exifDirectory) s.exifFlash = 1;
     Record r;
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TiffOrientationTest, ::testing::ValuesIn(kOrienta
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TiffDecoder, MultiPageDecodesTheFirstPage) {
-    TiffSpec s;
+    TiffFixture s;
     s.pages = 2;
     Record r;
     ASSERT_EQ(Decode(fixtures::EncodeTiff(s), r), 0);
@@ -206,29 +206,29 @@ TEST(TiffDecoder, MultiPageDecodesTheFirstPage) {
 }
 
 TEST(TiffDecoder, RefusedLayouts) {
-    TiffSpec tiled;
+    TiffFixture tiled;
     tiled.tiled = true;
     tiled.width = 32;
     tiled.height = 32;
-    TiffSpec bilevel;
+    TiffFixture bilevel;
     bilevel.samples = 1;
     bilevel.bits = 1;
     bilevel.photometric = PHOTOMETRIC_MINISBLACK;
-    TiffSpec rgbaNoExtra;
+    TiffFixture rgbaNoExtra;
     rgbaNoExtra.samples = 4;
-    TiffSpec planarRgb;
+    TiffFixture planarRgb;
     planarRgb.planar = PLANARCONFIG_SEPARATE;
-    TiffSpec planarCmyk;
+    TiffFixture planarCmyk;
     planarCmyk.planar = PLANARCONFIG_SEPARATE;
     planarCmyk.photometric = PHOTOMETRIC_SEPARATED;
     planarCmyk.samples = 4;
-    TiffSpec grey16;
+    TiffFixture grey16;
     grey16.samples = 1;
     grey16.bits = 16;
     grey16.photometric = PHOTOMETRIC_MINISBLACK;
     struct Row {
         const char* fault;
-        TiffSpec desc;
+        TiffFixture desc;
         int32_t result;
     } rows[] = {{"tiles", tiled, -14},
                 {"1-bit bilevel", bilevel, -13},
@@ -245,7 +245,7 @@ TEST(TiffDecoder, RefusedLayouts) {
 }
 
 TEST(TiffDecoder, DamagedStripFailsWithLibtiffsMessage) {
-    TiffSpec s;
+    TiffFixture s;
     s.compression = COMPRESSION_ADOBE_DEFLATE;
     s.width = 64;
     s.height = 16;
