@@ -183,6 +183,7 @@ void ZcomConnection::Run() {
     }
     ZcomLog::Write("Connection from %s to %s closed", static_cast<const char*>(local_name),
                    static_cast<const char*>(name_));
+    kernel_->ReaderEnded();
 }
 
 bool ZcomConnection::Dispatch(uint8_t code) {

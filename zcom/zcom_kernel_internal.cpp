@@ -113,11 +113,25 @@ void ZcomKernelInternal::RunTask(std::function<void()> task) {
             std::function<void()> run = std::move(task);
             run();
         }
-        std::lock_guard<std::mutex> hold(tasks_mutex_);
-        if (--tasks_ == 0) tasks_done_.notify_all();
+        TaskEnded();
     });
     ZcomKernel::RunFunction(RunHeapTask, wrapped, nullptr);
 }
+
+void ZcomKernelInternal::TaskEnded() {
+    std::lock_guard<std::mutex> hold(tasks_mutex_);
+    if (--tasks_ == 0) tasks_done_.notify_all();
+}
+
+void ZcomKernelInternal::StartReader(ZcomConnection& connection) {
+    {
+        std::lock_guard<std::mutex> hold(tasks_mutex_);
+        ++tasks_;
+    }
+    connection.Start(0);
+}
+
+void ZcomKernelInternal::ReaderEnded() { TaskEnded(); }
 
 std::shared_ptr<ZcomConnection> ZcomKernelInternal::NewConnection() {
     ZcomMutexHolder hold(mutex_);
@@ -175,7 +189,7 @@ void ZcomKernelInternal::Run() {
                 auto it = connections_.find(key);
                 if (it != connections_.end()) replaced = it->second;
                 connections_[key] = connection;
-                connection->Start(0);
+                StartReader(*connection);
             }
             if (replaced) Dispose(replaced);
         }
@@ -401,7 +415,7 @@ std::shared_ptr<ZcomConnection> ZcomKernelInternal::GetConnection(uint32_t addre
             return nullptr;
         }
         connection->NameFromSocket();
-        connection->Start(0);
+        StartReader(*connection);
         // Ask for the peer's level so that calls to it can travel framed.
         connection->SendHello();
         {

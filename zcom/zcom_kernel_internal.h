@@ -84,6 +84,9 @@ class ZcomKernelInternal : public ZcomThread {
 
     // Called by a connection's reader.
     void ConnectionEnded(ZcomConnection* connection);
+    // The last thing a connection's reader thread does with its kernel: the
+    // kernel's destructor waits for every reader it started, as for tasks.
+    void ReaderEnded();
     // Serves a connect request: the handle given (0 when nothing was
     // found) and the class id to send back.
     uint32_t ServeConnect(ZcomConnection& connection, uint32_t interface_id, uint32_t& class_id);
@@ -109,6 +112,9 @@ class ZcomKernelInternal : public ZcomThread {
     void ServeCall(ZcomComRecv* stream, bool raw);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
+    // Starts the reader thread of a connection, counted like a task.
+    void StartReader(ZcomConnection& connection);
+    void TaskEnded();
     std::shared_ptr<ZcomConnection> NewConnection();
     bool ServedRemotely(ZcomObject* object) const;
     void SetLastConnection(ZcomObject* object, ZcomConnection* connection);

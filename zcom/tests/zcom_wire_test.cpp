@@ -259,6 +259,25 @@ TEST_F(ZcomWire, CloseMessageEndsTheConnection) {
     EXPECT_TRUE(peer.ClosedWithin(5000));
 }
 
+// Peers hang up while the kernel goes away: each reader thread still
+// reports its ended connection to the kernel, so the kernel must outlive
+// every reader it started (the sanitizer build catches a reader that
+// touches a freed kernel).
+TEST(ZcomKernelTeardown, PeersHangingUpWhileTheKernelGoesAway) {
+    for (int round = 0; round < 20; ++round) {
+        auto kernel = std::make_unique<ZcomKernel>(2, 2, 2);
+        ASSERT_TRUE(kernel->Initialize(0, "127.0.0.1"));
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < 4; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(kernel->GetPort()));
+            ASSERT_TRUE(peers.back()->Send(Hello(1)));
+            ASSERT_EQ(peers.back()->Receive(9).size(), 9u);
+        }
+        for (auto& peer : peers) peer->Send(Bytes{5});
+        kernel.reset();
+    }
+}
+
 TEST(ZcomKernelInit, LoopbackMeansLoopbackAndReinitialises) {
     ZcomKernel kernel(0, 0, 0);
     ASSERT_TRUE(kernel.Initialize(0, "127.0.0.1"));
