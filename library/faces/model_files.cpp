@@ -1,13 +1,21 @@
 #include "model_files.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+// Both are set by the build from the install layout: the absolute data
+// folder of the configured prefix, and the same folder relative to the
+// folder the shared library is installed in.
 #ifndef ZIRIDA_INSTALL_DATA_DIR
-#define ZIRIDA_INSTALL_DATA_DIR "/usr/local/share/zirida/"
+#define ZIRIDA_INSTALL_DATA_DIR "/usr/local/share/zarada_64/"
+#endif
+#ifndef ZIRIDA_DATA_DIR_FROM_LIBDIR
+#define ZIRIDA_DATA_DIR_FROM_LIBDIR "../share/zarada_64"
 #endif
 
 namespace {
@@ -25,6 +33,25 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The data folder beside the installed library: the folder of the file
+// this function was loaded from, followed by the install layout's relative
+// path. Empty when the file's path is not absolute (never relative to the
+// current folder) or the folder does not exist, as in a build tree.
+std::string DataFolderBesideLibrary() {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&DataFolderBesideLibrary), &info) == 0 || info.dli_fname == nullptr ||
+        info.dli_fname[0] != '/')
+        return {};
+    const std::string folder =
+        (std::filesystem::path(FolderOf(info.dli_fname)) / ZIRIDA_DATA_DIR_FROM_LIBDIR).lexically_normal();
+    return IsFolder(folder) ? WithSlash(folder) : std::string();
+}
+
 }  // namespace
 
 std::string getExecutablePath() {
@@ -39,6 +66,8 @@ std::string pathBesideExecutable(const std::string& name) { return FolderOf(getE
 std::string getDataFolder() {
     const char* env = std::getenv(kDataDirVariable);
     if (env != nullptr && *env != '\0') return WithSlash(env);
+    const std::string installed = DataFolderBesideLibrary();
+    if (!installed.empty()) return installed;
     return WithSlash(ZIRIDA_INSTALL_DATA_DIR);
 }
 

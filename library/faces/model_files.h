@@ -23,7 +23,9 @@ std::string getExecutablePath();
 // executable's path is unknown or has no '/').
 std::string pathBesideExecutable(const std::string& name);
 // The data folder with a trailing '/': $ZIRIDA_DATA_DIR when set and not
-// empty, else the folder the library was installed with.
+// empty; else the installed data folder found from the library's own file
+// (the installed tree may have been moved as a whole) when it exists; else
+// the data folder of the prefix the library was configured for.
 std::string getDataFolder();
 // True when a status query on `path` succeeds (a folder counts too).
 bool fileExists(const std::string& path);
