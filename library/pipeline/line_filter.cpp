@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <opencv2/core.hpp>
+#include <vector>
 
 #include "pipeline/lut_apply_kernels.h"
 #include "zarada_64.h"
@@ -111,18 +114,83 @@ LineLayout LayoutOf(const AE_LineFilter& filter, int32_t alphaMode) {
     return l;
 }
 
-// Rings and rows inside the filter's work memory.
+// One channel of a source line through its curve; the step is a constant in
+// the common layouts so that the gather unrolls.
+template <int64_t Step>
+void CurveRowStep(const uint8_t* p, const uint8_t* curve, uint8_t* row, int32_t n) {
+    for (int32_t x = 0; x < n; ++x) row[x] = curve[p[x * Step]];
+}
+
+void CurveRow(const uint8_t* p, int64_t step, const uint8_t* curve, uint8_t* row, int32_t n) {
+    if (step == 1)
+        CurveRowStep<1>(p, curve, row, n);
+    else if (step == 3)
+        CurveRowStep<3>(p, curve, row, n);
+    else
+        CurveRowStep<4>(p, curve, row, n);
+}
+
+// The base layer of one channel: the input and the blurred value mixed by
+// the local range.
+void BlendRow(const uint8_t* in, const uint8_t* blur, const uint8_t* range, const uint8_t (*first)[256],
+              const uint8_t (*second)[256], uint8_t* base, int32_t n) {
+    for (int32_t x = 0; x < n; ++x)
+        base[x] = static_cast<uint8_t>(first[range[x]][in[x]] + second[range[x]][blur[x]]);
+}
+
+// The looked-up base plus each pixel's own detail, through the final table
+// of the pixel's brightest looked-up channel, into the destination line.
+template <int64_t Step>
+void FinalRowStep(const uint8_t* const looked[3], const uint8_t* const in[3], const uint8_t* const base[3],
+                  const uint8_t (*finalTable)[256], uint8_t* line, const int64_t offset[3], int32_t n) {
+    uint8_t* out0 = line + offset[0];
+    uint8_t* out1 = line + offset[1];
+    uint8_t* out2 = line + offset[2];
+    for (int32_t x = 0; x < n; ++x) {
+        const uint8_t l0 = looked[0][x], l1 = looked[1][x], l2 = looked[2][x];
+        const uint8_t* finalRow = finalTable[std::max({l0, l1, l2})];
+        const int v0 = l0 + in[0][x] - base[0][x];
+        const int v1 = l1 + in[1][x] - base[1][x];
+        const int v2 = l2 + in[2][x] - base[2][x];
+        out0[x * Step] = finalRow[std::min(std::max(v0, 0), 255)];
+        out1[x * Step] = finalRow[std::min(std::max(v1, 0), 255)];
+        out2[x * Step] = finalRow[std::min(std::max(v2, 0), 255)];
+    }
+}
+
+void FinalRow(const uint8_t* const looked[3], const uint8_t* const in[3], const uint8_t* const base[3],
+              const uint8_t (*finalTable)[256], uint8_t* line, const LineLayout& layout, int32_t n) {
+    if (layout.pixelStep == 1)
+        FinalRowStep<1>(looked, in, base, finalTable, line, layout.channelOffset, n);
+    else if (layout.pixelStep == 3)
+        FinalRowStep<3>(looked, in, base, finalTable, line, layout.channelOffset, n);
+    else
+        FinalRowStep<4>(looked, in, base, finalTable, line, layout.channelOffset, n);
+}
+
+// Rows of one band's work memory: the input ring of g + 2f + 1 lines, the
+// column sums of the current and the previous blurred line (16-bit, two rows
+// each), the blurred ring of 2f + 1 lines, the range row and the f rows kept
+// beside it, a zero row, the 16-bit scratch row and the output rows.
+int64_t BandRows(int32_t g, int32_t f) {
+    return 3 * (static_cast<int64_t>(g) + 2 * f + 1) + 3 * 2 * 2 + 3 * (2 * static_cast<int64_t>(f) + 1) +
+           (f + 1) + 1 + 2 + kOutputRows;
+}
+
+// Rings and rows inside one band's work memory.
 class FilterRings {
   public:
-    FilterRings(AE_LineFilter& filter) : f_(filter), stride_(filter.rowStride) {
-        uint8_t* p = filter.buffer.get();
+    FilterRings(const AE_LineFilter& filter, uint8_t* memory)
+        : primingLines_(filter.primingLines),
+          window_(2 * filter.crossDistance + 1),
+          stride_(filter.rowStride) {
+        uint8_t* p = memory;
         input_ = p;
-        p += static_cast<int64_t>(3) * filter.primingLines * stride_;
-        const int32_t window = 2 * filter.crossDistance + 1;
+        p += static_cast<int64_t>(3) * primingLines_ * stride_;
         sums_ = reinterpret_cast<uint16_t*>(p);
-        p += static_cast<int64_t>(3) * window * 2 * stride_;
+        p += static_cast<int64_t>(3) * 2 * 2 * stride_;
         blurred_ = p;
-        p += static_cast<int64_t>(3) * window * stride_;
+        p += static_cast<int64_t>(3) * window_ * stride_;
         range_ = p;
         p += static_cast<int64_t>(filter.crossDistance + 1) * stride_;
         zero_ = p;
@@ -133,24 +201,18 @@ class FilterRings {
         std::memset(zero_, 0, static_cast<size_t>(stride_));
     }
 
-    uint8_t* Input(int64_t line, int c) const {
-        return input_ + ((line % f_.primingLines) * 3 + c) * stride_;
-    }
-    uint16_t* Sums(int64_t line, int c) const {
-        const int32_t window = 2 * f_.crossDistance + 1;
-        return sums_ + ((line % window) * 3 + c) * stride_;
-    }
-    uint8_t* Blurred(int64_t line, int c) const {
-        const int32_t window = 2 * f_.crossDistance + 1;
-        return blurred_ + ((line % window) * 3 + c) * stride_;
-    }
+    uint8_t* Input(int64_t line, int c) const { return input_ + ((line % primingLines_) * 3 + c) * stride_; }
+    // Sums of line j are made from those of line j - 1 alone: two slots.
+    uint16_t* Sums(int64_t line, int c) const { return sums_ + ((line % 2) * 3 + c) * stride_; }
+    uint8_t* Blurred(int64_t line, int c) const { return blurred_ + ((line % window_) * 3 + c) * stride_; }
     uint8_t* Range() const { return range_; }
     const uint8_t* Zero() const { return zero_; }
     uint16_t* Scratch() const { return scratch_; }
     uint8_t* Output(int row) const { return output_ + row * stride_; }
 
   private:
-    AE_LineFilter& f_;
+    int64_t primingLines_;
+    int64_t window_;
     int64_t stride_;
     uint8_t* input_;
     uint16_t* sums_;
@@ -160,6 +222,196 @@ class FilterRings {
     uint16_t* scratch_;
     uint8_t* output_;
 };
+
+// Source lines of one band. Lines of the band itself are read from the
+// image; when the filter runs in place, the lines the band reads beyond its
+// own are written by its neighbours, so they come from a copy taken before
+// any band ran.
+struct BandSource {
+    const uint8_t* image = nullptr;
+    LineLayout layout{};
+    int64_t first = 0, end = 0;  // the band's own lines
+    const uint8_t* saved = nullptr;
+    int64_t savedFirst = 0;  // image line of the copy's first line
+    int64_t savedLineBytes = 0;
+    int64_t savedOffset[3] = {0, 0, 0};
+
+    const uint8_t* Channel(int64_t line, int c) const {
+        if (saved != nullptr && (line < first || line >= end))
+            return saved + (line - savedFirst) * savedLineBytes + savedOffset[c];
+        return image + line * layout.lineStep + layout.channelOffset[c];
+    }
+};
+
+// One band: its lines, work memory and source.
+struct FilterBand {
+    int64_t first = 0, end = 0;
+    uint8_t* memory = nullptr;
+    AlignedArray<uint8_t> ownMemory;
+    std::vector<uint8_t> saved;
+    BandSource source;
+};
+
+// Input lines a band reads: from the top of the first blurred line's window
+// to the bottom of the last one's (clamped to the image).
+int64_t FirstInputLine(int64_t first, int32_t g, int32_t f) {
+    return std::max<int64_t>(std::max<int64_t>(first, f) - f - g, 0);
+}
+int64_t LastInputLine(int64_t end, int64_t h, int32_t g, int32_t f) {
+    return std::min<int64_t>(std::max<int64_t>(end - 1, f) + f + g, h - 1);
+}
+
+std::vector<FilterBand> SingleBand(const AE_LineFilter& filter) {
+    std::vector<FilterBand> bands(1);
+    bands[0].end = filter.height;
+    bands[0].memory = filter.buffer.get();
+    return bands;
+}
+
+// Bands of at least max(16, 2f + g) lines, as many as threads; the first
+// uses the filter's work memory, the others their own. One band when that
+// cannot be allocated.
+std::vector<FilterBand> PlanBands(const AE_LineFilter& filter) {
+    const int32_t g = filter.blurRadius, f = filter.crossDistance;
+    const int64_t h = filter.height;
+    const int64_t minLines = std::max<int64_t>(16, 2 * static_cast<int64_t>(f) + g);
+    const int64_t count = std::max<int64_t>(1, std::min<int64_t>(cv::getNumThreads(), h / minLines));
+    if (count == 1) return SingleBand(filter);
+    std::vector<FilterBand> bands(static_cast<size_t>(count));
+    const size_t bytes = static_cast<size_t>(BandRows(g, f)) * static_cast<size_t>(filter.rowStride);
+    for (int64_t i = 0; i < count; ++i) {
+        FilterBand& band = bands[static_cast<size_t>(i)];
+        band.first = h * i / count;
+        band.end = h * (i + 1) / count;
+        if (i == 0) {
+            band.memory = filter.buffer.get();
+            continue;
+        }
+        band.ownMemory = MakeAlignedArray<uint8_t>(bytes);
+        if (!band.ownMemory) return SingleBand(filter);
+        band.memory = band.ownMemory.get();
+    }
+    return bands;
+}
+
+// Copies the lines `band` reads beyond its own from the image before any
+// band writes in place; false when the copy cannot be allocated.
+bool SaveNeighbourLines(const AE_LineFilter& filter, const uint8_t* source, const LineLayout& layout,
+                        FilterBand& band) {
+    const int32_t g = filter.blurRadius, f = filter.crossDistance;
+    const int64_t n = filter.width;
+    const int64_t lo = FirstInputLine(band.first, g, f), hi = LastInputLine(band.end, filter.height, g, f);
+    const bool pixel = filter.layout == AV_PixelInt;
+    // Bytes of one saved line: the pixel line up to its last colour byte,
+    // or the three channel rows one after the other.
+    const int64_t span = pixel ? layout.channelOffset[2] + (n - 1) * layout.pixelStep + 1 : n;
+    const int64_t lineBytes = pixel ? span : 3 * n;
+    try {
+        band.saved.resize(static_cast<size_t>((hi - lo + 1) * lineBytes));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    BandSource& src = band.source;
+    src.saved = band.saved.data();
+    src.savedFirst = lo;
+    src.savedLineBytes = lineBytes;
+    for (int c = 0; c < 3; ++c) src.savedOffset[c] = pixel ? layout.channelOffset[c] : c * n;
+    for (int64_t line = lo; line <= hi; ++line) {
+        if (line >= band.first && line < band.end) continue;
+        uint8_t* to = band.saved.data() + (line - lo) * lineBytes;
+        if (pixel) {
+            std::memcpy(to, source + line * layout.lineStep, static_cast<size_t>(span));
+        } else {
+            for (int c = 0; c < 3; ++c)
+                std::memcpy(to + c * n, source + line * layout.lineStep + layout.channelOffset[c],
+                            static_cast<size_t>(n));
+        }
+    }
+    return true;
+}
+
+// Filters lines first .. end - 1 of the image. The band's state at its
+// first line is built directly (column sums over the window, the first
+// blurred line from them), so that every band gives the bytes the single
+// stream gives for its lines.
+void FilterBandLines(const AE_LineFilter& filter, uint8_t* memory, const BandSource& src,
+                     uint8_t* destination, int64_t first, int64_t end) {
+    const FilterRings rings(filter, memory);
+    const LineLayout& layout = src.layout;
+    const int32_t n = static_cast<int32_t>(filter.width);
+    const int64_t h = filter.height;
+    const int32_t g = filter.blurRadius, f = filter.crossDistance;
+    const uint8_t* table = filter.divisionTable.get();
+    const int64_t firstBlurred = std::max<int64_t>(first, f) - f;
+
+    // Input line i (the bottom line repeats below the image), through the
+    // channel curves, into its ring slot.
+    int64_t inputsLoaded = FirstInputLine(first, g, f);
+    auto loadInputsUpTo = [&](int64_t last) {
+        for (; inputsLoaded <= last; ++inputsLoaded) {
+            const int64_t line = std::min(inputsLoaded, h - 1);
+            for (int c = 0; c < 3; ++c)
+                CurveRow(src.Channel(line, c), layout.pixelStep, filter.curves[c],
+                         rings.Input(inputsLoaded, c), n);
+        }
+    };
+
+    // Blurred line j: column sums of lines j - g .. j + g (top and bottom
+    // lines repeated), then the row mean.
+    int64_t blurredMade = firstBlurred;
+    auto makeBlurredUpTo = [&](int64_t last) {
+        for (; blurredMade <= last; ++blurredMade) {
+            const int64_t j = blurredMade;
+            loadInputsUpTo(j + g);
+            for (int c = 0; c < 3; ++c) {
+                uint16_t* sums = rings.Sums(j, c);
+                if (j == firstBlurred) {
+                    // Lines above the image repeat the top line.
+                    const int64_t top = j - g;
+                    const uint8_t* topRow = rings.Input(std::max<int64_t>(top, 0), c);
+                    const int32_t repeats = static_cast<int32_t>(std::max<int64_t>(-top, 0)) + 1;
+                    for (int32_t x = 0; x < n; ++x) sums[x] = static_cast<uint16_t>(repeats * topRow[x]);
+                    for (int64_t k = std::max<int64_t>(top, 0) + 1; k <= j + g; ++k) {
+                        const uint8_t* row = rings.Input(k, c);
+                        for (int32_t x = 0; x < n; ++x) sums[x] = static_cast<uint16_t>(sums[x] + row[x]);
+                    }
+                    WindowSumKernel(rings.Zero(), rings.Zero(), sums, sums, rings.Blurred(j, c), table,
+                                    rings.Scratch(), g, n);
+                } else {
+                    const int64_t leaving = j - g - 1;
+                    WindowSumKernel(rings.Input(j + g, c), rings.Input(std::max<int64_t>(leaving, 0), c),
+                                    sums, rings.Sums(j - 1, c), rings.Blurred(j, c), table, rings.Scratch(),
+                                    g, n);
+                }
+            }
+        }
+    };
+
+    uint8_t* const base[3] = {rings.Output(0), rings.Output(1), rings.Output(2)};
+    uint8_t* const looked[3] = {rings.Output(3), rings.Output(4), rings.Output(5)};
+    for (int64_t y = first; y < end; ++y) {
+        const int64_t centre = std::max<int64_t>(y, f);
+        makeBlurredUpTo(centre + f);
+        const uint8_t* above[3];
+        const uint8_t* middle[3];
+        const uint8_t* below[3];
+        for (int c = 0; c < 3; ++c) {
+            above[c] = rings.Blurred(centre - f, c);
+            middle[c] = rings.Blurred(centre, c);
+            below[c] = rings.Blurred(centre + f, c);
+        }
+        uint8_t* range = rings.Range();
+        LocalRangeRow(above, middle, below, f, n, range);
+
+        const uint8_t* in[3];
+        for (int c = 0; c < 3; ++c) {
+            in[c] = rings.Input(y, c);
+            BlendRow(in[c], rings.Blurred(y, c), range, filter.blendFirst, filter.blendSecond, base[c], n);
+        }
+        LookupLutRow(filter.lut, base, looked, 1, n);
+        FinalRow(looked, in, base, filter.finalTable, destination + y * layout.lineStep, layout, n);
+    }
+}
 
 }  // namespace
 
@@ -198,8 +450,7 @@ int32_t InitAnalysisBuffers(AE_LineFilter& filter, int64_t width, int64_t height
 
     const size_t entries = static_cast<size_t>(512) * g + 256;
     filter.divisionTable = MakeAlignedArray<uint8_t>(entries);
-    const int64_t rows = 3 * static_cast<int64_t>(g) + 25 * static_cast<int64_t>(f) + 16 + kOutputRows;
-    filter.buffer = MakeAlignedArray<uint8_t>(static_cast<size_t>(rows) * filter.rowStride);
+    filter.buffer = MakeAlignedArray<uint8_t>(static_cast<size_t>(BandRows(g, f)) * filter.rowStride);
     if (!filter.divisionTable || !filter.buffer) {
         FreeAnalysisBuffers(filter);
         return -1;
@@ -274,93 +525,35 @@ int32_t FilterImageLines(AE_LineFilter& filter, const uint8_t* source, uint8_t* 
     for (const uint8_t* curve : filter.curves)
         if (curve == nullptr) return -1;
 
-    const FilterRings rings(filter);
     const LineLayout layout = LayoutOf(filter, alphaMode);
-    const int32_t n = static_cast<int32_t>(filter.width);
     const int64_t h = filter.height;
-    const int32_t g = filter.blurRadius, f = filter.crossDistance;
-    const uint8_t* table = filter.divisionTable.get();
-
-    // Input line i (the bottom line repeats below the image), through the
-    // channel curves, into its ring slot.
-    int64_t inputsLoaded = 0;
-    auto loadInputsUpTo = [&](int64_t last) {
-        for (; inputsLoaded <= last; ++inputsLoaded) {
-            const uint8_t* line = source + std::min(inputsLoaded, h - 1) * layout.lineStep;
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t* p = line + layout.channelOffset[c];
-                const uint8_t* curve = filter.curves[c];
-                uint8_t* row = rings.Input(inputsLoaded, c);
-                for (int32_t x = 0; x < n; ++x) row[x] = curve[p[x * layout.pixelStep]];
+    std::vector<FilterBand> bands = PlanBands(filter);
+    // In place, a band reads lines its neighbours write: those are copied
+    // before any band runs. Source and destination are either one buffer or
+    // apart.
+    if (source == destination && bands.size() > 1) {
+        for (FilterBand& band : bands) {
+            if (!SaveNeighbourLines(filter, source, layout, band)) {
+                bands = SingleBand(filter);
+                break;
             }
         }
-    };
-
-    // Blurred line j: column sums of lines j - g .. j + g (top and bottom
-    // lines repeated), then the row mean.
-    int64_t blurredMade = 0;
-    auto makeBlurredUpTo = [&](int64_t last) {
-        for (; blurredMade <= last; ++blurredMade) {
-            const int64_t j = blurredMade;
-            loadInputsUpTo(j + g);
-            for (int c = 0; c < 3; ++c) {
-                uint16_t* sums = rings.Sums(j, c);
-                if (j == 0) {
-                    const uint8_t* first = rings.Input(0, c);
-                    for (int32_t x = 0; x < n; ++x) sums[x] = static_cast<uint16_t>((g + 1) * first[x]);
-                    for (int32_t k = 1; k <= g; ++k) {
-                        const uint8_t* row = rings.Input(k, c);
-                        for (int32_t x = 0; x < n; ++x) sums[x] = static_cast<uint16_t>(sums[x] + row[x]);
-                    }
-                    WindowSumKernel(rings.Zero(), rings.Zero(), sums, sums, rings.Blurred(j, c), table,
-                                    rings.Scratch(), g, n);
-                } else {
-                    const int64_t leaving = j - g - 1;
-                    WindowSumKernel(rings.Input(j + g, c), rings.Input(std::max<int64_t>(leaving, 0), c),
-                                    sums, rings.Sums(j - 1, c), rings.Blurred(j, c), table, rings.Scratch(),
-                                    g, n);
-                }
+    }
+    for (FilterBand& band : bands) {
+        band.source.image = source;
+        band.source.layout = layout;
+        band.source.first = band.first;
+        band.source.end = band.end;
+    }
+    if (bands.size() == 1) {
+        FilterBandLines(filter, bands[0].memory, bands[0].source, destination, 0, h);
+    } else {
+        cv::parallel_for_(cv::Range(0, static_cast<int>(bands.size())), [&](const cv::Range& r) {
+            for (int i = r.start; i < r.end; ++i) {
+                const FilterBand& band = bands[static_cast<size_t>(i)];
+                FilterBandLines(filter, band.memory, band.source, destination, band.first, band.end);
             }
-        }
-    };
-
-    uint8_t* const base[3] = {rings.Output(0), rings.Output(1), rings.Output(2)};
-    uint8_t* const looked[3] = {rings.Output(3), rings.Output(4), rings.Output(5)};
-    for (int64_t y = 0; y < h; ++y) {
-        const int64_t centre = std::max<int64_t>(y, f);
-        makeBlurredUpTo(centre + f);
-        const uint8_t* above[3];
-        const uint8_t* middle[3];
-        const uint8_t* below[3];
-        for (int c = 0; c < 3; ++c) {
-            above[c] = rings.Blurred(centre - f, c);
-            middle[c] = rings.Blurred(centre, c);
-            below[c] = rings.Blurred(centre + f, c);
-        }
-        uint8_t* range = rings.Range();
-        LocalRangeRow(above, middle, below, f, n, range);
-
-        const uint8_t* in[3];
-        for (int c = 0; c < 3; ++c) {
-            in[c] = rings.Input(y, c);
-            const uint8_t* blur = rings.Blurred(y, c);
-            for (int32_t x = 0; x < n; ++x)
-                base[c][x] = static_cast<uint8_t>(filter.blendFirst[range[x]][in[c][x]] +
-                                                  filter.blendSecond[range[x]][blur[x]]);
-        }
-        LookupLutRow(filter.lut, base, looked, 1, n);
-
-        uint8_t* line = destination + y * layout.lineStep;
-        for (int32_t x = 0; x < n; ++x) {
-            const uint8_t top = std::max({looked[0][x], looked[1][x], looked[2][x]});
-            const uint8_t* finalRow = filter.finalTable[top];
-            for (int c = 0; c < 3; ++c) {
-                const int v = looked[c][x] + in[c][x] - base[c][x];
-                line[layout.channelOffset[c] + x * layout.pixelStep] =
-                    finalRow[std::min(std::max(v, 0), 255)];
-            }
-        }
-        ++filter.lineCounter;
+        });
     }
     filter.lineCounter = 0;
     return 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "pipeline/lut_apply_kernels.h"
 #include "zarada_64.h"
 
@@ -360,5 +362,65 @@ TEST_P(LineFilterResult, MatchesTheDirectDefinition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LineFilter, LineFilterResult, ::testing::ValuesIn(kFilterCases), FilterCaseName);
+
+}  // namespace
+
+namespace {
+
+struct ThreadCase {
+    const char* name;
+    int64_t width, height;
+    int32_t layout, alphaMode;
+    bool inPlace;
+};
+
+std::string ThreadCaseName(const ::testing::TestParamInfo<ThreadCase>& info) { return info.param.name; }
+
+// Odd sizes, so that bands differ in height and lines in vector blocks.
+const ThreadCase kThreadCases[] = {
+    {"Pixel3", 203, 157, AV_PixelInt, 0, false},
+    {"Pixel3InPlace", 203, 157, AV_PixelInt, 0, true},
+    {"PixelAlphaFirstInPlace", 171, 133, AV_PixelInt, 2, true},
+    {"LineInPlace", 99, 141, AV_LineInt, 0, true},
+    {"PlaneInPlace", 141, 99, AV_PlaneInt, 0, true},
+    {"TallInPlace", 37, 401, AV_PixelInt, 1, true},
+};
+
+class LineFilterThreads : public ::testing::TestWithParam<ThreadCase> {
+  protected:
+    void TearDown() override { cv::setNumThreads(-1); }
+};
+
+std::vector<uint8_t> FilterWithThreads(const ThreadCase& c, const Image& img, const Tables& tables,
+                                       int threads) {
+    cv::setNumThreads(threads);
+    AE_LineFilter filter;
+    EXPECT_GT(InitAnalysisBuffers(filter, c.width, c.height, img.bpl, c.layout), 0);
+    tables.Attach(filter);
+    std::vector<uint8_t> out = c.inPlace ? img.pixels : std::vector<uint8_t>(img.pixels.size(), 0x5A);
+    EXPECT_EQ(FilterImageLines(filter, c.inPlace ? out.data() : img.pixels.data(), out.data(), c.alphaMode),
+              0);
+    return out;
+}
+
+// The image filtered in bands, one a thread, gives the bytes of the single
+// stream, in place or not.
+TEST_P(LineFilterThreads, OneAndFourThreadsGiveIdenticalBytes) {
+    const ThreadCase& c = GetParam();
+    std::mt19937 rng(static_cast<uint32_t>(c.width * 7 + c.height));
+    Image img(c.width, c.height, c.layout, c.alphaMode, rng);
+    Tables tables;
+    tables.MakeNonIdentity(rng);
+    const std::vector<uint8_t> single = FilterWithThreads(c, img, tables, 1);
+    const std::vector<uint8_t> banded = FilterWithThreads(c, img, tables, 4);
+    EXPECT_EQ(banded, single);
+    // In place the padding keeps the source's bytes, as in the reference.
+    if (!c.inPlace) return;
+    AE_LineFilter filter;
+    ASSERT_GT(InitAnalysisBuffers(filter, c.width, c.height, img.bpl, c.layout), 0);
+    EXPECT_EQ(single, ReferenceFilter(img, tables, filter.blurRadius, filter.crossDistance));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineFilter, LineFilterThreads, ::testing::ValuesIn(kThreadCases), ThreadCaseName);
 
 }  // namespace
