@@ -37,6 +37,25 @@ cv::Mat SubtractMean(const cv::Mat& patch) {
     return f;
 }
 
+}  // namespace
+
+cv::Mat LevelBlob(const cv::Mat& level) {
+    const int dims[4] = {1, 3, level.rows, level.cols};
+    cv::Mat blob(4, dims, CV_32F);
+    for (int c = 0; c < 3; ++c) {
+        const float mean = float(kNetworkMean[c]);
+        float* out = blob.ptr<float>(0, c);
+        for (int y = 0; y < level.rows; ++y) {
+            const uint8_t* row = level.ptr<uint8_t>(y);
+            for (int x = 0; x < level.cols; ++x) out[x] = float(row[3 * x + c]) - mean;
+            out += level.cols;
+        }
+    }
+    return blob;
+}
+
+namespace {
+
 cv::Mat PreprocessPatch(const cv::Mat& patch, int size) {
     cv::Mat resized;
     cv::resize(patch, resized, cv::Size(size, size), 0.0, 0.0, cv::INTER_LINEAR);
@@ -84,9 +103,7 @@ std::vector<AE_FaceWindow> RunStage1(const cv::Mat& image, const cv::Mat& padded
     const std::vector<cv::String> names = {"cls_prob", "rotate_cls_prob", "bbox_reg_1"};
     std::vector<cv::Mat> out;
     while (std::min(level.cols, level.rows) >= kStage1Size) {
-        const cv::Mat blob =
-            cv::dnn::blobFromImage(SubtractMean(level), 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
-        Forward(net, blob, names, out);
+        Forward(net, LevelBlob(level), names, out);
         const int mapRows = out[0].size[2], mapCols = out[0].size[3];
         const float* cls = out[0].ptr<float>(0, 1);
         const float* upright = out[1].ptr<float>(0, 1);

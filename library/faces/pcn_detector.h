@@ -81,6 +81,12 @@ bool RefineStage2Window(const AE_FaceWindow& window, const AE_StageOutput& out, 
 bool RefineStage3Window(const AE_FaceWindow& window, const AE_StageOutput& out, float threshold,
                         int paddedRows, int paddedCols, AE_FaceWindow& refined);
 
+// The stage-1 network input of a pyramid level (8-bit, three channels): the
+// channel planes minus the network mean, 1 x 3 x rows x cols floats. The
+// same values as blobFromImage of the level converted to floats with the
+// mean subtracted, without the whole-level copies in between.
+cv::Mat LevelBlob(const cv::Mat& level);
+
 // Non-maximum suppression: sorts by score (highest first, stable) and drops
 // windows overlapping a better one by more than `threshold` (intersection
 // over union) or lying more than 80 % inside another. With `sameScale` only

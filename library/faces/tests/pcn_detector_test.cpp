@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -394,5 +395,38 @@ TEST_F(PhotoDetection, SmallImageWithoutFacesSucceeds) {
     EXPECT_TRUE(detector.networksReady);
     EXPECT_NEAR(detector.scaleStep, 1.414f, 1e-6f);
 }
+
+// ---------------------------------------------------------------- level blob
+
+struct BlobRow {
+    const char* name;
+    int rows, cols;
+};
+
+class LevelBlobBytes : public ::testing::TestWithParam<BlobRow> {};
+
+// The direct network input equals OpenCV's blob of the level converted to
+// floats minus the mean, bit for bit.
+TEST_P(LevelBlobBytes, EqualsTheBlobOfTheMeanSubtractedLevel) {
+    const BlobRow& row = GetParam();
+    cv::Mat level(row.rows, row.cols, CV_8UC3);
+    cv::randu(level, cv::Scalar::all(0), cv::Scalar::all(256));
+    level.at<cv::Vec3b>(0, 0) = cv::Vec3b(104, 117, 123);  // exactly the mean
+    cv::Mat f;
+    level.convertTo(f, CV_32F);
+    cv::subtract(f, cv::Scalar(104.0, 117.0, 123.0), f);
+    const cv::Mat expected = cv::dnn::blobFromImage(f, 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
+    const cv::Mat blob = LevelBlob(level);
+    ASSERT_EQ(blob.total(), expected.total());
+    ASSERT_EQ(blob.size, expected.size);
+    EXPECT_EQ(std::memcmp(blob.ptr(), expected.ptr(), expected.total() * sizeof(float)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PcnDetector, LevelBlobBytes,
+                         ::testing::Values(BlobRow{"Square", 24, 24}, BlobRow{"OddWide", 37, 101},
+                                           BlobRow{"OddTall", 95, 29}),
+                         [](const ::testing::TestParamInfo<BlobRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
