@@ -482,16 +482,28 @@ void WindowSumKernel(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOu
 #endif
     for (int32_t x = 0; x < n; ++x) out[x] = table[sumsOut[x]];
     // Running horizontal sum; the edge values repeat beyond the line (the
-    // indices are held inside, so short lines are covered as well).
+    // indices are held inside, so short lines are covered as well). Between
+    // the edges no index needs holding.
     const int32_t last = n - 1;
     uint32_t sum = static_cast<uint32_t>(r + 1) * out[0];
     for (int32_t k = 1; k <= r; ++k) sum += out[std::min(k, last)];
-    for (int32_t x = 0; x < n; ++x) {
+    const int32_t innerFrom = std::min(r, n), innerTo = std::max(innerFrom, n - r - 1);
+    int32_t x = 0;
+    for (; x < innerFrom; ++x) {
         scratch[x] = static_cast<uint16_t>(sum);
         sum += out[std::min(x + r + 1, last)];
         sum -= out[std::max(x - r, 0)];
     }
-    for (int32_t x = 0; x < n; ++x) out[x] = table[scratch[x]];
+    for (; x < innerTo; ++x) {
+        scratch[x] = static_cast<uint16_t>(sum);
+        sum += static_cast<uint32_t>(out[x + r + 1]) - out[x - r];
+    }
+    for (; x < n; ++x) {
+        scratch[x] = static_cast<uint16_t>(sum);
+        sum += out[std::min(x + r + 1, last)];
+        sum -= out[std::max(x - r, 0)];
+    }
+    for (x = 0; x < n; ++x) out[x] = table[scratch[x]];
 }
 
 void LocalRangeRow(const uint8_t* const above[3], const uint8_t* const middle[3],
