@@ -171,16 +171,41 @@ std::vector<AE_StageOutput> RunBatch(cv::dnn::Net& net, const std::vector<cv::Ma
     return results;
 }
 
-std::vector<AE_FaceWindow> RunStage2(const cv::Mat& padded, const cv::Mat& padded180, cv::dnn::Net& net,
-                                     float threshold, const std::vector<AE_FaceWindow>& windows) {
+// The padded working image and its turned copies, each made on first use:
+// most photos have few windows, and many none that needs a turned copy.
+class TurnedViews {
+  public:
+    explicit TurnedViews(const cv::Mat& padded) : padded_(padded) {}
+    const cv::Mat& Upright() const { return padded_; }
+    const cv::Mat& UpsideDown() {
+        if (upsideDown_.empty()) cv::flip(padded_, upsideDown_, 0);
+        return upsideDown_;
+    }
+    const cv::Mat& Left() {
+        if (left_.empty()) cv::transpose(padded_, left_);
+        return left_;
+    }
+    const cv::Mat& Right() {
+        if (right_.empty()) cv::flip(Left(), right_, 0);
+        return right_;
+    }
+
+  private:
+    const cv::Mat& padded_;
+    cv::Mat upsideDown_, left_, right_;
+};
+
+std::vector<AE_FaceWindow> RunStage2(TurnedViews& views, cv::dnn::Net& net, float threshold,
+                                     const std::vector<AE_FaceWindow>& windows) {
     if (windows.empty()) return windows;
+    const cv::Mat& padded = views.Upright();
     const int H = padded.rows;
     std::vector<cv::Mat> patches;
     patches.reserve(windows.size());
     for (const AE_FaceWindow& win : windows) {
         const cv::Mat patch = std::fabs(win.angle) < kEpsilon
                                   ? padded(cv::Rect(win.x, win.y, win.w, win.h))
-                                  : padded180(cv::Rect(win.x, H - win.y - win.h, win.w, win.h));
+                                  : views.UpsideDown()(cv::Rect(win.x, H - win.y - win.h, win.w, win.h));
         patches.push_back(PreprocessPatch(patch, kStage2Size));
     }
     const auto results = RunBatch(net, patches, {"cls_prob", "rotate_cls_prob", "bbox_reg_2"}, 3);
@@ -193,10 +218,10 @@ std::vector<AE_FaceWindow> RunStage2(const cv::Mat& padded, const cv::Mat& padde
     return kept;
 }
 
-std::vector<AE_FaceWindow> RunStage3(const cv::Mat& padded, const cv::Mat& padded180, const cv::Mat& padded90,
-                                     const cv::Mat& paddedN90, cv::dnn::Net& net, float threshold,
+std::vector<AE_FaceWindow> RunStage3(TurnedViews& views, cv::dnn::Net& net, float threshold,
                                      const std::vector<AE_FaceWindow>& windows) {
     if (windows.empty()) return windows;
+    const cv::Mat& padded = views.Upright();
     const int H = padded.rows, W = padded.cols;
     std::vector<cv::Mat> patches;
     patches.reserve(windows.size());
@@ -205,11 +230,11 @@ std::vector<AE_FaceWindow> RunStage3(const cv::Mat& padded, const cv::Mat& padde
         if (Near(win.angle, 0.0))
             patch = padded(cv::Rect(win.x, win.y, win.w, win.h));
         else if (Near(win.angle, 90.0))
-            patch = padded90(cv::Rect(win.y, win.x, win.h, win.w));
+            patch = views.Left()(cv::Rect(win.y, win.x, win.h, win.w));
         else if (Near(win.angle, -90.0))
-            patch = paddedN90(cv::Rect(win.y, W - 1 - (win.x + win.w - 1), win.w, win.h));
+            patch = views.Right()(cv::Rect(win.y, W - 1 - (win.x + win.w - 1), win.w, win.h));
         else
-            patch = padded180(cv::Rect(win.x, H - win.y - win.h, win.w, win.h));
+            patch = views.UpsideDown()(cv::Rect(win.x, H - win.y - win.h, win.w, win.h));
         patches.push_back(PreprocessPatch(patch, kStage3Size));
     }
     const auto results = RunBatch(net, patches, {"cls_prob", "bbox_reg_3", "rotate_reg_3"}, 1);
@@ -453,20 +478,18 @@ bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
     cv::resize(color, resized, WorkingSize(color.rows, color.cols, strength), 0.0, 0.0, cv::INTER_LINEAR);
     cv::cvtColor(resized, resized, cv::COLOR_RGB2BGR);
 
-    cv::Mat padded, padded180, padded90, paddedN90;
+    cv::Mat padded;
     const int padRows = std::min(int(0.2 * resized.rows), 100);
     const int padCols = std::min(int(0.2 * resized.cols), 100);
     cv::copyMakeBorder(resized, padded, padRows, padRows, padCols, padCols, cv::BORDER_CONSTANT,
                        cv::Scalar());
-    cv::flip(padded, padded180, 0);
-    cv::transpose(padded, padded90);
-    cv::flip(padded90, paddedN90, 0);
+    TurnedViews views(padded);
 
     std::vector<AE_FaceWindow> windows = RunStage1(resized, padded, stage1, kStage1Threshold, scaleStep);
     windows = SuppressWindows(std::move(windows), true, 0.8f);
-    windows = RunStage2(padded, padded180, stage2, kStage2Threshold, windows);
+    windows = RunStage2(views, stage2, kStage2Threshold, windows);
     windows = SuppressWindows(std::move(windows), true, 0.8f);
-    windows = RunStage3(padded, padded180, padded90, paddedN90, stage3, kStage3Threshold, windows);
+    windows = RunStage3(views, stage3, kStage3Threshold, windows);
     windows = SuppressWindows(std::move(windows), false, 0.3f);
 
     WriteFaceRecords(std::move(windows), (padded.rows - resized.rows) / 2, (padded.cols - resized.cols) / 2,
