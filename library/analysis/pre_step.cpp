@@ -186,24 +186,31 @@ void CAE_PreStep::RowColumnProfiles() {
             rowProfiles[c].resize(h);
             columnProfiles[c].resize(w);
         }
-        columnSums.resize(w);
+        columnSums.resize(3 * w);
     } catch (const std::bad_alloc&) {
         return;  // no profiles; the score treats the edges as absent
     }
-    for (int c = 0; c < 3; ++c) {
-        std::fill(columnSums.begin(), columnSums.end(), 0u);
-        for (uint64_t y = 0; y < h; ++y) {
-            const RowAccess r = Row(y);
-            uint64_t sum = 0;
-            for (uint64_t x = 0; x < w; ++x) {
-                const uint8_t v = r.c[c][x * r.step];
-                sum += v;
-                columnSums[x] += v;
-            }
-            rowProfiles[c][y] = double(sum) / double(w);
+    // One pass over the image for all three channels; the column sums of
+    // channel c lie at c * w.
+    std::fill(columnSums.begin(), columnSums.end(), 0u);
+    uint32_t* const columns[3] = {columnSums.data(), columnSums.data() + w, columnSums.data() + 2 * w};
+    for (uint64_t y = 0; y < h; ++y) {
+        const RowAccess r = Row(y);
+        uint64_t sums[3] = {0, 0, 0};
+        for (uint64_t x = 0; x < w; ++x) {
+            const uint64_t at = x * r.step;
+            const uint8_t v0 = r.c[0][at], v1 = r.c[1][at], v2 = r.c[2][at];
+            sums[0] += v0;
+            sums[1] += v1;
+            sums[2] += v2;
+            columns[0][x] += v0;
+            columns[1][x] += v1;
+            columns[2][x] += v2;
         }
-        for (uint64_t x = 0; x < w; ++x) columnProfiles[c][x] = double(columnSums[x]) / double(h);
+        for (int c = 0; c < 3; ++c) rowProfiles[c][y] = double(sums[c]) / double(w);
     }
+    for (int c = 0; c < 3; ++c)
+        for (uint64_t x = 0; x < w; ++x) columnProfiles[c][x] = double(columns[c][x]) / double(h);
     profilesValid = true;
 }
 
