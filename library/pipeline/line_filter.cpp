@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -248,7 +247,7 @@ struct FilterBand {
     int64_t first = 0, end = 0;
     uint8_t* memory = nullptr;
     AlignedArray<uint8_t> ownMemory;
-    std::vector<uint8_t> saved;
+    AlignedArray<uint8_t> saved;  // not zeroed: every line read is copied in
     BandSource source;
 };
 
@@ -306,19 +305,16 @@ bool SaveNeighbourLines(const AE_LineFilter& filter, const uint8_t* source, cons
     // or the three channel rows one after the other.
     const int64_t span = pixel ? layout.channelOffset[2] + (n - 1) * layout.pixelStep + 1 : n;
     const int64_t lineBytes = pixel ? span : 3 * n;
-    try {
-        band.saved.resize(static_cast<size_t>((hi - lo + 1) * lineBytes));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    band.saved = MakeAlignedArray<uint8_t>(static_cast<size_t>((hi - lo + 1) * lineBytes));
+    if (!band.saved) return false;
     BandSource& src = band.source;
-    src.saved = band.saved.data();
+    src.saved = band.saved.get();
     src.savedFirst = lo;
     src.savedLineBytes = lineBytes;
     for (int c = 0; c < 3; ++c) src.savedOffset[c] = pixel ? layout.channelOffset[c] : c * n;
     for (int64_t line = lo; line <= hi; ++line) {
         if (line >= band.first && line < band.end) continue;
-        uint8_t* to = band.saved.data() + (line - lo) * lineBytes;
+        uint8_t* to = band.saved.get() + (line - lo) * lineBytes;
         if (pixel) {
             std::memcpy(to, source + line * layout.lineStep, static_cast<size_t>(span));
         } else {
