@@ -237,7 +237,7 @@ int CAE_NoiseReduction::Process(AE_Image& img) {
         VerticalSmooth9(window, b.SingleLine(kCr9), w, path);
         uint8_t* edge[3] = {b.SingleLine(kA2 + 2), b.SingleLine(kA2 + 1), b.SingleLine(kA2)};
         YccToRgbLine(edge[blue], edge[1], edge[red], b.RingLine(kY0 + 5, Slot(e, 12)), b.SingleLine(kCb9),
-                     b.SingleLine(kCr9), w);
+                     b.SingleLine(kCr9), w, path);
         AddGrainLines(grain, edge[0], edge[1], edge[2], w, e, monochromeFlag, path);
         AddGrainLines(grain, wide[0], wide[1], wide[2], w, e, monochromeFlag, path);
         const int32_t* v9 = b.Row(kVariance9);

@@ -90,7 +90,7 @@ class CAE_NoiseReduction {
 
     // Line kernels of the noise-reduction filter: the vector forms, or their
     // scalar references (identical bytes; for tests and benchmarks).
-    KernelPath kernelPath = KernelPath::Vector;
+    KernelPath kernelPath = KernelPath::Wide;
 
     // Line and row buffers of the noise-reduction step.
     NoiseReductionBuffers buffers;

@@ -78,7 +78,7 @@ template <int Taps>
 void FilterRows(const uint8_t* const* rows, const int16_t* w, uint8_t* out, int32_t count, KernelPath path) {
     int32_t done = 0;
 #if ZIRIDA_HAVE_SSE2
-    if (path == KernelPath::Vector) done = FilterRowsSse2<Taps>(rows, w, out, count);
+    if (UseSse2(path)) done = FilterRowsSse2<Taps>(rows, w, out, count);
 #endif
     FilterRowsScalar<Taps>(rows, w, out, done, count);
 }

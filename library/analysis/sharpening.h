@@ -38,7 +38,7 @@ class CAE_Sharpening {
     // Global sharpening of the image in place (global_sharpening.cpp): 0
     // when sharpened or when the strength is too small to matter; -1 when
     // the work storage cannot be allocated (the image is then unchanged).
-    int ProcessGlobal(AE_Image& img, KernelPath path = KernelPath::Vector);
+    int ProcessGlobal(AE_Image& img, KernelPath path = KernelPath::Wide);
 
     // Sharpening table t (0..3: A greens, B skin, C sky, D the rest), 256 x 256
     // bytes, row = pixel value, column = local mean.

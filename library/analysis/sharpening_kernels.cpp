@@ -5,6 +5,9 @@
 #if ZIRIDA_HAVE_SSE2
 #include <emmintrin.h>
 #endif
+#if ZIRIDA_HAVE_AVX2_FORMS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -68,11 +71,65 @@ int32_t SumSse2(const uint8_t* const* rows, const int16_t* w, uint8_t* out, int3
 }
 #endif
 
+#if ZIRIDA_HAVE_AVX2_FORMS
+// The 256-bit forms: 32 pixels per step, widened 16 at a time; packing
+// works within 128-bit halves, so the quadwords are put back in order.
+ZIRIDA_AVX2_TARGET inline __m256i WidenAt(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+ZIRIDA_AVX2_TARGET inline void StorePacked(uint8_t* p, __m256i lo, __m256i hi) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+}
+
+ZIRIDA_AVX2_TARGET int32_t LumaAvx2(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out,
+                                    int32_t count) {
+    const __m256i wr = _mm256_set1_epi16(77), wg = _mm256_set1_epi16(150), wb = _mm256_set1_epi16(29);
+    const __m256i round = _mm256_set1_epi16(128);
+    int32_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        __m256i half[2];
+        for (int h = 0; h < 2; ++h) {
+            __m256i v = _mm256_add_epi16(round, _mm256_mullo_epi16(WidenAt(r + x + 16 * h), wr));
+            v = _mm256_add_epi16(v, _mm256_mullo_epi16(WidenAt(g + x + 16 * h), wg));
+            v = _mm256_add_epi16(v, _mm256_mullo_epi16(WidenAt(b + x + 16 * h), wb));
+            half[h] = _mm256_srli_epi16(v, 8);
+        }
+        StorePacked(out + x, half[0], half[1]);
+    }
+    return x;
+}
+
+template <int Taps>
+ZIRIDA_AVX2_TARGET int32_t SumAvx2(const uint8_t* const* rows, const int16_t* w, uint8_t* out,
+                                   int32_t count) {
+    const __m256i round = _mm256_set1_epi16(128);
+    int32_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        __m256i lo = round, hi = round;
+        for (int t = 0; t < Taps; ++t) {
+            if (w[t] == 0) continue;
+            const __m256i wt = _mm256_set1_epi16(w[t]);
+            lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(WidenAt(rows[t] + x), wt));
+            hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(WidenAt(rows[t] + x + 16), wt));
+        }
+        StorePacked(out + x, _mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+    }
+    return x;
+}
+#endif
+
 template <int Taps>
 void Sum(const uint8_t* const* rows, const int16_t* w, uint8_t* out, int32_t count, KernelPath path) {
     int32_t from = 0;
-#if ZIRIDA_HAVE_SSE2
-    if (path == KernelPath::Vector) from = SumSse2<Taps>(rows, w, out, count);
+#if ZIRIDA_HAVE_AVX2_FORMS
+    if (UseAvx2(path))
+        from = SumAvx2<Taps>(rows, w, out, count);
+    else if (UseSse2(path))
+        from = SumSse2<Taps>(rows, w, out, count);
+#elif ZIRIDA_HAVE_SSE2
+    if (UseSse2(path)) from = SumSse2<Taps>(rows, w, out, count);
 #else
     (void)path;
 #endif
@@ -96,8 +153,13 @@ bool IsSharpeningBlurSize(int32_t taps) { return taps == 5 || taps == 9 || taps 
 void LumaLine(const uint8_t* blue, const uint8_t* green, const uint8_t* red, uint8_t* out, int32_t count,
               KernelPath path) {
     int32_t from = 0;
-#if ZIRIDA_HAVE_SSE2
-    if (path == KernelPath::Vector) from = LumaSse2(blue, green, red, out, count);
+#if ZIRIDA_HAVE_AVX2_FORMS
+    if (UseAvx2(path))
+        from = LumaAvx2(blue, green, red, out, count);
+    else if (UseSse2(path))
+        from = LumaSse2(blue, green, red, out, count);
+#elif ZIRIDA_HAVE_SSE2
+    if (UseSse2(path)) from = LumaSse2(blue, green, red, out, count);
 #else
     (void)path;
 #endif

@@ -468,7 +468,7 @@ void WindowSumKernel(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOu
                      KernelPath path) {
     if (n <= 0) return;
 #if ZIRIDA_HAVE_SSE2
-    if (path == KernelPath::Vector)
+    if (UseSse2(path))
         WindowSumsVector(add, remove, sumsOut, sumsIn, n);
     else
         WindowSumsScalar(add, remove, sumsOut, sumsIn, 0, n);
@@ -512,7 +512,7 @@ void LocalRangeRow(const uint8_t* const above[3], const uint8_t* const middle[3]
     }
     const int32_t from = f, to = n - f;
 #if ZIRIDA_HAVE_SSE2
-    if (path == KernelPath::Vector)
+    if (UseSse2(path))
         RangeInteriorVector(above, middle, below, f, from, to, range);
     else
         RangeInteriorScalar(above, middle, below, f, from, to, range);

@@ -134,7 +134,7 @@ const AE_TrilinearWeights kTrilinearWeights = MakeTrilinearWeights();
 void LookupLutRow(const uint8_t* table, const uint8_t* const in[3], uint8_t* const out[3], int32_t outStep,
                   int32_t count, KernelPath path) {
 #if ZIRIDA_HAVE_SSE2
-    if (path == KernelPath::Vector) {
+    if (UseSse2(path)) {
         LookupVector(table, in, out, outStep, count);
         return;
     }

@@ -35,28 +35,30 @@ TEST(NoiseReductionBuffers, RoundsTheWidthAndKeepsTheLayout) {
 
 TEST(ColumnSums, VectorAndScalarAgree) {
     std::mt19937 rng(7);
-    for (int32_t width : KernelTestWidths())
-        for (int offset : KernelTestOffsets()) {
-            const auto line = RandomBytes(rng, width + offset);
-            std::vector<int32_t> s[2], q[2];
-            for (int p = 0; p < 2; ++p) {
-                s[p].assign(width + 1, 1000);
-                q[p].assign(width + 1, 100000);
+    for (const NamedKernelPath& vector : VectorKernelPaths())
+        for (int32_t width : KernelTestWidths())
+            for (int offset : KernelTestOffsets()) {
+                const auto line = RandomBytes(rng, width + offset);
+                std::vector<int32_t> s[2], q[2];
+                for (int p = 0; p < 2; ++p) {
+                    s[p].assign(width + 1, 1000);
+                    q[p].assign(width + 1, 100000);
+                }
+                const KernelPath paths[2] = {KernelPath::Scalar, vector.path};
+                for (int p = 0; p < 2; ++p) {
+                    AddLineToColumnSums(s[p].data(), q[p].data(), line.data() + offset, width, paths[p]);
+                    AddLineToColumnSums(s[p].data(), q[p].data(), line.data(), width, paths[p]);
+                    SubtractLineFromColumnSums(s[p].data(), q[p].data(), line.data() + offset, width,
+                                               paths[p]);
+                }
+                EXPECT_EQ(s[0], s[1]) << vector.name << " " << width << "+" << offset;
+                EXPECT_EQ(q[0], q[1]) << vector.name << " " << width << "+" << offset;
+                for (int32_t x = 0; x < width; ++x) {
+                    ASSERT_EQ(s[0][x], 1000 + line[x]);
+                    ASSERT_EQ(q[0][x], 100000 + line[x] * line[x]);
+                }
+                EXPECT_EQ(s[1][width], 1000);  // nothing written past the count
             }
-            const KernelPath paths[2] = {KernelPath::Scalar, KernelPath::Vector};
-            for (int p = 0; p < 2; ++p) {
-                AddLineToColumnSums(s[p].data(), q[p].data(), line.data() + offset, width, paths[p]);
-                AddLineToColumnSums(s[p].data(), q[p].data(), line.data(), width, paths[p]);
-                SubtractLineFromColumnSums(s[p].data(), q[p].data(), line.data() + offset, width, paths[p]);
-            }
-            EXPECT_EQ(s[0], s[1]) << width << "+" << offset;
-            EXPECT_EQ(q[0], q[1]) << width << "+" << offset;
-            for (int32_t x = 0; x < width; ++x) {
-                ASSERT_EQ(s[0][x], 1000 + line[x]);
-                ASSERT_EQ(q[0][x], 100000 + line[x] * line[x]);
-            }
-            EXPECT_EQ(s[1][width], 1000);  // nothing written past the count
-        }
 }
 
 // Column sums of `lines` rows of an image and the brute-force box variance.
@@ -82,8 +84,10 @@ TEST(BoxVariance, MatchesTheBoxAndBothPathsAgree) {
             std::vector<int32_t> out[2] = {std::vector<int32_t>(width + 1, -7),
                                            std::vector<int32_t>(width + 1, -7)};
             ASSERT_TRUE(BoxVarianceRow(out[0].data(), s.data(), q.data(), width, radius, KernelPath::Scalar));
-            ASSERT_TRUE(BoxVarianceRow(out[1].data(), s.data(), q.data(), width, radius, KernelPath::Vector));
-            EXPECT_EQ(out[0], out[1]) << "r=" << radius << " w=" << width;
+            for (const NamedKernelPath& vector : VectorKernelPaths()) {
+                ASSERT_TRUE(BoxVarianceRow(out[1].data(), s.data(), q.data(), width, radius, vector.path));
+                EXPECT_EQ(out[0], out[1]) << vector.name << " r=" << radius << " w=" << width;
+            }
             EXPECT_EQ(out[0][width], -7);
             const double n = (2.0 * radius + 1) * (2.0 * radius + 1);
             for (int32_t x = 0; x < width; ++x) {
@@ -104,7 +108,7 @@ TEST(BoxVariance, ConstantImageIsZeroEverywhere) {
     std::vector<int32_t> s(width, 0), q(width, 0);
     const std::vector<uint8_t> row(width, 200);
     for (int r = 0; r < 2 * radius + 1; ++r) AddLineToColumnSums(s.data(), q.data(), row.data(), width);
-    for (KernelPath path : {KernelPath::Scalar, KernelPath::Vector}) {
+    for (KernelPath path : {KernelPath::Scalar, KernelPath::Vector, KernelPath::Wide}) {
         std::vector<int32_t> out(width, -1);
         ASSERT_TRUE(BoxVarianceRow(out.data(), s.data(), q.data(), width, radius, path));
         for (int32_t v : out) ASSERT_EQ(v, 0);
@@ -137,6 +141,13 @@ struct LineKernelCase {
 std::vector<uint8_t> RunRgbToYcc(const std::vector<std::vector<uint8_t>>& in, int32_t w, KernelPath path) {
     std::vector<uint8_t> out(3 * static_cast<size_t>(w) + 1);
     RgbToYccLine(in[0].data(), in[1].data(), in[2].data(), out.data(), out.data() + w, out.data() + 2 * w, w,
+                 path);
+    return out;
+}
+
+std::vector<uint8_t> RunYccToRgb(const std::vector<std::vector<uint8_t>>& in, int32_t w, KernelPath path) {
+    std::vector<uint8_t> out(3 * static_cast<size_t>(w) + 1);
+    YccToRgbLine(out.data(), out.data() + w, out.data() + 2 * w, in[0].data(), in[1].data(), in[2].data(), w,
                  path);
     return out;
 }
@@ -189,7 +200,7 @@ std::vector<uint8_t> RunAddGrain(const std::vector<std::vector<uint8_t>>& in, in
 
 class NoiseLineKernels : public ::testing::TestWithParam<LineKernelCase> {};
 
-TEST_P(NoiseLineKernels, VectorAndScalarGiveIdenticalBytes) {
+TEST_P(NoiseLineKernels, EveryVectorFormGivesTheScalarBytes) {
     const LineKernelCase& c = GetParam();
     std::mt19937 rng(11);
     for (int32_t width : KernelTestWidths()) {
@@ -198,14 +209,15 @@ TEST_P(NoiseLineKernels, VectorAndScalarGiveIdenticalBytes) {
         // Saturated lines reach the largest intermediate sums.
         if (width == 64)
             for (auto& line : in) std::fill(line.begin(), line.end(), 255);
-        EXPECT_EQ(c.run(in, width, KernelPath::Vector), c.run(in, width, KernelPath::Scalar))
-            << "width " << width;
+        const std::vector<uint8_t> reference = c.run(in, width, KernelPath::Scalar);
+        for (const NamedKernelPath& vector : VectorKernelPaths())
+            EXPECT_EQ(c.run(in, width, vector.path), reference) << vector.name << " width " << width;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kernels, NoiseLineKernels,
-    ::testing::Values(LineKernelCase{"RgbToYcc", 3, RunRgbToYcc},
+    ::testing::Values(LineKernelCase{"RgbToYcc", 3, RunRgbToYcc}, LineKernelCase{"YccToRgb", 3, RunYccToRgb},
                       LineKernelCase{"HorizontalSmooth25", 1, RunHorizontal<HorizontalSmooth25>},
                       LineKernelCase{"HorizontalSmooth9", 1, RunHorizontal<HorizontalSmooth9>},
                       LineKernelCase{"VerticalSmooth25", 25, RunVertical<25, VerticalSmooth25>},

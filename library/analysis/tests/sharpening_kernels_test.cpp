@@ -28,24 +28,24 @@ TEST_P(SharpeningKernels, VectorMatchesScalar) {
     for (int32_t w : KernelTestWidths()) {
         for (int off : KernelTestOffsets()) {
             std::vector<uint8_t> line = RandomBytes(rng, size_t(w + off));
-            std::vector<uint8_t> scalar = line, vector = line;
-            std::vector<uint8_t> scratch(size_t(w + p.taps + 16));
-            BlurRow(scalar.data() + off, scratch.data(), taps, p.taps, w, KernelPath::Scalar);
-            BlurRow(vector.data() + off, scratch.data(), taps, p.taps, w, KernelPath::Vector);
-            ASSERT_EQ(scalar, vector) << "row w=" << w << " off=" << off;
-
             std::vector<std::vector<uint8_t>> rows;
             std::vector<const uint8_t*> pointers;
             for (int t = 0; t < p.taps; ++t) rows.push_back(RandomBytes(rng, size_t(w + off)));
             for (auto& r : rows) pointers.push_back(r.data() + off);
-            std::vector<uint8_t> a(static_cast<size_t>(w)), b(static_cast<size_t>(w));
-            BlurColumns(pointers.data(), a.data(), taps, p.taps, w, KernelPath::Scalar);
-            BlurColumns(pointers.data(), b.data(), taps, p.taps, w, KernelPath::Vector);
-            ASSERT_EQ(a, b) << "columns w=" << w << " off=" << off;
-
-            LumaLine(pointers[0], pointers[1], pointers[2], a.data(), w, KernelPath::Scalar);
-            LumaLine(pointers[0], pointers[1], pointers[2], b.data(), w, KernelPath::Vector);
-            ASSERT_EQ(a, b) << "luma w=" << w << " off=" << off;
+            std::vector<uint8_t> scratch(size_t(w + p.taps + 16));
+            std::vector<uint8_t> scalar = line, columns(static_cast<size_t>(w)), luma(static_cast<size_t>(w));
+            BlurRow(scalar.data() + off, scratch.data(), taps, p.taps, w, KernelPath::Scalar);
+            BlurColumns(pointers.data(), columns.data(), taps, p.taps, w, KernelPath::Scalar);
+            LumaLine(pointers[0], pointers[1], pointers[2], luma.data(), w, KernelPath::Scalar);
+            for (const NamedKernelPath& form : VectorKernelPaths()) {
+                std::vector<uint8_t> vector = line, b(static_cast<size_t>(w));
+                BlurRow(vector.data() + off, scratch.data(), taps, p.taps, w, form.path);
+                ASSERT_EQ(scalar, vector) << form.name << " row w=" << w << " off=" << off;
+                BlurColumns(pointers.data(), b.data(), taps, p.taps, w, form.path);
+                ASSERT_EQ(columns, b) << form.name << " columns w=" << w << " off=" << off;
+                LumaLine(pointers[0], pointers[1], pointers[2], b.data(), w, form.path);
+                ASSERT_EQ(luma, b) << form.name << " luma w=" << w << " off=" << off;
+            }
         }
     }
 }

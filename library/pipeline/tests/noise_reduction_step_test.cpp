@@ -8,6 +8,7 @@
 
 #include "analysis/noise_estimation.h"
 #include "analysis/noise_reduction.h"
+#include "analysis/tests/kernel_test_data.h"
 #include "pipeline/correction_steps.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/image_buffers.h"
@@ -128,19 +129,22 @@ TEST(NoiseReductionStep, MonochromeImageStaysGrey) {
 }
 
 TEST(NoiseReductionStep, ScalarReferenceGivesTheSameBytes) {
-    Image vector(100, 60), scalar(100, 60);
-    std::mt19937 rng(21);
-    for (int64_t i = 0; i < vector.img->dataSize; ++i)
-        vector.img->data[i] = uint8_t(rng() % 64 + (i / 900) * 8);
-    std::memcpy(scalar.img->data, vector.img->data, size_t(vector.img->dataSize));
-    for (int level = 0; level < 4; ++level) {
-        CAE_NoiseReduction a(1, AV_PixelInt), b(1, AV_PixelInt);
-        b.kernelPath = KernelPath::Scalar;
-        a.noiseProbability = b.noiseProbability = 0.45 + 0.2 * level;
-        a.effectiveStrength = b.effectiveStrength = 0.9;
-        ASSERT_EQ(NoiseReductionStep(a, *vector.img), 0);
-        ASSERT_EQ(NoiseReductionStep(b, *scalar.img), 0);
-        ASSERT_EQ(vector.Bytes(), scalar.Bytes()) << "level " << level;
+    for (const NamedKernelPath& form : VectorKernelPaths()) {
+        Image vector(100, 60), scalar(100, 60);
+        std::mt19937 rng(21);
+        for (int64_t i = 0; i < vector.img->dataSize; ++i)
+            vector.img->data[i] = uint8_t(rng() % 64 + (i / 900) * 8);
+        std::memcpy(scalar.img->data, vector.img->data, size_t(vector.img->dataSize));
+        for (int level = 0; level < 4; ++level) {
+            CAE_NoiseReduction a(1, AV_PixelInt), b(1, AV_PixelInt);
+            a.kernelPath = form.path;
+            b.kernelPath = KernelPath::Scalar;
+            a.noiseProbability = b.noiseProbability = 0.45 + 0.2 * level;
+            a.effectiveStrength = b.effectiveStrength = 0.9;
+            ASSERT_EQ(NoiseReductionStep(a, *vector.img), 0);
+            ASSERT_EQ(NoiseReductionStep(b, *scalar.img), 0);
+            ASSERT_EQ(vector.Bytes(), scalar.Bytes()) << form.name << " level " << level;
+        }
     }
 }
 
