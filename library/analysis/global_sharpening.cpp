@@ -3,12 +3,22 @@
 // through the response curve folded with the strength into a byte table;
 // the result is added to all three channels, so colours keep their hue.
 //
-// One top-to-bottom pass over rings of K lines (K = 5, 9 or 25, the blur
+// A top-to-bottom pass over rings of K lines (K = 5, 9 or 25, the blur
 // widening with the image size and the resize scale): output line r is
 // written c = (K - 1) / 2 lines behind the input line r + c, so the image
 // is changed in place and every blur reads input values only.
+//
+// The rows are cut into bands that run in parallel under OpenCV's thread
+// setting, each with its own ring. A band reads the c rows above and below
+// it, which its neighbours overwrite: their luminance lines are taken before
+// any band writes, so the result is the same byte for byte whatever the
+// number of bands.
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "analysis/sharpening.h"
 #include "analysis/sharpening_kernels.h"
@@ -34,6 +44,89 @@ int32_t BlurTaps(double sigma) {
 
 inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
+// Shortest band worth its own ring: a band reads 2c rows besides its own.
+constexpr int64_t kMinBandRows = 32;
+
+// Everything a band reads, fixed for the whole image.
+struct GlobalPass {
+    ImageView view;
+    int32_t step;
+    int32_t first;  // byte of the first colour sample in a pixel (1 when alpha comes first)
+    int32_t w;
+    int64_t h;
+    int32_t taps;
+    int32_t c;
+    int32_t redFirst;
+    const int16_t* kernel;
+    const uint8_t* curve;
+    KernelPath path;
+
+    void Read(int64_t y, uint8_t* const channels[3]) const {
+        for (int n = 0; n < 3; ++n) {
+            const uint8_t* in = view.interleave == AV_PixelInt ? view.Row(y, first + n) : view.Row(y, n);
+            if (step == 1)
+                std::memcpy(channels[n], in, size_t(w));
+            else
+                for (int32_t x = 0; x < w; ++x) channels[n][x] = in[x * step];
+        }
+    }
+    void Write(int64_t y, const uint8_t* const channels[3]) const {
+        if (view.interleave == AV_PixelInt) {
+            InterleaveThreePlanes(view.Row(y, 0), channels, w, step == 3 ? 0 : (first == 1 ? 2 : 1));
+        } else {
+            for (int n = 0; n < 3; ++n) std::memcpy(view.Row(y, n), channels[n], size_t(w));
+        }
+    }
+    // Luminance of image row y, read through the three channel lines.
+    void Luma(int64_t y, uint8_t* const channels[3], uint8_t* out) const {
+        Read(y, channels);
+        LumaLine(channels[redFirst != 0 ? 2 : 0], channels[1], channels[redFirst != 0 ? 0 : 2], out, w, path);
+    }
+};
+
+struct GlobalBand {
+    int64_t first = 0;  // first output row
+    int64_t end = 0;    // one past the last output row
+    SharpeningLineBuffers* lines = nullptr;
+    uint8_t* scratch = nullptr;
+    // Luminance of rows first - c .. first - 1, then end .. end + c - 1
+    // (clamped to the image), taken before any band writes.
+    uint8_t* outside[2 * (kSmoothingTaps / 2)] = {};
+};
+
+void RunGlobalBand(const GlobalPass& p, const GlobalBand& b) {
+    const SharpeningLineBuffers& l = *b.lines;
+    uint8_t* const channels[3] = {l.Single(0), l.Single(1), l.Single(2)};
+    uint8_t* const detail = l.Single(3);
+    const uint8_t* ring[kSmoothingTaps];
+    int32_t j = 0;
+    for (int64_t r = b.first - 2 * p.c; r < b.end; ++r) {
+        // Row r + c enters the ring, from the image inside the band.
+        const int64_t in = r + p.c;
+        uint8_t* luma = l.SetA(j);
+        if (in < b.first)
+            std::memcpy(luma, b.outside[in - (b.first - p.c)], size_t(p.w));
+        else if (in >= b.end)
+            std::memcpy(luma, b.outside[p.c + (in - b.end)], size_t(p.w));
+        else
+            p.Luma(in, channels, luma);
+        uint8_t* blurred = l.SetB(j);
+        std::memcpy(blurred, luma, size_t(p.w));
+        BlurRow(blurred, b.scratch, p.kernel, p.taps, p.w, p.path);
+        if (r >= b.first) {
+            for (int32_t i = 0; i < p.taps; ++i) ring[i] = l.SetB((j + 1 + i) % p.taps);
+            BlurColumns(ring, detail, p.kernel, p.taps, p.w, p.path);
+            const uint8_t* y = l.SetA((j + p.c + 1) % p.taps);
+            for (int32_t x = 0; x < p.w; ++x) detail[x] = p.curve[Clamp255(y[x] - detail[x] + 128)];
+            p.Read(r, channels);
+            for (int n = 0; n < 3; ++n)
+                for (int32_t x = 0; x < p.w; ++x) channels[n][x] = Clamp255(channels[n][x] + detail[x] - 128);
+            p.Write(r, channels);
+        }
+        j = j + 1 == p.taps ? 0 : j + 1;
+    }
+}
+
 }  // namespace
 
 int CAE_Sharpening::ProcessGlobal(AE_Image& img, KernelPath path) {
@@ -52,10 +145,18 @@ int CAE_Sharpening::ProcessGlobal(AE_Image& img, KernelPath path) {
     const int32_t w = static_cast<int32_t>(img.width);
     const int64_t h = static_cast<int64_t>(img.height);
 
+    // Work storage, once per call: the instance's ring for the first band,
+    // one more per further band; each band's padded line for the horizontal
+    // blur and its 2c outside luminance lines.
+    const int64_t bands = std::max<int64_t>(1, std::min<int64_t>(cv::getNumThreads(), h / kMinBandRows));
     if (lineBuffers.SetLineBuffers(w, taps) != 0) return -1;
-    // The horizontal blur's padded line, once per call.
-    AlignedArray<uint8_t> scratch = MakeAlignedArray<uint8_t>(size_t(lineBuffers.LineWidth()) + 32);
-    if (!scratch) return -1;
+    std::vector<SharpeningLineBuffers> moreLines(static_cast<size_t>(bands - 1));
+    for (auto& l : moreLines)
+        if (l.SetLineBuffers(w, taps) != 0) return -1;
+    const size_t stride = size_t(lineBuffers.LineWidth());
+    const size_t bandBytes = stride + 32 + 2 * size_t(c) * stride;
+    AlignedArray<uint8_t> block = MakeAlignedArray<uint8_t>(bandBytes * size_t(bands));
+    if (!block) return -1;
 
     if (std::fabs(sigma - kernelSigma) > 0.01 || taps != kernelTaps) {
         BuildSmoothingKernel(smoothingKernel, sigma, taps);
@@ -69,47 +170,28 @@ int CAE_Sharpening::ProcessGlobal(AE_Image& img, KernelPath path) {
     ScaleDetailCurve(detailCurve, scaledCurve, scaledKey, s);
 
     const ImageView view = PixelsOf(img);
-    const int32_t step = view.Step();
-    const int32_t first = view.interleave == AV_PixelInt && placement == 2 ? 1 : 0;
-    uint8_t* const channels[3] = {lineBuffers.Single(0), lineBuffers.Single(1), lineBuffers.Single(2)};
-    uint8_t* const detail = lineBuffers.Single(3);
-    auto readLine = [&](int64_t y) {
-        for (int n = 0; n < 3; ++n) {
-            const uint8_t* in = view.interleave == AV_PixelInt ? view.Row(y, first + n) : view.Row(y, n);
-            if (step == 1)
-                std::copy(in, in + w, channels[n]);
-            else
-                for (int32_t x = 0; x < w; ++x) channels[n][x] = in[x * step];
+    const GlobalPass pass{view,        view.Step(), view.interleave == AV_PixelInt && placement == 2 ? 1 : 0,
+                          w,           h,           taps,
+                          c,           redFirst,    smoothingKernel,
+                          scaledCurve, path};
+    std::vector<GlobalBand> parts(static_cast<size_t>(bands));
+    for (int64_t i = 0; i < bands; ++i) {
+        GlobalBand& b = parts[size_t(i)];
+        b.first = h * i / bands;
+        b.end = h * (i + 1) / bands;
+        b.lines = i == 0 ? &lineBuffers : &moreLines[size_t(i - 1)];
+        uint8_t* p = block.get() + bandBytes * size_t(i);
+        b.scratch = p;
+        p += stride + 32;
+        uint8_t* const channels[3] = {b.lines->Single(0), b.lines->Single(1), b.lines->Single(2)};
+        for (int32_t k = 0; k < 2 * c; ++k, p += stride) {
+            b.outside[k] = p;
+            const int64_t row = k < c ? b.first - c + k : b.end + (k - c);
+            pass.Luma(std::clamp<int64_t>(row, 0, h - 1), channels, p);
         }
-    };
-    const uint8_t* red = channels[redFirst != 0 ? 0 : 2];
-    const uint8_t* blue = channels[redFirst != 0 ? 2 : 0];
-    const uint8_t* ring[kSmoothingTaps];
-
-    int32_t j = 0;
-    for (int64_t r = 1 - taps; r <= h - 1; ++r) {
-        readLine(std::clamp<int64_t>(r + c, 0, h - 1));
-        uint8_t* luma = lineBuffers.SetA(j);
-        uint8_t* blurred = lineBuffers.SetB(j);
-        LumaLine(blue, channels[1], red, luma, w, path);
-        std::copy(luma, luma + w, blurred);
-        BlurRow(blurred, scratch.get(), smoothingKernel, taps, w, path);
-        if (r >= 0) {
-            for (int32_t i = 0; i < taps; ++i) ring[i] = lineBuffers.SetB((j + 1 + i) % taps);
-            BlurColumns(ring, detail, smoothingKernel, taps, w, path);
-            const uint8_t* y = lineBuffers.SetA((j + c + 1) % taps);
-            for (int32_t x = 0; x < w; ++x) detail[x] = scaledCurve[Clamp255(y[x] - detail[x] + 128)];
-            readLine(r);
-            for (int n = 0; n < 3; ++n)
-                for (int32_t x = 0; x < w; ++x) channels[n][x] = Clamp255(channels[n][x] + detail[x] - 128);
-            if (view.interleave == AV_PixelInt) {
-                const uint8_t* const lines[3] = {channels[0], channels[1], channels[2]};
-                InterleaveThreePlanes(view.Row(r, 0), lines, w, step == 3 ? 0 : (first == 1 ? 2 : 1));
-            } else {
-                for (int n = 0; n < 3; ++n) std::copy(channels[n], channels[n] + w, view.Row(r, n));
-            }
-        }
-        j = j + 1 == taps ? 0 : j + 1;
     }
+    cv::parallel_for_(cv::Range(0, static_cast<int>(bands)), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) RunGlobalBand(pass, parts[size_t(i)]);
+    });
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "ga_correction.h"
 
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -53,40 +56,50 @@ void CAE_GaCorrection::AddGrainToLine(uint8_t* first, uint8_t* second, uint8_t* 
 int CAE_GaCorrection::Process(AE_Image& img) {
     const int32_t order = img.colorOrder;
     if (!grainTables_ || img.data == nullptr || order == AV_Gray || order == AV_CMYK ||
-        img.width > static_cast<uint64_t>(INT32_MAX - 16))
+        img.width > static_cast<uint64_t>(INT32_MAX - 16) ||
+        img.height > static_cast<uint64_t>(INT64_MAX / 4))
         return -1;
     const int32_t w = static_cast<int32_t>(img.width);
-    const int32_t n = RoundUpTo16(w);
-    if (n != lineWidth_) {
-        workLines_.reset();
-        lineWidth_ = 0;
-        workLines_ = MakeAlignedArray<uint8_t>(3 * static_cast<size_t>(n));
-        if (!workLines_) return -1;
-        lineWidth_ = n;
-    }
-    uint8_t* lines[3] = {workLines_.get(), workLines_.get() + n,
-                         workLines_.get() + 2 * static_cast<size_t>(n)};
     const int64_t h = static_cast<int64_t>(img.height);
+    // Every row takes its grain row alone, so the rows are cut into bands
+    // that run in parallel under OpenCV's thread setting; the bytes do not
+    // depend on the number of bands. Pixel-interleaved rows pass through
+    // three work lines per band, allocated once per call.
+    const int64_t bands = std::max<int64_t>(1, std::min<int64_t>(cv::getNumThreads(), h / 16));
+    const size_t n = static_cast<size_t>(RoundUpTo16(w));
+    AlignedArray<uint8_t> work;
+    if (interleave == AV_PixelInt) {
+        work = MakeAlignedArray<uint8_t>(3 * n * static_cast<size_t>(bands));
+        if (!work) return -1;
+    }
     const int64_t bpl = static_cast<int64_t>(img.bytesPerLine);
     const int32_t step = static_cast<int32_t>(InterleavedPixelBytes(order));
     const int32_t first = AE_Image::AlphaPlacement(order) == 2 ? 1 : 0;
     const int32_t layout = step == 3 ? 0 : (first == 0 ? 1 : 2);
-    for (int64_t y = 0; y < h; ++y) {
-        if (interleave == AV_PixelInt) {
-            uint8_t* row = img.data + y * bpl;
-            for (int32_t x = 0; x < w; ++x)
-                for (int k = 0; k < 3; ++k) lines[k][x] = row[static_cast<int64_t>(x) * step + first + k];
-            AddGrainToLine(lines[0], lines[1], lines[2], w, y, img.monochrome);
-            const uint8_t* const source[3] = {lines[0], lines[1], lines[2]};
-            InterleaveThreePlanes(row, source, w, layout);
-        } else {
-            // Line- and plane-interleaved rows are grained where they lie.
-            uint8_t* channel[3];
-            for (int k = 0; k < 3; ++k)
-                channel[k] =
-                    interleave == AV_LineInt ? img.data + (3 * y + k) * bpl : img.data + (k * h + y) * bpl;
-            AddGrainToLine(channel[0], channel[1], channel[2], w, y, img.monochrome);
+    const auto runBand = [&](int64_t band) {
+        uint8_t* lines[3] = {};
+        if (work)
+            for (int k = 0; k < 3; ++k) lines[k] = work.get() + (3 * static_cast<size_t>(band) + k) * n;
+        for (int64_t y = h * band / bands; y < h * (band + 1) / bands; ++y) {
+            if (interleave == AV_PixelInt) {
+                uint8_t* row = img.data + y * bpl;
+                for (int32_t x = 0; x < w; ++x)
+                    for (int k = 0; k < 3; ++k) lines[k][x] = row[static_cast<int64_t>(x) * step + first + k];
+                AddGrainToLine(lines[0], lines[1], lines[2], w, y, img.monochrome);
+                const uint8_t* const source[3] = {lines[0], lines[1], lines[2]};
+                InterleaveThreePlanes(row, source, w, layout);
+            } else {
+                // Line- and plane-interleaved rows are grained where they lie.
+                uint8_t* channel[3];
+                for (int k = 0; k < 3; ++k)
+                    channel[k] = interleave == AV_LineInt ? img.data + (3 * y + k) * bpl
+                                                          : img.data + (k * h + y) * bpl;
+                AddGrainToLine(channel[0], channel[1], channel[2], w, y, img.monochrome);
+            }
         }
-    }
+    };
+    cv::parallel_for_(cv::Range(0, static_cast<int>(bands)), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) runBand(i);
+    });
     return 0;
 }

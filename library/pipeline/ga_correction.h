@@ -24,7 +24,8 @@ class CAE_GaCorrection {
     void SetStrengths(double strength);
 
     // Adds the grain to every row of the image in place (three colour
-    // channels; an alpha byte stays).  0; -1 when the work lines cannot be
+    // channels; an alpha byte stays), in bands of rows under OpenCV's thread
+    // setting with the same bytes for any count.  0; -1 when the work lines cannot be
     // allocated, the grain tables are missing or the image has no three
     // colour channels.
     int Process(AE_Image& img);
@@ -48,14 +49,12 @@ class CAE_GaCorrection {
 
     int32_t tableBuilds = 0;  // how often the grain tables were built
     // Grain kernel: the vector form or its scalar reference (identical bytes).
-    KernelPath kernelPath = KernelPath::Vector;
+    KernelPath kernelPath = KernelPath::Wide;
 
   private:
     void BuildGrainTables();
 
     AlignedArray<uint8_t> grainTables_;
-    AlignedArray<uint8_t> workLines_;  // three lines of lineWidth_ bytes
-    int32_t lineWidth_ = 0;
     double builtLuma_ = -1.0;  // amplitudes the tables are built for
     double builtChroma_ = -1.0;
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
+
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "analysis/sharpening.h"
+#include "analysis/tests/kernel_test_data.h"
 #include "analysis/tests/sharpening_test_image.h"
 
 namespace {
@@ -101,6 +104,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, GlobalSharpeningBlur,
                                            BlurCase{"TwelveMegapixels", 12.0, 1.0, 9},
                                            BlurCase{"HundredMegapixels", 100.0, 1.0, 25}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Bands cut where the ring of each blur size reaches across them: one band
+// and several give the same bytes, on every vector form and the scalar
+// reference.
+TEST_P(GlobalSharpeningBlur, ThreadCountAndPathDoNotChangeTheResult) {
+    const BlurCase& p = GetParam();
+    const int threads = cv::getNumThreads();
+    std::mt19937 rng(p.taps);
+    SharpeningTestImage one(70, 150);
+    for (auto& v : one.pixels) v = uint8_t(rng() % 96 + 80);
+    one.img.inputMegapixels = p.megapixels;
+    one.img.resizeFactorX = one.img.resizeFactorY = p.scale;
+    cv::setNumThreads(1);
+    ASSERT_EQ(Sharpening(0.8f)->ProcessGlobal(one.img, KernelPath::Scalar), 0);
+    std::vector<NamedKernelPath> forms = VectorKernelPaths();
+    forms.push_back({"scalar", KernelPath::Scalar});
+    for (const NamedKernelPath& form : forms) {
+        SharpeningTestImage many(70, 150);
+        std::mt19937 same(p.taps);
+        for (auto& v : many.pixels) v = uint8_t(same() % 96 + 80);
+        many.img.inputMegapixels = p.megapixels;
+        many.img.resizeFactorX = many.img.resizeFactorY = p.scale;
+        cv::setNumThreads(4);
+        auto s = Sharpening(0.8f);
+        ASSERT_EQ(s->ProcessGlobal(many.img, form.path), 0);
+        EXPECT_EQ(s->kernelTaps, p.taps);
+        EXPECT_EQ(many.pixels, one.pixels) << form.name;
+    }
+    cv::setNumThreads(threads);
+}
 
 TEST(GlobalSharpening, WeakenedSharpeningFactorHalvesTheStrength) {
     auto s = Sharpening(0.5f);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -115,6 +117,28 @@ TEST(GaStep, FlatGreyVariesWithTheTilePeriod) {
     EXPECT_GT(changed, 132 * 172);
 }
 
+// Bands of rows run in parallel: one thread and four give the same bytes,
+// with the work lines of pixel-interleaved rows and in place for planes.
+TEST(GaStep, ThreadCountDoesNotChangeTheResult) {
+    const int threads = cv::getNumThreads();
+    for (int32_t interleave : {AV_PixelInt, AV_PlaneInt}) {
+        const int32_t order = interleave == AV_PixelInt ? AV_BGRA : AV_BGR;
+        GrainImage one(150, 200, order, interleave), many(150, 200, order, interleave);
+        for (int64_t i = 0; i < one.img->dataSize; ++i)
+            one.img->data[i] = many.img->data[i] = uint8_t(i * 7 % 251);
+        const std::vector<uint8_t> before = one.Bytes();
+        CAE_GaCorrection ga(0, interleave);
+        ga.SetStrengths(1.0);
+        cv::setNumThreads(1);
+        ASSERT_EQ(GaStep(ga, *one.img), 0);
+        cv::setNumThreads(4);
+        ASSERT_EQ(GaStep(ga, *many.img), 0);
+        cv::setNumThreads(threads);
+        EXPECT_NE(one.Bytes(), before);
+        EXPECT_EQ(one.Bytes(), many.Bytes()) << "interleave " << interleave;
+    }
+}
+
 TEST(GaStep, MonochromeImageStaysGrey) {
     CAE_GaCorrection ga(0, AV_PixelInt);
     GrainImage im(64, 40, AV_BGR);
@@ -177,11 +201,12 @@ TEST_P(GaStepLayouts, MatchPixelInterleavedRgb) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, GaStepLayouts,
     ::testing::Values(GrainLayoutCase{"RgbScalar", AV_RGB, AV_PixelInt, KernelPath::Scalar},
-                      GrainLayoutCase{"Bgr", AV_BGR, AV_PixelInt, KernelPath::Vector},
-                      GrainLayoutCase{"RgbLines", AV_RGB, AV_LineInt, KernelPath::Vector},
-                      GrainLayoutCase{"RgbPlanes", AV_RGB, AV_PlaneInt, KernelPath::Vector},
-                      GrainLayoutCase{"Rgba", AV_RGBA, AV_PixelInt, KernelPath::Vector},
-                      GrainLayoutCase{"Abgr", AV_ABGR, AV_PixelInt, KernelPath::Vector}),
+                      GrainLayoutCase{"RgbVector128", AV_RGB, AV_PixelInt, KernelPath::Vector},
+                      GrainLayoutCase{"Bgr", AV_BGR, AV_PixelInt, KernelPath::Wide},
+                      GrainLayoutCase{"RgbLines", AV_RGB, AV_LineInt, KernelPath::Wide},
+                      GrainLayoutCase{"RgbPlanes", AV_RGB, AV_PlaneInt, KernelPath::Wide},
+                      GrainLayoutCase{"Rgba", AV_RGBA, AV_PixelInt, KernelPath::Wide},
+                      GrainLayoutCase{"Abgr", AV_ABGR, AV_PixelInt, KernelPath::Wide}),
     [](const ::testing::TestParamInfo<GrainLayoutCase>& info) { return info.param.name; });
 
 }  // namespace
