@@ -26,6 +26,17 @@ void ClearPending(AE_Image& img, uint16_t bits) {
     img.pendingSteps = static_cast<uint16_t>(img.pendingSteps & ~bits);
 }
 
+// A step that clears its pending bit and sets its done bit on the image it
+// ran on: after a resize-first copy that is the destination, while every
+// later check and the results read the working image, so the bits are
+// carried over to it.
+void CarryStepBits(const AE_Image& ran, AE_Image& working, uint16_t pending, uint32_t done) {
+    if (&ran == &working) return;
+    working.pendingSteps =
+        static_cast<uint16_t>((working.pendingSteps & ~pending) | (ran.pendingSteps & pending));
+    working.doneMask |= ran.doneMask & done;
+}
+
 int16_t Flag(uint32_t mask, uint32_t bit) { return (mask & bit) != 0 ? 1 : 0; }
 
 // The steps of one call (steps 2 to 15); the caller stores the end time.
@@ -65,11 +76,13 @@ class CorrectionRun {
             if (ResizeStep(*h_.resize, *h_.colorManagement, w_, *o) != 0) return FailResize(*o);
             c = o;
         }
-        if ((w_.pendingSteps & kPendingNoiseReduction) != 0 &&
-            NoiseReductionStep(*h_.noiseReduction, *c) < 0) {
-            PrintErrorText(h_.lastError, "%s (%s-%s)", Text(AV_MsgFuncCorrect), Text(AV_MsgNoiseReduction),
-                           Text(AV_MsgError));
-            return Fail(*o, AV_ErrNoiseReduction);
+        if ((w_.pendingSteps & kPendingNoiseReduction) != 0) {
+            if (NoiseReductionStep(*h_.noiseReduction, *c) < 0) {
+                PrintErrorText(h_.lastError, "%s (%s-%s)", Text(AV_MsgFuncCorrect),
+                               Text(AV_MsgNoiseReduction), Text(AV_MsgError));
+                return Fail(*o, AV_ErrNoiseReduction);
+            }
+            CarryStepBits(*c, w_, kPendingNoiseReduction, kDoneNoiseReduction);
         }
         if ((w_.pendingSteps & kPendingEnhancement) != 0) {
             r = EnhancementStep(*h_.core, *c, *c, h_.pars.ProcessingSequence);
@@ -93,8 +106,11 @@ class CorrectionRun {
         if (sequence != kSequenceRedEyeFirst && (w_.pendingSteps & kPendingRedEye) != 0) {
             if (RedEyeStep(*h_.redEye, w_, *c) < 0) return FailRedEye(*o);
         }
-        if ((w_.pendingSteps & kPendingLocalSharpening) != 0 && LocalSharpeningStep(*h_.sharpening, *c) < 0)
-            return FailWith(*o, AV_ErrSharpening, AV_MsgLocalSharpening);
+        if ((w_.pendingSteps & kPendingLocalSharpening) != 0) {
+            if (LocalSharpeningStep(*h_.sharpening, *c) < 0)
+                return FailWith(*o, AV_ErrSharpening, AV_MsgLocalSharpening);
+            CarryStepBits(*c, w_, kPendingLocalSharpening, kDoneLocalSharpening);
+        }
         if (resizeNeeded && sequence != kSequenceResizeFirst && c != o) {
             if (ResizeStep(*h_.resize, *h_.colorManagement, *c, *o) != 0) return FailResize(*o);
         }

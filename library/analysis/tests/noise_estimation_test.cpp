@@ -14,6 +14,7 @@
 #include "analysis/noise_reduction.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/image_buffers.h"
+#include "pipeline/image_view.h"
 #include "pipeline/step_masks.h"
 
 namespace {
@@ -260,5 +261,76 @@ TEST(EstimateNoiseStrength, AddedNoiseRaisesFeaturesAndProbability) {
     EXPECT_GT(results[1].initialProbability, results[0].initialProbability);
     EXPECT_GE(results[1].lumaPeak, results[0].lumaPeak);
 }
+
+// The same picture in every colour order and layout the step reads: the
+// block statistics, and so the whole estimate, do not depend on where the
+// channels lie. An alpha byte of 255 would count as clipped if it were read
+// as a colour, one of 0 as dark.
+struct EstimateLayoutCase {
+    const char* name;
+    int32_t order;
+    int32_t interleave;
+    uint8_t alpha;
+};
+
+class NoiseEstimateLayouts : public ::testing::TestWithParam<EstimateLayoutCase> {};
+
+TEST_P(NoiseEstimateLayouts, MatchPixelInterleavedRgb) {
+    const EstimateLayoutCase& c = GetParam();
+    Picture reference = Gradient(320, 256, 3.0, 5);
+    // Byte (or line, or plane) of red, green, blue and alpha for the order.
+    const bool redFirst = c.order == AV_RGB || c.order == AV_RGBA || c.order == AV_ARGB;
+    const int first = AE_Image::AlphaPlacement(c.order) == 2 ? 1 : 0;
+    const int alphaAt = AE_Image::AlphaPlacement(c.order) == 2 ? 0 : 3;
+    const int at[3] = {first + (redFirst ? 0 : 2), first + 1, first + (redFirst ? 2 : 0)};
+    AE_Image img;
+    ASSERT_EQ(AllocateImagePixels(img, 320, 256, c.order, c.interleave, false), 0);
+    const ImageView view = PixelsOf(img);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* rgb = reference.img->data + y * reference.img->bytesPerLine + x * 3;
+            for (int k = 0; k < 3; ++k) {
+                if (c.interleave == AV_PixelInt)
+                    view.Row(y, 0)[x * view.Step() + at[k]] = rgb[k];
+                else
+                    view.Row(y, at[k])[x] = rgb[k];
+            }
+            if (view.Step() == 4) view.Row(y, 0)[x * 4 + alphaAt] = c.alpha;
+        }
+    img.monochrome = 0;
+
+    CAE_NoiseReduction expected(1, AV_PixelInt), noise(redFirst ? 1 : 0, c.interleave);
+    for (auto* n : {&expected, &noise}) n->SetStrengths(0.6, 0.6, 1);
+    for (AE_Image* i : {reference.img.get(), &img}) {
+        i->zclass = 5;
+        i->meanBrightness = 120.0f;
+    }
+    ASSERT_EQ(EstimateNoiseStrength(expected, *reference.img), 0);
+    ASSERT_EQ(EstimateNoiseStrength(noise, img), 0);
+    EXPECT_GT(expected.usableBlocks, 0);
+    EXPECT_EQ(noise.usableBlocks, expected.usableBlocks);
+    EXPECT_EQ(noise.meanLumaNoise, expected.meanLumaNoise);
+    EXPECT_EQ(noise.meanChromaNoise, expected.meanChromaNoise);
+    EXPECT_EQ(noise.chromaRatio, expected.chromaRatio);
+    EXPECT_EQ(noise.noiseEstimate, expected.noiseEstimate);
+    EXPECT_EQ(noise.noiseProbability, expected.noiseProbability);
+    EXPECT_EQ(noise.effectiveStrength, expected.effectiveStrength);
+    FreeImagePixels(img);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, NoiseEstimateLayouts,
+                         ::testing::Values(EstimateLayoutCase{"Bgr", AV_BGR, AV_PixelInt, 0},
+                                           EstimateLayoutCase{"BgraOpaque", AV_BGRA, AV_PixelInt, 255},
+                                           EstimateLayoutCase{"BgraClear", AV_BGRA, AV_PixelInt, 0},
+                                           EstimateLayoutCase{"RgbaOpaque", AV_RGBA, AV_PixelInt, 255},
+                                           EstimateLayoutCase{"AbgrOpaque", AV_ABGR, AV_PixelInt, 255},
+                                           EstimateLayoutCase{"ArgbClear", AV_ARGB, AV_PixelInt, 0},
+                                           EstimateLayoutCase{"RgbLines", AV_RGB, AV_LineInt, 0},
+                                           EstimateLayoutCase{"BgrLines", AV_BGR, AV_LineInt, 0},
+                                           EstimateLayoutCase{"RgbPlanes", AV_RGB, AV_PlaneInt, 0},
+                                           EstimateLayoutCase{"BgrPlanes", AV_BGR, AV_PlaneInt, 0}),
+                         [](const ::testing::TestParamInfo<EstimateLayoutCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -61,6 +61,8 @@ void FillColourful(Picture& p, uint32_t seed) {
 
 std::string Msg(int32_t id) { return StoredMsgText(id); }
 
+double ClampOf(double v) { return v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v); }
+
 class ProcessExportTest : public HandleTest {
   protected:
     void SetPars(const std::function<void(AV_EnhancePars&)>& change) {
@@ -428,6 +430,55 @@ TEST(ProcessExportOrders, BgrAndRgbInstancesGiveTheSamePicture) {
     EXPECT_EQ(differing, 0u);
 }
 
+// The noise strength the analysis reports for one noisy picture does not
+// depend on the colour order of its record or on an alpha byte, whatever
+// value the alpha bytes hold.
+TEST(ProcessExportOrders, NoiseStrengthIsTheSameInEveryOrder) {
+    struct OrderRow {
+        const char* name;
+        int32_t order;
+        int32_t instanceOrder;
+        int red, green, blue, alpha;  // byte of each in a pixel (alpha -1: none)
+    };
+    const OrderRow rows[] = {
+        {"Rgb", AV_RGB, AV_RGB, 0, 1, 2, -1},  {"Bgr", AV_BGR, AV_BGR, 2, 1, 0, -1},
+        {"Bgra", AV_BGRA, AV_BGR, 2, 1, 0, 3}, {"Rgba", AV_RGBA, AV_RGB, 0, 1, 2, 3},
+        {"Abgr", AV_ABGR, AV_BGR, 3, 2, 1, 0}, {"Argb", AV_ARGB, AV_RGB, 1, 2, 3, 0},
+    };
+    std::mt19937 rng(31);
+    std::normal_distribution<double> noise(0.0, 5.0);
+    const int w = 320, h = 240;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(ClampOf(70.0 + double(i / 3 % w) * 100.0 / w + 20.0 * double(i % 3) + noise(rng)));
+    double reference = -1.0;
+    for (const OrderRow& row : rows) {
+        for (uint8_t alpha : {uint8_t(0), uint8_t(255)}) {
+            if (row.alpha < 0 && alpha != 0) continue;
+            const int bytes = row.alpha < 0 ? 3 : 4;
+            Picture p(w, h, row.order, bytes);
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                uint8_t* q = p.pixels.data() + i * bytes;
+                q[row.red] = rgb[i * 3];
+                q[row.green] = rgb[i * 3 + 1];
+                q[row.blue] = rgb[i * 3 + 2];
+                if (row.alpha >= 0) q[row.alpha] = alpha;
+            }
+            AV_EnhanceHandle* handle = trackdonaldtick(row.instanceOrder, AV_PixelInt);
+            ASSERT_NE(handle, nullptr);
+            AV_EnhancePars pars;
+            donalddilbertgustav(handle, &pars);
+            pars.NoiseRedMode = 1;
+            ASSERT_EQ(gundelclarabelladaisy(handle, &pars), 0);
+            EXPECT_EQ(mickeydanielcarl(handle, &p.img), 0) << row.name;
+            trickdonaldtrick(handle);
+            if (reference < 0.0) reference = p.img.NoiseStrength;
+            EXPECT_GT(p.img.NoiseStrength, 0.0) << row.name;
+            EXPECT_EQ(p.img.NoiseStrength, reference) << row.name << " alpha " << int(alpha);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Destinations.
 
@@ -460,6 +511,31 @@ TEST_F(ProcessExportTest, ResizeFirstCorrectsTheDestinationOnly) {
     ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
     EXPECT_EQ(s.pixels, original);
     EXPECT_NE(d.pixels, original);
+}
+
+// The steps that run on the destination after a resize-first copy report to
+// the working image, like the others: their done flags reach both records
+// and no pending bit stays behind for a later call. The 128 x 96 source is
+// too small for local sharpening unless it has been resized first.
+TEST_F(ProcessExportTest, StepsAfterAResizeFirstReportTheirResults) {
+    for (int32_t sequence : {0, 2}) {
+        const int16_t sharpened = sequence == 2 ? 1 : 0;
+        SetPars([sequence](AV_EnhancePars& p) {
+            p.ProcessingSequence = sequence;
+            p.SHPmode = 1;
+            p.NoiseRedMode = 2;
+            p.nrstrength = 1.0f;
+        });
+        Picture s(128, 96), d(64, 48);
+        FillColourful(s, 23);
+        ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), 0) << LastError();
+        for (const AV_Image* img : {&s.img, &d.img}) {
+            EXPECT_EQ(img->NrApplied, 1) << "sequence " << sequence;
+            EXPECT_EQ(img->LocalShpApplied, sharpened) << "sequence " << sequence;
+        }
+        EXPECT_EQ(s.Engine().pendingSteps & (kPendingNoiseReduction | kPendingLocalSharpening), 0)
+            << "sequence " << sequence;
+    }
 }
 
 TEST_F(ProcessExportTest, FailingStepStoresTheEndTime) {
