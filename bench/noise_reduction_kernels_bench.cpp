@@ -1,10 +1,12 @@
 // Column sums and box variance of the noise reduction, and the whole
-// noise-reduction step on a 12-megapixel photo, scalar reference and vector
-// form side by side, beside OpenCV's bilateral filter (d = 9) on the same
-// photo as the reference.  Throughput in megapixels per second.
+// noise-reduction step on a 12-megapixel photo, scalar reference, 128-bit
+// (SSE2) and 256-bit (AVX2) forms side by side, beside OpenCV's bilateral
+// filter (d = 9) on the same photo as the reference, on one thread and on
+// OpenCV's thread setting.  Throughput in megapixels per second.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <vector>
@@ -28,7 +30,15 @@ std::vector<uint8_t> Lines() {
     return v;
 }
 
+// False (and the benchmark skipped) when the processor lacks the form.
+bool Runs(benchmark::State& state, KernelPath path) {
+    if (path != KernelPath::Wide || CpuHasAvx2()) return true;
+    state.SkipWithError("no AVX2 on this processor");
+    return false;
+}
+
 void ColumnSums(benchmark::State& state, KernelPath path) {
+    if (!Runs(state, path)) return;
     const auto lines = Lines();
     std::vector<int32_t> s(kWidth, 0), q(kWidth, 0);
     for (auto _ : state) {
@@ -43,6 +53,7 @@ void ColumnSums(benchmark::State& state, KernelPath path) {
 }
 
 void BoxVariance(benchmark::State& state, KernelPath path) {
+    if (!Runs(state, path)) return;
     const int radius = static_cast<int>(state.range(0));
     const auto lines = Lines();
     std::vector<int32_t> s(kWidth, 0), q(kWidth, 0), out(kWidth);
@@ -75,6 +86,7 @@ std::vector<uint8_t> Photo() {
 }
 
 void NoiseReductionStepOnPhoto(benchmark::State& state, KernelPath path) {
+    if (!Runs(state, path)) return;
     const std::vector<uint8_t> photo = Photo();
     std::vector<uint8_t> pixels = photo;
     std::unique_ptr<AE_Image> img(new AE_Image());
@@ -102,34 +114,44 @@ void NoiseReductionStepOnPhoto(benchmark::State& state, KernelPath path) {
 }
 
 void BM_NoiseReductionStep_Scalar(benchmark::State& s) { NoiseReductionStepOnPhoto(s, KernelPath::Scalar); }
-void BM_NoiseReductionStep_Vector(benchmark::State& s) { NoiseReductionStepOnPhoto(s, KernelPath::Vector); }
+void BM_NoiseReductionStep_Sse2(benchmark::State& s) { NoiseReductionStepOnPhoto(s, KernelPath::Vector); }
+void BM_NoiseReductionStep_Avx2(benchmark::State& s) { NoiseReductionStepOnPhoto(s, KernelPath::Wide); }
 
+// Argument: OpenCV threads (0: its setting as it stands).
 void BM_OpenCvBilateralFilter_D9(benchmark::State& state) {
     std::vector<uint8_t> photo = Photo();
     const cv::Mat src(kPhotoHeight, kPhotoWidth, CV_8UC3, photo.data());
     cv::Mat dst;
+    const int before = cv::getNumThreads();
+    if (state.range(0) > 0) cv::setNumThreads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         cv::bilateralFilter(src, dst, 9, 75.0, 75.0);
         benchmark::DoNotOptimize(dst.data);
     }
+    cv::setNumThreads(before);
     state.counters["Mpix"] = benchmark::Counter(double(kPhotoWidth) * kPhotoHeight / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ColumnSums_Scalar(benchmark::State& s) { ColumnSums(s, KernelPath::Scalar); }
-void BM_ColumnSums_Vector(benchmark::State& s) { ColumnSums(s, KernelPath::Vector); }
+void BM_ColumnSums_Sse2(benchmark::State& s) { ColumnSums(s, KernelPath::Vector); }
+void BM_ColumnSums_Avx2(benchmark::State& s) { ColumnSums(s, KernelPath::Wide); }
 void BM_BoxVariance_Scalar(benchmark::State& s) { BoxVariance(s, KernelPath::Scalar); }
-void BM_BoxVariance_Vector(benchmark::State& s) { BoxVariance(s, KernelPath::Vector); }
+void BM_BoxVariance_Sse2(benchmark::State& s) { BoxVariance(s, KernelPath::Vector); }
+void BM_BoxVariance_Avx2(benchmark::State& s) { BoxVariance(s, KernelPath::Wide); }
 
 }  // namespace
 
 BENCHMARK(BM_ColumnSums_Scalar);
-BENCHMARK(BM_ColumnSums_Vector);
+BENCHMARK(BM_ColumnSums_Sse2);
+BENCHMARK(BM_ColumnSums_Avx2);
 BENCHMARK(BM_BoxVariance_Scalar)->Arg(4)->Arg(8);
-BENCHMARK(BM_BoxVariance_Vector)->Arg(4)->Arg(8);
+BENCHMARK(BM_BoxVariance_Sse2)->Arg(4)->Arg(8);
+BENCHMARK(BM_BoxVariance_Avx2)->Arg(4)->Arg(8);
 
 BENCHMARK(BM_NoiseReductionStep_Scalar)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NoiseReductionStep_Vector)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenCvBilateralFilter_D9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NoiseReductionStep_Sse2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NoiseReductionStep_Avx2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCvBilateralFilter_D9)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -3,8 +3,9 @@
 // the table rule has no vector form, throughput in table megabytes per
 // second) and the local and global sharpening steps on a 12-megapixel
 // photo (megapixels per second; the global step with its scalar line
-// kernels and with their vector forms, the local step with one band of
-// lines and with OpenCV's thread setting).
+// kernels and with their 128-bit and 256-bit vector forms in one band, and
+// with the widest form and OpenCV's thread setting; the local step with one
+// band of lines and with OpenCV's thread setting).
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
 
@@ -84,11 +85,17 @@ void LocalSharpening(benchmark::State& state, int threads) {
         benchmark::Counter(kWidth * double(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void GlobalSharpening(benchmark::State& state, KernelPath path) {
+void GlobalSharpening(benchmark::State& state, KernelPath path, int threads) {
+    if (path == KernelPath::Wide && !CpuHasAvx2()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
     const std::vector<uint8_t> photo = Photo();
     std::vector<uint8_t> pixels = photo;
     auto s = std::make_unique<CAE_Sharpening>(1, AV_PixelInt);
     s->SetStrengths(0.5f, 0.5f);
+    const int before = cv::getNumThreads();
+    if (threads > 0) cv::setNumThreads(threads);
     for (auto _ : state) {
         AE_Image img;
         Describe(img, pixels);
@@ -96,14 +103,17 @@ void GlobalSharpening(benchmark::State& state, KernelPath path) {
         benchmark::DoNotOptimize(pixels.data());
         img.data = nullptr;
     }
+    cv::setNumThreads(before);
     state.counters["Mpix"] =
         benchmark::Counter(kWidth * double(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_LocalSharpening_OneBand(benchmark::State& s) { LocalSharpening(s, 1); }
 void BM_LocalSharpening_Threads(benchmark::State& s) { LocalSharpening(s, 0); }
-void BM_GlobalSharpening_Scalar(benchmark::State& s) { GlobalSharpening(s, KernelPath::Scalar); }
-void BM_GlobalSharpening_Vector(benchmark::State& s) { GlobalSharpening(s, KernelPath::Vector); }
+void BM_GlobalSharpening_Scalar(benchmark::State& s) { GlobalSharpening(s, KernelPath::Scalar, 1); }
+void BM_GlobalSharpening_Sse2(benchmark::State& s) { GlobalSharpening(s, KernelPath::Vector, 1); }
+void BM_GlobalSharpening_Avx2(benchmark::State& s) { GlobalSharpening(s, KernelPath::Wide, 1); }
+void BM_GlobalSharpening_Avx2Threads(benchmark::State& s) { GlobalSharpening(s, KernelPath::Wide, 0); }
 
 }  // namespace
 
@@ -111,6 +121,8 @@ BENCHMARK(BM_BuildSharpeningTables);
 BENCHMARK(BM_LocalSharpening_OneBand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocalSharpening_Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlobalSharpening_Scalar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlobalSharpening_Vector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalSharpening_Sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalSharpening_Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalSharpening_Avx2Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
