@@ -7,7 +7,8 @@
 
 // Rejection bit of a test that later stages may overturn.
 constexpr uint32_t kCandidateOverturnable = 0x80000;
-// Rejection bit of a big candidate without a partner.
+// Rejection bit of a big candidate without a partner; the flat-colour rule
+// of the pattern tests sets the same bit.
 constexpr uint32_t kCandidateWithoutPartner = 0x200000;
 
 constexpr int kProfileCount = 6;
