@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "red_eye_test_support.h"
+#include "redeye/red_eye_allocation.h"
 #include "redeye/red_eye_exceptions.h"
 #include "synthetic_eye.h"
 
@@ -243,6 +244,30 @@ TEST(ExtractClusters, StackOverflowReleasesStackA) {
     EXPECT_STREQ(rer->errorText, "CAE_RERStackException: stack overflow");
     EXPECT_EQ(rer->labeling.stackA.entries, nullptr);
     EXPECT_EQ(rer->labeling.stackA.capacity, 0);
+}
+
+// A failure while an accepted cluster is measured ends the pass with its
+// text, the window buffers and stack A released.
+TEST(ExtractClusters, MeasureFailureReleasesTheWindowsAndStackA) {
+    const SyntheticEye eye;
+    AE_Image image;
+    std::vector<uint8_t> pixels;
+    PaintTestImage(image, pixels, 200, 200, AV_RGB, AV_PixelInt,
+                   [&](int32_t y, int32_t x) { return eye.At(y, x); });
+    auto rer =
+        PrepareCandidatePass(image, AV_RGB, 0, [&](int32_t y, int32_t x) { return eye.InPupil(y, x); });
+    {
+        // Window, cluster plane and line buffer of the colour test; then the
+        // band's work plane.
+        ScopedRedEyeAllocationFailure fail(3);
+        EXPECT_EQ(ExtractForTest(*rer, image, 0), -1);
+    }
+    EXPECT_STREQ(rer->errorText,
+                 "CAE_RERMemoryException: out of memory allocating mask of dimension 31 x 31");
+    EXPECT_EQ(rer->lastCandidate, -1);
+    EXPECT_EQ(rer->winColour.data, nullptr);
+    EXPECT_EQ(rer->clusterPlane.bits, nullptr);
+    EXPECT_EQ(rer->labeling.stackA.entries, nullptr);
 }
 
 }  // namespace
