@@ -71,6 +71,8 @@ class CExecJob : public IAsyncExecute {
 
   protected:
     void Trace(int category, const char* format, const std::string& text) const;
+    // The executor's trace handle; null without an executor.
+    CTraceQvt* TraceHandle() const { return trace_; }
 
   private:
     std::unique_ptr<CJobSettings> settings_;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "hotfolder/zirida_external.h"
+
 CExecute::CExecute(std::string name, int32_t maxJobs, bool stopAfterError, std::string queueFolder,
                    bool restore)
     : stopAfterError_(stopAfterError),
@@ -230,7 +232,7 @@ void CExecute::RestoreQueue() {
         jobs_.clear();
         unsigned short count = 0;
         queue.GetUShort("NumEntries", count);
-        CExecJob maker(nullptr, std::string(), nullptr);
+        CZiridaExternal maker(nullptr, std::string(), nullptr);
         for (uint32_t i = 0; i < count; ++i) {
             ZcomContainer state;
             if (!queue.GetContainer(i, state)) continue;

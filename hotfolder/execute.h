@@ -14,6 +14,7 @@
 
 #include "hotfolder/async_execute.h"
 #include "hotfolder/exec_job.h"
+#include "hotfolder/job_environment.h"
 #include "trace_qvt.h"
 
 class CExecute : public IAsyncExecute, public CExecuteCallback {
@@ -45,6 +46,10 @@ class CExecute : public IAsyncExecute, public CExecuteCallback {
     void SetStopAfterError(bool stop) { stopAfterError_ = stop; }
     bool GetStopAfterError() const { return stopAfterError_; }
     CTraceQvt& GetTrace() { return trace_; }
+    // Folders and programs of the jobs made for this executor; set before
+    // jobs are made.
+    void SetJobEnvironment(const CJobEnvironment& environment) { environment_ = environment; }
+    const CJobEnvironment& GetJobEnvironment() const { return environment_; }
     std::string QueuePath() const { return queueFolder_ + "/" + name_ + "_queue.txt"; }
     // Jobs waiting or running.
     size_t JobCount() const;
@@ -66,4 +71,5 @@ class CExecute : public IAsyncExecute, public CExecuteCallback {
     std::vector<std::unique_ptr<CExecJob>> finished_;
     std::vector<std::unique_ptr<CExecuteCallback>> listeners_;
     CTraceQvt trace_;
+    CJobEnvironment environment_;
 };

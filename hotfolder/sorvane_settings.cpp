@@ -38,6 +38,7 @@ void ReadStoredSettings(const platform::SettingsStore& store, SorvaneStoredSetti
     s.ziridaDataFolder = store.ReadText(g, "ZiridaDataFolder", d.ziridaDataFolder);
     s.ziridaPdfFolder = store.ReadText(g, "ZiridaPdfFolder", d.ziridaPdfFolder);
     s.tracePort = store.ReadNumber(g, "TracePort", d.tracePort);
+    s.enhancerTimeoutSecs = store.ReadNumber(g, "EnhancerTimeout", d.enhancerTimeoutSecs);
     std::vector<uint8_t> bytes;
     if (!store.ReadBytes(g, "Statistics", bytes)) {
         s.statisticsState = StatisticsState::Missing;
@@ -57,6 +58,7 @@ bool WriteStoredSettings(platform::SettingsStore& store, const SorvaneStoredSett
     store.WriteNumber(g, "ExpertPassword", s.expertPassword);
     store.WriteNumber(g, "StopAfterError", s.stopAfterError);
     store.WriteNumber(g, "TracePort", s.tracePort);
+    store.WriteNumber(g, "EnhancerTimeout", s.enhancerTimeoutSecs);
     store.WriteText(g, "BrisklaneHotfolder", s.brisklaneHotfolder);
     store.WriteText(g, "ZiridaFolder", s.ziridaFolder);
     store.WriteText(g, "ZiridaExe", s.ziridaExe);

@@ -26,22 +26,25 @@ enum class StatisticsState { Missing, Read, WrongSize };
 // The stored values, initialised with the defaults used when a value is
 // missing. Value names are those of the store ("Intital" is spelled so there).
 struct SorvaneStoredSettings {
-    uint32_t executeLocal = 1;                            // "ExecuteLocal"
-    uint32_t stopAfterError = 1;                          // "StopAfterError"
-    uint32_t multiInstance = 0;                           // "MultiInstance", read only
-    uint32_t maxUsedCores = 0;                            // "MaxUsedCores", read only
-    uint32_t configExpert = 1;                            // "ConfigExpert": non-zero starts in expert mode
-    uint32_t expertPassword = 0;                          // "ExpertPassword": hash, 0 for none
-    uint32_t maxJobs = 1;                                 // "MaxJobs"
-    std::u16string initialFoldersFolder;                  // "IntitalFoldersFolder"
-    std::u16string initialPresetsFolder;                  // "IntitalPresetsFolder"
-    uint32_t autoStart = 0;                               // "AutoStart"
-    std::u16string brisklaneHotfolder;                    // "BrisklaneHotfolder": directory-importer folder
-    std::u16string ziridaFolder;                          // "ZiridaFolder": enhancer folder
-    std::u16string ziridaExe = u"ZiridaCommandline.exe";  // "ZiridaExe"
-    std::u16string ziridaDataFolder;                      // "ZiridaDataFolder"
-    std::u16string ziridaPdfFolder;                       // "ZiridaPdfFolder": empty offers no PDF input
-    uint32_t tracePort = 9000;                            // "TracePort"
+    uint32_t executeLocal = 1;                        // "ExecuteLocal"
+    uint32_t stopAfterError = 1;                      // "StopAfterError"
+    uint32_t multiInstance = 0;                       // "MultiInstance", read only
+    uint32_t maxUsedCores = 0;                        // "MaxUsedCores", read only
+    uint32_t configExpert = 1;                        // "ConfigExpert": non-zero starts in expert mode
+    uint32_t expertPassword = 0;                      // "ExpertPassword": hash, 0 for none
+    uint32_t maxJobs = 1;                             // "MaxJobs"
+    std::u16string initialFoldersFolder;              // "IntitalFoldersFolder"
+    std::u16string initialPresetsFolder;              // "IntitalPresetsFolder"
+    uint32_t autoStart = 0;                           // "AutoStart"
+    std::u16string brisklaneHotfolder;                // "BrisklaneHotfolder": directory-importer folder
+    std::u16string ziridaFolder;                      // "ZiridaFolder": enhancer folder
+    std::u16string ziridaExe = u"ZiridaCommandline";  // "ZiridaExe"
+    std::u16string ziridaDataFolder;                  // "ZiridaDataFolder"
+    std::u16string ziridaPdfFolder;                   // "ZiridaPdfFolder": empty offers no PDF input
+    uint32_t tracePort = 9000;                        // "TracePort"
+    // "EnhancerTimeout": seconds the enhancer may take per image of a batch
+    // before it is killed and the batch's sources are left in place.
+    uint32_t enhancerTimeoutSecs = 300;
     StatisticsState statisticsState = StatisticsState::Missing;
     std::array<uint8_t, kSorvaneStatisticsBytes> statistics{};  // "Statistics", valid when Read
 };

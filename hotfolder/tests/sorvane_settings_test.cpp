@@ -54,7 +54,7 @@ TEST_F(SorvaneSettingsTest, MissingValuesGiveTheDefaults) {
     EXPECT_EQ(s.configExpert, 1u);
     EXPECT_EQ(s.maxJobs, 1u);
     EXPECT_EQ(s.tracePort, 9000u);
-    EXPECT_EQ(s.ziridaExe, u"ZiridaCommandline.exe");
+    EXPECT_EQ(s.ziridaExe, u"ZiridaCommandline");
     EXPECT_EQ(s.ziridaFolder, u"");
     EXPECT_EQ(s.statisticsState, StatisticsState::Missing);
 }
@@ -74,6 +74,7 @@ TEST_F(SorvaneSettingsTest, EveryValueRoundTrips) {
     w.ziridaDataFolder = u"/var/zirida";
     w.ziridaPdfFolder = u"/opt/zirida/pdf/";
     w.tracePort = 9001;
+    w.enhancerTimeoutSecs = 45;
     for (size_t i = 0; i < w.statistics.size(); ++i) w.statistics[i] = static_cast<uint8_t>(255 - i * 3);
     {
         platform::SettingsStore store(kSorvaneOrganisation, kSorvaneApplication);
@@ -105,6 +106,7 @@ TEST_F(SorvaneSettingsTest, EveryValueRoundTrips) {
     EXPECT_EQ(r.ziridaDataFolder, w.ziridaDataFolder);
     EXPECT_EQ(r.ziridaPdfFolder, w.ziridaPdfFolder);
     EXPECT_EQ(r.tracePort, 9001u);
+    EXPECT_EQ(r.enhancerTimeoutSecs, 45u);
     EXPECT_EQ(r.statisticsState, StatisticsState::Read);
     EXPECT_EQ(r.statistics, w.statistics);
     // Value names as stored, group "Settings".

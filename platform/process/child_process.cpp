@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +32,14 @@ void CloseIfOpen(int& fd) {
 }
 
 // Runs in the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void ExecChild(char* const* argv, const char* folder, bool idle, int input, int output,
-                            int status) {
+[[noreturn]] void ExecChild(char* const* argv, const char* folder, bool idle, pid_t endWith, int input,
+                            int output, int status) {
     ::setpgid(0, 0);
+    if (endWith > 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The caller may have ended before the request was in place.
+        if (::getppid() != endWith) ::_exit(127);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -113,8 +119,9 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const ChildOptio
         return result;
     }
     const auto start = std::chrono::steady_clock::now();
+    const pid_t caller = options.endWithCaller ? ::getpid() : 0;
     const pid_t pid = ::fork();
-    if (pid == 0) ExecChild(argv.data(), folder, options.idlePriority, input, output[1], status[1]);
+    if (pid == 0) ExecChild(argv.data(), folder, options.idlePriority, caller, input, output[1], status[1]);
     if (pid < 0) result.errorNumber = errno;
     CloseIfOpen(input);
     CloseIfOpen(output[1]);

@@ -19,6 +19,9 @@ struct ChildOptions {
     // Milliseconds from the start after which the child and every process of
     // its process group are killed; negative waits without limit.
     int64_t timeoutMs = -1;
+    // The child is killed when the thread that started it ends, the caller's
+    // process included: a killed caller leaves no child running unwatched.
+    bool endWithCaller = false;
 };
 
 struct ChildResult {

@@ -1,0 +1,37 @@
+#include "hotfolder/daily_log.h"
+
+#include <cstdio>
+
+#include "inifile/ini_file.h"
+#include "platform/files/append_file.h"
+
+std::string DailyLogPath(const std::string& dataFolder, const std::tm& now) {
+    std::tm day = now;
+    day.tm_isdst = -1;
+    if (day.tm_hour < 12) {
+        day.tm_mday -= 1;
+        day.tm_hour = 12;
+        std::mktime(&day);  // normalises month and year
+    }
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d%02d%02d", day.tm_year % 100, day.tm_mon + 1, day.tm_mday);
+    std::string folder = dataFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + "Logs/Sorvane_" + date + ".log";
+}
+
+bool AppendDailyLogLine(const std::string& dataFolder, const std::string& line, const std::tm& now) {
+    const std::string path = DailyLogPath(dataFolder, now);
+    platform::EnsureFolder(path.substr(0, path.rfind('/')));
+    platform::AppendFile file;
+    if (!file.Open(path) || !file.SeekToEnd()) return false;
+    std::u16string text = file.Size() == 0 ? std::u16string(1, u'\xFEFF') : std::u16string();
+    text += Utf8ToWide(line) + u"\n";
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return file.Append(bytes.data(), bytes.size());
+}

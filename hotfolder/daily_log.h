@@ -1,0 +1,17 @@
+// The program's daily log file: one UTF-16 little-endian text file per log
+// day in the data folder's "Logs" folder, named "Sorvane_yyMMdd.log". A log
+// day runs from 12:00 to 12:00 local time, so a night's batches share a file.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// "Logs/Sorvane_yyMMdd.log" below dataFolder for the local time `now`;
+// before 12:00 the previous calendar day's date is used.
+std::string DailyLogPath(const std::string& dataFolder, const std::tm& now);
+
+// Appends the UTF-8 line and a line feed as UTF-16 little-endian units; a new
+// file starts with a byte-order mark. "Logs" is created when missing. False
+// when the file cannot be opened or written (the caller still shows the
+// line).
+bool AppendDailyLogLine(const std::string& dataFolder, const std::string& line, const std::tm& now);

@@ -1,0 +1,132 @@
+#include "hotfolder/enhancement_result_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "inifile/ini_file.h"
+
+namespace {
+
+// A result file lists a few thousand images; anything far larger is not one.
+constexpr uint64_t kMaxResultBytes = uint64_t(64) << 20;
+
+std::vector<std::string> Utf8Lines(const std::string& bytes) {
+    std::u16string wide;
+    wide.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+    if (!wide.empty() && wide.front() == u'\xFEFF') wide.erase(0, 1);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < wide.size()) {
+        size_t end = wide.find(u'\n', start);
+        if (end == std::u16string::npos) end = wide.size();
+        std::u16string line = wide.substr(start, end - start);
+        // Without this, every line of a file written with CR LF would name
+        // an output ending in a carriage return, which never exists.
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        lines.push_back(WideToUtf8(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool ParseCode(const std::string& text, int32_t& code) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    // strtol skips leading blanks and accepts a sign; nothing else may stand there.
+    if (text.find_first_not_of("+-0123456789") != std::string::npos) return false;
+    code = static_cast<int32_t>(value);
+    return true;
+}
+
+EnhancementResultLine ParseImageLine(const std::string& text) {
+    EnhancementResultLine line;
+    line.text = text;
+    const size_t first = text.find('|');
+    if (first == std::string::npos) return line;
+    const size_t second = text.find('|', first + 1);
+    if (second == std::string::npos) return line;
+    if (!ParseCode(text.substr(0, first), line.code)) return line;
+    const size_t third = text.find('|', second + 1);
+    line.source = text.substr(first + 1, second - first - 1);
+    line.output =
+        text.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
+    line.valid = true;
+    return line;
+}
+
+double FiniteNumber(const std::string& text) {
+    const double value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+int32_t Count(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return value < 0 ? 0 : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+void ReadSummaryLine(const std::string& line, CJobStatistics& s) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return;
+    const std::string key = line.substr(0, colon);
+    const std::string value = line.substr(colon + 1);
+    if (key.find("Number of processed images") != std::string::npos) {
+        s.processed = Count(value);
+    } else if (key.find("Number of error images") != std::string::npos) {
+        s.errors = Count(value);
+    } else if (key.find("Total processing time") != std::string::npos) {
+        s.totalSeconds = FiniteNumber(value);
+    } else if (key.find("Processing time/image") != std::string::npos) {
+        s.secondsPerImage = FiniteNumber(value);
+    } else if (key.find("Average image size") != std::string::npos) {
+        s.averageImageSize = FiniteNumber(value);
+    } else if (key.find("Processing speed") != std::string::npos) {
+        s.processingSpeed = FiniteNumber(value);
+    }
+}
+
+}  // namespace
+
+EnhancementResults ParseEnhancementResults(const std::string& bytes) {
+    EnhancementResults results;
+    const std::vector<std::string> lines = Utf8Lines(bytes);
+    size_t startLine = lines.size();
+    bool end = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (startLine == lines.size() && lines[i].find("START_IMAGES") != std::string::npos) {
+            startLine = i;
+        } else if (lines[i].find("END_IMAGES") != std::string::npos) {
+            end = true;
+        }
+    }
+    results.complete = startLine < lines.size() && end;
+    if (!results.complete) return results;
+    size_t i = startLine + 1;
+    for (; i < lines.size() && lines[i].compare(0, 10, "END_IMAGES") != 0; ++i) {
+        results.lines.push_back(ParseImageLine(lines[i]));
+    }
+    for (; i < lines.size(); ++i) ReadSummaryLine(lines[i], results.statistics);
+    return results;
+}
+
+bool ReadEnhancementResults(const std::string& path, EnhancementResults& results) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxResultBytes) return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return false;
+    results = ParseEnhancementResults(bytes);
+    return true;
+}

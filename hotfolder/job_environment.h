@@ -1,0 +1,23 @@
+// The process-wide folders and programs the enhancer and importer jobs work
+// with, taken from the program's settings at start. The executor hands them
+// to every job it is given; a job made without an executor uses its own.
+// Paths are UTF-8 with '/' separators and no trailing '/'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct CJobEnvironment {
+    std::string ziridaFolder;  // folder of the image enhancer
+    std::string ziridaExe = "ZiridaCommandline";
+    std::string ziridaPdfFolder;   // folder of the PDF enhancer
+    std::string ziridaDataFolder;  // image lists and result files
+    std::string triggerFolder;     // trigger files kept while their job runs
+    std::string importerFolder;    // job files of the directory importer
+    // Time the enhancer may take per image before it is killed; the version
+    // query gets the same time once.
+    int64_t enhancerTimeoutMsPerImage = 300000;
+};
+
+// Program name of the PDF enhancer in its folder.
+constexpr const char* kZiridaPdfExe = "ziridaPDF";

@@ -1,0 +1,116 @@
+// Stand-in for the image enhancer in the hot-folder tests; built beside them,
+// never installed. It takes the enhancer's command line, reads the image
+// list and, as the environment says, writes outputs and a result file:
+//   TEST_ENHANCER_CODES     comma-separated code per list line (default 0);
+//                           an output is written for code 0 and for codes
+//                           from -153 to -150
+//   TEST_ENHANCER_EXIT      exit code (default 0)
+//   TEST_ENHANCER_RESULT    "missing": none; "corrupt": bytes that are no
+//                           result file; "noend": no end marker; "crlf":
+//                           lines end in CR LF; otherwise the normal form
+//   TEST_ENHANCER_EXTRA     an image line put first in the result as it stands
+//   TEST_ENHANCER_DELAY_MS  pause before each image
+//   TEST_ENHANCER_HANG      set: never ends, and writes nothing
+//   TEST_ENHANCER_PID_FILE  the process id is written there at start
+//   TEST_ENHANCER_ARGS_FILE the arguments, one a line, are written there
+//   TEST_ENHANCER_VERSION   the "-v" text (default a version with "08")
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "file_io.h"
+#include "image_list.h"
+#include "result_file.h"
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::vector<int> Codes() {
+    std::vector<int> codes;
+    std::stringstream list(Env("TEST_ENHANCER_CODES"));
+    for (std::string code; std::getline(list, code, ',');) codes.push_back(std::atoi(code.c_str()));
+    return codes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!Env("TEST_ENHANCER_PID_FILE").empty()) {
+        std::ofstream(Env("TEST_ENHANCER_PID_FILE")) << ::getpid() << "\n";
+    }
+    if (!Env("TEST_ENHANCER_ARGS_FILE").empty()) {
+        std::ofstream out(Env("TEST_ENHANCER_ARGS_FILE"));
+        for (const std::string& a : args) out << a << "\n";
+    }
+    if (args.size() == 1 && args[0] == "-v") {
+        const std::string version = Env("TEST_ENHANCER_VERSION");
+        std::printf("%s\r\n", version.empty() ? "ZIRIDA 2.08.09 RLSE 64 bit - Build test" : version.c_str());
+        return 0;
+    }
+    std::string listPath;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "-l") listPath = args[i + 1];
+    }
+    std::vector<ImageListEntry> entries;
+    std::string error;
+    if (listPath.empty() || !ReadImageList(listPath, entries, error)) {
+        std::fprintf(stderr, "test enhancer: no list: %s\n", error.c_str());
+        return 2;
+    }
+    if (!Env("TEST_ENHANCER_HANG").empty()) {
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const std::vector<int> codes = Codes();
+    const int delayMs = std::atoi(Env("TEST_ENHANCER_DELAY_MS").c_str());
+    std::vector<ResultLine> lines;
+    ResultSummary summary;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ResultLine line;
+        line.code = i < codes.size() ? codes[i] : 0;
+        line.source = entries[i].source;
+        line.output = entries[i].output;
+        if (line.code == 0 || line.code < -149) {
+            std::ifstream in(line.source, std::ios::binary);
+            const std::string bytes = "enhanced:" + std::string((std::istreambuf_iterator<char>(in)), {});
+            WriteFileAtomically(line.output, bytes.data(), bytes.size(), error);
+        }
+        (line.code == 0 ? summary.processed : summary.errors)++;
+        summary.totalSeconds += 0.5;
+        std::printf("image %zu/%zu: code %d\r\n", i + 1, entries.size(), line.code);
+        std::fflush(stdout);
+        lines.push_back(line);
+    }
+    if (!lines.empty()) summary.secondsPerImage = summary.totalSeconds / double(lines.size());
+    summary.averageMegapixels = summary.processed > 0 ? 12.0 : 0.0;
+    summary.megapixelsPerSecond = summary.processed > 0 ? 24.0 : 0.0;
+    const std::string mode = Env("TEST_ENHANCER_RESULT");
+    const std::string resultPath = ResultFilePath(listPath);
+    std::string text = FormatResultText({"test enhancer"}, lines, summary);
+    const std::string extra = Env("TEST_ENHANCER_EXTRA");
+    if (!extra.empty()) text.insert(text.find("START_IMAGES\n") + 13, extra + "\n");
+    if (mode == "noend") text = text.substr(0, text.find("END_IMAGES"));
+    if (mode == "crlf") {
+        std::string crlf;
+        for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        text = crlf;
+    }
+    std::string bytes = Utf16LeBytes(text);
+    if (mode == "corrupt")
+        bytes = "\x01\x02garbage|0|/|/\n" + bytes.substr(bytes.size() / 3, bytes.size() / 5);
+    if (mode != "missing") WriteFileAtomically(resultPath, bytes.data(), bytes.size(), error);
+    return std::atoi(Env("TEST_ENHANCER_EXIT").c_str());
+}

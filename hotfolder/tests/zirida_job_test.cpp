@@ -1,0 +1,360 @@
+// The enhancer job end to end with the stand-in enhancer: what happens to a
+// source for each way the enhancer can end, the command line and image list
+// it is given, folder jobs with trigger and busy marker, and the refusals
+// that keep sources safe.
+#include "hotfolder/zirida_job.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "hotfolder/data_folder_cleanup.h"
+#include "hotfolder/tests/zirida_job_test_support.h"
+
+namespace {
+
+using namespace zirida_job_test;
+namespace fs = std::filesystem;
+
+enum class Fate { Deleted, InPlace, MovedUnprocessed };
+
+struct DisposalRow {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> variables;
+    int64_t timeoutMs;
+    Fate fate;
+    bool outputExists;
+    const char* event;  // expected in an error event's text; empty: no error event
+};
+
+class Disposal : public JobFixture, public ::testing::WithParamInterface<DisposalRow> {};
+
+TEST_P(Disposal, SourceFollowsTheEnhancersWord) {
+    const DisposalRow& row = GetParam();
+    for (const auto& [name, value] : row.variables) enhancer.Set(name, value);
+    if (row.timeoutMs > 0) {
+        environment.enhancerTimeoutMsPerImage = row.timeoutMs;
+        executor->SetJobEnvironment(environment);
+    }
+    const std::string source = scratch_.File("hot/a.jpg", "photo");
+    auto job = FileJob({source});
+    job->Execute(0, 0, nullptr);
+
+    const std::string output = destination + "/a.jpg";
+    switch (row.fate) {
+        case Fate::Deleted:
+            EXPECT_FALSE(Exists(source));
+            break;
+        case Fate::InPlace:
+            EXPECT_EQ(ReadText(source), "photo");
+            break;
+        case Fate::MovedUnprocessed:
+            EXPECT_FALSE(Exists(source));
+            EXPECT_EQ(ReadText(output), "photo");
+            break;
+    }
+    if (row.fate != Fate::MovedUnprocessed) {
+        EXPECT_EQ(Exists(output), row.outputExists);
+    }
+    if (row.outputExists && row.fate == Fate::Deleted) {
+        EXPECT_EQ(ReadText(output), "enhanced:photo");
+    }
+    const std::string errors = EventTexts(5);
+    if (std::string(row.event).empty()) {
+        EXPECT_EQ(errors, "");
+    } else {
+        std::string expected = row.event;
+        const size_t at = expected.find("%s");
+        if (at != std::string::npos) expected.replace(at, 2, source);
+        EXPECT_NE(errors.find(expected), std::string::npos) << errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResultCodes, Disposal,
+    ::testing::Values(
+        DisposalRow{"Enhanced", {}, 0, Fate::Deleted, true, ""},
+        DisposalRow{"CrLfResultFile", {{"TEST_ENHANCER_RESULT", "crlf"}}, 0, Fate::Deleted, true, ""},
+        DisposalRow{"Code5MovesUnprocessed",
+                    {{"TEST_ENHANCER_CODES", "5"}},
+                    0,
+                    Fate::MovedUnprocessed,
+                    true,
+                    "Error 5 during enhancement of %s"},
+        DisposalRow{"CodeMinus150Stays",
+                    {{"TEST_ENHANCER_CODES", "-150"}},
+                    0,
+                    Fate::InPlace,
+                    true,
+                    "Error -150 during enhancement of %s"},
+        DisposalRow{"ExitCode1",
+                    {{"TEST_ENHANCER_EXIT", "1"}, {"TEST_ENHANCER_RESULT", "missing"}},
+                    0,
+                    Fate::InPlace,
+                    true,
+                    "Execution Error = 1, Cmd = \""},
+        DisposalRow{"MissingResultFile", {{"TEST_ENHANCER_RESULT", "missing"}}, 0, Fate::InPlace, true, ""},
+        DisposalRow{"CorruptResultFile",
+                    {{"TEST_ENHANCER_RESULT", "corrupt"}},
+                    0,
+                    Fate::InPlace,
+                    true,
+                    "invalid enhancement result file "},
+        DisposalRow{"NoEndMarker",
+                    {{"TEST_ENHANCER_RESULT", "noend"}},
+                    0,
+                    Fate::InPlace,
+                    true,
+                    "invalid enhancement result file "},
+        DisposalRow{"HangIsKilled",
+                    {{"TEST_ENHANCER_HANG", "1"}},
+                    1000,
+                    Fate::InPlace,
+                    false,
+                    "Execution Error = 137, Cmd = \""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JobFixture, CommandLineAndImageList) {
+    const std::string args = scratch_.At("args.txt");
+    enhancer.Set("TEST_ENHANCER_ARGS_FILE", args);
+    enhancer.Set("TEST_ENHANCER_RESULT", "missing");
+    const std::string parameters = scratch_.File("params.ini", "[x]\n");
+    const std::string a = scratch_.File("hot/\xC3\xA4 one.jpg");
+    const std::string b = scratch_.File("hot/hot/two.png");
+    auto job = FileJob({a, b}, "jpg,png", 2, parameters);
+    job->Execute(0, 0, nullptr);
+
+    const std::string list = job->ListPath();
+    EXPECT_EQ(list, environment.ziridaDataFolder + "/images_" + job->Settings()->listId + ".lst");
+    // The hot folder's own name inside the path is not replaced.
+    EXPECT_EQ(ReadText(list),
+              a + "|" + destination + "/\xC3\xA4 one.jpg\n" + b + "|" + destination + "/hot/two.png\n");
+    EXPECT_EQ(ReadText(args), "-l\n" + list + "\n-s\n-i\n-b\n" + destination + "\n-p\n" + parameters + "\n");
+    EXPECT_EQ(job->GetImageCount(), 2);
+    EXPECT_EQ(job->Settings()->exitCode, 0u);
+    EXPECT_TRUE(job->Settings()->runResult);
+}
+
+TEST_F(JobFixture, MissingParameterFileIsReportedAndNotPassed) {
+    const std::string args = scratch_.At("args.txt");
+    enhancer.Set("TEST_ENHANCER_ARGS_FILE", args);
+    const std::string missing = scratch_.At("nowhere.ini");
+    auto job = FileJob({scratch_.File("hot/a.jpg")}, "jpg", 2, missing);
+    job->Execute(0, 0, nullptr);
+    EXPECT_NE(EventTexts(5).find("Specified Parameter ini-file \"" + missing + "\" is missing."),
+              std::string::npos);
+    EXPECT_EQ(ReadText(args).find("-p"), std::string::npos);
+}
+
+TEST_F(JobFixture, UnsupportedFilesAreHandledBeforeTheRun) {
+    const std::string moved = scratch_.File("hot/notes.txt", "n");
+    const std::string image = scratch_.File("hot/a.jpg", "p");
+    auto job = FileJob({moved, image}, "jpg", 0);
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(destination + "/notes.txt"), "n");
+    EXPECT_FALSE(Exists(image));
+    EXPECT_NE(EventTexts(6).find("Moving unsupported file unprocessed \"" + moved + "\" "),
+              std::string::npos);
+}
+
+TEST_F(JobFixture, FailedUnsupportedMoveStopsTheJobEvenWhenALaterOneSucceeds) {
+    // The first move fails: its target exists and may not be replaced.
+    const std::string first = scratch_.File("hot/first.txt", "1");
+    scratch_.File("out/first.txt", "kept");
+    const std::string second = scratch_.File("hot/second.txt", "2");
+    const std::string image = scratch_.File("hot/a.jpg", "p");
+    auto job = FileJob({first, second, image}, "jpg", 0);
+    job->Execute(0, 0, nullptr);
+    EXPECT_NE(EventTexts(5).find("Cannot Execute Job \"files\" Error Moving Files, err = 17"),
+              std::string::npos);
+    EXPECT_EQ(ReadText(first), "1");
+    EXPECT_EQ(ReadText(image), "p");
+    EXPECT_TRUE(job->Settings()->listId.empty());
+}
+
+TEST_F(JobFixture, NamesThatBreakAListLineStayInPlace) {
+    const std::string bad = scratch_.File("hot/a|b.jpg", "bad");
+    const std::string good = scratch_.File("hot/good.jpg", "good");
+    auto job = FileJob({bad, good});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(bad), "bad");
+    EXPECT_FALSE(Exists(good));
+    EXPECT_NE(EventTexts(5).find(bad), std::string::npos);
+    EXPECT_EQ(ReadText(job->ListPath()).find("a|b"), std::string::npos);
+}
+
+TEST_F(JobFixture, ResultLinesOutsideTheJobAreNotActedOn) {
+    // A line naming a file that is not in the list, with an output that
+    // exists, must not delete that file.
+    const std::string stranger = scratch_.File("elsewhere/keep.jpg", "keep");
+    const std::string strangerOutput = scratch_.File("out/keep.jpg", "x");
+    enhancer.Set("TEST_ENHANCER_EXTRA", "0|" + stranger + "|" + strangerOutput);
+    const std::string source = scratch_.File("hot/a.jpg");
+    auto job = FileJob({source});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(stranger), "keep");
+    EXPECT_FALSE(Exists(source));
+}
+
+TEST_F(JobFixture, OutputOutsideTheDestinationDoesNotDeleteTheSource) {
+    const std::string source = scratch_.File("hot/a.jpg", "photo");
+    const std::string outside = scratch_.File("other/a.jpg", "x");
+    enhancer.Set("TEST_ENHANCER_CODES", "-152");  // the listed line leaves the source alone
+    enhancer.Set("TEST_ENHANCER_EXTRA", "0|" + source + "|" + destination + "/../other/a.jpg");
+    auto job = FileJob({source});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(source), "photo");
+    EXPECT_EQ(ReadText(outside), "x");
+}
+
+TEST_F(JobFixture, FolderJobWithTriggerAndBusyMarker) {
+    const std::string batch = scratch_.Folder("hot/batch1");
+    scratch_.File("hot/batch1/a.jpg", "a");
+    scratch_.File("hot/batch1/sub/b.png", "b");
+    scratch_.File("hot/batch1/readme.txt", "r");
+    scratch_.File("hot/batch1/go", "");
+    auto settings = std::make_unique<CJobSettings>(true, batch, destination, "go", "jpg,png", "", "", 2,
+                                                   "*_busy", "done", false);
+    CZiridaJob job(executor.get(), batch, std::move(settings));
+    job.Execute(0, 0, nullptr);
+
+    const std::string final = destination + "/batch1";
+    EXPECT_FALSE(Exists(batch));
+    EXPECT_FALSE(Exists(destination + "/batch1_busy"));
+    EXPECT_EQ(ReadText(final + "/a.jpg"), "enhanced:a");
+    EXPECT_EQ(ReadText(final + "/sub/b.png"), "enhanced:b");
+    EXPECT_EQ(ReadText(final + "/readme.txt"), "r");
+    EXPECT_TRUE(Exists(final + "/go"));
+    EXPECT_TRUE(Exists(final + "/done"));
+    EXPECT_EQ(job.GetImageCount(), 2);
+    EXPECT_EQ(job.Statistics().processed, 2);
+    EXPECT_EQ(fs::is_empty(environment.triggerFolder), true);
+}
+
+TEST_F(JobFixture, FolderJobWithAFailureKeepsTheSourceFolder) {
+    const std::string batch = scratch_.Folder("hot/batch2");
+    const std::string a = scratch_.File("hot/batch2/a.jpg", "a");
+    const std::string b = scratch_.File("hot/batch2/b.jpg", "b");
+    enhancer.Set("TEST_ENHANCER_CODES", "-150,-150");
+    auto settings =
+        std::make_unique<CJobSettings>(true, batch, destination, "", "jpg", "", "", 2, "*_busy", "", false);
+    CZiridaJob job(executor.get(), batch, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(a), "a");
+    EXPECT_EQ(ReadText(b), "b");
+    // The result was -1: the busy destination keeps its name.
+    EXPECT_TRUE(Exists(destination + "/batch2_busy"));
+}
+
+TEST_F(JobFixture, InterruptedJobsTriggerIsRestored) {
+    const std::string batch = scratch_.Folder("hot/batch3");
+    scratch_.File("hot/batch3/go", "trigger");
+    auto settings =
+        std::make_unique<CJobSettings>(true, batch, destination, "go", "jpg", "", "", 2, "", "", false);
+    CZiridaJob job(executor.get(), batch, std::move(settings));
+    ASSERT_TRUE(job.Initialize());
+    EXPECT_FALSE(Exists(batch + "/go"));
+    EXPECT_TRUE(Exists(job.Settings()->temporaryTrigger));
+    // The job never ends (the program was killed); the next start puts the
+    // trigger back so that the watcher reports the folder again.
+    EXPECT_EQ(RestoreSavedTriggers(environment.triggerFolder), 1);
+    EXPECT_EQ(ReadText(batch + "/go"), "trigger");
+    EXPECT_TRUE(fs::is_empty(environment.triggerFolder));
+}
+
+TEST_F(JobFixture, ConsoleOutputAndVersion) {
+    enhancer.Set("TEST_ENHANCER_VERSION", "ZIRIDA 3.08.09 GPU 64 bit - Build today");
+    auto job = FileJob({});
+    const EnhancerVersion version = job->GetEnhancerVersion();
+    EXPECT_EQ(version.text, "3.08.09 GPU 64 bit");
+    EXPECT_EQ(version.major, 3);
+    EXPECT_EQ(version.minor, 8);
+    EXPECT_EQ(version.build, 9);
+    EXPECT_TRUE(version.gpu);
+    EXPECT_EQ(job->OutputText(), "ZIRIDA 3.08.09 GPU 64 bit - Build today\r\n");
+}
+
+TEST_F(JobFixture, ExecuteFileReportsStartFailureAndExitCode) {
+    auto job = FileJob({});
+    uint32_t exitCode = 77;
+    EXPECT_FALSE(job->ExecuteFile(scratch_.At("no-such-program"), {}, "x", exitCode, -1));
+    EXPECT_EQ(exitCode, 77u);
+    EXPECT_FALSE(job->ExecuteFile("/bin/sh", {"-c", "exit 1"}, "sh", exitCode, -1));
+    EXPECT_EQ(exitCode, 1u);
+    EXPECT_TRUE(job->ExecuteFile("/bin/sh", {"-c", "printf 'a\\r\\nb'"}, "sh", exitCode, -1));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(job->OutputText(), "a\r\nb");
+}
+
+TEST_F(JobFixture, ImporterMovesTheFolderAndLeavesAJobFile) {
+    const std::string batch = scratch_.Folder("hot/import");
+    scratch_.File("hot/import/a.jpg", "a");
+    scratch_.File("hot/import/sub/b.JPG", "b");
+    auto settings = std::make_unique<CJobSettings>(true, batch, destination + "/import", "", "jpg", "", "", 2,
+                                                   "", "", false);
+    CZiridaExternal job(executor.get(), "import", std::move(settings));
+    job.Run();
+    EXPECT_FALSE(Exists(batch));
+    EXPECT_EQ(ReadText(destination + "/import/sub/b.JPG"), "b");
+    std::vector<std::string> jobFiles;
+    for (const auto& e : fs::directory_iterator(environment.importerFolder))
+        jobFiles.push_back(e.path().string());
+    ASSERT_EQ(jobFiles.size(), 1u);
+    EXPECT_EQ(fs::path(jobFiles[0]).extension(), ".txt");
+    const std::string text = ReadText(jobFiles[0]);
+    EXPECT_NE(text.find("Directory Importer Batch"), std::string::npos);
+    EXPECT_NE(text.find("sub/b.JPG"), std::string::npos);
+    EXPECT_EQ(job.GetImageCount(), 2);
+}
+
+TEST_F(JobFixture, ImporterKeepsASourceWhoseCopyFailed) {
+    const std::string batch = scratch_.Folder("hot/import");
+    const std::string kept = scratch_.File("hot/import/a.jpg", "a");
+    fs::create_symlink(scratch_.At("missing-target"), batch + "/broken.jpg");
+    auto settings = std::make_unique<CJobSettings>(true, batch, destination + "/import", "", "jpg", "", "", 2,
+                                                   "", "", false);
+    CZiridaExternal job(executor.get(), "import", std::move(settings));
+    job.Run();
+    EXPECT_EQ(ReadText(kept), "a");
+    EXPECT_NE(EventTexts(5).find("cannot copy file '" + batch + "/broken.jpg'"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(environment.importerFolder));
+}
+
+TEST_F(JobFixture, SavedStateRoundTrips) {
+    auto settings = std::make_unique<CJobSettings>(true, "", "/out", "go", "JPG,Tif", "/t/1_go", "/p.ini", 1,
+                                                   "*_b", "done", false);
+    settings->files = {"/hot/a.jpg", "/hot/b.jpg"};
+    CZiridaExternal job(nullptr, "saved", std::move(settings));
+    ZcomContainer state;
+    ASSERT_TRUE(job.SaveState(state));
+    std::unique_ptr<CExecJob> back = job.CreateFromState(nullptr, state);
+    auto* restored = dynamic_cast<CZiridaExternal*>(back.get());
+    ASSERT_NE(restored, nullptr);
+    const CJobSettings* s = restored->Settings();
+    EXPECT_EQ(restored->GetName(), "saved");
+    EXPECT_EQ(s->destination, "/out");
+    EXPECT_EQ(s->trigger, "go");
+    EXPECT_EQ(s->temporaryTrigger, "/t/1_go");
+    EXPECT_EQ(s->fileTypes, "jpg,tif");
+    EXPECT_EQ(s->parameterFile, "/p.ini");
+    EXPECT_EQ(s->unsupportedHandling, 1);
+    EXPECT_EQ(s->destinationMarker, "*_b");
+    EXPECT_EQ(s->destinationTrigger, "done");
+    EXPECT_FALSE(s->overwriteDestination);
+    EXPECT_EQ(s->files, (std::vector<std::string>{"/hot/a.jpg", "/hot/b.jpg"}));
+}
+
+TEST_F(JobFixture, OldDataFilesAreCleanedUp) {
+    fs::create_directories(environment.ziridaDataFolder);
+    const std::string old = scratch_.File("data/Zirida/images_old.lst", "x", 11 * 24 * 3600);
+    const std::string oldResult = scratch_.File("data/Zirida/images_old.res", "x", 11 * 24 * 3600);
+    const std::string recent = scratch_.File("data/Zirida/images_new.res", "x", 9 * 24 * 3600);
+    const std::string other = scratch_.File("data/Zirida/zirida.ini", "x", 30 * 24 * 3600);
+    CleanUpDataFolder(*executor, 10);
+    EXPECT_FALSE(Exists(old));
+    EXPECT_FALSE(Exists(oldResult));
+    EXPECT_TRUE(Exists(recent));
+    EXPECT_TRUE(Exists(other));
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The pieces of the enhancer job that need no child process: the result
+// file reader, the version text, the statistics sum, the type test and the
+// busy name of a folder job's destination.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "hotfolder/enhancement_result_file.h"
+#include "hotfolder/enhancer_version.h"
+#include "hotfolder/job_statistics.h"
+#include "hotfolder/zirida_external.h"
+#include "inifile/ini_file.h"
+
+namespace {
+
+std::string Utf16(const std::string& text, bool bom = false) {
+    std::string bytes;
+    for (char16_t unit : Utf8ToWide(text)) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bom ? std::string("\xFF\xFE", 2) + bytes : bytes;
+}
+
+struct ResultRow {
+    const char* name;
+    std::string text;
+    bool bom;
+    bool complete;
+    std::vector<std::string> lines;  // "code|source|output" of the valid lines, "!" + text of invalid ones
+    int32_t processed;
+    double speed;
+};
+
+class ResultFileReading : public ::testing::TestWithParam<ResultRow> {};
+
+TEST_P(ResultFileReading, LinesMarkersAndSummary) {
+    const ResultRow& row = GetParam();
+    const EnhancementResults results = ParseEnhancementResults(Utf16(row.text, row.bom));
+    EXPECT_EQ(results.complete, row.complete);
+    std::vector<std::string> lines;
+    for (const auto& line : results.lines) {
+        lines.push_back(line.valid ? std::to_string(line.code) + "|" + line.source + "|" + line.output
+                                   : "!" + line.text);
+    }
+    EXPECT_EQ(lines, row.lines);
+    EXPECT_EQ(results.statistics.processed, row.processed);
+    EXPECT_DOUBLE_EQ(results.statistics.processingSpeed, row.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ResultFileReading,
+    ::testing::Values(
+        ResultRow{"Plain",
+                  "head\nSTART_IMAGES\n0|/h/a.jpg|/o/a.jpg\n-150|/h/b.jpg|/o/b.jpg|why\nEND_IMAGES\n"
+                  "Number of processed images: 1\nProcessing speed [MPixel/s]: 2.5\n",
+                  false,
+                  true,
+                  {"0|/h/a.jpg|/o/a.jpg", "-150|/h/b.jpg|/o/b.jpg"},
+                  1,
+                  2.5},
+        ResultRow{"ByteOrderMarkAndCrLf",
+                  "START_IMAGES\r\n5|/h/a.jpg|/o/a.jpg\r\nEND_IMAGES\r\nNumber of processed images: 0\r\n",
+                  true,
+                  true,
+                  {"5|/h/a.jpg|/o/a.jpg"},
+                  0,
+                  0.0},
+        ResultRow{"NoEndMarker", "START_IMAGES\n0|/h/a.jpg|/o/a.jpg\n", false, false, {}, 0, 0.0},
+        ResultRow{"NoStartMarker", "0|/h/a.jpg|/o/a.jpg\nEND_IMAGES\n", false, false, {}, 0, 0.0},
+        ResultRow{"SummaryBeforeTheEndIsIgnored",
+                  "Number of processed images: 7\nSTART_IMAGES\nEND_IMAGES\n",
+                  false,
+                  true,
+                  {},
+                  0,
+                  0.0},
+        ResultRow{"BadLinesAreMarked",
+                  "START_IMAGES\nx|/h/a.jpg|/o/a.jpg\n0|/h/b.jpg\n|/h/c.jpg|/o/c.jpg\nEND_IMAGES\n",
+                  false,
+                  true,
+                  {"!x|/h/a.jpg|/o/a.jpg", "!0|/h/b.jpg", "!|/h/c.jpg|/o/c.jpg"},
+                  0,
+                  0.0},
+        ResultRow{"NonFiniteAndNegativeFiguresReadAsZero",
+                  "START_IMAGES\nEND_IMAGES\nNumber of processed images: -4\nProcessing speed: nan\n",
+                  false,
+                  true,
+                  {},
+                  0,
+                  0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct VersionRow {
+    const char* name;
+    const char* output;
+    const char* text;
+    int32_t major, minor, build;
+    bool gpu;
+};
+
+class VersionText : public ::testing::TestWithParam<VersionRow> {};
+
+TEST_P(VersionText, IsReadAsPrinted) {
+    const VersionRow& row = GetParam();
+    const EnhancerVersion v = ParseEnhancerVersion(row.output);
+    EXPECT_EQ(v.text, row.text);
+    EXPECT_EQ(v.major, row.major);
+    EXPECT_EQ(v.minor, row.minor);
+    EXPECT_EQ(v.build, row.build);
+    EXPECT_EQ(v.gpu, row.gpu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, VersionText,
+    ::testing::Values(VersionRow{"TwoDigitNumbersAreDecimal", "ZIRIDA 1.08.09 RLSE 64 bit - Build x",
+                                 "1.08.09 RLSE 64 bit", 1, 8, 9, false},
+                      VersionRow{"Gpu", "ZIRIDA 2.00.10 GPU - Build y", "2.00.10 GPU", 2, 0, 10, true},
+                      VersionRow{"FirstMarkerWithoutDigitIsSkipped", "ZIRIDA x\nZIRIDA 1.2.3 - Build",
+                                 "1.2.3", 1, 2, 3, false},
+                      VersionRow{"NoBuild", "ZIRIDA 1.00.00 RLSE", "-.--.--", 0, 0, 0, false},
+                      VersionRow{"NoNumbers", "ZIRIDA 1 beta - Build", "1 beta", 0, 0, 0, false},
+                      VersionRow{"Nothing", "", "-.--.--", 0, 0, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JobStatistics, SumsAreWeightedMeans) {
+    CJobStatistics sum;
+    CJobStatistics a{3, 1, 8.0, 2.0, 12.0, 6.0};
+    CJobStatistics b{1, 0, 1.0, 1.0, 4.0, 2.0};
+    sum.Accumulate(a);
+    EXPECT_DOUBLE_EQ(sum.averageImageSize, 12.0);
+    sum.Accumulate(b);
+    EXPECT_EQ(sum.processed, 4);
+    EXPECT_EQ(sum.errors, 1);
+    EXPECT_DOUBLE_EQ(sum.totalSeconds, 9.0);
+    EXPECT_DOUBLE_EQ(sum.secondsPerImage, (2.0 * 4 + 1.0 * 1) / 5);
+    EXPECT_DOUBLE_EQ(sum.averageImageSize, (12.0 * 3 + 4.0) / 4);
+    EXPECT_DOUBLE_EQ(sum.processingSpeed, (6.0 * 3 + 2.0) / 4);
+}
+
+TEST(JobStatistics, EmptyAndNonFiniteRecordsChangeNoMean) {
+    CJobStatistics sum;
+    sum.Accumulate(CJobStatistics{});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    sum.Accumulate(CJobStatistics{0, 0, nan, nan, std::numeric_limits<double>::infinity(), nan});
+    EXPECT_EQ(sum.secondsPerImage, 0.0);
+    EXPECT_EQ(sum.averageImageSize, 0.0);
+    EXPECT_EQ(sum.totalSeconds, 0.0);
+    sum.Accumulate(CJobStatistics{2, 0, 4.0, 2.0, nan, 3.0});
+    EXPECT_TRUE(std::isfinite(sum.averageImageSize));
+    EXPECT_DOUBLE_EQ(sum.processingSpeed, 3.0);
+}
+
+struct TypeRow {
+    const char* name;
+    const char* types;
+    const char* file;
+    bool supported;
+};
+
+class SupportedType : public ::testing::TestWithParam<TypeRow> {};
+
+TEST_P(SupportedType, ExtensionMatchesAnEntryExactly) {
+    const TypeRow& row = GetParam();
+    CZiridaExternal job(
+        nullptr, "t",
+        std::make_unique<CJobSettings>(false, "/h", "/o", "", row.types, "", "", 0, "", "", false));
+    EXPECT_EQ(job.IsSupported(row.file), row.supported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SupportedType,
+                         ::testing::Values(TypeRow{"Listed", "jpg,tif", "a.jpg", true},
+                                           TypeRow{"UpperCase", "JPG,TIF", "a.Jpg", true},
+                                           TypeRow{"PrefixOfAnEntry", "jpg,tiff", "a.tif", false},
+                                           TypeRow{"LongerThanAnEntry", "jpg,tif", "a.tiff", false},
+                                           TypeRow{"NoExtension", "jpg,tif", "README", false},
+                                           TypeRow{"BlanksAroundEntries", "jpg, tif", "a.tif", true},
+                                           TypeRow{"LastDotCounts", "jpg", "a.jpg.txt", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NamingRow {
+    const char* name;
+    const char* marker;
+    const char* types;
+    const char* destination;
+};
+
+class BusyDestination : public ::testing::TestWithParam<NamingRow> {};
+
+TEST_P(BusyDestination, IsNamedAfterTheSource) {
+    const NamingRow& row = GetParam();
+    CZiridaExternal job(nullptr, "t",
+                        std::make_unique<CJobSettings>(true, "/hot/batch1", "/out", "", row.types, "", "", 0,
+                                                       row.marker, "", false));
+    ASSERT_TRUE(job.Initialize());
+    EXPECT_EQ(job.Settings()->destination, row.destination);
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, BusyDestination,
+                         ::testing::Values(NamingRow{"Suffix", "*_busy", "jpg", "/out/batch1_busy"},
+                                           NamingRow{"Prefix", "busy_*", "jpg", "/out/busy_batch1"},
+                                           NamingRow{"NoStar", "busy_", "jpg", "/out/busy_batch1"},
+                                           NamingRow{"None", "", "jpg,png", "/out/batch1"},
+                                           NamingRow{"PdfIsNeverDecorated", "*_busy", "pdf", "/out/batch1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PathPrefix, OnlyTheLeadingFolderIsReplaced) {
+    EXPECT_EQ(ReplaceLeadingPrefix("/hot/x/hot/a.jpg", "/hot/", "/out/"), "/out/x/hot/a.jpg");
+    EXPECT_EQ(ReplaceLeadingPrefix("/other/hot/a.jpg", "/hot/", "/out/"), "/other/hot/a.jpg");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The folder-handling job. On its own it is the directory-importer job: it
+// moves a whole source folder into the destination and leaves a job file for
+// the outside directory importer. As the base of the enhancer job it supplies
+// what both share: naming the busy destination of a folder job, keeping the
+// trigger file safe while the job runs, the end of a folder job, the saved
+// job state and the file utilities.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hotfolder/exec_job.h"
+#include "hotfolder/job_environment.h"
+#include "hotfolder/job_statistics.h"
+
+class CZiridaExternal : public CExecJob {
+  public:
+    CZiridaExternal(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings);
+
+    // Folder mode, while no trigger is kept yet: names the destination after
+    // the source (decorated with the busy marker for image jobs) and moves
+    // the trigger file into the trigger folder, with a record of where it came
+    // from. False when the trigger could not be kept.
+    bool Initialize() override;
+    // Directory-importer run; always true.
+    bool Run() override;
+    // Folder mode: trigger and destination trigger into the destination, the
+    // busy destination renamed to its final name; then the base end.
+    bool Finalize() override;
+    // Folder mode only (false in file mode): "Id", "State", the strings,
+    // "HandleFiles", "OverwriteDestination" and, for an empty source, the file
+    // list. Read back by CreateFromState with the same types.
+    bool SaveState(ZcomContainer& state) override;
+    // Always a directory-importer job in folder mode.
+    std::unique_ptr<CExecJob> CreateFromState(CExecute* executor, const ZcomContainer& state) override;
+
+    int32_t GetImageCount() const { return imageCount_; }
+    const CJobStatistics& Statistics() const { return statistics_; }
+    const CJobEnvironment& Environment() const { return environment_; }
+    void SetEnvironment(const CJobEnvironment& environment) { environment_ = environment; }
+
+    // The extension of the name, lower-cased, is one of the comma-separated
+    // file types (blanks around an entry do not count). A name without
+    // extension is not supported.
+    bool IsSupported(const std::string& fileName) const;
+    static std::string GetFileName(const std::string& path);
+    // Without the leading dot; empty when the name has none.
+    static std::string GetExtension(const std::string& path);
+    // The folder part of a path without a trailing '/'.
+    static std::string GetFolderPart(const std::string& path);
+    // Copies the files of a folder tree. copyAll: every file; otherwise only
+    // unsupported files, and only when copyUnsupported. Missing target folders
+    // are created. False, after reporting it, when anything could not be
+    // read, created or copied; the walk goes on past a failed file.
+    bool CopyTree(const std::string& source, const std::string& target, bool recursive, bool copyAll,
+                  bool copyUnsupported);
+    // Deletes a folder tree; false only when the folder cannot be opened.
+    bool DeleteTree(const std::string& folder, bool recursive);
+    // Paths of the supported files of a folder tree, in listing order.
+    void CollectImages(const std::string& folder, std::vector<std::string>& images) const;
+    // The same as child containers at index counter, counter + 1, ..., each
+    // with the wide string "ImagePath".
+    void CollectImages(ZcomContainer& container, const std::string& folder, uint32_t& counter) const;
+
+  protected:
+    // Event 5 with the text and, with stopRequest, then event 7 "Execute
+    // Error" when the executor stops after errors; nothing without an
+    // executor.
+    void ReportError(const std::string& text, bool stopRequest = false);
+    void ReportInfo(const std::string& text);
+    void ReportImageCount();
+    void Tracef(int category, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+    CJobStatistics statistics_;
+    int32_t imageCount_ = 0;
+    // System error code of the first failure CopyTree reported.
+    int firstFileError_ = 0;
+
+  private:
+    CJobEnvironment environment_;
+};
+
+// Name of the record kept beside a temporary trigger: the path the trigger
+// was taken from.
+std::string SavedTriggerRecord(const std::string& temporaryTrigger);
+
+// Puts trigger files kept by jobs that never ended back where they came
+// from, so that the watcher reports their folders again. A trigger whose
+// folder is gone, or whose place is taken, stays. Run at start, before the
+// watcher. Returns the number restored.
+int RestoreSavedTriggers(const std::string& triggerFolder);
+
+// The path with a leading `prefix` replaced; other paths unchanged. Only
+// the start is replaced: the same text further on is part of a name.
+std::string ReplaceLeadingPrefix(const std::string& path, const std::string& prefix,
+                                 const std::string& replacement);

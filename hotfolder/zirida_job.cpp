@@ -1,0 +1,258 @@
+// The enhancer job's run: preparation, image list and enhancer command.
+#include "hotfolder/zirida_job.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "hotfolder/execute.h"
+#include "platform/files/move_file.h"
+#include "platform/guid/guid.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Names that would break a "source|output" list line or a result line.
+bool HasListBreakingName(const std::string& path) {
+    return path.find('\n') != std::string::npos || path.find('|') != std::string::npos ||
+           path.find('\r') != std::string::npos;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+std::string Trimmed(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+CZiridaJob::CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings)
+    : CZiridaExternal(executor, std::move(name), std::move(settings)) {
+    if (TraceHandle() != nullptr) TraceHandle()->AddCategory(kTraceConsole, "Console");
+}
+
+bool CZiridaJob::IsImageJob() const { return Settings()->fileTypes != "pdf"; }
+
+std::string CZiridaJob::ListPath() const {
+    return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".lst";
+}
+
+std::string CZiridaJob::ResultPath() const {
+    return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".res";
+}
+
+bool CZiridaJob::WriteImageList(const std::vector<std::string>& images, int& error) {
+    CJobSettings* s = Settings();
+    platform::Guid guid;
+    if (platform::NewGuid(guid) && !guid.IsNil()) {
+        s->listId = platform::GuidText(guid);
+    } else {
+        s->listId = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    std::error_code ec;
+    fs::create_directories(Trimmed(Environment().ziridaDataFolder), ec);
+    const std::string source = Trimmed(s->source);
+    const std::string destination = Trimmed(s->destination);
+    std::string text;
+    for (const std::string& image : images) {
+        // Only the source folder at the start of the path is replaced; in a
+        // file job without files the source is the file itself.
+        const std::string prefix = image == source ? source : source + "/";
+        const std::string replacement = image == source ? destination : destination + "/";
+        text += image + "|" + ReplaceLeadingPrefix(image, prefix, replacement) + "\n";
+        listed_.insert(image);
+    }
+    std::FILE* file = std::fopen(ListPath().c_str(), "wb");
+    if (file == nullptr) {
+        error = errno;
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    error = written ? 0 : errno;
+    if (std::fclose(file) != 0 && written) {
+        error = errno;
+        return false;
+    }
+    return written;
+}
+
+bool CZiridaJob::Run() {
+    CJobSettings* s = Settings();
+    if (s == nullptr) return true;
+    const std::string jobName = GetName();
+    bool prepared = true;
+    int prepareError = 0;
+
+    if (s->folderMode) {
+        Tracef(TRACE_VERBOSE, "enhancing folder %s writing results to %s, trigger is %s", s->source.c_str(),
+               s->destination.c_str(), s->trigger.c_str());
+        if (s->overwriteDestination) DeleteTree(s->destination, true);
+        if (s->fileTypes.find("jpg") != std::string::npos) {
+            prepared = CopyTree(s->source, s->destination, true, false, true);
+            if (!prepared) prepareError = firstFileError_ != 0 ? firstFileError_ : EIO;
+        }
+    } else {
+        if (s->files.empty()) s->files.push_back(s->source);
+        std::vector<std::string> kept;
+        for (const std::string& file : s->files) {
+            const std::string target = Trimmed(s->destination) + "/" + GetFileName(file);
+            if (IsSupported(GetFileName(file))) {
+                Tracef(TRACE_VERBOSE, "enhancing file %s writing results to %s", file.c_str(),
+                       target.c_str());
+                kept.push_back(file);
+                continue;
+            }
+            int error = 0;
+            if (s->unsupportedHandling == 0) {
+                ReportInfo("Moving unsupported file unprocessed \"" + file + "\" ");
+                Tracef(TRACE_VERBOSE, "ignoring file %s and moving unprocessed to %s", file.c_str(),
+                       target.c_str());
+                error = platform::MoveFile(file, target, s->overwriteDestination);
+            } else if (s->unsupportedHandling == 1) {
+                ReportInfo("Deleting unsupported file \"" + file + "\" ");
+                Tracef(TRACE_VERBOSE, "Deleting unsupported file %s", file.c_str());
+                error = std::remove(file.c_str()) == 0 ? 0 : errno;
+            } else {
+                ReportInfo("Keeping unsupported file \"" + file + "\" in hotfolder");
+                Tracef(TRACE_VERBOSE, "ignoring file %s", file.c_str());
+            }
+            // The first failure decides: a later success must not hide it.
+            if (error != 0 && prepared) {
+                prepared = false;
+                prepareError = error;
+            }
+        }
+        s->files = kept;
+    }
+    if (!prepared) {
+        char text[512];
+        std::snprintf(text, sizeof text, "Cannot Execute Job \"%s\" Error Moving Files, err = %i",
+                      jobName.c_str(), prepareError);
+        ReportError(text, true);
+        if (IsStandalone()) Finalize();
+        return true;
+    }
+
+    std::vector<std::string> images;
+    if (s->folderMode) {
+        CollectImages(s->source, images);
+        imageCount_ = static_cast<int32_t>(images.size());
+        ReportImageCount();
+    } else {
+        if (s->files.empty()) return true;
+        images = s->files;
+    }
+    // A name with a line feed or "|" cannot stand in a list line: it stays
+    // where it is. In a folder job it still counts, so the folder is kept.
+    std::vector<std::string> listed;
+    for (const std::string& image : images) {
+        if (HasListBreakingName(image)) {
+            ReportError("Cannot Execute Job \"" + jobName + "\" for file \"" + image +
+                        "\": the name holds a line break or '|'; the file stays in place");
+            continue;
+        }
+        listed.push_back(image);
+    }
+    int listError = 0;
+    if (!WriteImageList(listed, listError)) {
+        char text[512];
+        std::snprintf(text, sizeof text, "Cannot Execute Job \"%s\" Error generating job file list, err = %i",
+                      jobName.c_str(), listError);
+        ReportError(text, true);
+        if (IsStandalone()) Finalize();
+        return true;
+    }
+    if (!s->folderMode) imageCount_ = static_cast<int32_t>(listed.size());
+
+    const bool parameterMissing = !s->parameterFile.empty() && !FileExists(s->parameterFile);
+    RunEnhancer(listed, parameterMissing ? std::string() : s->parameterFile);
+    if (IsStandalone()) Finalize();
+    return true;
+}
+
+void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile) {
+    CJobSettings* s = Settings();
+    const CJobEnvironment& env = Environment();
+    const int64_t perImage = env.enhancerTimeoutMsPerImage;
+    auto timeoutFor = [perImage](size_t count) -> int64_t {
+        if (perImage < 0) return -1;
+        return perImage * static_cast<int64_t>(count > 0 ? count : 1);
+    };
+    std::string program;
+    std::string parameters;
+    bool result = false;
+    uint32_t exitCode = 0;
+
+    if (s->fileTypes != "pdf") {
+        program = Trimmed(env.ziridaFolder) + "/" + env.ziridaExe;
+        std::vector<std::string> arguments = {"-l", ListPath(), "-s", "-i", "-b", s->destination};
+        parameters = "-l " + Quoted(ListPath()) + " -s -i -b " + Quoted(s->destination) + " ";
+        if (!parameterFile.empty()) {
+            arguments.push_back("-p");
+            arguments.push_back(parameterFile);
+            parameters += " -p " + Quoted(parameterFile);
+        }
+        Tracef(TRACE_VERBOSE, "Executing \"%s\" with params \"%s\"", program.c_str(), parameters.c_str());
+        result = ExecuteFile(program, arguments, Quoted(program) + " " + parameters, exitCode,
+                             timeoutFor(images.size()));
+    } else {
+        program = Trimmed(env.ziridaPdfFolder) + "/" + kZiridaPdfExe;
+        const std::string parameterPart =
+            parameterFile.empty() ? Trimmed(env.ziridaDataFolder) + "/zirida.ini" : parameterFile;
+        if (s->folderMode) {
+            const std::string destinationFolder = GetFolderPart(s->destination);
+            std::vector<std::string> arguments = {s->source, destinationFolder, parameterPart, "deleteSrc"};
+            parameters = Quoted(s->source) + " " + Quoted(destinationFolder) + " " + Quoted(parameterPart) +
+                         " deleteSrc";
+            const std::string& marker = s->destinationMarker;
+            const size_t star = marker.find('*');
+            if (star != std::string::npos && star > 0) {
+                arguments.push_back("-t");
+                arguments.push_back(marker.substr(0, star));
+                parameters += " -t " + marker.substr(0, star);
+            }
+            Tracef(TRACE_VERBOSE, "Executing Folder: \"%s\" with params \"%s\"", program.c_str(),
+                   parameters.c_str());
+            result = ExecuteFile(program, arguments, Quoted(program) + " " + parameters, exitCode,
+                                 timeoutFor(images.size()));
+        } else {
+            const std::string port = std::to_string(GetSlot() + 12000);
+            for (const std::string& image : images) {
+                std::vector<std::string> arguments = {image, s->destination, parameterPart, "-p", port};
+                parameters = Quoted(image) + " " + Quoted(s->destination) + " " + Quoted(parameterPart) +
+                             " -p " + port;
+                Tracef(TRACE_VERBOSE, "Executing \"%s\" with params \"%s\"", program.c_str(),
+                       parameters.c_str());
+                exitCode = 0;
+                result = ExecuteFile(program, arguments, Quoted(program) + " " + parameters, exitCode,
+                                     timeoutFor(1));
+            }
+        }
+    }
+    s->runResult = result;
+    s->exitCode = exitCode;
+
+    if (!s->parameterFile.empty() && parameterFile.empty()) {
+        ReportError("Specified Parameter ini-file \"" + s->parameterFile + "\" is missing.", true);
+    } else if (!result) {
+        char code[32];
+        const int32_t signedCode = static_cast<int32_t>(exitCode);
+        if (signedCode < -1000) {
+            std::snprintf(code, sizeof code, "%08x", exitCode);
+        } else {
+            std::snprintf(code, sizeof code, "%i", signedCode);
+        }
+        ReportError(
+            "Execution Error = " + std::string(code) + ", Cmd = \"" + program + " " + parameters + "\"\n",
+            true);
+    }
+}

@@ -1,0 +1,69 @@
+// The enhancer job: turns one hot-folder batch into an image list, runs the
+// enhancer on it as a child process at idle priority, then reads the
+// enhancer's result file and decides for each source whether it is deleted
+// (enhanced), moved unprocessed to the destination or left in place. A
+// source is deleted only when its output exists.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hotfolder/enhancer_version.h"
+#include "hotfolder/zirida_external.h"
+
+// Trace category of the enhancer's output lines.
+constexpr int kTraceConsole = 15;
+
+class CZiridaJob : public CZiridaExternal {
+  public:
+    CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings);
+
+    // Prepares the batch, writes the image list, runs the enhancer and reports
+    // failures; finalises a standalone job. Always true.
+    bool Run() override;
+    // Disposes of the sources (ReadResults or CheckPdfResults); then the folder
+    // job's end. False, leaving trigger and busy destination as they are,
+    // when the result file is missing or invalid or a source had to stay.
+    bool Finalize() override;
+    // Reads the result file and disposes of the sources it names; the number
+    // of sources handled, or -1. Only lines naming a source of this job's
+    // list, once, with an output inside the destination, are acted on.
+    int ReadResults();
+    // PDF jobs: deletes or keeps the sources by the outputs present; true.
+    bool CheckPdfResults();
+
+    // Starts program with arguments (never through a shell) at idle priority,
+    // traces its output lines in the console category and waits for it, at
+    // most timeoutMs (negative: no limit) before killing it. exitCode receives
+    // the exit code (128 + the signal for a child ended by a signal) and is
+    // left as it was when the program could not be started. True when it
+    // ended by itself with exit code 0. commandText is the command line as
+    // traced and reported.
+    bool ExecuteFile(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& commandText, uint32_t& exitCode, int64_t timeoutMs);
+    // Runs the image enhancer with "-v" and reads the version from its output.
+    EnhancerVersion GetEnhancerVersion();
+
+    // What the child processes wrote since the last discard.
+    std::string OutputText() const;
+    std::string ListPath() const;
+    std::string ResultPath() const;
+
+  private:
+    // Writes the list file; false with the system error code.
+    bool WriteImageList(const std::vector<std::string>& images, int& error);
+    // Runs the enhancer in the form the file types ask for.
+    void RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile);
+    bool IsImageJob() const;
+
+    mutable std::mutex processLock_;
+    bool discardOutput_ = false;
+    std::string outputText_;
+    // Sources written to the image list; the result file is trusted for these
+    // only, and for each once.
+    std::set<std::string> listed_;
+};

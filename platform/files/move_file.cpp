@@ -1,0 +1,106 @@
+#include "platform/files/move_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+std::string TemporaryBeside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.part", static_cast<long>(::getpid()), counter.fetch_add(1));
+    return path + suffix;
+}
+
+// Puts `temporary` at `to`; without `replace` an existing target is kept and
+// EEXIST returned.
+int PlaceFile(const std::string& temporary, const std::string& to, bool replace) {
+    if (replace) return ::rename(temporary.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // File systems without the no-replace rename: a hard link fails on an
+    // existing name just the same.
+    if (::link(temporary.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(temporary.c_str());
+    return 0;
+}
+
+int CopyBytes(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        ssize_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return errno;
+            done += w;
+        }
+    }
+}
+
+}  // namespace
+
+int CopyFile(const std::string& from, const std::string& to, bool replace) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
+        ::close(in);
+        return error;
+    }
+    if (!replace && ::access(to.c_str(), F_OK) == 0) {
+        ::close(in);
+        return EEXIST;
+    }
+    const std::string temporary = TemporaryBeside(to);
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = CopyBytes(in, out);
+    ::close(in);
+    // The data must be on disk before the name appears: the caller may
+    // delete the source as soon as this returns.
+    if (error == 0 && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && error == 0) error = errno;
+    if (error == 0) error = PlaceFile(temporary, to, replace);
+    if (error != 0) ::unlink(temporary.c_str());
+    return error;
+}
+
+int MoveFile(const std::string& from, const std::string& to, bool replace) {
+    int error = 0;
+    if (replace) {
+        if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+        error = errno;
+    } else {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        error = errno;
+        if (error == EINVAL || error == ENOSYS) {
+            if (::access(to.c_str(), F_OK) == 0) return EEXIST;
+            if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+            error = errno;
+        }
+    }
+    if (error != EXDEV) return error;
+    error = CopyFile(from, to, replace);
+    if (error != 0) return error;
+    return ::unlink(from.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace platform
