@@ -17,6 +17,10 @@ struct CJobEnvironment {
     // Time the enhancer may take per image before it is killed; the version
     // query gets the same time once.
     int64_t enhancerTimeoutMsPerImage = 300000;
+    // The enhancer runs at idle priority, so that it never competes with the
+    // program's own threads. Tests of the jobs' logic turn it off: on a
+    // machine that is busy otherwise an idle child may not run for minutes.
+    bool enhancerAtIdlePriority = true;
 };
 
 // Program name of the PDF enhancer in its folder.

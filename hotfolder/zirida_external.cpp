@@ -291,7 +291,7 @@ bool CZiridaExternal::Initialize() {
     if (s == nullptr || !s->folderMode || !s->temporaryTrigger.empty()) return true;
     const std::string sourceName = GetFileName(s->source);
     s->destination = WithoutTrailingSlash(s->destination) + "/";
-    if (s->fileTypes.find("jpg") != std::string::npos) {
+    if (IsImageJob()) {
         s->destination += DecoratedName(sourceName, s->destinationMarker);
     } else {
         s->destination += sourceName;
@@ -381,7 +381,7 @@ bool CZiridaExternal::Finalize() {
         if (!s->destinationTrigger.empty()) {
             std::ofstream(s->destination + "/" + s->destinationTrigger, std::ios::trunc | std::ios::binary);
         }
-        if (!s->destinationMarker.empty() && s->fileTypes != "pdf") {
+        if (!s->destinationMarker.empty() && IsImageJob()) {
             const std::string final = GetFolderPart(s->destination) + "/" + GetFileName(s->source);
             if (s->overwriteDestination) DeleteTree(final, true);
             fs::rename(s->destination, final, ec);

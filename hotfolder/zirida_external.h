@@ -37,6 +37,11 @@ class CZiridaExternal : public CExecJob {
     std::unique_ptr<CExecJob> CreateFromState(CExecute* executor, const ZcomContainer& state) override;
 
     int32_t GetImageCount() const { return imageCount_; }
+    // Every job runs the image enhancer except one whose file types are
+    // exactly "pdf". The same test decides the destination's name, the copy
+    // of unsupported files, the program and how the results are read, so an
+    // image job is never finished as a PDF job or the other way round.
+    bool IsImageJob() const { return Settings() != nullptr && Settings()->fileTypes != "pdf"; }
     const CJobStatistics& Statistics() const { return statistics_; }
     const CJobEnvironment& Environment() const { return environment_; }
     void SetEnvironment(const CJobEnvironment& environment) { environment_ = environment; }

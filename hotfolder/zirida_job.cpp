@@ -40,8 +40,6 @@ CZiridaJob::CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJo
     if (TraceHandle() != nullptr) TraceHandle()->AddCategory(kTraceConsole, "Console");
 }
 
-bool CZiridaJob::IsImageJob() const { return Settings()->fileTypes != "pdf"; }
-
 std::string CZiridaJob::ListPath() const {
     return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".lst";
 }
@@ -96,7 +94,7 @@ bool CZiridaJob::Run() {
         Tracef(TRACE_VERBOSE, "enhancing folder %s writing results to %s, trigger is %s", s->source.c_str(),
                s->destination.c_str(), s->trigger.c_str());
         if (s->overwriteDestination) DeleteTree(s->destination, true);
-        if (s->fileTypes.find("jpg") != std::string::npos) {
+        if (IsImageJob()) {
             prepared = CopyTree(s->source, s->destination, true, false, true);
             if (!prepared) prepareError = firstFileError_ != 0 ? firstFileError_ : EIO;
         }
@@ -192,7 +190,7 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
     bool result = false;
     uint32_t exitCode = 0;
 
-    if (s->fileTypes != "pdf") {
+    if (IsImageJob()) {
         program = Trimmed(env.ziridaFolder) + "/" + env.ziridaExe;
         std::vector<std::string> arguments = {"-l", ListPath(), "-s", "-i", "-b", s->destination};
         parameters = "-l " + Quoted(ListPath()) + " -s -i -b " + Quoted(s->destination) + " ";

@@ -58,7 +58,6 @@ class CZiridaJob : public CZiridaExternal {
     bool WriteImageList(const std::vector<std::string>& images, int& error);
     // Runs the enhancer in the form the file types ask for.
     void RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile);
-    bool IsImageJob() const;
 
     mutable std::mutex processLock_;
     bool discardOutput_ = false;

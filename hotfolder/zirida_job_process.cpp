@@ -18,7 +18,7 @@ bool CZiridaJob::ExecuteFile(const std::string& program, const std::vector<std::
 
     platform::ChildOptions options;
     options.workingFolder = GetFolderPart(program);
-    options.idlePriority = true;
+    options.idlePriority = Environment().enhancerAtIdlePriority;
     options.timeoutMs = timeoutMs;
     // A child whose job is gone would go on writing outputs nobody disposes
     // of, beside the job that runs the batch again after a restart.

@@ -46,8 +46,6 @@ bool OutputExists(const std::string& output, const std::string& source) {
 bool CZiridaJob::Finalize() {
     CJobSettings* s = Settings();
     if (s == nullptr) return CZiridaExternal::Finalize();
-    // The result file is read by the same test that chose the program: an
-    // image job without "jpg" among its types is still an image job.
     if (IsImageJob()) {
         const int handled = ReadResults();
         if (s->folderMode && handled == imageCount_) DeleteTree(s->source, true);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/tests/zirida_job_test_support.h"
+#include "trace_collector.h"
 
 namespace {
 
@@ -231,6 +233,33 @@ TEST_F(JobFixture, FolderJobWithTriggerAndBusyMarker) {
     EXPECT_EQ(fs::is_empty(environment.triggerFolder), true);
 }
 
+TEST_F(JobFixture, ImageFolderJobWithoutJpgKeepsItsUnsupportedFiles) {
+    const std::string batch = scratch_.Folder("hot/scans");
+    scratch_.File("hot/scans/a.png", "a");
+    scratch_.File("hot/scans/notes.txt", "n");
+    auto settings =
+        std::make_unique<CJobSettings>(true, batch, destination, "", "png", "", "", 2, "", "", false);
+    CZiridaJob job(executor.get(), batch, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    EXPECT_FALSE(Exists(batch));
+    EXPECT_EQ(ReadText(destination + "/scans/a.png"), "enhanced:a");
+    EXPECT_EQ(ReadText(destination + "/scans/notes.txt"), "n");
+}
+
+TEST_F(JobFixture, PdfFileJobDeletesOnlySourcesWithOutputs) {
+    const std::string pdfFolder = scratch_.Folder("pdf");
+    fs::create_symlink(STAND_IN_ENHANCER, pdfFolder + "/ziridaPDF");
+    environment.ziridaPdfFolder = pdfFolder;
+    executor->SetJobEnvironment(environment);
+    const std::string done = scratch_.File("hot/done.pdf", "d");
+    const std::string open = scratch_.File("hot/open.pdf", "o");
+    scratch_.File("out/done.pdf", "output");
+    auto job = FileJob({done, open}, "pdf");
+    job->Execute(0, 0, nullptr);
+    EXPECT_FALSE(Exists(done));
+    EXPECT_EQ(ReadText(open), "o");
+}
+
 TEST_F(JobFixture, FolderJobWithAFailureKeepsTheSourceFolder) {
     const std::string batch = scratch_.Folder("hot/batch2");
     const std::string a = scratch_.File("hot/batch2/a.jpg", "a");
@@ -284,6 +313,41 @@ TEST_F(JobFixture, ExecuteFileReportsStartFailureAndExitCode) {
     EXPECT_TRUE(job->ExecuteFile("/bin/sh", {"-c", "printf 'a\\r\\nb'"}, "sh", exitCode, -1));
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(job->OutputText(), "a\r\nb");
+}
+
+TEST_F(JobFixture, EnhancerRunsAtIdlePriority) {
+    environment.enhancerAtIdlePriority = true;
+    executor->SetJobEnvironment(environment);
+    auto job = FileJob({});
+    uint32_t exitCode = 0;
+    ASSERT_TRUE(job->ExecuteFile("/bin/cat", {"/proc/self/stat"}, "cat", exitCode, -1));
+    // Fields after the command name; the scheduling policy is the 41st field.
+    const std::string stat = job->OutputText();
+    std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+    std::vector<std::string> fields = {"pid", "comm"};
+    for (std::string f; rest >> f;) fields.push_back(f);
+    ASSERT_GT(fields.size(), 40u) << stat;
+    EXPECT_EQ(fields[18], "19");
+    EXPECT_EQ(fields[40], "5");  // SCHED_IDLE
+}
+
+TEST_F(JobFixture, EnhancerOutputIsTracedLineByLine) {
+    CTraceCollector* collector = CTraceCollector::GetInstance();
+    ZcomContainer filter;
+    ZcomContainer categories;
+    categories.SetUInt("15", 0);
+    filter.SetContainer("CExecute/test", categories);
+    collector->SetFilter(filter);
+    auto job = FileJob({});
+    uint32_t exitCode = 0;
+    job->ExecuteFile("/bin/sh", {"-c", "printf 'a\\r\\nb'"}, "sh", exitCode, -1);
+    std::unique_ptr<ZcomContainer> data(collector->GetTraceData());
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < data->GetCount(); ++i) {
+        const char* text = data->GetString((std::to_string(i) + "/Text").c_str());
+        if (text != nullptr) texts.push_back(text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Convert: a", "Convert: b"}));
 }
 
 TEST_F(JobFixture, ImporterMovesTheFolderAndLeavesAJobFile) {

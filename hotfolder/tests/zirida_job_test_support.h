@@ -77,6 +77,7 @@ class JobFixture : public ::testing::Test {
         environment.triggerFolder = data + "/Trigger";
         environment.importerFolder = scratch_.Folder("importer");
         environment.enhancerTimeoutMsPerImage = 20000;
+        environment.enhancerAtIdlePriority = false;
         executor = std::make_unique<CExecute>("test", 1, false, data, false);
         executor->SetJobEnvironment(environment);
         executor->RegisterCallback(std::make_unique<EventRecorder>(events_, eventLock_));

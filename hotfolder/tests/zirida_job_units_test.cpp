@@ -202,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Markers, BusyDestination,
                                            NamingRow{"Prefix", "busy_*", "jpg", "/out/busy_batch1"},
                                            NamingRow{"NoStar", "busy_", "jpg", "/out/busy_batch1"},
                                            NamingRow{"None", "", "jpg,png", "/out/batch1"},
+                                           NamingRow{"ImageJobWithoutJpg", "*_busy", "png,tif",
+                                                     "/out/batch1_busy"},
                                            NamingRow{"PdfIsNeverDecorated", "*_busy", "pdf", "/out/batch1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

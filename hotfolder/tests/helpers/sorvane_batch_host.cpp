@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     environment.ziridaDataFolder = data + "/Zirida";
     environment.triggerFolder = data + "/Trigger";
     environment.enhancerTimeoutMsPerImage = 20000;
+    // Not at idle priority: the crash tests must not wait for a busy machine.
+    environment.enhancerAtIdlePriority = false;
     std::printf("restored triggers: %d\n", RestoreSavedTriggers(environment.triggerFolder));
 
     std::atomic<int> finished{0};
