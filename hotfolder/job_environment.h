@@ -23,5 +23,13 @@ struct CJobEnvironment {
     bool enhancerAtIdlePriority = true;
 };
 
+struct SorvaneStoredSettings;
+struct SorvaneFolders;
+
+// The jobs' environment from the program's stored settings and folders
+// (after ApplyDerivedDefaults): UTF-8 paths without trailing '/', the
+// timeout in milliseconds.
+CJobEnvironment MakeJobEnvironment(const SorvaneStoredSettings& settings, const SorvaneFolders& folders);
+
 // Program name of the PDF enhancer in its folder.
 constexpr const char* kZiridaPdfExe = "ziridaPDF";

@@ -8,7 +8,9 @@
 
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/enhancer_version.h"
+#include "hotfolder/job_environment.h"
 #include "hotfolder/job_statistics.h"
+#include "hotfolder/sorvane_settings.h"
 #include "hotfolder/zirida_external.h"
 #include "inifile/ini_file.h"
 
@@ -206,6 +208,24 @@ INSTANTIATE_TEST_SUITE_P(Markers, BusyDestination,
                                                      "/out/batch1_busy"},
                                            NamingRow{"PdfIsNeverDecorated", "*_busy", "pdf", "/out/batch1"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JobEnvironment, ComesFromTheStoredSettings) {
+    SorvaneStoredSettings stored;
+    stored.ziridaFolder = u"/opt/zirida/Commandline/";
+    stored.ziridaDataFolder = u"/var/zirida/Zirida";
+    stored.brisklaneHotfolder = u"/srv/import/";
+    stored.enhancerTimeoutSecs = 90;
+    SorvaneFolders folders;
+    folders.triggerFolder = u"/var/zirida/Trigger/";
+    const CJobEnvironment env = MakeJobEnvironment(stored, folders);
+    EXPECT_EQ(env.ziridaFolder, "/opt/zirida/Commandline");
+    EXPECT_EQ(env.ziridaExe, "ZiridaCommandline");
+    EXPECT_EQ(env.ziridaDataFolder, "/var/zirida/Zirida");
+    EXPECT_EQ(env.triggerFolder, "/var/zirida/Trigger");
+    EXPECT_EQ(env.importerFolder, "/srv/import");
+    EXPECT_EQ(env.enhancerTimeoutMsPerImage, 90000);
+    EXPECT_TRUE(env.enhancerAtIdlePriority);
+}
 
 TEST(PathPrefix, OnlyTheLeadingFolderIsReplaced) {
     EXPECT_EQ(ReplaceLeadingPrefix("/hot/x/hot/a.jpg", "/hot/", "/out/"), "/out/x/hot/a.jpg");
