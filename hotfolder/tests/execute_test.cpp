@@ -156,13 +156,6 @@ TEST(ExecuteTest, StopWhileNotRunningIsRefused) {
     EXPECT_FALSE(executor.IsRunning());
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(ExecuteTest, QueueFileHoldsNoEntriesAndIsReadBackOnce) {
     ScratchFolder queue("ex_queue");
     const std::string folder = queue.At("Queue");

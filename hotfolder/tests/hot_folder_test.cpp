@@ -224,7 +224,9 @@ TEST_P(HotFolderRegisterTest, IsRefused) {
     CHotFolder watcher(false, 0);
     RecordingCallback cb;
     const std::string path = dir.Path() + GetParam().sub;
-    if (GetParam().secondTime) ASSERT_TRUE(watcher.Register(&cb, path, 0, "", false, 16, ""));
+    if (GetParam().secondTime) {
+        ASSERT_TRUE(watcher.Register(&cb, path, 0, "", false, 16, ""));
+    }
     if (GetParam().running) watcher.Start(10000);
     EXPECT_FALSE(watcher.Register(&cb, path, 0, "", false, 16, GetParam().marker));
     watcher.Stop();
