@@ -39,6 +39,35 @@ void CarryStepBits(const AE_Image& ran, AE_Image& working, uint16_t pending, uin
 
 int16_t Flag(uint32_t mask, uint32_t bit) { return (mask & bit) != 0 ? 1 : 0; }
 
+// Group leaders of the table whose score reaches this are reported.
+constexpr double kMinReportedRedEyeScore = 0.0099;
+
+// The reported red eyes: the group leaders of the engine's table in table
+// order, the rest zeroed. The processed count counts the reported results
+// that were corrected, so it never exceeds the found count.
+void CopyRedEyeResults(AV_Image& r, const AE_RedEyeResultTable& table) {
+    for (AV_RedEyeResult& eye : r.RedEyes) {
+        eye.CenterX = eye.CenterY = eye.Size = 0;
+        eye.Reliability = 0.0;
+        eye.Processed = 0;
+    }
+    uint32_t found = 0, processed = 0;
+    for (const AE_RedEyeResult& entry : table.entries) {
+        if (found >= AV_MAX_REDEYES) break;
+        if (entry.index < 0 || entry.group != entry.index || entry.groupScore < kMinReportedRedEyeScore)
+            continue;
+        AV_RedEyeResult& eye = r.RedEyes[found++];
+        eye.CenterX = static_cast<int32_t>(entry.groupCol);
+        eye.CenterY = static_cast<int32_t>(entry.groupRow);
+        eye.Size = static_cast<int32_t>(entry.groupSize);
+        eye.Reliability = entry.groupScore;
+        eye.Processed = entry.corrected > 0 ? 1 : 0;
+        processed += static_cast<uint32_t>(eye.Processed);
+    }
+    r.RedEyeCount = found;
+    r.RedEyeProcessedCount = processed;
+}
+
 // The steps of one call (steps 2 to 15); the caller stores the end time.
 class CorrectionRun {
   public:
@@ -260,13 +289,7 @@ void CopyResultsToImage(AV_Image* record, const AE_Image* engine) {
         }
     }
 
-    r.RedEyeCount = 0;
-    r.RedEyeProcessedCount = 0;
-    for (AV_RedEyeResult& eye : r.RedEyes) {
-        eye.CenterX = eye.CenterY = eye.Size = 0;
-        eye.Reliability = 0.0;
-        eye.Processed = 0;
-    }
+    CopyRedEyeResults(r, e.redEyeResults);
     for (int k = 0; k < 4; ++k) r.OrientationLikelihood[k] = e.orientationLikelihood[k];
     r.ResizeFactorX = e.resizeFactorX;
     r.ResizeFactorY = e.resizeFactorY;

@@ -101,6 +101,7 @@ void AE_Image::ResetAttributes() {
     analysis.contrastCorrStrength = 0.0;
 
     faceCount = 0;
+    redEyeResults.Clear();
     for (double& likelihood : orientationLikelihood) likelihood = 0.25;
     faceRedEyeValue = -1.0;
     for (double& mean : faceMeanColor) mean = -1.0;

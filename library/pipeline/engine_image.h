@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pipeline/red_eye_results.h"
 #include "zarada_64.h"
 
 // Absent value of the 16-bit EXIF facts and results (0x8000).
@@ -254,6 +255,7 @@ class AE_Image {
     // 7. Faces and orientation.
     AE_FaceRecord faces[kMaxFaceRecords];
     uint32_t faceCount = 0;
+    AE_RedEyeResultTable redEyeResults;  // of the last red-eye detection
     double orientationLikelihood[4] = {0.25, 0.25, 0.25, 0.25};
     double faceRedEyeValue = -1.0;  // read by face and red-eye code
     // Score-weighted means of the faces' mean red, green and blue (0..255);

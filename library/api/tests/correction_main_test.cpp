@@ -156,3 +156,43 @@ TEST(CopyResultsToImage, CopiesFlagsStrengthsAndGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaders of a score of at least 0.0099 are reported with their group
+// centre; the processed count counts the reported corrected ones only.
+TEST(CopyResultsToImage, ReportsRedEyeGroupLeaders) {
+    Records r(64, 32, 64, 32);
+    std::unique_ptr<AE_Image> e(new AE_Image());
+    AE_RedEyeResultTable& t = e->redEyeResults;
+    const auto entry = [&](int k, int32_t index, int32_t group, double groupScore, int32_t corrected) {
+        t.entries[k].index = index;
+        t.entries[k].group = group;
+        t.entries[k].groupScore = groupScore;
+        t.entries[k].groupRow = 10u + k;
+        t.entries[k].groupCol = 20u + k;
+        t.entries[k].groupSize = 5u + k;
+        t.entries[k].corrected = corrected;
+    };
+    entry(0, 4, 4, 0.9, 1);     // reported, corrected
+    entry(1, 2, 4, 0.5, 1);     // member: not reported
+    entry(2, 7, 7, 0.0098, 1);  // below the score: not reported nor counted
+    entry(3, 1, 1, 0.0099, 0);  // reported
+    t.leaders = 3;
+    t.correctedLeaders = 2;
+    r.s->RedEyes[5].CenterX = 99;  // stale results are cleared
+    CopyResultsToImage(r.s.get(), e.get());
+    const AV_Image& s = *r.s;
+    EXPECT_EQ(s.RedEyeCount, 2u);
+    EXPECT_EQ(s.RedEyeProcessedCount, 1u);
+    EXPECT_EQ(s.RedEyes[0].CenterX, 20);
+    EXPECT_EQ(s.RedEyes[0].CenterY, 10);
+    EXPECT_EQ(s.RedEyes[0].Size, 5);
+    EXPECT_EQ(s.RedEyes[0].Reliability, 0.9);
+    EXPECT_EQ(s.RedEyes[0].Processed, 1);
+    EXPECT_EQ(s.RedEyes[1].CenterX, 23);
+    EXPECT_EQ(s.RedEyes[1].Processed, 0);
+    EXPECT_EQ(s.RedEyes[5].CenterX, 0);
+}
+
+}  // namespace
