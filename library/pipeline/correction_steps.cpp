@@ -13,6 +13,8 @@
 #include "ga_correction.h"
 #include "image_buffers.h"
 #include "imageio/color_management.h"
+#include "redeye/correct_red_eyes.h"
+#include "redeye/remove_red_eyes.h"
 #include "resize.h"
 #include "step_masks.h"
 
@@ -34,8 +36,8 @@ int32_t EstimateNoiseStep(CAE_NoiseReduction& noise, AE_Image& img) {
     return EstimateNoiseStrength(noise, img);
 }
 
-int32_t DetectRedEyesStep(CAE_RedEyeRemoval& /*redEye*/, CAE_FaceDetection& /*faces*/, AE_Image& /*img*/) {
-    return kStepUnavailable;
+int32_t DetectRedEyesStep(CAE_RedEyeRemoval& redEye, CAE_FaceDetection& faces, AE_Image& img) {
+    return RemoveRedEyes(redEye, &faces, img);
 }
 
 int32_t TestChartStep(CAE_PreStep& preStep, AE_Image& img) {
@@ -43,8 +45,8 @@ int32_t TestChartStep(CAE_PreStep& preStep, AE_Image& img) {
     return 0;
 }
 
-int32_t RedEyeStep(CAE_RedEyeRemoval& /*redEye*/, AE_Image& /*src*/, AE_Image& /*dst*/) {
-    return kStepUnavailable;
+int32_t RedEyeStep(CAE_RedEyeRemoval& redEye, AE_Image& src, AE_Image& dst) {
+    return CorrectRedEyes(redEye, src, dst, nullptr);
 }
 
 int32_t GaStep(CAE_GaCorrection& ga, AE_Image& img) {
