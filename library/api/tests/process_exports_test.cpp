@@ -336,7 +336,7 @@ TEST_F(ProcessExportTest, ShadowOptionAsksForTheColourTable) {
 // image untouched, so their pending bits stay and no done bit of theirs
 // appears; the face step, the enhancement and the sharpening run (the local
 // sharpening skips a 64 x 64 image by its size rule).
-TEST_F(ProcessExportTest, StepsOfLaterBuildsStayPending) {
+TEST_F(ProcessExportTest, EveryDecidedStepRuns) {
     SetPars([](AV_EnhancePars& p) {
         p.NoiseRedMode = 1;
         p.GAmode = 1;
@@ -345,8 +345,9 @@ TEST_F(ProcessExportTest, StepsOfLaterBuildsStayPending) {
     Picture s(64, 64);
     FillColourful(s, 5);
     ASSERT_EQ(mickeydanielcarl(handle, &s.img), 0);
-    EXPECT_EQ(s.Engine().pendingSteps & kPendingRedEye, kPendingRedEye);
-    EXPECT_EQ(s.Engine().doneMask & kDoneRedEyesCorrected, 0u);
+    // No red-eye step is left pending, and nothing red was there to correct.
+    EXPECT_EQ(s.Engine().pendingSteps & kPendingRedEye, 0);
+    EXPECT_EQ(s.img.RedEyeProcessedCount, 0u);
     EXPECT_EQ(s.Engine().doneMask & (kDoneFaces | kDoneEnhancement), kDoneFaces | kDoneEnhancement);
     // Noise reduction and grain run (the estimated noise strength decides
     // whether the filter touches the picture); both sharpening steps run, the
