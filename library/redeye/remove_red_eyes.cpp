@@ -20,6 +20,7 @@ namespace {
 
 constexpr int32_t kFirstPass = 1;   // on the cleaned plane B
 constexpr int32_t kSecondPass = 0;  // on the refined plane A
+constexpr int32_t kMinStackSide = 64;
 
 void Detect(CAE_RedEyeRemoval& rer, CAE_FaceDetection* faces, AE_Image& image) {
     const uint64_t limit = static_cast<uint64_t>(INT32_MAX);
@@ -36,9 +37,14 @@ void Detect(CAE_RedEyeRemoval& rer, CAE_FaceDetection* faces, AE_Image& image) {
     AllocBitPlaneOrThrow(rer.planeA, rer.width, rer.height);
     AllocBitPlaneOrThrow(rer.planeVisited, rer.width, rer.height);
     CheckLabelPlaneSize(rer.planeA);
-    if (AllocateStackA(rer.labeling, rer.planeA) != 0)
+    // A small image still needs the fills' headroom of about a hundred
+    // entries: the stacks are sized for at least 64 x 64 pixels.
+    AE_BitPlane stackGeometry;
+    stackGeometry.width = std::max(rer.width, kMinStackSide);
+    stackGeometry.height = std::max(rer.height, kMinStackSide);
+    if (AllocateStackA(rer.labeling, stackGeometry) != 0)
         throw CAE_RERMemoryException("out of memory allocating StackA");
-    if (AllocateStackB(rer.labeling, rer.planeA) != 0)
+    if (AllocateStackB(rer.labeling, stackGeometry) != 0)
         throw CAE_RERMemoryException("out of memory allocating StackB");
     AllocBitPlaneOrThrow(rer.planeB, rer.width, rer.height);
 

@@ -941,6 +941,7 @@ TEST_F(ProcessExportTest, ImagesWithoutACountedStepAreNotCounted) {
     SetPars([](AV_EnhancePars& p) {
         p.Enhancemode = 0;  // manual corrections only: the colour table is not counted
         p.brightness = 0.3f;
+        p.RERmode = 0;  // a red-eye correction that ran counts, even with nothing found
     });
     Picture s(64, 48);
     FillColourful(s, 11);
