@@ -181,7 +181,9 @@ TEST_P(NoiseReductionLayouts, MatchPixelInterleavedRgb) {
     for (int y = 0; y < im.Height(); ++y)
         for (int x = 0; x < im.Width(); ++x) {
             for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(im.At(x, y, ch), reference.At(x, y, bgr ? 2 - ch : ch));
-            if (alpha != 0) ASSERT_EQ(im.At(x, y, alpha == 2 ? -1 : 3), uint8_t(x * 3 + y));
+            if (alpha != 0) {
+                ASSERT_EQ(im.At(x, y, alpha == 2 ? -1 : 3), uint8_t(x * 3 + y));
+            }
         }
 }
 
