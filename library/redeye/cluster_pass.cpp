@@ -76,21 +76,11 @@ void ClusterPass(CAE_RedEyeRemoval& rer, const AE_Image& image) {
         const int64_t area = int64_t{red.width} * red.height;
         InitRegionLabeling(ctx, red, &rer.planeVisited,
                            static_cast<int32_t>(std::min<int64_t>(area, INT32_MAX)), red.height, red.width);
-        const int32_t lastWord = (red.width - 1) >> 5;
-        for (int32_t row = 1; row < red.height - 1; ++row) {
-            const uint32_t* line = red.Line(row);
-            const uint32_t* seen = rer.planeVisited.Line(row);
-            for (int32_t word = 0; word <= lastWord; ++word) {
-                uint32_t open = line[word] & ~seen[word];
-                while (open != 0) {
-                    const int32_t bit = __builtin_ctz(open);
-                    GrowRegionWithStatistics(ctx, row, word, bit);
-                    RefineCluster(rer, image, target, ctx.minRow, ctx.maxRow, ctx.minCol, ctx.maxCol, row,
-                                  word * 32 + bit);
-                    open = line[word] & ~seen[word];
-                }
-            }
-        }
+        ForEachNewRegion(ctx, red, rer.planeVisited, [&](int32_t row, int32_t word, int32_t bit) {
+            RefineCluster(rer, image, target, ctx.minRow, ctx.maxRow, ctx.minCol, ctx.maxCol, row,
+                          word * 32 + bit);
+            return true;
+        });
         TakeBitPlane(red, target);
     } catch (const CAE_RERException& e) {
         StoreRedEyeMessage(rer.errorText, sizeof rer.errorText, e.Message());

@@ -137,24 +137,11 @@ void ExtractClusters(CAE_RedEyeRemoval& rer, const AE_Image& image, int32_t pass
         const int64_t area = int64_t{rer.width} * rer.height;
         InitRegionLabeling(ctx, source, &rer.planeVisited,
                            static_cast<int32_t>(std::min<int64_t>(area, INT32_MAX)), rer.height, rer.width);
-        const int32_t lastWord = (source.width - 1) >> 5;
-        for (int32_t row = 1; row < source.height - 1; ++row) {
-            const uint32_t* line = source.Line(row);
-            const uint32_t* seen = rer.planeVisited.Line(row);
-            for (int32_t word = 0; word <= lastWord; ++word) {
-                uint32_t open = line[word] & ~seen[word];
-                while (open != 0) {
-                    const int32_t bit = __builtin_ctz(open);
-                    ctx.stackA.top = -1;
-                    GrowRegionWithStatistics(ctx, row, word, bit);
-                    const ClusterStatistics s{ctx.minRow, ctx.maxRow,    ctx.minCol, ctx.maxCol,
-                                              ctx.area,   ctx.perimeter, ctx.rowSum, ctx.colSum,
-                                              row,        word,          bit};
-                    if (!DecideCluster(rer, image, pass, s)) return;
-                    open = line[word] & ~seen[word];
-                }
-            }
-        }
+        ForEachNewRegion(ctx, source, rer.planeVisited, [&](int32_t row, int32_t word, int32_t bit) {
+            const ClusterStatistics s{ctx.minRow, ctx.maxRow, ctx.minCol, ctx.maxCol, ctx.area, ctx.perimeter,
+                                      ctx.rowSum, ctx.colSum, row,        word,       bit};
+            return DecideCluster(rer, image, pass, s);
+        });
     } catch (const CAE_RERException&) {
         FreeStackA(rer.labeling);
         throw;

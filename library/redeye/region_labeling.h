@@ -81,6 +81,30 @@ void FloodFillFromSeed(AE_RegionLabeling& ctx, AE_WorkStack& stack, int32_t row,
 void GrowRegionWithStatistics(AE_RegionLabeling& ctx, int32_t row, int32_t word, int32_t bit);
 void FloodFillRegion(AE_RegionLabeling& ctx, AE_WorkStack& stack, int32_t row, int32_t word, int32_t bit);
 
+// Grows, with statistics, every region of the plane being filled that is not
+// yet visited, in raster order of its first pixel, and calls
+// onRegion(row, word, bit) with that pixel after each; onRegion returns false
+// to stop. Pixels onRegion clears from `source` are not grown again.
+template <typename OnRegion>
+void ForEachNewRegion(AE_RegionLabeling& ctx, const AE_BitPlane& source, const AE_BitPlane& visited,
+                      OnRegion onRegion) {
+    const int32_t lastWord = (source.width - 1) >> 5;
+    for (int32_t row = 1; row < source.height - 1; ++row) {
+        const uint32_t* line = source.Line(row);
+        const uint32_t* seen = visited.Line(row);
+        for (int32_t word = 0; word <= lastWord; ++word) {
+            uint32_t open = line[word] & ~seen[word];
+            while (open != 0) {
+                const int32_t bit = __builtin_ctz(open);
+                ctx.stackA.top = -1;
+                GrowRegionWithStatistics(ctx, row, word, bit);
+                if (!onRegion(row, word, bit)) return;
+                open = line[word] & ~seen[word];
+            }
+        }
+    }
+}
+
 // Writes into `dest` the 4-connected region of `source` holding the seed,
 // using `label` as the visited plane: dest(r, c) = label(r + rowOffset,
 // c + colOffset). The context's limits, plane pointers and words per line are
