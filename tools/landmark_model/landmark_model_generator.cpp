@@ -12,10 +12,14 @@
 // digits is made. The phrase is never printed.
 //
 // Usage: landmark_model_generator <output folder>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -179,13 +183,23 @@ bool Encipher(const std::string& phrase, const std::string& plain, std::string& 
     return ok;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
+// Writes `bytes` beside `path` and renames it into place; the file is
+// created with `mode` (before the umask), so a secret is never readable by
+// others, not even while it is written.
+bool WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
     const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
     }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    const bool written = ::close(fd) == 0 && done == bytes.size();
+    return written && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -197,8 +211,11 @@ int main(int argc, char** argv) {
     }
     const std::string folder = std::string(argv[1]) + "/";
     std::string phrase;
-    if (!ReadPhrase(folder + kPhraseFile, phrase)) {
-        if (!MakePhrase(phrase) || !WriteFile(folder + kPhraseFile, phrase + "\n")) {
+    if (ReadPhrase(folder + kPhraseFile, phrase)) {
+        // A phrase kept from an earlier build becomes owner-only as well.
+        ::chmod((folder + kPhraseFile).c_str(), 0600);
+    } else {
+        if (!MakePhrase(phrase) || !WriteFile(folder + kPhraseFile, phrase + "\n", 0600)) {
             std::fprintf(stderr, "%s: cannot write the pass phrase setting in %s\n", argv[0], argv[1]);
             return 1;
         }
