@@ -33,10 +33,7 @@ TEST_P(ExtractClustersEyeTest, RedEyeBecomesAnAliveCandidate) {
     const SyntheticEye eye;
     AE_Image image;
     std::vector<uint8_t> pixels;
-    PaintTestImage(image, pixels, 200, 200, AV_RGB, AV_PixelInt,
-                   [&](int32_t y, int32_t x) { return eye.At(y, x); });
-    auto rer =
-        PrepareCandidatePass(image, AV_RGB, pass, [&](int32_t y, int32_t x) { return eye.InPupil(y, x); });
+    auto rer = PaintEyeForPass(eye, image, pixels, pass);
     ASSERT_EQ(ExtractForTest(*rer, image, pass), 0) << rer->errorText;
     ASSERT_EQ(rer->lastCandidate, 0);
     const AE_RedEyeCandidate& c = rer->candidates[0];
@@ -199,10 +196,7 @@ TEST(ExtractClusters, FullListKeepsTheCandidatesFound) {
     const SyntheticEye eye;
     AE_Image image;
     std::vector<uint8_t> pixels;
-    PaintTestImage(image, pixels, 200, 200, AV_RGB, AV_PixelInt,
-                   [&](int32_t y, int32_t x) { return eye.At(y, x); });
-    auto rer =
-        PrepareCandidatePass(image, AV_RGB, 0, [&](int32_t y, int32_t x) { return eye.InPupil(y, x); });
+    auto rer = PaintEyeForPass(eye, image, pixels, 0);
     rer->lastCandidate = kMaxRedEyeCandidates - 1;
     rer->candidates[kMaxRedEyeCandidates - 1].index = 4242;
     ASSERT_EQ(ExtractForTest(*rer, image, 0), 0) << rer->errorText;
@@ -235,10 +229,7 @@ TEST(ExtractClusters, StackOverflowReleasesStackA) {
     const SyntheticEye eye;
     AE_Image image;
     std::vector<uint8_t> pixels;
-    PaintTestImage(image, pixels, 200, 200, AV_RGB, AV_PixelInt,
-                   [&](int32_t y, int32_t x) { return eye.At(y, x); });
-    auto rer =
-        PrepareCandidatePass(image, AV_RGB, 0, [&](int32_t y, int32_t x) { return eye.InPupil(y, x); });
+    auto rer = PaintEyeForPass(eye, image, pixels, 0);
     rer->labeling.stackA.capacity = 100;  // less than one step's headroom
     EXPECT_EQ(ExtractForTest(*rer, image, 0), -1);
     EXPECT_STREQ(rer->errorText, "CAE_RERStackException: stack overflow");
@@ -252,10 +243,7 @@ TEST(ExtractClusters, MeasureFailureReleasesTheWindowsAndStackA) {
     const SyntheticEye eye;
     AE_Image image;
     std::vector<uint8_t> pixels;
-    PaintTestImage(image, pixels, 200, 200, AV_RGB, AV_PixelInt,
-                   [&](int32_t y, int32_t x) { return eye.At(y, x); });
-    auto rer =
-        PrepareCandidatePass(image, AV_RGB, 0, [&](int32_t y, int32_t x) { return eye.InPupil(y, x); });
+    auto rer = PaintEyeForPass(eye, image, pixels, 0);
     {
         // Window, cluster plane and line buffer of the colour test; then the
         // band's work plane.

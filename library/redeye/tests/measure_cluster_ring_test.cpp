@@ -44,10 +44,7 @@ TEST(MeasureClusterRing, EmptyBandIsNotANumber) {
     const SyntheticEye eye;
     AE_Image image;
     std::vector<uint8_t> pixels;
-    PaintTestImage(image, pixels, 200, 200, AV_RGB, AV_PixelInt,
-                   [&](int32_t y, int32_t x) { return eye.At(y, x); });
-    auto rer =
-        PrepareCandidatePass(image, AV_RGB, 0, [&](int32_t y, int32_t x) { return eye.InPupil(y, x); });
+    auto rer = PaintEyeForPass(eye, image, pixels, 0);
     AE_RedEyeCandidate& w = rer->work;
     w.minRow = 93, w.maxRow = 107, w.minCol = 93, w.maxCol = 107, w.centreRow = 100, w.centreCol = 100;
     w.boxHeight = w.boxWidth = 15;

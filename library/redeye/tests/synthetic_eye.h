@@ -55,3 +55,12 @@ inline std::unique_ptr<CAE_RedEyeRemoval> PrepareCandidatePass(
     AllocateStackB(rer->labeling, rer->planeA);
     return rer;
 }
+
+// The eye painted into a 200 x 200 RGB image (its bytes in `pixels`) and an
+// object for `pass` whose red plane is the pupil.
+inline std::unique_ptr<CAE_RedEyeRemoval> PaintEyeForPass(const SyntheticEye& eye, AE_Image& image,
+                                                          std::vector<uint8_t>& pixels, int32_t pass) {
+    PaintTestImage(image, pixels, 200, 200, AV_RGB, AV_PixelInt,
+                   [&](int32_t y, int32_t x) { return eye.At(y, x); });
+    return PrepareCandidatePass(image, AV_RGB, pass, [&](int32_t y, int32_t x) { return eye.InPupil(y, x); });
+}
