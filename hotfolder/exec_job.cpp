@@ -29,10 +29,6 @@ CJobSettings::CJobSettings(bool folderMode_, std::string source_, std::string de
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
 }
 
-void IAsyncExecute::ExecuteAsync(IAsyncExecute* object, int32_t a, int32_t b, CExecuteCallback* c) {
-    std::thread([object, a, b, c]() { object->Execute(a, b, c); }).detach();
-}
-
 CExecJob::CExecJob(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings)
     : settings_(std::move(settings)), name_(std::move(name)), executor_(executor) {
     if (executor_ != nullptr) {

@@ -27,7 +27,11 @@ void ReadStoredSettings(const platform::SettingsStore& store, SorvaneStoredSetti
     s.multiInstance = store.ReadNumber(g, "MultiInstance", d.multiInstance);
     s.maxUsedCores = store.ReadNumber(g, "MaxUsedCores", d.maxUsedCores);
     s.configExpert = store.ReadNumber(g, "ConfigExpert", d.configExpert);
-    s.expertPassword = s.configExpert == 0 ? store.ReadNumber(g, "ExpertPassword", d.expertPassword) : 0;
+    s.expertPasswordHash.clear();
+    if (s.configExpert == 0) {
+        std::u16string hash = store.ReadText(g, "ExpertPasswordHash", u"");
+        s.expertPasswordHash = std::string(hash.begin(), hash.end());  // ASCII by construction
+    }
     s.maxJobs = store.ReadNumber(g, "MaxJobs", d.maxJobs);
     s.initialFoldersFolder = store.ReadText(g, "IntitalFoldersFolder", d.initialFoldersFolder);
     s.initialPresetsFolder = store.ReadText(g, "IntitalPresetsFolder", d.initialPresetsFolder);
@@ -54,8 +58,9 @@ bool WriteStoredSettings(platform::SettingsStore& store, const SorvaneStoredSett
     const std::string g = kSorvaneSettingsGroup;
     store.WriteNumber(g, "MaxJobs", s.maxJobs);
     store.WriteNumber(g, "ExecuteLocal", s.executeLocal);
-    store.WriteNumber(g, "ConfigExpert", s.expertPassword == 0 ? 1 : 0);
-    store.WriteNumber(g, "ExpertPassword", s.expertPassword);
+    store.WriteNumber(g, "ConfigExpert", s.expertPasswordHash.empty() ? 1 : 0);
+    store.WriteText(g, "ExpertPasswordHash",
+                    std::u16string(s.expertPasswordHash.begin(), s.expertPasswordHash.end()));
     store.WriteNumber(g, "StopAfterError", s.stopAfterError);
     store.WriteNumber(g, "TracePort", s.tracePort);
     store.WriteNumber(g, "EnhancerTimeout", s.enhancerTimeoutSecs);

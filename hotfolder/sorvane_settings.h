@@ -26,12 +26,15 @@ enum class StatisticsState { Missing, Read, WrongSize };
 // The stored values, initialised with the defaults used when a value is
 // missing. Value names are those of the store ("Intital" is spelled so there).
 struct SorvaneStoredSettings {
-    uint32_t executeLocal = 1;                        // "ExecuteLocal"
-    uint32_t stopAfterError = 1;                      // "StopAfterError"
-    uint32_t multiInstance = 0;                       // "MultiInstance", read only
-    uint32_t maxUsedCores = 0;                        // "MaxUsedCores", read only
-    uint32_t configExpert = 1;                        // "ConfigExpert": non-zero starts in expert mode
-    uint32_t expertPassword = 0;                      // "ExpertPassword": hash, 0 for none
+    uint32_t executeLocal = 1;    // "ExecuteLocal"
+    uint32_t stopAfterError = 1;  // "StopAfterError"
+    uint32_t multiInstance = 0;   // "MultiInstance", read only
+    uint32_t maxUsedCores = 0;    // "MaxUsedCores", read only
+    uint32_t configExpert = 1;    // "ConfigExpert": non-zero starts in expert mode
+    // "ExpertPasswordHash": the salted hash of the expert password
+    // (MakeExpertPasswordHash), empty for none. Deleting the value resets
+    // the password.
+    std::string expertPasswordHash;
     uint32_t maxJobs = 1;                             // "MaxJobs"
     std::u16string initialFoldersFolder;              // "IntitalFoldersFolder"
     std::u16string initialPresetsFolder;              // "IntitalPresetsFolder"
@@ -49,8 +52,8 @@ struct SorvaneStoredSettings {
     std::array<uint8_t, kSorvaneStatisticsBytes> statistics{};  // "Statistics", valid when Read
 };
 
-// Reads every value in the start-up order. "ExpertPassword" is read only when
-// "ConfigExpert" is 0 and is taken as 0 otherwise.
+// Reads every value in the start-up order. "ExpertPasswordHash" is read only
+// when "ConfigExpert" is 0 and is taken as empty otherwise.
 void ReadStoredSettings(const platform::SettingsStore& store, SorvaneStoredSettings& settings);
 
 // Writes the values the program keeps, in the exit order; "MultiInstance" and

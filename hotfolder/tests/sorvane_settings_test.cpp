@@ -63,7 +63,7 @@ TEST_F(SorvaneSettingsTest, EveryValueRoundTrips) {
     SorvaneStoredSettings w;
     w.executeLocal = 0;
     w.stopAfterError = 0;
-    w.expertPassword = 0xDEADBEEF;
+    w.expertPasswordHash = "pbkdf2-sha256$1$00$00";
     w.maxJobs = 4;
     w.initialFoldersFolder = u"/photos/in \u00e4";
     w.initialPresetsFolder = u"/presets";
@@ -95,7 +95,7 @@ TEST_F(SorvaneSettingsTest, EveryValueRoundTrips) {
     EXPECT_EQ(r.multiInstance, 1u);
     EXPECT_EQ(r.maxUsedCores, 6u);
     EXPECT_EQ(r.configExpert, 0u);
-    EXPECT_EQ(r.expertPassword, 0xDEADBEEFu);
+    EXPECT_EQ(r.expertPasswordHash, w.expertPasswordHash);
     EXPECT_EQ(r.maxJobs, 4u);
     EXPECT_EQ(r.initialFoldersFolder, w.initialFoldersFolder);
     EXPECT_EQ(r.initialPresetsFolder, w.initialPresetsFolder);
@@ -139,13 +139,13 @@ TEST_F(SorvaneSettingsTest, ExpertModeFollowsThePassword) {
     SorvaneStoredSettings s;
     ReadStoredSettings(store, s);
     EXPECT_EQ(s.configExpert, 0u);
-    EXPECT_EQ(s.expertPassword, 0u);
+    EXPECT_EQ(s.expertPasswordHash, "");
     ASSERT_TRUE(WriteStoredSettings(store, s));
-    store.WriteNumber("Settings", "ExpertPassword", 1234);
+    store.WriteText("Settings", "ExpertPasswordHash", u"pbkdf2-sha256$1$00$00");
     ASSERT_TRUE(store.Flush());
     ReadStoredSettings(store, s);
     EXPECT_EQ(s.configExpert, 1u);
-    EXPECT_EQ(s.expertPassword, 0u);
+    EXPECT_EQ(s.expertPasswordHash, "");
 }
 
 TEST_F(SorvaneSettingsTest, StatisticsOfAnotherSizeAreFlagged) {

@@ -1,0 +1,167 @@
+// The hot-folder program's only window: the list of hot-folder definitions,
+// the log and the counters. An expert creates, edits and removes definitions
+// (each change is saved to "Sorvane.xml" at once); Start registers every
+// usable definition with the watcher and starts the executor, Stop ends
+// both. Reports of the watcher and the executor arrive as calls queued onto
+// the dialog's thread (hotfolder/program/sorvane_callbacks.h).
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hotfolder/execute.h"
+#include "hotfolder/hot_folder.h"
+#include "hotfolder/hotfolder_definition.h"
+#include "hotfolder/job_environment.h"
+#include "hotfolder/job_statistics.h"
+#include "hotfolder/program/define_hotfolder_dlg.h"
+#include "hotfolder/program/product_pictures.h"
+#include "hotfolder/program/sorvane_callbacks.h"
+#include "hotfolder/sorvane_hotfolder.h"
+#include "hotfolder/sorvane_settings.h"
+#include "trace_qvt.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSystemTrayIcon;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// What start-up hands to the dialog.
+struct SorvaneDlgSetup {
+    SorvaneStoredSettings settings;
+    SorvaneFolders folders;
+    CJobEnvironment environment;
+    // The statistics kept in the settings store.
+    CJobStatistics persistedStatistics;
+};
+
+// Log levels besides the executor's event codes 0 to 7.
+constexpr uint32_t kLogMessage = 0;
+constexpr uint32_t kLogError = 5;
+constexpr uint32_t kLogWarning = 8;
+// Lines the log list keeps.
+constexpr int kLogListLimit = 1001;
+
+class CSorvaneDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit CSorvaneDlg(SorvaneDlgSetup setup, QWidget* parent = nullptr);
+    ~CSorvaneDlg() override;
+
+    // The settings as the dialog leaves them, to be written back.
+    const SorvaneStoredSettings& Settings() const { return settings_; }
+    const CJobStatistics& PersistedStatistics() const { return persisted_; }
+    const CJobStatistics& RunStatistics() const { return run_; }
+    bool ExpertMode() const { return expertMode_; }
+    int32_t ParallelJobs() const { return parallelJobs_; }
+    const std::vector<std::unique_ptr<HotfolderDefinition>>& Definitions() const { return definitions_; }
+
+    // A second start of the program asked for this window.
+    void BringToFront();
+    // Milliseconds between two scans of the hot folders (5000).
+    void SetWatchPeriodMs(int32_t ms) { watchPeriodMs_ = ms; }
+
+    // Traces the line, time-stamps it and queues it for the log list and
+    // the daily log file. Level 5 is an error, every other level a message.
+    void Log(const QString& text, uint32_t level);
+
+    void OnStart();
+    void OnStop();
+    // The close procedure: refused while work is active.
+    void OnCloseProcedure();
+    void OnNewDefinition();
+    void OnEditDefinition();
+    void OnRemoveDefinition();
+    void OnEnterExpertMode();
+    void OnLeaveExpertMode();
+    void OnSetExpertPassword();
+
+  protected:
+    // Escape and the hidden Cancel button run the close procedure.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildWindow();
+    void BuildMenus(QMenuBar* bar);
+    void Initialize();
+    void ShowStatus(WorkStatus status);
+    void ShowCounters();
+    void UpdateMenuState();
+    void OnDefinitionClicked();
+    void OnStopAfterErrorClicked();
+    void SetExpertMode(bool expert);
+    void ShowAbout();
+    void ForegroundAndShow();
+    bool TestFolderWritable(const QString& folder);
+    void SaveConfiguration();
+    void FillItem(QTreeWidgetItem* item, const HotfolderDefinition& definition);
+    DefineHotfolderValues ValuesOf(const HotfolderDefinition& definition) const;
+    // Runs the definition dialog until its values are unique (ignoring the
+    // definition at `self`, -1 for none); false on Cancel.
+    bool RunDefinitionDialog(DefineHotfolderValues& values, int self);
+    void StoreValues(const DefineHotfolderValues& values, HotfolderDefinition& definition) const;
+    int SelectedIndex() const;
+
+    void OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event);
+    void OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event);
+    void OnStopped();
+    void OnLogLine(const QString& line, uint32_t level);
+
+    SorvaneStoredSettings settings_;
+    SorvaneFolders folders_;
+    CJobEnvironment environment_;
+    CJobStatistics persisted_;
+    CJobStatistics run_;
+    bool expertMode_;
+    int32_t parallelJobs_ = 1;
+    int32_t watchPeriodMs_ = 5000;
+    uint32_t queued_ = 0;
+    uint32_t processed_ = 0;
+    uint32_t active_ = 0;
+    QString buildText_ = QStringLiteral("Build: ");
+    QString fileVersion_;
+    QString configPath_;
+    // The executor's run was started and its end not yet handled.
+    bool executorActive_ = false;
+
+    std::vector<std::unique_ptr<HotfolderDefinition>> definitions_;
+    std::vector<std::unique_ptr<CSorvaneHotfolder>> registered_;
+    std::unique_ptr<CHotFolder> watcher_;
+    std::unique_ptr<CExecute> executor_;
+    std::shared_ptr<CDialogRelay> relay_;
+    CTraceQvt trace_;
+
+    QTreeWidget* definitionList_ = nullptr;
+    QTreeWidget* logList_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QCheckBox* stopAfterError_ = nullptr;
+    QCheckBox* local_ = nullptr;
+    QLabel* status_[3] = {nullptr, nullptr, nullptr};
+    QLabel* queuedText_ = nullptr;
+    QLabel* processedText_ = nullptr;
+    QLabel* activeText_ = nullptr;
+    QLabel* maxJobsText_ = nullptr;
+    QLabel* buildLabel_ = nullptr;
+    QAction* enterExpert_ = nullptr;
+    QAction* leaveExpert_ = nullptr;
+    QAction* setPassword_ = nullptr;
+    QAction* autostart_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    bool aboutShown_ = false;
+};

@@ -1,0 +1,79 @@
+// The program as a user runs it: started with -autostart and a trace port,
+// one definition; a photo dropped into the hot folder goes through the
+// enhancer and is disposed of, the daily log holds the job's lines, a raw
+// trace client reads the records made after its filter, and a second start
+// ends at once and brings the first to the front.
+#include <ctime>
+
+#include "hotfolder/daily_log.h"
+#include "hotfolder/program/tests/sorvane_test_support.h"
+
+namespace {
+
+using namespace sorvane_test;
+
+bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& t : texts) {
+        if (t.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(SorvaneProgram, AutostartedProgramEnhancesADroppedPhotoAndLogsAndTracesIt) {
+    Installation install;
+    WriteDefinitions(install.program + "/Sorvane.xml", {Definition("one", install.hot, install.destination)});
+    const uint16_t port = FreePort();
+    const pid_t first = install.Start({"-autostart", "-p=" + std::to_string(port)});
+    ASSERT_GT(first, 0);
+
+    TraceClient client(port);
+    ASSERT_TRUE(client.Connect(30)) << "no trace producer on port " << port;
+    ASSERT_TRUE(client.SetFilter({"CSorvane/CSorvane/6", "CSorvane/CSorvane/1"}));
+    client.ReadTexts();  // whatever was queued before the filter
+
+    const std::string photo = install.File("hot/photo.jpg", "photo bytes");
+    ASSERT_TRUE(WaitFor([&] { return !Exists(photo) && Exists(install.destination + "/photo.jpg"); }, 60))
+        << "the photo was not enhanced and disposed of";
+    EXPECT_EQ(ReadFile(install.destination + "/photo.jpg"), "enhanced:photo bytes");
+
+    // The job's end reaches the log shortly after the output.
+    std::vector<std::string> texts;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& t : client.ReadTexts()) texts.push_back(t);
+            return AnyContains(texts, "MSG: job finished");
+        },
+        20));
+    EXPECT_TRUE(AnyContains(texts, "LogMessage:  MSG: job started"));
+    // Records of handles the filter left off do not come: the executor's
+    // job states.
+    EXPECT_FALSE(AnyContains(texts, "' created"));
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string bytes = ReadFile(DailyLogPath(install.program + "/", local));
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
+    const std::string log = Utf16LeToAscii(bytes);
+    for (const char* line : {"  MSG: Starting Sorvane...\n", "  MSG: Build: ZIRIDA Version ",
+                             "  MSG: Cleaning up ...\n", "  MSG: Hotfolders started...\n",
+                             "  MSG: Exec started...\n", "  MSG: job started ", "  MSG: job finished "}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << " missing in\n" << log;
+    }
+
+    // A second start hands over and ends; the first comes to the front.
+    const pid_t second = install.Start({"-p=" + std::to_string(port)});
+    const int status = Installation::Wait(second, 30);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& t : client.ReadTexts()) texts.push_back(t);
+            return AnyContains(texts, "brought to the front for a second start");
+        },
+        10));
+    EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Shared pieces of the program's tests: a scratch installation of the
+// program (its own copy in a folder of its own, which is then its data
+// folder), its settings file, its definitions, starting it as a process and
+// a raw trace client.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hotfolder/hotfolder_definition.h"
+#include "hotfolder/tests/hot_folder_test_support.h"
+#include "trace_producer.h"
+#include "zcom/tests/raw_peer.h"
+#include "zcom_container.h"
+#include "zcom_memory_stream.h"
+
+extern char** environ;
+
+namespace sorvane_test {
+
+namespace fs = std::filesystem;
+
+inline bool WaitFor(const std::function<bool()>& condition, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// The ASCII text of UTF-16LE bytes after a byte-order mark.
+inline std::string Utf16LeToAscii(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += bytes[i + 1] == 0 ? bytes[i] : '?';
+    return text;
+}
+
+// A free loopback port at the time of the call.
+inline uint16_t FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t length = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &length);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+inline HotfolderDefinition Definition(const std::string& name, const std::string& hot,
+                                      const std::string& destination) {
+    HotfolderDefinition d;
+    d.name = std::u16string(name.begin(), name.end());
+    d.hotfolder = std::u16string(hot.begin(), hot.end());
+    d.destination = std::u16string(destination.begin(), destination.end());
+    d.datatype = u"JPG,TIF,JPEG,TIFF,PNG,CR2,CR3";
+    d.idle_secs = 0;
+    return d;
+}
+
+// The definitions file at path with the given definitions.
+inline void WriteDefinitions(const std::string& path, const std::vector<HotfolderDefinition>& definitions) {
+    CHotfolderConfigFile file(path);
+    ASSERT_TRUE(file.IsLoaded());
+    std::vector<std::unique_ptr<HotfolderDefinition>> list;
+    for (const auto& d : definitions) list.push_back(std::make_unique<HotfolderDefinition>(d));
+    ASSERT_TRUE(file.WriteDefinitions(list));
+    ASSERT_TRUE(file.Save());
+}
+
+// A copy of the program in a scratch folder with its own configuration,
+// runtime and data folders; the copy's folder is its data folder.
+class Installation {
+  public:
+    Installation() : scratch_("sorvane_program") {
+        program = scratch_.Folder("program");
+        fs::copy_file(SORVANE_PROGRAM, program + "/Sorvane");
+        fs::permissions(program + "/Sorvane", fs::perms::owner_all);
+        runtime = scratch_.Folder("runtime");
+        ::chmod(runtime.c_str(), 0700);
+        configuration = scratch_.Folder("config");
+        fs::create_directories(configuration + "/Arvelle");
+        hot = scratch_.Folder("hot");
+        destination = scratch_.Folder("out");
+        environment_ = {{"XDG_CONFIG_HOME", configuration},
+                        {"XDG_RUNTIME_DIR", runtime},
+                        {"XDG_DATA_HOME", scratch_.Folder("data")},
+                        {"QT_QPA_PLATFORM", "offscreen"}};
+        settings_ = {{"ZiridaFolder", fs::path(STAND_IN_ENHANCER).parent_path().string()},
+                     {"ZiridaExe", fs::path(STAND_IN_ENHANCER).filename().string()},
+                     {"ConfigExpert", "1"}};
+    }
+    ~Installation() {
+        for (pid_t pid : started_) {
+            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+
+    void SetSetting(const std::string& name, const std::string& value) { settings_[name] = value; }
+    void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
+
+    // Writes the settings file and starts the program with the arguments.
+    pid_t Start(const std::vector<std::string>& arguments) {
+        std::ofstream ini(configuration + "/Arvelle/Sorvane.ini", std::ios::trunc);
+        ini << "[Settings]\n";
+        for (const auto& [name, value] : settings_) ini << name << "=" << value << "\n";
+        ini.close();
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (environment_.count(name) == 0) env.push_back(entry);
+        }
+        for (const auto& [name, value] : environment_) env.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = {program + "/Sorvane"};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        started_.push_back(pid);
+        return pid;
+    }
+
+    // The exit status after at most `seconds`, -1 when still running.
+    static int Wait(pid_t pid, int seconds) {
+        int status = -1;
+        if (!WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds)) return -1;
+        return status;
+    }
+
+    std::string At(const std::string& name) const { return scratch_.At(name); }
+    std::string File(const std::string& name, const std::string& content) const {
+        return scratch_.File(name, content);
+    }
+
+    std::string program;
+    std::string runtime;
+    std::string configuration;
+    std::string hot;
+    std::string destination;
+
+  private:
+    hotfolder_test::ScratchFolder scratch_;
+    std::map<std::string, std::string> environment_;
+    std::map<std::string, std::string> settings_;
+    std::vector<pid_t> started_;
+};
+
+// A client of the trace producer at the older protocol level, written on
+// plain sockets: connect to the producer object, then raw calls.
+class TraceClient {
+  public:
+    explicit TraceClient(uint16_t port) : port_(port) {}
+
+    // Connects to the producer object, retrying while the program starts.
+    bool Connect(int seconds) {
+        return WaitFor(
+            [&] {
+                peer_ = std::make_unique<zcom_test::RawPeer>(port_);
+                if (!peer_->Connected()) return false;
+                zcom_test::Bytes connect;
+                zcom_test::Put8(connect, 1);
+                zcom_test::Put32(connect, kTraceProducerInterfaceId);
+                zcom_test::Put32(connect, 0);
+                zcom_test::Put32(connect, 1);
+                if (!peer_->Send(connect)) return false;
+                const zcom_test::Bytes reply = peer_->Receive(13);
+                if (reply.size() != 13 || reply[0] != 2) return false;
+                handle_ = zcom_test::Get32(reply, 5);
+                return handle_ != 0;
+            },
+            seconds);
+    }
+
+    // Enables the categories given as "Class/Instance/Category" paths.
+    bool SetFilter(const std::vector<std::string>& paths) {
+        ZcomContainer filter;
+        for (const std::string& path : paths) filter.SetUInt(path.c_str(), 0);
+        ZcomMemoryStream form;
+        filter.Write(form);
+        zcom_test::Bytes call = Call(ITraceProducer::kSetFilter);
+        call.insert(call.end(), form.GetData(), form.GetData() + form.GetLength());
+        return peer_->Send(call) && peer_->Receive(5).size() == 5;
+    }
+
+    // The texts of the records queued since the last call.
+    std::vector<std::string> ReadTexts() {
+        std::vector<std::string> texts;
+        if (!peer_->Send(Call(ITraceProducer::kGetTraceData))) return texts;
+        const zcom_test::Bytes head = peer_->Receive(5);
+        if (head.size() != 5 || head[0] != 4) return texts;
+        class PeerStream : public ZcomStream {
+          public:
+            explicit PeerStream(zcom_test::RawPeer& p) : peer_(p) {}
+            bool Read(void* buffer, uint32_t length) override {
+                const zcom_test::Bytes got = peer_.Receive(length);
+                if (got.size() != length) {
+                    SetError(ZCOM_ERROR_NOT_CONNECTED);
+                    return false;
+                }
+                std::copy(got.begin(), got.end(), static_cast<uint8_t*>(buffer));
+                return true;
+            }
+            bool Write(const void*, uint32_t) override { return false; }
+            bool Flush() override { return true; }
+
+          private:
+            zcom_test::RawPeer& peer_;
+        } stream(*peer_);
+        ZcomContainer data;
+        if (!data.Read(stream)) return texts;
+        for (uint32_t i = 0; i < data.GetCount() + 1; ++i) {
+            const char* text = data.GetString((std::to_string(i) + "/Text").c_str());
+            if (text != nullptr) texts.push_back(text);
+        }
+        return texts;
+    }
+
+  private:
+    zcom_test::Bytes Call(uint16_t method) {
+        zcom_test::Bytes call;
+        zcom_test::Put8(call, 3);
+        zcom_test::Put32(call, handle_);
+        zcom_test::Put16(call, method);
+        zcom_test::Put32(call, ++cookie_);
+        return call;
+    }
+
+    uint16_t port_;
+    std::unique_ptr<zcom_test::RawPeer> peer_;
+    uint32_t handle_ = 0;
+    uint32_t cookie_ = 1;
+};
+
+}  // namespace sorvane_test
