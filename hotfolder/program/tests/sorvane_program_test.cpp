@@ -76,4 +76,26 @@ TEST(SorvaneProgram, AutostartedProgramEnhancesADroppedPhotoAndLogsAndTracesIt) 
     EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
 }
 
+// The trace viewer is started from the program's folder by its absolute
+// path, with the arguments one by one and the program folder as its
+// working folder.
+TEST(SorvaneProgram, StartsTheTraceViewerBesideIt) {
+    Installation install;
+    WriteDefinitions(install.program + "/Sorvane.xml", {});
+    const std::string record = install.At("viewer_arguments");
+    const std::string viewer = install.program + "/Quillwatch";
+    {
+        std::ofstream script(viewer);
+        script << "#!/bin/sh\n{ pwd; printf '%s\\n' \"$0\" \"$@\"; } > '" << record << ".tmp'\n"
+               << "mv '" << record << ".tmp' '" << record << "'\n";
+    }
+    fs::permissions(viewer, fs::perms::owner_all);
+    const uint16_t port = FreePort();
+    const pid_t program = install.Start({"-p=" + std::to_string(port)});
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(WaitFor([&] { return Exists(record); }, 30)) << "the viewer was not started";
+    EXPECT_EQ(ReadFile(record), install.program + "\n" + viewer + "\n-minimize\n-i=127.0.0.1\n-p=" +
+                                    std::to_string(port) + "\n" + install.program + "/Trace/Sorvane.set\n");
+}
+
 }  // namespace

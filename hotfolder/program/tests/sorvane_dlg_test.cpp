@@ -1,0 +1,277 @@
+// The main dialog in the test process: the list of definitions (kept as a
+// screenshot), the uniqueness checks of New, the close procedure while a job
+// runs, the log list's limit and expert mode with its password.
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "hotfolder/program/message_box.h"
+#include "hotfolder/program/sorvane_dlg.h"
+#include "hotfolder/program/tests/qt_test_application.h"
+#include "hotfolder/program/tests/sorvane_test_support.h"
+
+namespace {
+
+using namespace sorvane_test;
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+std::u16string W(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+template <typename T>
+T* Find(QWidget* parent, int id) {
+    return parent->findChild<T*>(QStringLiteral("IDC_%1").arg(id));
+}
+
+class DialogTest : public ::testing::Test {
+  protected:
+    DialogTest() : scratch_("sorvane_dialog") {
+        data = scratch_.Folder("data");
+        hot = scratch_.Folder("hot");
+        destination = scratch_.Folder("out");
+        setup.folders.programFolder = W(data + "/");
+        setup.folders.dataFolder = W(data + "/");
+        setup.folders.triggerFolder = W(data + "/Trigger/");
+        setup.settings.configExpert = 1;
+        setup.environment.ziridaFolder = fs::path(STAND_IN_ENHANCER).parent_path().string();
+        setup.environment.ziridaExe = fs::path(STAND_IN_ENHANCER).filename().string();
+        setup.environment.ziridaDataFolder = data + "/Zirida";
+        setup.environment.triggerFolder = data + "/Trigger";
+        setup.environment.enhancerTimeoutMsPerImage = 20000;
+        setup.environment.enhancerAtIdlePriority = false;
+        SetMessageBoxHook([this](const QString& text, const QString&, MessageButtons buttons) {
+            messages.push_back(text.toStdString());
+            return buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+    }
+    ~DialogTest() override {
+        SetMessageBoxHook(nullptr);
+        ::unsetenv("TEST_ENHANCER_DELAY_MS");
+    }
+
+    void Definitions(const std::vector<HotfolderDefinition>& definitions) {
+        WriteDefinitions(data + "/Sorvane.xml", definitions);
+    }
+
+    std::vector<std::unique_ptr<HotfolderDefinition>> SavedDefinitions() {
+        CHotfolderConfigFile file(data + "/Sorvane.xml");
+        std::vector<std::unique_ptr<HotfolderDefinition>> list;
+        file.ReadDefinitions(list);
+        return list;
+    }
+
+    bool MessageShown(const std::string& text) const {
+        return std::find(messages.begin(), messages.end(), text) != messages.end();
+    }
+
+    hotfolder_test::ScratchFolder scratch_;
+    std::string data;
+    std::string hot;
+    std::string destination;
+    SorvaneDlgSetup setup;
+    std::vector<std::string> messages;
+};
+
+TEST_F(DialogTest, ShowsTwoDefinitionsAndKeepsAScreenshot) {
+    HotfolderDefinition second = Definition("two", scratch_.Folder("hot2"), destination);
+    second.enabled = 0;
+    second.parameters = u"/presets/portrait.ini";
+    Definitions({Definition("one", hot, destination), second});
+    CSorvaneDlg dialog(setup);
+    dialog.show();
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Find<QTreeWidget>(&dialog, 1029)->topLevelItemCount() >= 2; }, 5000));
+
+    auto* list = Find<QTreeWidget>(&dialog, 1017);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("one"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QString::fromStdString(scratch_.At("hot2")));
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("/presets/portrait.ini"));
+    // A disabled definition is drawn grey.
+    EXPECT_EQ(list->topLevelItem(1)->foreground(0).color(), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(list->topLevelItem(0)->foreground(0).color(), QColor(Qt::black));
+    EXPECT_TRUE(Find<QPushButton>(&dialog, 1005)->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&dialog, 1006)->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&dialog, 1007)->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(&dialog, 1001)->isEnabled());
+    EXPECT_EQ(Find<QLabel>(&dialog, 1028)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1008)->text().startsWith(QStringLiteral("Build: ZIRIDA Version ")));
+    EXPECT_TRUE(Find<QTreeWidget>(&dialog, 1029)
+                    ->topLevelItem(0)
+                    ->text(0)
+                    .endsWith(QStringLiteral("  MSG: Starting Sorvane...")));
+
+    const QString path = QStringLiteral(SORVANE_TEST_OUTPUT_DIR "/sorvane_main_dialog.png");
+    const QPixmap shot = dialog.grab();
+    ASSERT_TRUE(shot.save(path));
+    const QImage saved(path);
+    EXPECT_EQ(saved.size(), dialog.size());
+    dialog.OnCloseProcedure();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+struct ClashRow {
+    const char* name;
+    const char* enteredName;  // empty: keep the proposed name
+    bool sameFolder;
+    const char* message;
+};
+
+class NewDefinitionClash : public DialogTest, public ::testing::WithParamInterface<ClashRow> {};
+
+// New with a selected definition proposes a copy; OK is refused while name
+// or folder equal an existing definition's, then accepted once both differ.
+TEST_P(NewDefinitionClash, IsRefusedUntilUnique) {
+    const ClashRow& row = GetParam();
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.show();
+    auto* list = Find<QTreeWidget>(&dialog, 1017);
+    list->setCurrentItem(list->topLevelItem(0));
+    const std::string otherHot = scratch_.Folder("hot_other");
+    QString proposedName;
+    ModalDriver driver({[&](QDialog* d) {
+                            proposedName = Find<QLineEdit>(d, 1020)->text();
+                            if (row.enteredName[0] != '\0')
+                                Find<QLineEdit>(d, 1020)->setText(QString::fromLatin1(row.enteredName));
+                            if (!row.sameFolder)
+                                Find<QLineEdit>(d, 1019)->setText(QString::fromStdString(otherHot));
+                            Find<QPushButton>(d, 1)->click();
+                        },
+                        [&](QDialog* d) {
+                            Find<QLineEdit>(d, 1020)->setText(QStringLiteral("unique"));
+                            Find<QLineEdit>(d, 1019)->setText(QString::fromStdString(otherHot));
+                            Find<QPushButton>(d, 1)->click();
+                        }});
+    dialog.OnNewDefinition();
+    EXPECT_EQ(driver.Handled(), 2);
+    EXPECT_EQ(proposedName, QStringLiteral("Copy of one"));
+    EXPECT_TRUE(MessageShown(row.message)) << row.message;
+    ASSERT_EQ(dialog.Definitions().size(), 2u);
+    EXPECT_EQ(dialog.Definitions()[1]->name, u"unique");
+    EXPECT_EQ(dialog.Definitions()[1]->enabled, 1);
+    const auto saved = SavedDefinitions();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1]->hotfolder, W(otherHot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NewDefinitionClash,
+                         ::testing::Values(ClashRow{"SameFolder", "", true, "HotfolderPath must be unique."},
+                                           ClashRow{"SameName", "one", false,
+                                                    "HotfolderName must be unique."}),
+                         [](const ::testing::TestParamInfo<ClashRow>& info) { return info.param.name; });
+
+// While a job runs, Quit, Escape and Cancel all go through the close
+// procedure, which refuses with its text; after Stop the dialog closes.
+TEST_F(DialogTest, CloseDuringAJobIsRefused) {
+    ::setenv("TEST_ENHANCER_DELAY_MS", "1500", 1);
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.show();
+    dialog.OnStart();
+    const std::string photo = scratch_.File("hot/photo.jpg", "photo");
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Find<QLabel>(&dialog, 1021)->text() == QStringLiteral("1"); }, 20000));
+
+    const std::string refusal = "Stop Hotfolders First, and wait for active jobs to finish";
+    // Close itself is disabled while the hot folders run.
+    EXPECT_FALSE(Find<QPushButton>(&dialog, 1)->isEnabled());
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Cancel", [&] { Find<QPushButton>(&dialog, 2)->click(); }},
+        {"Quit", [&] { dialog.findChild<QAction*>(QStringLiteral("IDC_32772"))->trigger(); }},
+        {"Escape",
+         [&] {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&dialog, &escape);
+         }},
+    };
+    for (const auto& [name, way] : ways) {
+        messages.clear();
+        way();
+        EXPECT_TRUE(MessageShown(refusal)) << name;
+        EXPECT_TRUE(dialog.isVisible()) << name;
+    }
+
+    Find<QPushButton>(&dialog, 1006)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 20000));
+    EXPECT_FALSE(Exists(photo));
+    EXPECT_EQ(Find<QLabel>(&dialog, 1020)->text(), QStringLiteral("1"));
+    EXPECT_EQ(Find<QLabel>(&dialog, 1021)->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.RunStatistics().processed, 1);
+    EXPECT_EQ(dialog.PersistedStatistics().processed, 1);
+    messages.clear();
+    Find<QPushButton>(&dialog, 1)->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogTest, LogListKeepsTheNewest1001Lines) {
+    Definitions({});
+    CSorvaneDlg dialog(setup);
+    auto* log = Find<QTreeWidget>(&dialog, 1029);
+    for (int i = 0; i < 1002; ++i) dialog.Log(QStringLiteral("line %1").arg(i), i == 1001 ? kLogError : 0);
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            return log->topLevelItemCount() == kLogListLimit &&
+                   log->topLevelItem(kLogListLimit - 1)->text(0).endsWith("line 1001");
+        },
+        10000));
+    EXPECT_TRUE(log->topLevelItem(kLogListLimit - 1)->text(0).contains(QStringLiteral("  ERR: line 1001")));
+    EXPECT_EQ(log->topLevelItem(kLogListLimit - 1)->foreground(0).color(), QColor(0x80, 0, 0));
+    EXPECT_FALSE(log->topLevelItem(0)->text(0).contains(QStringLiteral("Starting Sorvane")));
+}
+
+// Without a stored password, entering expert mode asks for one; afterwards
+// only that password enters.
+TEST_F(DialogTest, ExpertModeWithItsPassword) {
+    setup.settings.configExpert = 0;
+    Definitions({});
+    CSorvaneDlg dialog(setup);
+    EXPECT_FALSE(dialog.ExpertMode());
+    EXPECT_FALSE(Find<QPushButton>(&dialog, 1001)->isEnabled());
+    auto type = [](int id, const char* text) {
+        return [id, text](QDialog* d) {
+            Find<QLineEdit>(d, id)->setText(QString::fromLatin1(text));
+            Find<QPushButton>(d, 1)->click();
+        };
+    };
+    {
+        ModalDriver driver({type(1035, "s3cret")});
+        dialog.OnEnterExpertMode();
+    }
+    EXPECT_TRUE(dialog.ExpertMode());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ZIRIDA Sorvane *** Expert Mode ***"));
+    EXPECT_EQ(dialog.Settings().expertPasswordHash.rfind("pbkdf2-sha256$", 0), 0u);
+    EXPECT_TRUE(Find<QPushButton>(&dialog, 1001)->isEnabled());
+    dialog.OnLeaveExpertMode();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ZIRIDA Sorvane *** Operator Mode ***"));
+    {
+        ModalDriver driver({type(1033, "wrong")});
+        dialog.OnEnterExpertMode();
+    }
+    EXPECT_FALSE(dialog.ExpertMode());
+    {
+        ModalDriver driver({type(1033, "s3cret")});
+        dialog.OnEnterExpertMode();
+    }
+    EXPECT_TRUE(dialog.ExpertMode());
+    // An empty new password removes the password.
+    {
+        ModalDriver driver({[](QDialog* d) {
+            Find<QLineEdit>(d, 1034)->setText(QStringLiteral("s3cret"));
+            Find<QPushButton>(d, 1)->click();
+        }});
+        dialog.OnSetExpertPassword();
+    }
+    EXPECT_EQ(dialog.Settings().expertPasswordHash, "");
+}
+
+}  // namespace
