@@ -220,6 +220,7 @@ void CSorvaneDlg::UpdateMenuState() {
 void CSorvaneDlg::Initialize() {
     local_->setChecked(settings_.executeLocal != 0);
     stopAfterError_->setChecked(settings_.stopAfterError != 0);
+    UpdateMenuState();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(ProgramIcon(), this);
@@ -359,7 +360,7 @@ bool CSorvaneDlg::TestFolderWritable(const QString& folder) {
 }
 
 void CSorvaneDlg::OnStart() {
-    if (executorActive_ || !startButton_->isEnabled()) return;
+    if (executorActive_) return;  // a run is active or still ending
     for (QPushButton* b : {startButton_, closeButton_, newButton_, removeButton_, editButton_})
         b->setEnabled(false);
     definitionList_->setEnabled(false);
