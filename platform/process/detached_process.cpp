@@ -1,6 +1,7 @@
 #include "platform/process/detached_process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -28,6 +27,23 @@ std::string Lower(std::string text) {
 bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The file's bytes; what was read before an error when it fails (a process
+// may end while its files are read).
+std::string ReadSmallFile(const std::string& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    while (bytes.size() < (1u << 20)) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace
@@ -74,8 +90,7 @@ bool IsProgramRunning(const std::string& programName, const std::string& argumen
         const std::string folder = std::string("/proc/") + entry->d_name;
         struct stat info {};
         if (::stat(folder.c_str(), &info) != 0 || info.st_uid != self) continue;
-        std::ifstream in(folder + "/cmdline", std::ios::binary);
-        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string all = ReadSmallFile(folder + "/cmdline");
         std::vector<std::string> args;
         size_t start = 0;
         while (start < all.size()) {

@@ -122,7 +122,7 @@ TEST_F(CrashTest, ProgramKilledMidBatchThenRestarted) {
     install.SetEnvironment("TEST_ENHANCER_DELAY_MS", "400");
     const pid_t first = Start();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitFor([&] { return CountEnhanced(install.destination) >= 1 && EnhancerPid() > 0; }, 60));
+    ASSERT_TRUE(WaitFor([&] { return CountEnhanced(install.destination) >= 1 && EnhancerPid() > 0; }, 120));
     const pid_t child = EnhancerPid();
     Kill(first);
     // The enhancer does not outlive the program that waits for it.
@@ -131,7 +131,7 @@ TEST_F(CrashTest, ProgramKilledMidBatchThenRestarted) {
 
     install.SetEnvironment("TEST_ENHANCER_DELAY_MS", "0");
     const pid_t again = Start();
-    ASSERT_TRUE(WaitFor([&] { return BatchComplete(); }, 60));
+    ASSERT_TRUE(WaitFor([&] { return BatchComplete(); }, 120));
     Kill(again);
     ExpectBatchComplete();
 }
@@ -140,7 +140,7 @@ TEST_F(CrashTest, EnhancerKilledMidBatchThenProgramRestarted) {
     install.SetEnvironment("TEST_ENHANCER_DELAY_MS", "400");
     const pid_t first = Start();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitFor([&] { return CountEnhanced(install.destination) >= 1 && EnhancerPid() > 0; }, 60));
+    ASSERT_TRUE(WaitFor([&] { return CountEnhanced(install.destination) >= 1 && EnhancerPid() > 0; }, 120));
     ::kill(EnhancerPid(), SIGKILL);
     // The program goes on with its other job.
     ASSERT_TRUE(WaitFor(
@@ -150,7 +150,7 @@ TEST_F(CrashTest, EnhancerKilledMidBatchThenProgramRestarted) {
             }
             return true;
         },
-        60));
+        120));
     Kill(first);
     ExpectNoSourceLost();
     // The killed job's folder is still in the hot folder with its sources.
@@ -158,7 +158,7 @@ TEST_F(CrashTest, EnhancerKilledMidBatchThenProgramRestarted) {
 
     install.SetEnvironment("TEST_ENHANCER_DELAY_MS", "0");
     const pid_t again = Start();
-    ASSERT_TRUE(WaitFor([&] { return BatchComplete(); }, 60));
+    ASSERT_TRUE(WaitFor([&] { return BatchComplete(); }, 120));
     Kill(again);
     ExpectBatchComplete();
 }

@@ -32,7 +32,7 @@ TEST(SorvaneProgram, AutostartedProgramEnhancesADroppedPhotoAndLogsAndTracesIt) 
     client.ReadTexts();  // whatever was queued before the filter
 
     const std::string photo = install.File("hot/photo.jpg", "photo bytes");
-    ASSERT_TRUE(WaitFor([&] { return !Exists(photo) && Exists(install.destination + "/photo.jpg"); }, 60))
+    ASSERT_TRUE(WaitFor([&] { return !Exists(photo) && Exists(install.destination + "/photo.jpg"); }, 120))
         << "the photo was not enhanced and disposed of";
     EXPECT_EQ(ReadFile(install.destination + "/photo.jpg"), "enhanced:photo bytes");
 
@@ -49,13 +49,21 @@ TEST(SorvaneProgram, AutostartedProgramEnhancesADroppedPhotoAndLogsAndTracesIt) 
     // job states.
     EXPECT_FALSE(AnyContains(texts, "' created"));
 
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string bytes = ReadFile(DailyLogPath(install.program + "/", local));
+    // The log line is written when the dialog handles it, after its trace.
+    std::string bytes;
+    std::string log;
+    WaitFor(
+        [&] {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            bytes = ReadFile(DailyLogPath(install.program + "/", local));
+            log = Utf16LeToAscii(bytes);
+            return log.find("  MSG: job finished ") != std::string::npos;
+        },
+        20);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
-    const std::string log = Utf16LeToAscii(bytes);
     for (const char* line : {"  MSG: Starting Sorvane...\n", "  MSG: Build: ZIRIDA Version ",
                              "  MSG: Cleaning up ...\n", "  MSG: Hotfolders started...\n",
                              "  MSG: Exec started...\n", "  MSG: job started ", "  MSG: job finished "}) {

@@ -47,9 +47,15 @@ inline bool WaitFor(const std::function<bool()>& condition, int seconds) {
     return condition();
 }
 
+// Empty when the file cannot be read (also a process file whose process
+// ended while it was read).
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return std::string();
+    }
 }
 
 inline bool Exists(const std::string& path) {
