@@ -28,16 +28,16 @@ unsigned char BlendByte(unsigned char old, uint8_t value, double opacity, uint8_
     int blended = value;
     if (!(opacity > 0.999)) {
         const double mixed = double(value) * opacity + 0.5 + double(old) * (1.0 - opacity);
-        blended = int(std::clamp(mixed, 0.0, 255.0));
+        blended = std::isnan(mixed) ? old : int(std::clamp(mixed, 0.0, 255.0));
     }
     return static_cast<unsigned char>((blended + add) & 0xFF);
 }
 
 // The used bytes of every line of two equally sized display records under
 // the helper's working interleave: height lines of width x pixel stride
-// bytes pixel-interleaved, 3 x height lines of width bytes otherwise. calls
-// visit(byte offset, row, column). Records whose buffers do not hold that
-// layout are left alone.
+// bytes pixel-interleaved, 3 x height lines of width bytes otherwise, each
+// byte given to visit(byte offset, row, column). Records whose buffers do
+// not hold that layout are left alone.
 template <class Visit>
 void ForEachLayoutByte(const AV_Image& display, const AV_Image& other, int32_t interleave, Visit visit) {
     if (display.Width != other.Width || display.Height != other.Height ||
