@@ -108,6 +108,24 @@ const ParKey kKeys[] = {
 
 const char16_t kDefaultProfilePath[] = u"none";
 
+// The viewer's reader differs from the library's in these defaults only.
+const struct {
+    size_t offset;
+    double value;
+} kViewerDefaults[] = {
+    {offsetof(AV_EnhanceParFile, Pars.fdstrength), 0},
+    {offsetof(AV_EnhanceParFile, Pars.addflashfac), 0},
+};
+
+double DefaultFor(const ParKey& entry, ParFileDefaults defaults) {
+    if (defaults == ParFileDefaults::Viewer) {
+        for (const auto& d : kViewerDefaults) {
+            if (d.offset == entry.offset) return d.value;
+        }
+    }
+    return entry.defaultValue;
+}
+
 // The order in which the writer sets the keys. Each new key lands directly
 // after its section line, so every section of the written file lists its
 // keys in the reverse of this order.
@@ -203,20 +221,21 @@ bool NameFits(const std::u16string& fileName) {
            fileName.find(u'\0') == std::u16string::npos;
 }
 
-void ReadKey(AV_EnhanceParFile& file, const ParKey& entry, const std::vector<CIniRecord>& records) {
+void ReadKey(AV_EnhanceParFile& file, const ParKey& entry, const std::vector<CIniRecord>& records,
+             double defaultValue) {
     const std::u16string value = IniRecordValue(records, entry.section, entry.key);
     switch (entry.type) {
         case FieldType::Float:
-            FieldOf<float>(file, entry) = static_cast<float>(
-                entry.limit(IniValueToFloat(value, static_cast<float>(entry.defaultValue))));
+            FieldOf<float>(file, entry) =
+                static_cast<float>(entry.limit(IniValueToFloat(value, static_cast<float>(defaultValue))));
             break;
         case FieldType::Double:
             FieldOf<double>(file, entry) =
-                entry.limit(IniValueToFloat(value, static_cast<float>(entry.defaultValue)));
+                entry.limit(IniValueToFloat(value, static_cast<float>(defaultValue)));
             break;
         case FieldType::Int:
-            FieldOf<int32_t>(file, entry) = static_cast<int32_t>(
-                entry.limit(IniValueToInt(value, static_cast<int32_t>(entry.defaultValue))));
+            FieldOf<int32_t>(file, entry) =
+                static_cast<int32_t>(entry.limit(IniValueToInt(value, static_cast<int32_t>(defaultValue))));
             break;
         case FieldType::Text: {
             const auto text = IniValueToString(value, kDefaultProfilePath);
@@ -228,11 +247,12 @@ void ReadKey(AV_EnhanceParFile& file, const ParKey& entry, const std::vector<CIn
     }
 }
 
-bool WriteKey(const AV_EnhanceParFile& file, const ParKey& entry, const char16_t* name) {
+bool WriteKey(const AV_EnhanceParFile& file, const ParKey& entry, const char16_t* name,
+              bool withManualCorrections) {
     switch (entry.type) {
         case FieldType::Float:
             return IniSetFloat(name, entry.section, entry.key,
-                               entry.manual ? 0.0f : FieldOf<float>(file, entry));
+                               entry.manual && !withManualCorrections ? 0.0f : FieldOf<float>(file, entry));
         case FieldType::Double:
             return IniSetFloat(name, entry.section, entry.key,
                                static_cast<float>(FieldOf<double>(file, entry)));
@@ -263,7 +283,8 @@ bool ParFileNameFromUtf8(const char* utf8, std::u16string& name) {
     return name.size() <= kParFileNameMax;
 }
 
-bool ReadParFile(AV_EnhanceParFile& file, const std::u16string& fileName) {
+bool ReadParFile(AV_EnhanceParFile& file, const std::u16string& fileName, ParFileDefaults defaults,
+                 ParFileScope scope) {
     if (!NameFits(fileName)) return false;
     // Tested first so that an unreadable file leaves the record untouched. A
     // parameter file is a few kilobytes of text: anything that is not a
@@ -281,17 +302,21 @@ bool ReadParFile(AV_EnhanceParFile& file, const std::u16string& fileName) {
     // the INI getters' rules.
     std::vector<CIniRecord> records;
     if (!CIniFile::LoadRecords(fileName, records)) return false;
-    for (const ParKey& entry : kKeys) ReadKey(file, entry, records);
+    for (const ParKey& entry : kKeys) {
+        if (scope == ParFileScope::ParsOnly && entry.offset >= sizeof(AV_EnhancePars)) continue;
+        ReadKey(file, entry, records, DefaultFor(entry, defaults));
+    }
     return true;
 }
 
-bool WriteParFile(const AV_EnhanceParFile& file, const std::u16string& fileName) {
+bool WriteParFile(const AV_EnhanceParFile& file, const std::u16string& fileName, bool withManualCorrections) {
     if (!NameFits(fileName)) return false;
     char16_t name[kIniBufferLength];
     IniCreateFile(name, fileName.c_str());
     bool allWritten = true;
     for (const auto& item : kWriteOrder) {
-        allWritten = WriteKey(file, KeyFor(item.section, item.key), name) && allWritten;
+        allWritten =
+            WriteKey(file, KeyFor(item.section, item.key), name, withManualCorrections) && allWritten;
     }
     return allWritten;
 }

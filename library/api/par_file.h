@@ -26,17 +26,30 @@ void InitParFile(AV_EnhanceParFile& file);
 // is null or does not fit (more than kParFileNameMax units).
 bool ParFileNameFromUtf8(const char* utf8, std::u16string& name);
 
+// Whose defaults fill the keys a file leaves out or empty. The two readers
+// share keys, types and limits; the viewer starts the face-dependent
+// strength fdstrength and the adaptive flash strength addflashfac at 0
+// where the library's loader starts them at 0.5.
+enum class ParFileDefaults { Library, Viewer };
+
+// Which fields a read fills: every stored field, or only the enhancement
+// parameters (Pars), leaving the per-set settings as they were.
+enum class ParFileScope { All, ParsOnly };
+
 // Fills every field stored in the file from fileName, each key with its
 // default when absent or empty, and applies the reader's limits. False (the
 // record untouched) when the file cannot be opened, is not a regular file,
 // is larger than kParFileMaxBytes or the name is too long.
 // The crop rectangle, ShadowCorrection and MonochromeMode are not touched.
-bool ReadParFile(AV_EnhanceParFile& file, const std::u16string& fileName);
+bool ReadParFile(AV_EnhanceParFile& file, const std::u16string& fileName,
+                 ParFileDefaults defaults = ParFileDefaults::Library, ParFileScope scope = ParFileScope::All);
 
-// Creates (or truncates) fileName and writes every key. The manual values
-// brightness, contrast, saturation, b, g and r are written as 0: parameter
-// sets do not carry per-image corrections. True only when every key was
-// written.
-bool WriteParFile(const AV_EnhanceParFile& file, const std::u16string& fileName);
+// Creates (or truncates) fileName and writes every key. Unless
+// withManualCorrections, the manual values brightness, contrast, saturation,
+// b, g and r are written as 0: a parameter set does not carry per-image
+// corrections unless its user asks for them. True only when every key was
+// written (every key is attempted even after a failure).
+bool WriteParFile(const AV_EnhanceParFile& file, const std::u16string& fileName,
+                  bool withManualCorrections = false);
 
 #endif  // ZIRIDA_LIBRARY_API_PAR_FILE_H
