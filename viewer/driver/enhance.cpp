@@ -236,9 +236,11 @@ bool CEnhance::SetIccOutputProfile(AV_Image& image, const AV_EnhanceParFile& set
         case 1: {
             // Copied through a buffer of its own: the helper replaces the
             // output slot before it copies.
-            const QByteArray input(reinterpret_cast<const char*>(image.Info.IccInputProfile),
-                                   image.Info.IccInputProfile != nullptr ? int(image.Info.IccInputProfileSize) : 0);
-            if (m_helper.SetIccProfile(image, false, reinterpret_cast<const unsigned char*>(input.constData()),
+            const QByteArray input(
+                reinterpret_cast<const char*>(image.Info.IccInputProfile),
+                image.Info.IccInputProfile != nullptr ? int(image.Info.IccInputProfileSize) : 0);
+            if (m_helper.SetIccProfile(image, false,
+                                       reinterpret_cast<const unsigned char*>(input.constData()),
                                        input.size()) < 0) {
                 detail = HelperText();
                 return false;
@@ -259,10 +261,12 @@ bool CEnhance::SetIccOutputProfile(AV_Image& image, const AV_EnhanceParFile& set
         case 2: {
             const unsigned char* data = nullptr;
             uint64_t size = 0;
-            const std::u16string path(set.OutputProfilePath,
-                                      std::find(set.OutputProfilePath, set.OutputProfilePath + AV_TEXT_SIZE, u'\0'));
+            const std::u16string path(
+                set.OutputProfilePath,
+                std::find(set.OutputProfilePath, set.OutputProfilePath + AV_TEXT_SIZE, u'\0'));
             if (m_helper.ReadFileToMemory(path.c_str(), data, size) < 0 || size > uint64_t(INT32_MAX)) {
-                detail = tr("Error loading specified \noutput ICC profile (%1).\nImage will be saved without profile.")
+                detail = tr("Error loading specified \noutput ICC profile (%1).\nImage will be saved without "
+                            "profile.")
                              .arg(QString::fromUtf16(path.c_str()));
                 return false;
             }
@@ -524,7 +528,8 @@ bool CEnhance::StartInteractiveRER(int slot, const AV_EnhanceParFile& requested,
             hint = tr("Switch the resizing mode off before starting the interactive Redeye correction");
             refused = true;
         } else if (sent.Pars.RERmode == 0) {
-            hint = tr("Please use enhancement parameters with activated Redeye correction for interactive RER.");
+            hint =
+                tr("Please use enhancement parameters with activated Redeye correction for interactive RER.");
             refused = true;
         } else if (gundelclarabelladaisy(m_instance, &sent.Pars) < 0) {
             detail = LibraryText();
@@ -675,13 +680,13 @@ void CEnhance::MakeDifferenceImage(AV_Image& display, const AV_Image& other, int
     m_helper.MakeDifferenceImage(display, other, offset, scale);
 }
 
-void CEnhance::DrawEllipse(AV_Image& image, int cx, int cy, int rx, int ry, unsigned char red, unsigned char green,
-                           unsigned char blue, double opacity, unsigned char add) {
+void CEnhance::DrawEllipse(AV_Image& image, int cx, int cy, int rx, int ry, unsigned char red,
+                           unsigned char green, unsigned char blue, double opacity, unsigned char add) {
     m_helper.DrawEllipse(image, cx, cy, rx, ry, red, green, blue, opacity, add);
 }
 
-void CEnhance::DrawLine(AV_Image& image, int x1, int y1, int x2, int y2, unsigned char red, unsigned char green,
-                        unsigned char blue, double opacity, unsigned char add) {
+void CEnhance::DrawLine(AV_Image& image, int x1, int y1, int x2, int y2, unsigned char red,
+                        unsigned char green, unsigned char blue, double opacity, unsigned char add) {
     m_helper.DrawLine(image, x1, y1, x2, y2, red, green, blue, opacity, add);
 }
 
@@ -691,4 +696,6 @@ void CEnhance::MarkCropArea(AV_Image& image, int x1, int y1, int x2, int y2, dou
 
 int32_t CEnhance::ShowImageInDirectory(QString& name) { return m_helper.FindImageInDirectory(name); }
 
-int32_t CEnhance::StepImageInDirectory(QString& path, int step) { return m_helper.StepImageInDirectory(path, step); }
+int32_t CEnhance::StepImageInDirectory(QString& path, int step) {
+    return m_helper.StepImageInDirectory(path, step);
+}

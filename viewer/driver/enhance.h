@@ -52,8 +52,8 @@ class CEnhance : public QObject {
     // Converts the loaded image (or a copy of it when it carries a profile
     // or grey, CMYK or Lab data) to sRGB; the instance's parameters are
     // restored afterwards, also after a failure.
-    bool ApplyIccInputProfile(bool& wasMarked, QString& iccInfo, QString& title, QString& detail, QString& hint,
-                              QString& location);
+    bool ApplyIccInputProfile(bool& wasMarked, QString& iccInfo, QString& title, QString& detail,
+                              QString& hint, QString& location);
     bool ApplyIccProfiles(AV_Image& image, QString& title, QString& detail, QString& hint, QString& location);
     void ApplyIccProfileData(AV_Image& image, const unsigned char* profile, int length);
     bool SetEnhanceParameters(AV_EnhanceParFile& set, QString& title, QString& detail, QString& hint,
@@ -86,8 +86,9 @@ class CEnhance : public QObject {
 
     bool SaveImage(int slot, const QString& path, QString& title, QString& detail, QString& hint,
                    QString& location);
-    bool GetImageDirInfo(const char16_t* path, QString& folder, QString& fileName, QStringList& files, int& index,
-                         int& count, QString& title, QString& detail, QString& hint, QString& location);
+    bool GetImageDirInfo(const char16_t* path, QString& folder, QString& fileName, QStringList& files,
+                         int& index, int& count, QString& title, QString& detail, QString& hint,
+                         QString& location);
     void SetSaveOptions(const AV_EnhanceParFile& set);
     void SetResultDirectory(const QString& folder);
 

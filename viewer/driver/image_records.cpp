@@ -52,6 +52,13 @@ void FreeImageMemory(ImageFileContext&, AV_Image& img) {
     info.AlphaData = nullptr;
     info.AlphaSize = 0;
     dagobertdaisydaniel(&info);
+    // The library hangs landmark arrays on the face results of a processed
+    // record; whoever discards the record frees them.
+    for (AV_FaceResult& face : img.Faces) {
+        if (face.LandmarkCount != 0 && face.Landmarks != nullptr) std::free(face.Landmarks);
+        face.Landmarks = nullptr;
+        face.LandmarkCount = 0;
+    }
 }
 
 int32_t SetImageIccProfile(ImageFileContext& context, AV_Image& img, bool input, const unsigned char* data,

@@ -24,8 +24,9 @@ namespace viewer {
 // written on success only.
 int32_t AllocateMemory(ImageFileContext& context, AV_Image& img, int32_t width, int32_t height,
                        int32_t interleave, int32_t colorOrder, bool withAlpha);
-// Frees pixels, profiles and alpha plane, clears size and file name and
-// resets the EXIF facts; colour order and interleave stay.
+// Frees pixels, profiles, alpha plane and the face results' landmark
+// arrays, clears size and file name and resets the EXIF facts; colour order
+// and interleave stay.
 void FreeImageMemory(ImageFileContext& context, AV_Image& img);
 // Everything but the pixels: file name, engine back pointer, EXIF facts,
 // alpha plane, both profiles, resolution and source format.

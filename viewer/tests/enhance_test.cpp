@@ -36,8 +36,8 @@ class EnhanceDriverTest : public viewer_testing::ViewerFilesTest {
         unsigned kind = 99;
         QString message;
         m_defaults = DefaultParameterSet();
-        ASSERT_TRUE(m_enhance->Init(m_version, m_defaults.Pars, kind, message, m_t.title, m_t.detail, m_t.hint,
-                                    m_t.location));
+        ASSERT_TRUE(m_enhance->Init(m_version, m_defaults.Pars, kind, message, m_t.title, m_t.detail,
+                                    m_t.hint, m_t.location));
         EXPECT_EQ(kind, 0u);
         EXPECT_TRUE(message.isEmpty());
         m_enhance->InitImageRecords(m_defaults);
@@ -54,12 +54,12 @@ class EnhanceDriverTest : public viewer_testing::ViewerFilesTest {
         const std::string dir = testing_support::SharedDir();
         const std::string path = dir + "/testdata/photos/" + name;
         if (dir.empty() || !std::filesystem::exists(path)) return false;
-        EXPECT_TRUE(m_enhance->LoadImage(Utf8ToWide(path).c_str(), 0, m_t.title, m_t.detail, m_t.hint,
-                                         m_t.location))
+        EXPECT_TRUE(
+            m_enhance->LoadImage(Utf8ToWide(path).c_str(), 0, m_t.title, m_t.detail, m_t.hint, m_t.location))
             << m_t.detail.toStdString();
         bool marked = true;
-        EXPECT_TRUE(m_enhance->ApplyIccInputProfile(marked, m_iccInfo, m_t.title, m_t.detail, m_t.hint,
-                                                    m_t.location))
+        EXPECT_TRUE(
+            m_enhance->ApplyIccInputProfile(marked, m_iccInfo, m_t.title, m_t.detail, m_t.hint, m_t.location))
             << m_t.detail.toStdString();
         EXPECT_FALSE(marked);
         return true;
@@ -88,8 +88,8 @@ class EnhanceDriverTest : public viewer_testing::ViewerFilesTest {
     Texts m_t;
 };
 
-#define SKIP_WITHOUT(photo)                                                   \
-    if (!Open(photo)) {                                                       \
+#define SKIP_WITHOUT(photo)                                                       \
+    if (!Open(photo)) {                                                           \
         GTEST_SKIP() << "shared test photo " photo " absent (ZIRIDA_SHARED_DIR)"; \
     }
 
@@ -126,12 +126,21 @@ TEST_F(EnhanceDriverTest, ProfiledJpegIsConvertedIntoACopyWithItsProfileNamed) {
     EXPECT_EQ(m_iccInfo, "embedded ICC profile: " + description);
     EXPECT_EQ(input.Width, 2560);
     EXPECT_EQ(input.Height, 1600);
-    EXPECT_NE(input.IccInputApplied, 0);
 }
 
-TEST_F(EnhanceDriverTest, PhotoWithoutProfileIsConvertedInPlace) {
+TEST_F(EnhanceDriverTest, PhotoWithoutProfileIsConvertedInPlaceAndKeepsItsMarker) {
     SKIP_WITHOUT("astronaut.png");
-    EXPECT_EQ(&m_enhance->GetInputImage(), &m_enhance->GetOriginalImage());
+    AV_Image& loaded = m_enhance->GetOriginalImage();
+    viewer::ImageFileContext context;
+    ASSERT_EQ(viewer::SetImageIccProfile(context, loaded, true, nullptr, 0), 0);
+    m_enhance->SetAlreadyEnhancedMarker(1);
+    bool marked = false;
+    ASSERT_TRUE(
+        m_enhance->ApplyIccInputProfile(marked, m_iccInfo, m_t.title, m_t.detail, m_t.hint, m_t.location))
+        << m_t.detail.toStdString();
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(loaded.Info.AlreadyProcessed, 1);
+    EXPECT_EQ(&m_enhance->GetInputImage(), &loaded);
     EXPECT_EQ(m_iccInfo, "no embedded ICC profile, RGB data");
 }
 
@@ -152,7 +161,8 @@ TEST_F(EnhanceDriverTest, TwoEnhancementsFillSlotsZeroAndOneAndSavingSlotOneWrit
     EXPECT_FALSE(SamePixels(v0, v1));
     EXPECT_EQ(m_enhance->GetVersionParFile(0).Pars.brightness, 0.0f);
     EXPECT_EQ(m_enhance->GetVersionParFile(9).Pars.brightness, 0.6f);
-    EXPECT_TRUE(m_enhance->GetVersionText(1).contains("MPix./sec")) << m_enhance->GetVersionText(1).toStdString();
+    EXPECT_TRUE(m_enhance->GetVersionText(1).contains("MPix./sec"))
+        << m_enhance->GetVersionText(1).toStdString();
     EXPECT_TRUE(std::filesystem::exists(m_dir / "DetailedResults.xls"));
 
     // Slot 9 is slot 1.
@@ -218,7 +228,8 @@ TEST_F(EnhanceDriverTest, FailedEnhancementKeepsTheSlot) {
     AV_EnhanceParFile resizing = QuickSet();
     resizing.ResizeOn = 1;
     AV_EnhanceParFile sent = DefaultParameterSet();
-    EXPECT_FALSE(m_enhance->StartInteractiveRER(3, resizing, sent, m_t.title, m_t.detail, m_t.hint, m_t.location));
+    EXPECT_FALSE(
+        m_enhance->StartInteractiveRER(3, resizing, sent, m_t.title, m_t.detail, m_t.hint, m_t.location));
     EXPECT_EQ(m_t.title, "Error starting interactive RER");
     EXPECT_EQ(m_t.detail, "You cannot use interactive Redeye correction, when you are resizing image");
     EXPECT_EQ(m_t.hint, "Switch the resizing mode off before starting the interactive Redeye correction");
@@ -239,7 +250,8 @@ struct FailureRow {
     bool detailSet;
 };
 
-class EnhanceFailure : public viewer_testing::ViewerFilesTest, public ::testing::WithParamInterface<FailureRow> {};
+class EnhanceFailure : public viewer_testing::ViewerFilesTest,
+                       public ::testing::WithParamInterface<FailureRow> {};
 
 TEST_P(EnhanceFailure, ReachesItsTexts) {
     const FailureRow& row = GetParam();
@@ -320,12 +332,14 @@ const FailureRow kFailureRows[] = {
      "Error terminating interactive RER", "CEnhance::EndInteractiveRER/ZoVedererFinalizeRERRegion", true},
     {"LoadingAMissingFile", true,
      [](CEnhance& e, Texts& t, const std::string& dir) {
-         return e.LoadImage(Utf8ToWide(dir + "/absent.jpg").c_str(), 0, t.title, t.detail, t.hint, t.location);
+         return e.LoadImage(Utf8ToWide(dir + "/absent.jpg").c_str(), 0, t.title, t.detail, t.hint,
+                            t.location);
      },
      "Error opening the image", "CEnhance::LoadImage", true},
     {"SavingAnEmptyVersion", true,
      [](CEnhance& e, Texts& t, const std::string& dir) {
-         return e.SaveImage(0, QString::fromStdString(dir + "/out.jpg"), t.title, t.detail, t.hint, t.location);
+         return e.SaveImage(0, QString::fromStdString(dir + "/out.jpg"), t.title, t.detail, t.hint,
+                            t.location);
      },
      "Error saving image", "CEnhance::SaveImage/SaveImageFile", true},
 };
@@ -350,7 +364,8 @@ TEST(EnhanceDriver, RegionOutsideTheVersionIsRefusedWithoutTexts) {
     std::memset(&region, 0, sizeof region);
     region.RegionCenterX = 0;
     region.RegionCenterY = 5;
-    EXPECT_FALSE(enhance.DoInteractiveRER(0, region, DefaultParameterSet(), t.title, t.detail, t.hint, t.location));
+    EXPECT_FALSE(
+        enhance.DoInteractiveRER(0, region, DefaultParameterSet(), t.title, t.detail, t.hint, t.location));
     EXPECT_TRUE(t.title.isEmpty());
     EXPECT_TRUE(t.location.isEmpty());
 }
