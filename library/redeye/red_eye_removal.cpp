@@ -5,6 +5,7 @@
 #include "pipeline/unit_limit.h"
 #include "redeye/red_eye_allocation.h"
 #include "redeye/red_eye_exceptions.h"
+#include "redeye/select_red_eyes.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ CAE_RedEyeRemoval::~CAE_RedEyeRemoval() {
     ReleaseLabTransform();
     FreeRedEyeBlock(classifier.buffer);
     classifier.buffer = nullptr;
+    // Windows saved for undoing interactive corrections live until the next
+    // detection or automatic correction, or until the object goes.
+    for (AE_RedEyeCandidate& c : candidates) ReleaseCorrectionBuffer(c);
+    ReleaseCorrectionBuffer(correctionWork);
 }
 
 void CAE_RedEyeRemoval::ReleaseLabTransform() {

@@ -198,6 +198,94 @@ TEST_F(EnhanceDriverTest, ResizeWithCropGivesTheScaledCropSize) {
     EXPECT_EQ(m_enhance->GetVersionParFile(2).ResizeOn, 1);
 }
 
+// Colour conversion restores the instance's parameters; an enhancement
+// that keeps them sends none but records the set it was asked for.
+TEST_F(EnhanceDriverTest, KeptParametersAreTheInstancesAndTheSlotRecordsTheRequest) {
+    SKIP_WITHOUT("astronaut.png");
+    AV_EnhanceParFile first = QuickSet();
+    AV_EnhanceParFile second = QuickSet();
+    second.Pars.brightness = 0.6f;
+    ASSERT_TRUE(m_enhance->SetEnhanceParameters(second, m_t.title, m_t.detail, m_t.hint, m_t.location));
+    bool marked = false;
+    ASSERT_TRUE(
+        m_enhance->ApplyIccInputProfile(marked, m_iccInfo, m_t.title, m_t.detail, m_t.hint, m_t.location));
+
+    AV_EnhanceParFile sent = DefaultParameterSet();
+    ASSERT_TRUE(
+        m_enhance->EnhanceNoResize(0, true, first, sent, m_t.title, m_t.detail, m_t.hint, m_t.location));
+    EXPECT_EQ(sent.Pars.brightness, 0.0f);
+    EXPECT_EQ(m_enhance->GetVersionParFile(0).Pars.brightness, 0.0f);
+    ASSERT_TRUE(Enhance(1, second));
+    EXPECT_TRUE(SamePixels(m_enhance->GetVersionImage(0), m_enhance->GetVersionImage(1)));
+}
+
+TEST_F(EnhanceDriverTest, InteractiveRedEyeCorrectionOfAPaintedPortrait) {
+    SKIP_WITHOUT("astronaut-redeye.png");
+    m_enhance->SetExifFlash(1);  // the portrait carries no EXIF: the flash fired
+    AV_EnhanceParFile set = QuickSet();
+    set.Pars.RERmode = 1;
+    AV_EnhanceParFile sent = DefaultParameterSet();
+    ASSERT_TRUE(m_enhance->StartInteractiveRER(4, set, sent, m_t.title, m_t.detail, m_t.hint, m_t.location))
+        << m_t.location.toStdString() << " " << m_t.detail.toStdString();
+    EXPECT_FALSE(m_enhance->GetVersionText(4).isEmpty());
+    EXPECT_FALSE(m_enhance->GetVersionText(4).contains("sec"));
+    EXPECT_EQ(m_enhance->GetVersionParFile(4).Pars.RERmode, 1);
+
+    const AV_Image& version = m_enhance->GetVersionImage(4);
+    const auto red = [&version](int x, int y) {
+        return version.Data[size_t(y) * version.BytesPerLine + 3 * x];
+    };
+    const int before = red(202, 101) + red(247, 103);
+    for (int x : {202, 247}) {
+        AV_ProcessOptions region;
+        std::memset(&region, 0, sizeof region);
+        region.RegionCenterX = x;
+        region.RegionCenterY = 102;
+        region.RegionWidth = 24;
+        region.RegionHeight = 24;
+        region.RedEyeStrength = set.Pars.rerstrength;
+        region.RedEyeMode = set.Pars.RERmode;
+        ASSERT_TRUE(
+            m_enhance->DoInteractiveRER(4, region, set, m_t.title, m_t.detail, m_t.hint, m_t.location))
+            << m_t.location.toStdString() << " " << m_t.detail.toStdString();
+    }
+    EXPECT_LT(red(202, 101) + red(247, 103), before);
+    ASSERT_TRUE(m_enhance->EndInteractiveRER(4, set, m_t.title, m_t.detail, m_t.hint, m_t.location))
+        << m_t.location.toStdString() << " " << m_t.detail.toStdString();
+}
+
+TEST_F(EnhanceDriverTest, ResultTextListsTheSummaryOfTheVersion) {
+    AV_Image& version = m_enhance->GetVersionImage(5);
+    version.IeApplied = 1;
+    version.BrightnessCorrStrength = 0.123;
+    version.ColorCorrStrength = 0.456;
+    version.IsMonochrome = 1;
+    version.SkinToneAdjApplied = 1;
+    version.SkinToneAdjStrength = 0.5;
+    m_enhance->BuildResultText(5, false, 1);
+    EXPECT_EQ(m_enhance->GetVersionText(5).toStdString(),
+              "Global brightness/color corr.: 0.12 / 0.46, detected as monochrome, no noise red. applied, "
+              "skin tone adj: 0.50, no adapt. flash, ");
+
+    version = AV_Image();
+    goofymickeytweety(&version, AV_RGB, AV_PixelInt);
+    version.IsArtificial = 1;
+    version.NrApplied = 1;
+    version.NoiseStrength = 0.25;
+    version.AdaptiveFlashApplied = 1;
+    version.AdaptiveFlashStrength = 1.0;
+    version.Seconds = 2.0;
+    AV_Image& loaded = m_enhance->GetOriginalImage();
+    loaded.Width = 1024;
+    loaded.Height = 1024;
+    m_enhance->BuildResultText(13, true, 0);
+    loaded.Width = loaded.Height = 0;
+    EXPECT_EQ(m_enhance->GetVersionText(5).toStdString(),
+              "detected as artificial, Noise strength: 0.25, no skin tone adj., adapt. flash: 1.00, "
+              "2.000 sec (0.50 MPix./sec, 2.000 sec/MPix.input)");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "DetailedResults.xls"));
+}
+
 // A failed enhancement leaves the slot's version and set as they were.
 TEST_F(EnhanceDriverTest, FailedEnhancementKeepsTheSlot) {
     SKIP_WITHOUT("astronaut.png");
@@ -330,6 +418,30 @@ const FailureRow kFailureRows[] = {
          return e.EndInteractiveRER(0, Defaults(), t.title, t.detail, t.hint, t.location);
      },
      "Error terminating interactive RER", "CEnhance::EndInteractiveRER/ZoVedererFinalizeRERRegion", true},
+    {"RedEyeStartWithoutRedEyeMode", true,
+     [](CEnhance& e, Texts& t, const std::string&) {
+         AV_EnhanceParFile set = Defaults();
+         set.Pars.RERmode = 0;
+         AV_EnhanceParFile sent = Defaults();
+         return e.StartInteractiveRER(0, set, sent, t.title, t.detail, t.hint, t.location) ||
+                t.hint !=
+                    "Please use enhancement parameters with activated Redeye correction for interactive RER.";
+     },
+     "Error starting interactive RER", "CEnhance::StartInteractiveRER", false},
+    {"ResizingToANegativeSize", true,
+     [](CEnhance& e, Texts& t, const std::string&) {
+         AV_EnhanceParFile set = Defaults();
+         set.ResizeOn = 1;
+         set.CropRight = -5;
+         AV_EnhanceParFile sent = Defaults();
+         return e.EnhanceWithResize(0, false, set, sent, t.title, t.detail, t.hint, t.location);
+     },
+     "Error enhancing the image", "CEnhance::EnhanceWithResize/ZoVedererAllocateMemory", true},
+    {"ManualCorrectionOfAnEmptyPreview", true,
+     [](CEnhance& e, Texts& t, const std::string&) {
+         return e.EnhanceManCorr(Defaults(), t.title, t.detail, t.hint, t.location);
+     },
+     "Error during manual correction", "CEnhance::EnhanceManCorr/ZoVedererProcessImage", true},
     {"LoadingAMissingFile", true,
      [](CEnhance& e, Texts& t, const std::string& dir) {
          return e.LoadImage(Utf8ToWide(dir + "/absent.jpg").c_str(), 0, t.title, t.detail, t.hint,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -290,7 +291,15 @@ TEST(ViewerFreeImageMemory, ReleasesEverythingAndKeepsTheLayout) {
     viewer::SetImageIccProfile(context, *img, false, profile, 3);
     std::strcpy(img->FileName, "x.jpg");
     img->Info.Flash = 1;
+    // Landmark arrays as the library hangs them on processed records (the
+    // leak check fails when they are not freed).
+    img->Faces[0].Landmarks = std::malloc(12);
+    img->Faces[0].LandmarkCount = 3;
+    img->Faces[127].Landmarks = std::malloc(24);
+    img->Faces[127].LandmarkCount = 6;
     viewer::FreeImageMemory(context, *img);
+    EXPECT_EQ(img->Faces[0].Landmarks, nullptr);
+    EXPECT_EQ(img->Faces[127].LandmarkCount, 0);
     EXPECT_EQ(img->Data, nullptr);
     EXPECT_EQ(img->Width, 0);
     EXPECT_EQ(img->Info.AlphaData, nullptr);
