@@ -37,9 +37,13 @@ CEnhance::CEnhance() : QObject(nullptr) {
 }
 
 // The owner frees the images and deletes the instance at close
-// (FreeAllImages, DeleteEnhancementObject); the scratch record never holds
-// memory between calls.
-CEnhance::~CEnhance() = default;
+// (DeleteEnhancementObject, FreeAllImages); both may be called again, so the
+// destructor repeats them for an owner that did not.
+CEnhance::~CEnhance() {
+    DeleteEnhancementObject();
+    FreeAllImages();
+    m_helper.FreeImage(m_navigator);
+}
 
 QString CEnhance::LibraryText() const {
     char text[AV_TEXT_SIZE] = {};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imageio/load_image.h"
+#include "viewer/driver/parameter_set.h"
 #include "zarada_64.h"
 
 namespace viewer {
@@ -44,9 +45,9 @@ struct ImageFileContext {
     unsigned char* fileBuffer = nullptr;
     uint64_t fileBufferSize = 0;
 
-    int32_t JpegComprQuality = 95;
-    double DPIResolutionSaveDefault = 72.0;
-    int32_t DPIResolutionSaveMode = 0;
+    int32_t JpegComprQuality = GetDefaultJpegQuality();
+    double DPIResolutionSaveDefault = GetDefaultDpi();
+    int32_t DPIResolutionSaveMode = GetDefaultDpiSaveMode();
 };
 
 // Formats the error text (printf rules; UTF-8 text and arguments), cut at

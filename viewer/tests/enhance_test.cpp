@@ -126,6 +126,11 @@ TEST_F(EnhanceDriverTest, ProfiledJpegIsConvertedIntoACopyWithItsProfileNamed) {
     EXPECT_EQ(m_iccInfo, "embedded ICC profile: " + description);
     EXPECT_EQ(input.Width, 2560);
     EXPECT_EQ(input.Height, 1600);
+
+    // One image processed: no statistics text yet.
+    QString info = "stale";
+    EXPECT_TRUE(m_enhance->GetProcessInfo(false, info, m_t.title, m_t.detail, m_t.hint, m_t.location));
+    EXPECT_TRUE(info.isEmpty()) << info.toStdString();
 }
 
 TEST_F(EnhanceDriverTest, PhotoWithoutProfileIsConvertedInPlaceAndKeepsItsMarker) {
