@@ -1,0 +1,79 @@
+// CHtmlTraceOutput: the file output. Every delivered entry becomes one
+// coloured, pre-formatted block of an HTML file (UTF-8), wrapped to a fixed
+// number of characters per line. Files are named after the settings
+// document with a time stamp ("<base>_DDMM_HHMM.html", with seconds when
+// that name is taken); past the size limit, or on request, a file is closed
+// with a link to its successor, which links back. Opening a file first
+// deletes this document's HTML and ZIP files older than the history days
+// and, when enabled, packs its older HTML files into ZIP archives.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "receiver/trace_output.h"
+
+class CHtmlTraceOutput : public CTraceOutput {
+  public:
+    static constexpr uint32_t kLocalColor = 0x808080;  // grey
+
+    CHtmlTraceOutput();
+    ~CHtmlTraceOutput() override;
+    CHtmlTraceOutput(const CHtmlTraceOutput&) = delete;
+    CHtmlTraceOutput& operator=(const CHtmlTraceOutput&) = delete;
+
+    // Writes the entry when a file is open; past the size limit the output
+    // then switches to the next file.
+    void AddEntry(const CTraceEntry& entry) override;
+    // True when a file is open afterwards.
+    bool Open();
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    // Closes the current file with a link to the next one and opens that.
+    bool Switch();
+    // The base name becomes the path up to its last '.' ("Unknown" without
+    // one, or with it first); a changed base name switches an open file.
+    void SetDocumentPath(const std::string& path);
+
+    void SetMaxFileSize(int bytes) { max_file_size_ = bytes; }
+    int GetMaxFileSize() const { return max_file_size_; }
+    void SetCharsPerLine(int n) { chars_per_line_ = n; }
+    int GetCharsPerLine() const { return chars_per_line_; }
+    void SetHistoryDays(int days) { history_days_ = days; }
+    int GetHistoryDays() const { return history_days_; }
+    void SetCompressAfterDays(int days) { compress_after_days_ = days; }
+    int GetCompressAfterDays() const { return compress_after_days_; }
+    void SetCompressHistory(int on) { compress_history_ = on; }
+    int GetCompressHistory() const { return compress_history_; }
+
+    const std::string& GetBaseName() const { return base_name_; }
+    const std::string& GetCurrentName() const { return current_name_; }
+    // The wall clock used for file names and history ages (tests set one).
+    void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+
+    // The block one entry becomes, from "<FONT" to "</FONT>\r\n".
+    std::string FormatEntry(const CTraceEntry& entry) const;
+
+  private:
+    std::string MakeName(bool with_seconds) const;
+    // A name for a new file that no existing file has.
+    std::string FreshName() const;
+    void Write(const std::string& text);
+    void WriteLocal(const std::string& text);
+    void DeleteHistory() const;
+    void CompressHistory() const;
+
+    std::FILE* file_ = nullptr;
+    std::string base_name_ = "Default";
+    std::string current_name_ = "Trace.html";
+    std::string previous_name_, successor_name_;
+    int max_file_size_ = 1000000;
+    int chars_per_line_ = 80;
+    int history_days_ = 10;
+    int compress_after_days_ = 1;
+    int compress_history_ = 0;
+    std::function<std::time_t()> clock_;
+};
