@@ -104,17 +104,7 @@ CHtmlTraceOutput::CHtmlTraceOutput() : clock_([] { return std::time(nullptr); })
 CHtmlTraceOutput::~CHtmlTraceOutput() { Close(); }
 
 std::string CHtmlTraceOutput::FormatEntry(const CTraceEntry& entry) const {
-    std::string names;
-    auto add_name = [&names](int flag, const std::string& name) {
-        if (flag == 0 || name.empty()) return;
-        if (!names.empty()) names += " / ";
-        names += name;
-    };
-    add_name(class_name_, entry.class_name);
-    add_name(instance_name_, entry.instance_name);
-    add_name(category_name_, entry.category_name);
-    std::string text = entry.text;
-    if (!names.empty()) text += (text.empty() ? "[" : " [") + names + "]";
+    const std::string text = LineText(entry);
 
     char tag[32];
     std::snprintf(tag, sizeof tag, "<FONT COLOR=\"#%02x%02x%02x\">", unsigned(entry.color & 0xFF),

@@ -119,3 +119,17 @@ std::string CTraceOutput::FormatTime(const CTraceEntry& entry) const {
     if (hundredths_) out += (hour_ || minute_ || second_ ? "." : "") + entry.hundredths;
     return out;
 }
+
+std::string CTraceOutput::LineText(const CTraceEntry& entry) const {
+    std::string names;
+    auto add_name = [&names](int flag, const std::string& name) {
+        if (flag == 0 || name.empty()) return;
+        if (!names.empty()) names += " / ";
+        names += name;
+    };
+    add_name(class_name_, entry.class_name);
+    add_name(instance_name_, entry.instance_name);
+    add_name(category_name_, entry.category_name);
+    if (names.empty()) return entry.text;
+    return entry.text + (entry.text.empty() ? "[" : " [") + names + "]";
+}

@@ -45,6 +45,10 @@ class CTraceOutput {
     void GetNameParts(int& class_name, int& instance_name, int& category_name) const;
     // The chosen time fields with their separators ("14:23:05.50" with all).
     std::string FormatTime(const CTraceEntry& entry) const;
+    // The entry's text followed by the chosen, non-empty names (class,
+    // instance, category) joined by " / " in " [...]" ("[...]" when the
+    // text is empty).
+    std::string LineText(const CTraceEntry& entry) const;
 
   protected:
     int hex_ = 1, ascii_ = 1;

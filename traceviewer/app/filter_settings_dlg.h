@@ -1,0 +1,45 @@
+// CFilterSettingsDlg: the producer's classes, instances and categories in a
+// tree with three-state tick boxes, built from the filter tree and the
+// chosen filter; on OK it gives the new chosen filter.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "filter/filter_tree_state.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class ZcomContainer;
+
+class CFilterSettingsDlg : public QDialog {
+    Q_OBJECT
+  public:
+    CFilterSettingsDlg(const ZcomContainer& filter_tree, const ZcomContainer& chosen_filter, QWidget* parent);
+    ~CFilterSettingsDlg() override;
+
+    // The chosen filter made on OK.
+    std::unique_ptr<ZcomContainer> TakeChosenFilter() { return std::move(result_); }
+
+    CFilterTreeState& State() { return state_; }
+    QTreeWidget* Tree() const { return tree_; }
+    // Toggles an item as a click on its box does.
+    void ToggleItem(int index);
+    void OnCategorySelect();
+    void accept() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Refresh();
+
+    const ZcomContainer& filter_tree_;
+    CFilterTreeState state_;
+    QTreeWidget* tree_;
+    std::vector<QTreeWidgetItem*> items_;
+    std::array<std::string, 4> custom_names_;
+    std::unique_ptr<ZcomContainer> result_;
+};

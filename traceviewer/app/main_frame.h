@@ -1,0 +1,94 @@
+// CMainFrame: the program's main window: menus, toolbar, a status bar with
+// the message, address and connection-state panes, and an optional tray
+// icon that tells the connection by its picture. The receiver's reconnect
+// thread reports the connection state through PostConnectionState, which
+// hands it to the frame's own thread. Without a system tray the program
+// runs on with a plain window.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "platform/settings/settings_store.h"
+#include "receiver/trace_receiver.h"
+
+class CQuillwatchDoc;
+class CQuillwatchView;
+struct COutputToggles;
+class QAction;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+
+class CMainFrame : public QMainWindow, public CReceiverFrame {
+    Q_OBJECT
+  public:
+    static constexpr int kRecentFiles = 4;
+    static constexpr int kNoPortIcon = 164;
+
+    CMainFrame(CQuillwatchDoc& document, COutputToggles& toggles, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // CReceiverFrame
+    void PostConnectionState(int state) override;
+    void SetConnectionState(int state) override;
+    void SetAddress(const std::string& address, const std::string& port) override {
+        SetAddressText(address, port);
+    }
+
+    void SetAddressText(const std::string& address, const std::string& port);
+    void UpdateTrayIcon();
+    void MinimiseToTray();
+    void MaximiseFromTray();
+    // The caption: the document's title, " - " and "Quillwatch".
+    void UpdateCaption();
+    bool HasTray() const { return tray_ != nullptr; }
+
+    // Document commands.
+    bool OpenDocument(const QString& path);
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    void OnClearAll();
+    void OnFind();
+    void OnFindNext();
+    void OnFindPrevious();
+    void OnSwitchHtmlFile();
+    void OnAbout();
+
+    CQuillwatchView* View() const { return view_; }
+    QString AddressText() const;
+    QString StateText() const;
+    int TrayIconNumber() const { return tray_icon_; }
+    QString TrayToolTip() const { return tool_tip_; }
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void CreateActions();
+    void CreateTray();
+    void AddRecentFile(const QString& path);
+    void RebuildRecentMenu();
+    void ShowFindResult(int result);
+
+    CQuillwatchDoc& document_;
+    CQuillwatchView* view_ = nullptr;
+    QLabel* message_pane_ = nullptr;
+    QLabel* address_pane_ = nullptr;
+    QLabel* state_pane_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* tray_menu_ = nullptr;
+    QAction* restore_ = nullptr;
+    QMenu* recent_menu_ = nullptr;
+    std::string address_text_, state_text_, port_text_;
+    QString tool_tip_;
+    int tray_icon_ = kNoPortIcon;
+    platform::SettingsStore profile_;
+    QStringList recent_;
+};

@@ -1,0 +1,146 @@
+// Timer, filter state and settings commands of the view.
+#include "quillwatch_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimerEvent>
+
+#include "connection_settings_dlg.h"
+#include "filter/filter_tree_merge.h"
+#include "filter_settings_dlg.h"
+#include "filter_source_dlg.h"
+#include "general_settings_dlg.h"
+#include "main_frame.h"
+#include "output_wnd.h"
+#include "quillwatch_doc.h"
+
+void CopyContainer(const ZcomContainer& from, ZcomContainer& to) {
+    ZcomContainer reversed;
+    reversed.Assign(from);
+    to.Assign(reversed);
+}
+
+CQuillwatchView::CQuillwatchView(CQuillwatchDoc& document, COutputToggles& toggles, QWidget* parent)
+    : QWidget(parent),
+      document_(document),
+      toggles_(toggles),
+      chosen_filter_(std::make_unique<ZcomContainer>()),
+      filter_tree_(std::make_unique<ZcomContainer>()) {
+    CTraceReceiver& receiver = document_.Receiver();
+    receiver.EnableWindowOutput(toggles_.window_output != 0);
+    receiver.EnableFileOutput(toggles_.file_output != 0);
+    receiver.SetColorMap(&document_.Colors());
+    document_.WindowOutput().CreateWindow(this)->setGeometry(rect());
+    document_.AttachView(this);
+    timer_ = startTimer(kPollPeriodMs);
+}
+
+CQuillwatchView::~CQuillwatchView() {
+    CTraceReceiver& receiver = document_.Receiver();
+    receiver.SetColorMap(nullptr);
+    receiver.SendFilter(ZcomContainer());
+    receiver.Poll();
+    killTimer(timer_);
+    document_.AttachView(nullptr);
+}
+
+COutputWnd* CQuillwatchView::OutputWindow() const { return document_.WindowOutput().Window(); }
+
+void CQuillwatchView::SetChosenFilter(const ZcomContainer& filter) {
+    auto copy = std::make_unique<ZcomContainer>();
+    CopyContainer(filter, *copy);
+    chosen_filter_ = std::move(copy);
+    filter_pending_ = 1;
+}
+
+void CQuillwatchView::SetFilterTree(const ZcomContainer& tree) {
+    auto copy = std::make_unique<ZcomContainer>();
+    CopyContainer(tree, *copy);
+    filter_tree_ = std::move(copy);
+}
+
+void CQuillwatchView::ClearFilters() {
+    chosen_filter_ = std::make_unique<ZcomContainer>();
+    filter_tree_ = std::make_unique<ZcomContainer>();
+}
+
+void CQuillwatchView::OnTimer() {
+    CTraceReceiver& receiver = document_.Receiver();
+    if (filter_pending_ != 0 && receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;
+    if (!receiver.Poll()) filter_pending_ = 1;
+}
+
+void CQuillwatchView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == timer_) OnTimer();
+}
+
+void CQuillwatchView::resizeEvent(QResizeEvent*) {
+    if (COutputWnd* window = OutputWindow()) window->setGeometry(rect());
+}
+
+void CQuillwatchView::keyPressEvent(QKeyEvent* event) {
+    COutputWnd* window = OutputWindow();
+    if (window == nullptr || !window->HandleKey(event->key())) QWidget::keyPressEvent(event);
+}
+
+void CQuillwatchView::ToggleWindowOutput() {
+    toggles_.window_output = toggles_.window_output ? 0 : 1;
+    document_.Receiver().EnableWindowOutput(toggles_.window_output != 0);
+}
+
+void CQuillwatchView::ToggleFileOutput() {
+    toggles_.file_output = toggles_.file_output ? 0 : 1;
+    document_.Receiver().EnableFileOutput(toggles_.file_output != 0);
+}
+
+void CQuillwatchView::OnFilterSettings() {
+    CFilterSourceDlg source(this);
+    if (source.exec() != QDialog::Accepted) return;
+    CTraceReceiver& receiver = document_.Receiver();
+    const int choice = source.Choice();
+    if (choice == CFilterSourceDlg::kMerged) {
+        ZcomContainer fetched;
+        if (!receiver.RequestFilterInfo(fetched)) {
+            QMessageBox::information(this, QStringLiteral("Quillwatch"),
+                                     QStringLiteral("Could not get filter informations from TraceProducer"));
+            return;
+        }
+        MergeFilterTree(fetched, *filter_tree_);
+    } else if (choice == CFilterSourceDlg::kRemote) {
+        auto fetched = std::make_unique<ZcomContainer>();
+        if (!receiver.RequestFilterInfo(*fetched)) {
+            QMessageBox::information(this, QStringLiteral("Quillwatch"),
+                                     QStringLiteral("Could not get filter informations from TraceProducer"));
+            return;
+        }
+        filter_tree_ = std::move(fetched);
+    }
+    CFilterSettingsDlg dialog(*filter_tree_, *chosen_filter_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    chosen_filter_ = dialog.TakeChosenFilter();
+    filter_pending_ = 1;
+    if (receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;
+}
+
+void CQuillwatchView::OnGeneralSettings() {
+    CGeneralSettingsDlg dialog(document_, *filter_tree_, this);
+    dialog.exec();
+}
+
+void CQuillwatchView::OnConnectionSettings() {
+    CConnectionSettingsDlg dialog(QString::fromStdString(document_.Address()),
+                                  QString::fromStdString(document_.Port()), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CTraceReceiver& receiver = document_.Receiver();
+    receiver.Stop();
+    filter_pending_ = 1;
+    document_.SetConnection(dialog.Address().toStdString(), dialog.Port().toStdString());
+    if (auto* frame = qobject_cast<CMainFrame*>(window())) {
+        frame->SetAddressText(document_.Address(), document_.Port());
+        frame->SetConnectionState(1);
+    }
+    receiver.Start(document_.Address(), document_.Port());
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,63 @@
+// CQuillwatchView: the one view of the settings document. It hosts the
+// output window, polls the receiver every 2000 ms, sends the chosen filter
+// whenever it is pending (after creation, a change or a lost connection),
+// and carries the output toggles and the filter, general and connection
+// settings commands.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "zcom_container.h"
+
+class CQuillwatchDoc;
+class COutputWnd;
+
+// Process-wide output toggles; not stored in the settings file.
+struct COutputToggles {
+    int window_output = 1;
+    int file_output = 1;
+};
+
+class CQuillwatchView : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kPollPeriodMs = 2000;
+
+    CQuillwatchView(CQuillwatchDoc& document, COutputToggles& toggles, QWidget* parent);
+    ~CQuillwatchView() override;
+
+    // A copy of the container; the chosen filter then is pending.
+    void SetChosenFilter(const ZcomContainer& filter);
+    void SetFilterTree(const ZcomContainer& tree);
+    const ZcomContainer& GetChosenFilter() const { return *chosen_filter_; }
+    const ZcomContainer& GetFilterTree() const { return *filter_tree_; }
+    void ClearFilters();
+    bool IsFilterPending() const { return filter_pending_ != 0; }
+
+    // One timer step: send a pending filter, then poll.
+    void OnTimer();
+
+    void ToggleWindowOutput();
+    void ToggleFileOutput();
+    void OnFilterSettings();
+    void OnGeneralSettings();
+    void OnConnectionSettings();
+    COutputWnd* OutputWindow() const;
+
+  protected:
+    void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    CQuillwatchDoc& document_;
+    COutputToggles& toggles_;
+    int filter_pending_ = 1;
+    std::unique_ptr<ZcomContainer> chosen_filter_;
+    std::unique_ptr<ZcomContainer> filter_tree_;
+    int timer_ = 0;
+};
+
+// Copies a container keeping the order of its children.
+void CopyContainer(const ZcomContainer& from, ZcomContainer& to);
