@@ -16,7 +16,15 @@ QColor ToColor(uint32_t bgr) {
 
 COutputWnd::COutputWnd(COutputBuffer& buffer, QWidget* parent)
     : QAbstractScrollArea(parent), buffer_(buffer) {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Columns follow from the character width: the font must be fixed-pitch
+    // even where the platform names no fixed font of its own.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(fixed).fixedPitch()) {
+        fixed.setFamily(QStringLiteral("monospace"));
+        fixed.setStyleHint(QFont::TypeWriter);
+        fixed.setFixedPitch(true);
+    }
+    setFont(fixed);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -27,8 +35,16 @@ COutputWnd::COutputWnd(COutputBuffer& buffer, QWidget* parent)
 COutputWnd::~COutputWnd() { buffer_.SetReady(false); }
 
 void COutputWnd::Refresh() {
-    SyncScrollBar();
+    Relayout();
     viewport()->update();
+}
+
+void COutputWnd::Relayout() {
+    const QFontMetrics metrics(font());
+    char_width_ = std::max(metrics.averageCharWidth(), 1);
+    line_height_ = std::max(metrics.height() + metrics.leading(), 1);
+    buffer_.Layout((viewport()->width() - 1) / char_width_, viewport()->height() / line_height_);
+    SyncScrollBar();
 }
 
 void COutputWnd::SyncScrollBar() {
@@ -47,18 +63,13 @@ void COutputWnd::OnScrollValue(int value) {
 
 void COutputWnd::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    viewport()->update();
+    Refresh();
 }
 
 void COutputWnd::paintEvent(QPaintEvent*) {
+    Relayout();
     QPainter painter(viewport());
-    const QFontMetrics metrics(font());
-    const int char_width = std::max(metrics.averageCharWidth(), 1);
-    const int line_height = std::max(metrics.height() + metrics.leading(), 1);
-    const int columns = (viewport()->width() - 1) / char_width;
-    const int rows = viewport()->height() / line_height;
-    buffer_.Layout(columns, rows);
-    SyncScrollBar();
+    const int char_width = char_width_, line_height = line_height_;
     painter.fillRect(viewport()->rect(), ToColor(kBackground));
     painter.setFont(font());
     int y = 0;

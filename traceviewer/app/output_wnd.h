@@ -28,9 +28,13 @@ class COutputWnd : public QAbstractScrollArea {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Columns and rows from the font and the viewport; the buffer's layout
+    // and the scroll bar follow.
+    void Relayout();
     void SyncScrollBar();
     void OnScrollValue(int value);
 
     COutputBuffer& buffer_;
     bool syncing_ = false;
+    int char_width_ = 1, line_height_ = 1;
 };
