@@ -99,9 +99,11 @@ CMainFrame::CMainFrame(CQuillwatchDoc& document, COutputToggles& toggles, QWidge
 
 CMainFrame::~CMainFrame() {
     if (tray_ != nullptr) tray_->hide();
-    // The view goes first: it still talks to the document.
+    // The view goes first: it still talks to the document. The reconnect
+    // thread ends before the receiver forgets the frame it reports to.
     delete view_;
     view_ = nullptr;
+    document_.Receiver().Stop();
     document_.AttachFrame(nullptr);
 }
 

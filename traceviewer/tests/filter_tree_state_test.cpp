@@ -2,6 +2,7 @@
 // category selection by name ticks, and the chosen filter it gives back.
 #include <gtest/gtest.h>
 
+#include "filter/filter_tree_merge.h"
 #include "filter/filter_tree_state.h"
 #include "zcom_container.h"
 
@@ -85,6 +86,18 @@ TEST_F(FilterTreeState, ChosenDescriptionMustMatchExactly) {
     EXPECT_EQ(StateOf({"CJob", "1", "State"}), CFilterTreeState::kOn);
     EXPECT_EQ(StateOf({"CJob", "1"}), CFilterTreeState::kPartly);
     EXPECT_EQ(StateOf({"CWatch"}), CFilterTreeState::kOff);
+}
+
+TEST(FilterTreeMerge, FetchedNodesReplaceKeptOnesAndLocalOnesStay) {
+    ZcomContainer kept, fetched;
+    kept.SetString("/CJob/1/3/Desc", "Old");
+    kept.SetString("/CJob/1/9/Desc", "LocalOnly");
+    fetched.SetString("/CJob/1/3/Desc", "State");
+    fetched.SetString("/CNew/x/1/Desc", "Error");
+    MergeFilterTree(fetched, kept);
+    EXPECT_STREQ(kept.GetString("/CJob/1/3/Desc"), "State");
+    EXPECT_STREQ(kept.GetString("/CJob/1/9/Desc"), "LocalOnly");
+    EXPECT_STREQ(kept.GetString("/CNew/x/1/Desc"), "Error");
 }
 
 }  // namespace
