@@ -36,9 +36,15 @@ class QuillwatchApp : public testing::Test {
         char pattern[] = "/tmp/quillwatch_app_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
+        // A new document writes its trace file into the current folder.
+        previous_dir_ = fs::current_path();
+        fs::current_path(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    void TearDown() override {
+        fs::current_path(previous_dir_);
+        fs::remove_all(dir_);
+    }
+    fs::path dir_, previous_dir_;
 };
 
 TEST_F(QuillwatchApp, UnreadableSettingsFileEndsTheStart) {
