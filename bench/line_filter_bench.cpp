@@ -25,7 +25,8 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
 void WindowSum(benchmark::State& state, KernelPath path) {
     const auto add = RandomBytes(kWidth, 1), remove = RandomBytes(kWidth, 2);
     std::vector<uint8_t> table(512 * kRadius + 256), out(kWidth);
-    for (size_t s = 0; s < table.size(); ++s) table[s] = static_cast<uint8_t>(s / (2 * kRadius + 1));
+    for (size_t s = 0; s < table.size(); ++s)
+        table[s] = static_cast<uint8_t>((s + kRadius) / (2 * kRadius + 1));
     std::vector<uint16_t> sums(kWidth, 255 * kRadius), scratch(kWidth);
     for (auto _ : state) {
         WindowSumKernel(add.data(), remove.data(), sums.data(), sums.data(), out.data(), table.data(),

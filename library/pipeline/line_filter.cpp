@@ -33,18 +33,78 @@ void WindowSumsScalar(const uint8_t* add, const uint8_t* remove, uint16_t* sumsO
 }
 
 #if ZIRIDA_HAVE_SSE2
-void WindowSumsVector(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOut, const uint16_t* sumsIn,
-                      int32_t n) {
+// The rounded means of eight 16-bit window sums s <= 255 d (d = 2r + 1):
+// (s + r + 0.5) x (1 / d) in single precision, truncated. The exact
+// quotient lies at least 0.5 / d from the next integer and the two roundings
+// stay below 256 x 2^-23, so this is (s + r) / d, the division table's value.
+inline __m128i RoundedMeans8(__m128i sums, __m128 bias, __m128 inverse) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128 lo = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sums, zero)), bias), inverse);
+    const __m128 hi = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sums, zero)), bias), inverse);
+    return _mm_packs_epi32(_mm_cvttps_epi32(lo), _mm_cvttps_epi32(hi));
+}
+
+// The whole box-mean step with the table's divisions computed: column sums
+// and their means eight at a time, then the row sums from running totals of
+// those means (16-bit, wrapping: a window's difference of two totals is its
+// sum, below 2^16) kept in `scratch`, and their means.
+void WindowSumKernelVector(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOut,
+                           const uint16_t* sumsIn, uint8_t* out, const uint8_t* table, uint16_t* scratch,
+                           int32_t r, int32_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 bias = _mm_set1_ps(static_cast<float>(r) + 0.5f);
+    const __m128 inverse = _mm_set1_ps(1.0f / static_cast<float>(2 * r + 1));
     int32_t x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + x)), zero);
-        const __m128i r =
+        const __m128i b =
             _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(remove + x)), zero);
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsIn + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sumsOut + x), _mm_sub_epi16(_mm_add_epi16(s, a), r));
+        const __m128i s =
+            _mm_sub_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsIn + x)), a), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sumsOut + x), s);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(RoundedMeans8(s, bias, inverse), zero));
     }
-    WindowSumsScalar(add, remove, sumsOut, sumsIn, x, n);
+    for (; x < n; ++x) {
+        sumsOut[x] = static_cast<uint16_t>(sumsIn[x] + add[x] - remove[x]);
+        out[x] = table[sumsOut[x]];
+    }
+
+    // Running totals: scratch[x] = out[0] + ... + out[x] (mod 2^16).
+    __m128i carry = zero;
+    for (x = 0; x + 8 <= n; x += 8) {
+        __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + x)), zero);
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi16(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + x), v);
+        const __m128i top = _mm_shufflehi_epi16(v, 0xFF);
+        carry = _mm_unpackhi_epi64(top, top);
+    }
+    for (; x < n; ++x) scratch[x] = static_cast<uint16_t>((x > 0 ? scratch[x - 1] : 0) + out[x]);
+
+    // Row sums: inside, the difference of two totals; near the edges the
+    // edge means repeat outwards.
+    const uint32_t first = out[0], last = out[n - 1];
+    auto edgeMean = [&](int32_t at) {
+        const int32_t hi = std::min(at + r, n - 1), lo = at - r - 1;
+        uint32_t sum = static_cast<uint16_t>(scratch[hi] - (lo >= 0 ? scratch[lo] : 0));
+        if (at - r < 0) sum += static_cast<uint32_t>(r - at) * first;
+        if (at + r > n - 1) sum += static_cast<uint32_t>(at + r - (n - 1)) * last;
+        return table[sum];
+    };
+    const int32_t innerFrom = std::min(r + 1, n), innerTo = std::max(innerFrom, n - r);
+    for (x = 0; x < innerFrom; ++x) out[x] = edgeMean(x);
+    for (x = innerTo; x < n; ++x) out[x] = edgeMean(x);
+    x = innerFrom;
+    for (; x + 8 <= innerTo; x += 8) {
+        const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch + x + r));
+        const __m128i behind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch + x - r - 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(RoundedMeans8(_mm_sub_epi16(ahead, behind), bias, inverse), zero));
+    }
+    for (; x < innerTo; ++x) out[x] = table[static_cast<uint16_t>(scratch[x + r] - scratch[x - r - 1])];
 }
 #endif
 
@@ -468,14 +528,14 @@ void WindowSumKernel(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOu
                      KernelPath path) {
     if (n <= 0) return;
 #if ZIRIDA_HAVE_SSE2
-    if (UseSse2(path))
-        WindowSumsVector(add, remove, sumsOut, sumsIn, n);
-    else
-        WindowSumsScalar(add, remove, sumsOut, sumsIn, 0, n);
+    if (UseSse2(path)) {
+        WindowSumKernelVector(add, remove, sumsOut, sumsIn, out, table, scratch, r, n);
+        return;
+    }
 #else
     (void)path;
-    WindowSumsScalar(add, remove, sumsOut, sumsIn, 0, n);
 #endif
+    WindowSumsScalar(add, remove, sumsOut, sumsIn, 0, n);
     for (int32_t x = 0; x < n; ++x) out[x] = table[sumsOut[x]];
     // Running horizontal sum; the edge values repeat beyond the line (the
     // indices are held inside, so short lines are covered as well). Between

@@ -71,8 +71,10 @@ int32_t FilterImageLines(AE_LineFilter& filter, const uint8_t* source, uint8_t* 
 
 // One step of a (2r + 1) x (2r + 1) box mean: sumsOut = sumsIn + add -
 // remove (16-bit), out = table[sumsOut], then out = table[horizontal window
-// sum of out with the edge values repeated]. Needs n >= 2r + 1 and a table
-// that covers 255 x (2r + 1); `scratch` holds n 16-bit values.
+// sum of out with the edge values repeated]. The table is the rounded
+// division table[s] = (s + r) / (2r + 1) for s up to 255 x (2r + 1) (the
+// vector form computes those quotients in place of looking them up);
+// `scratch` holds n 16-bit values.
 void WindowSumKernel(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOut, const uint16_t* sumsIn,
                      uint8_t* out, const uint8_t* table, uint16_t* scratch, int32_t r, int32_t n,
                      KernelPath path = ZIRIDA_HAVE_SSE2 ? KernelPath::Vector : KernelPath::Scalar);

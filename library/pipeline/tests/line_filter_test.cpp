@@ -251,8 +251,33 @@ TEST_P(WindowSumKernelTest, PathsAgreeWithTheBoxMean) {
 INSTANTIATE_TEST_SUITE_P(LineFilter, WindowSumKernelTest,
                          ::testing::Values(KernelCase{"Exact", 3, 1}, KernelCase{"Odd37", 37, 5},
                                            KernelCase{"Odd1001", 1001, 21}, KernelCase{"Wide129", 129, 64},
-                                           KernelCase{"Short", 5, 4}),
+                                           KernelCase{"Short", 5, 4}, KernelCase{"One", 1, 3},
+                                           KernelCase{"Eight", 8, 1}, KernelCase{"Seventeen", 17, 8},
+                                           KernelCase{"Wide4000", 4000, 64}),
                          [](const ::testing::TestParamInfo<KernelCase>& info) { return info.param.name; });
+
+// Every column sum a window can hold, for every radius, through both paths:
+// the vector form's computed quotients are the table's, and lines whose
+// sums sit at the top of the range keep their means.
+TEST(WindowSumKernel, VectorQuotientsMatchTheTableForEverySumAndRadius) {
+    for (int32_t r = 1; r <= 64; ++r) {
+        const int32_t d = 2 * r + 1, n = 255 * d + 1;
+        std::vector<uint8_t> table(static_cast<size_t>(256 * d));
+        for (size_t s = 0; s < table.size(); ++s) table[s] = static_cast<uint8_t>((s + r) / d);
+        std::vector<uint8_t> none(n, 0), outScalar(n), outVector(n);
+        std::vector<uint16_t> sumsIn(n), sumsScalar(n), sumsVector(n), scratch(n);
+        for (int32_t x = 0; x < n; ++x) sumsIn[x] = static_cast<uint16_t>(x);
+        WindowSumKernel(none.data(), none.data(), sumsScalar.data(), sumsIn.data(), outScalar.data(),
+                        table.data(), scratch.data(), r, n, KernelPath::Scalar);
+        WindowSumKernel(none.data(), none.data(), sumsVector.data(), sumsIn.data(), outVector.data(),
+                        table.data(), scratch.data(), r, n, KernelPath::Vector);
+        ASSERT_EQ(outScalar, outVector) << "radius " << r;
+        std::fill(sumsIn.begin(), sumsIn.end(), static_cast<uint16_t>(255 * d));
+        WindowSumKernel(none.data(), none.data(), sumsVector.data(), sumsIn.data(), outVector.data(),
+                        table.data(), scratch.data(), r, n, KernelPath::Vector);
+        ASSERT_EQ(outVector, std::vector<uint8_t>(n, 255)) << "radius " << r;
+    }
+}
 
 class LocalRangeRowTest : public ::testing::TestWithParam<KernelCase> {};
 
