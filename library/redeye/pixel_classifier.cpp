@@ -9,6 +9,10 @@
 #include "redeye/red_eye_exceptions.h"
 #include "zarada_64.h"
 
+#if ZIRIDA_HAVE_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Lines of the buffer: raw rings 3 (2r + 2), column sums 3 x 2 (16 bits per
@@ -72,6 +76,87 @@ void RunPass(AE_PixelClassifier& c, const uint8_t* data, int32_t interleave, int
 }
 
 inline int32_t Detail(int32_t colour, int32_t mean) { return std::clamp(colour - mean + 128, 0, 255); }
+
+// The passes look at a line in chunks: first the colour-difference codes
+// (row x 256 + column) and byte sums of the chunk's triples, then the
+// table bits of those codes.
+constexpr int32_t kChunk = 64;
+
+struct ChunkCodes {
+    uint16_t code[kChunk];
+    uint16_t sum[kChunk];
+    bool In(int32_t i, const uint32_t* table, int32_t lower, int32_t upper) const {
+        const uint32_t c = code[i];
+        return sum[i] >= lower && sum[i] <= upper && ((table[c >> 5] >> (c & 31)) & 1u) != 0;
+    }
+};
+
+inline void StoreCode(ChunkCodes& out, int32_t i, int32_t a0, int32_t a1, int32_t a2) {
+    out.code[i] = static_cast<uint16_t>(((a0 - a1 + 255) >> 1) << 8 | ((a2 - a1 + 255) >> 1));
+    out.sum[i] = static_cast<uint16_t>(a0 + a1 + a2);
+}
+
+// Codes of the triples x0 .. x0 + count - 1: of the colours when `mean` is
+// null, else of the detail values.
+void ChunkCodesScalar(const uint8_t* const raw[3], const uint8_t* const* mean, int32_t x0, int32_t count,
+                      ChunkCodes& out, int32_t from = 0) {
+    for (int32_t i = from; i < count; ++i) {
+        const int32_t x = x0 + i;
+        if (mean == nullptr)
+            StoreCode(out, i, raw[0][x], raw[1][x], raw[2][x]);
+        else
+            StoreCode(out, i, Detail(raw[0][x], mean[0][x]), Detail(raw[1][x], mean[1][x]),
+                      Detail(raw[2][x], mean[2][x]));
+    }
+}
+
+#if ZIRIDA_HAVE_SSE2
+// Sixteen triples at a time; the detail value clamp(c - m + 128, 0, 255) is
+// (128 + (c - m)) - (m - c) in saturating bytes.
+void ChunkCodesVector(const uint8_t* const raw[3], const uint8_t* const* mean, int32_t x0, int32_t count,
+                      ChunkCodes& out) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i offset = _mm_set1_epi16(255);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i a[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw[k] + x0 + i));
+            if (mean == nullptr) {
+                a[k] = c;
+            } else {
+                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mean[k] + x0 + i));
+                a[k] = _mm_subs_epu8(_mm_adds_epu8(_mm_subs_epu8(c, m), half), _mm_subs_epu8(m, c));
+            }
+        }
+        for (int part = 0; part < 2; ++part) {
+            const __m128i a0 = part == 0 ? _mm_unpacklo_epi8(a[0], zero) : _mm_unpackhi_epi8(a[0], zero);
+            const __m128i a1 = part == 0 ? _mm_unpacklo_epi8(a[1], zero) : _mm_unpackhi_epi8(a[1], zero);
+            const __m128i a2 = part == 0 ? _mm_unpacklo_epi8(a[2], zero) : _mm_unpackhi_epi8(a[2], zero);
+            const __m128i row = _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(a0, a1), offset), 1);
+            const __m128i col = _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(a2, a1), offset), 1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.code + i + 8 * part),
+                             _mm_or_si128(_mm_slli_epi16(row, 8), col));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.sum + i + 8 * part),
+                             _mm_add_epi16(_mm_add_epi16(a0, a1), a2));
+        }
+    }
+    ChunkCodesScalar(raw, mean, x0, count, out, i);
+}
+#endif
+
+void MakeChunkCodes(const uint8_t* const raw[3], const uint8_t* const* mean, int32_t x0, int32_t count,
+                    ChunkCodes& out, KernelPath path) {
+#if ZIRIDA_HAVE_SSE2
+    if (UseSse2(path)) {
+        ChunkCodesVector(raw, mean, x0, count, out);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    ChunkCodesScalar(raw, mean, x0, count, out);
+}
 
 }  // namespace
 
@@ -171,22 +256,27 @@ int32_t BoxFilterAddLine(AE_PixelClassifier& c, const uint8_t* line, int32_t alp
 }
 
 int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t* planeSeg, uint32_t& mean0,
-                           uint32_t& mean1, uint32_t& mean2, int32_t interleave, int32_t alphaPosition) {
+                           uint32_t& mean1, uint32_t& mean2, int32_t interleave, int32_t alphaPosition,
+                           KernelPath path) {
     uint64_t count = 0, sum0 = 0, sum1 = 0, sum2 = 0;
     RunPass(c, data, interleave, alphaPosition,
             [&](int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
                 uint32_t* out = planeSeg + line * c.wordsPerLine;
-                for (int32_t x = 0; x < c.width; ++x) {
-                    const int32_t c0 = raw[0][x], c1 = raw[1][x], c2 = raw[2][x];
-                    if (InColourClass(c.class1Table, c.class1Lower, c.class1Upper, c0, c1, c2))
-                        out[x >> 5] |= 1u << (x & 31);
-                    const int32_t d0 = Detail(c0, mean[0][x]), d1 = Detail(c1, mean[1][x]),
-                                  d2 = Detail(c2, mean[2][x]);
-                    if (InColourClass(c.class2Table, c.class2Lower, c.class2Upper, d0, d1, d2)) {
-                        ++count;
-                        sum0 += static_cast<uint64_t>(d0);
-                        sum1 += static_cast<uint64_t>(d1);
-                        sum2 += static_cast<uint64_t>(d2);
+                ChunkCodes colour, detail;
+                for (int32_t x0 = 0; x0 < c.width; x0 += kChunk) {
+                    const int32_t n = std::min(kChunk, c.width - x0);
+                    MakeChunkCodes(raw, nullptr, x0, n, colour, path);
+                    MakeChunkCodes(raw, mean, x0, n, detail, path);
+                    for (int32_t i = 0; i < n; ++i) {
+                        const int32_t x = x0 + i;
+                        if (colour.In(i, c.class1Table, c.class1Lower, c.class1Upper))
+                            out[x >> 5] |= 1u << (x & 31);
+                        if (detail.In(i, c.class2Table, c.class2Lower, c.class2Upper)) {
+                            ++count;
+                            sum0 += static_cast<uint64_t>(Detail(raw[0][x], mean[0][x]));
+                            sum1 += static_cast<uint64_t>(Detail(raw[1][x], mean[1][x]));
+                            sum2 += static_cast<uint64_t>(Detail(raw[2][x], mean[2][x]));
+                        }
                     }
                 }
             });
@@ -200,16 +290,24 @@ int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t*
 }
 
 void ClassifyImagePass2(AE_PixelClassifier& c, const uint8_t* data, const uint32_t* table, int32_t lower,
-                        int32_t upper, uint32_t* plane, int32_t interleave, int32_t alphaPosition) {
+                        int32_t upper, uint32_t* plane, int32_t interleave, int32_t alphaPosition,
+                        KernelPath path) {
     RunPass(c, data, interleave, alphaPosition,
             [&](int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
                 uint32_t* out = plane + line * c.wordsPerLine;
-                for (int32_t x = 0; x < c.width; ++x) {
-                    const uint32_t bit = 1u << (x & 31);
-                    if ((out[x >> 5] & bit) == 0) continue;
-                    const int32_t d0 = Detail(raw[0][x], mean[0][x]), d1 = Detail(raw[1][x], mean[1][x]),
-                                  d2 = Detail(raw[2][x], mean[2][x]);
-                    if (!InColourClass(table, lower, upper, d0, d1, d2)) out[x >> 5] &= ~bit;
+                ChunkCodes detail;
+                for (int32_t x0 = 0; x0 < c.width; x0 += kChunk) {
+                    const int32_t n = std::min(kChunk, c.width - x0);
+                    // Chunks start on word boundaries: two words of the plane.
+                    const uint32_t* words = out + (x0 >> 5);
+                    if (words[0] == 0 && (n <= 32 || words[1] == 0)) continue;
+                    MakeChunkCodes(raw, mean, x0, n, detail, path);
+                    for (int32_t i = 0; i < n; ++i) {
+                        const int32_t x = x0 + i;
+                        const uint32_t bit = 1u << (x & 31);
+                        if ((out[x >> 5] & bit) != 0 && !detail.In(i, table, lower, upper))
+                            out[x >> 5] &= ~bit;
+                    }
                 }
             });
 }

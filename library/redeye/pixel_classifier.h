@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "analysis/kernel_path.h"
+
 // Largest window radius; the window is 2r + 1 pixels square.
 constexpr int32_t kMaxClassifierRadius = 64;
 constexpr int32_t kMaxClassifierWindow = 2 * kMaxClassifierRadius + 1;
@@ -64,17 +66,22 @@ int32_t InitPixelClassifier(AE_PixelClassifier& c, int32_t width, int32_t height
 // complete (the mean lines of the first r + 1 lines are then made), else 0.
 int32_t BoxFilterAddLine(AE_PixelClassifier& c, const uint8_t* line, int32_t alphaPosition);
 
+// Both passes compute the colour-difference codes of a line with the 128-bit
+// form unless `path` asks for the scalar reference (identical results).
+
 // Pass 1 over the whole image: sets in `planeSeg` (cleared by the caller)
 // the pixels whose colour is in class 1, and returns the number of pixels
 // whose detail values are in class 2 with their mean detail values (each
 // 0 when there is none).
 int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t* planeSeg, uint32_t& mean0,
-                           uint32_t& mean1, uint32_t& mean2, int32_t interleave, int32_t alphaPosition);
+                           uint32_t& mean1, uint32_t& mean2, int32_t interleave, int32_t alphaPosition,
+                           KernelPath path = KernelPath::Vector);
 
 // Pass 2: every set pixel of `plane` stays set only when its detail values
 // are in the class of `table` with the given sum limits.
 void ClassifyImagePass2(AE_PixelClassifier& c, const uint8_t* data, const uint32_t* table, int32_t lower,
-                        int32_t upper, uint32_t* plane, int32_t interleave, int32_t alphaPosition);
+                        int32_t upper, uint32_t* plane, int32_t interleave, int32_t alphaPosition,
+                        KernelPath path = KernelPath::Vector);
 
 // Releases the buffer and clears its pointer.
 void FreeClassifierBuffer(AE_PixelClassifier& c);

@@ -145,6 +145,58 @@ TEST_P(ClassifierPassTest, PassTwoKeepsExactlyThePixelsWhoseDetailIsInTheClass) 
     EXPECT_GT(kept, 0);
 }
 
+// The 128-bit form of both passes marks the same pixels and finds the same
+// means as the scalar reference, on a line that ends inside a chunk and
+// with a plane whose words are partly empty (pass 2 skips those).
+TEST_P(ClassifierPassTest, VectorAndScalarFormsAgree) {
+    constexpr int32_t w = 173, h = 41;
+    std::mt19937 rng(11);
+    std::vector<Rgb> colours(static_cast<size_t>(w) * h);
+    for (Rgb& c : colours) {
+        const uint8_t base = static_cast<uint8_t>(rng() & 255);
+        c = Rgb{static_cast<uint8_t>(base ^ (rng() & 63)), static_cast<uint8_t>(base ^ (rng() & 15)),
+                static_cast<uint8_t>(rng() & 255)};
+    }
+    std::vector<uint32_t> table1(kClassTableWords), table2(kClassTableWords);
+    for (uint32_t& word : table1) word = static_cast<uint32_t>(rng());
+    for (uint32_t& word : table2) word = static_cast<uint32_t>(rng()) | static_cast<uint32_t>(rng());
+    AE_Image image;
+    std::vector<uint8_t> pixels;
+    PaintTestImage(image, pixels, w, h, GetParam().order, GetParam().interleave,
+                   [&](int32_t y, int32_t x) { return colours[static_cast<size_t>(y) * w + x]; });
+    const int32_t alpha = AE_Image::AlphaPlacement(GetParam().order);
+
+    struct Result {
+        AE_BitPlane seg, kept;
+        uint32_t means[3] = {};
+        int64_t count = 0;
+    } results[2];
+    const KernelPath paths[2] = {KernelPath::Scalar, KernelPath::Vector};
+    for (int k = 0; k < 2; ++k) {
+        Result& res = results[k];
+        AE_PixelClassifier c;
+        c.windowPercent = 10.0f;
+        DrawPlane(res.seg, w, h, [](int32_t, int32_t) { return false; });
+        DrawPlane(res.kept, w, h, [](int32_t y, int32_t x) { return y % 7 != 3 && (x < 40 || x > 100); });
+        InitPixelClassifier(c, w, h, static_cast<int32_t>(image.bytesPerLine), res.seg.wordsPerLine,
+                            table1.data(), 100, 600, table2.data(), 90, 620, GetParam().interleave);
+        res.count = ClassifyImagePass1(c, image.data, res.seg.bits, res.means[0], res.means[1], res.means[2],
+                                       GetParam().interleave, alpha, paths[k]);
+        ClassifyImagePass2(c, image.data, table2.data(), 90, 620, res.kept.bits, GetParam().interleave, alpha,
+                           paths[k]);
+        FreeClassifierBuffer(c);
+    }
+    EXPECT_GT(results[0].count, 0);
+    EXPECT_GT(CountPixels(results[0].seg), 0);
+    EXPECT_GT(CountPixels(results[0].kept), 0);
+    EXPECT_EQ(results[1].count, results[0].count);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(results[1].means[k], results[0].means[k]);
+    for (auto plane : {&Result::seg, &Result::kept})
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                ASSERT_EQ((results[1].*plane).Get(y, x), (results[0].*plane).Get(y, x)) << y << "," << x;
+}
+
 INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierPassTest,
                          ::testing::Values(LayoutCase{"PixelBgr", AV_BGR, AV_PixelInt},
                                            LayoutCase{"PixelAbgr", AV_ABGR, AV_PixelInt},
