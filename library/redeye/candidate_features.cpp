@@ -32,6 +32,10 @@ struct Rings {
         sum[static_cast<size_t>(r)] += v;
         ++count[static_cast<size_t>(r)];
     }
+    void Clear() {
+        std::fill(sum.begin(), sum.end(), 0.0);
+        std::fill(count.begin(), count.end(), 0);
+    }
     double Mean(int32_t r) const {
         const size_t k = static_cast<size_t>(r);
         return count[k] == 0 ? 0.0 : sum[k] / double(count[k]);
@@ -84,19 +88,31 @@ int MeasurePupil(const CAE_RedEyeRemoval& rer, AE_RedEyeCandidate& c, AE_Feature
     const int32_t reach = (w - 1) / 4;
     double best = 0.0;
     int32_t bestR = 0, bestOx = 0, bestOy = 0;
+    // Ring of every offset from a trial centre (-1 outside 16 <= d2 < rmax^2),
+    // the same for all centres.
+    const int32_t span = 2 * rmax - 1;
+    std::vector<int32_t> ringOf(static_cast<size_t>(span) * span);
+    for (int32_t dy = -(rmax - 1); dy < rmax; ++dy)
+        for (int32_t dx = -(rmax - 1); dx < rmax; ++dx) {
+            const int32_t d2 = dx * dx + dy * dy;
+            ringOf[static_cast<size_t>(dy + rmax - 1) * span + (dx + rmax - 1)] =
+                d2 < 16 || d2 >= rmax * rmax ? -1 : static_cast<int32_t>(std::sqrt(double(d2)));
+        }
+    Rings rings(rmax);
     for (int32_t oy = -reach; oy <= reach; ++oy)
         for (int32_t ox = -reach; ox <= reach; ++ox) {
             if (oy * oy + ox * ox >= rmax * rmax || std::abs(oy) + rmax >= g || std::abs(ox) + rmax >= g)
                 continue;
             const int32_t cx = g + ox, cy = g + oy;
-            Rings rings(rmax);
-            for (int32_t y = std::max(0, cy - rmax + 1); y < std::min(fh, cy + rmax); ++y)
+            rings.Clear();
+            for (int32_t y = std::max(0, cy - rmax + 1); y < std::min(fh, cy + rmax); ++y) {
+                const int32_t* ring = ringOf.data() + static_cast<size_t>(y - cy + rmax - 1) * span;
+                const double* field = radial.data() + static_cast<size_t>(y) * fw;
                 for (int32_t x = std::max(0, cx - rmax + 1); x < std::min(fw, cx + rmax); ++x) {
-                    const int32_t d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                    if (d2 < 16 || d2 >= rmax * rmax) continue;
-                    rings.Add(static_cast<int32_t>(std::sqrt(double(d2))),
-                              radial[static_cast<size_t>(y) * fw + x]);
+                    const int32_t r = ring[x - cx + rmax - 1];
+                    if (r >= 0) rings.Add(r, field[x]);
                 }
+            }
             for (int32_t r = 4; r < rmax; ++r) {
                 const double mean = rings.Mean(r);
                 if (mean > best) {
