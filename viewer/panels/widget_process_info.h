@@ -1,0 +1,12 @@
+// The process information panel of the main window. It holds the panel's place in the layout:
+// an empty widget with the object name of the panel's form.
+#pragma once
+
+#include <QWidget>
+
+class CWidgetProcessInfo : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit CWidgetProcessInfo(QWidget* parent);
+};

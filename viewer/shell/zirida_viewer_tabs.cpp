@@ -1,0 +1,447 @@
+// The main window's panel columns, show/hide bars, thumbnail strip and the
+// sizing of the image label. Every entry is created once; rebuilding a
+// column only moves entries in and out of the column's layout.
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include "viewer/panels/image_label.h"
+#include "viewer/panels/show_hide_bar.h"
+#include "viewer/panels/widget_display_mode.h"
+#include "viewer/panels/widget_enhancement_parameters.h"
+#include "viewer/panels/widget_enhancement_results.h"
+#include "viewer/panels/widget_image_navigator.h"
+#include "viewer/panels/widget_image_thumbnails.h"
+#include "viewer/panels/widget_manual_corrections.h"
+#include "viewer/panels/widget_original_image_info.h"
+#include "viewer/panels/widget_process_info.h"
+#include "viewer/panels/widget_resize_cropping.h"
+#include "viewer/shell/image_label_geometry.h"
+#include "viewer/shell/texts.h"
+#include "viewer/shell/zirida_viewer.h"
+
+namespace {
+
+// Per panel id: the name part of its buttons' object names and slots, and
+// the fixed height of its frame.
+struct TabEntryKind {
+    const char* name;
+    int frameHeight;
+};
+const TabEntryKind kTabEntryKinds[kTabItemCount] = {
+    {"EnhancementParameters", 800},
+    {"ImageNavigator", 250},
+    {"ResizeCropping", 370},
+    {"OriginalInfo", 100},
+    {"EnhancementResults", 150},
+    {"ProcessInfo", 100},
+    {"DisplayMode", 90},
+    {"ManualCorrections", 310},
+};
+
+// Panels are created in this order (the enhancement parameters only on the
+// left).
+const int32_t kPanelCreationOrder[] = {EnhParams,         ResizeCropping,     DisplayMode, ImageNavigator,
+                                       OriginalImageInfo, EnhancementResults, ProcessInfo, ManualCorrections};
+
+QSpacerItem* NewColumnSpacer() {
+    return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+}
+
+}  // namespace
+
+ZiridaViewer::TabEntry* ZiridaViewer::Entry(bool left, int32_t id) {
+    if (left) return (id >= 1 && id <= kTabItemCount) ? &leftEntries[size_t(id - 1)] : nullptr;
+    return (id >= 2 && id <= kTabItemCount) ? &rightEntries[size_t(id - 2)] : nullptr;
+}
+
+const ZiridaViewer::TabEntry* ZiridaViewer::LeftEntry(int32_t id) const {
+    return const_cast<ZiridaViewer*>(this)->Entry(true, id);
+}
+
+const ZiridaViewer::TabEntry* ZiridaViewer::RightEntry(int32_t id) const {
+    return const_cast<ZiridaViewer*>(this)->Entry(false, id);
+}
+
+void ZiridaViewer::BuildLeftTabWidgets() {
+    for (int32_t id = 1; id <= kTabItemCount; ++id) {
+        TabEntry& entry = *Entry(true, id);
+        entry.button = new QPushButton(CTexts::title(id));
+        entry.button->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+        entry.button->setObjectName(QStringLiteral("buttonLeft") +
+                                    QLatin1String(kTabEntryKinds[id - 1].name));
+        entry.button->setToolTip(CTexts::toolTip(id));
+        entry.frame = new QFrame(nullptr, Qt::WindowFlags());
+    }
+    leftSpacer = NewColumnSpacer();
+    for (int32_t id : kPanelCreationOrder) {
+        TabEntry& entry = *Entry(true, id);
+        entry.layout = new QHBoxLayout();
+        entry.layout->setContentsMargins(0, 5, 0, 5);
+        entry.layout->setSpacing(0);
+        entry.frame->setLayout(entry.layout);
+        switch (id) {
+            case EnhParams:
+                enhancementParameters = new CWidgetEnhancementParameters(this, nullptr);
+                entry.panel = enhancementParameters;
+                break;
+            case ImageNavigator:
+                entry.panel = new CWidgetImageNavigator(this, nullptr);
+                break;
+            case ResizeCropping:
+                entry.panel = new CWidgetResizeCropping(this, nullptr);
+                break;
+            case OriginalImageInfo:
+                entry.panel = new CWidgetOriginalImageInfo(nullptr);
+                break;
+            case EnhancementResults:
+                entry.panel = new CWidgetEnhancementResults(nullptr);
+                break;
+            case ProcessInfo:
+                entry.panel = new CWidgetProcessInfo(nullptr);
+                break;
+            case DisplayMode:
+                entry.panel = new CWidgetDisplayMode(this, nullptr);
+                break;
+            case ManualCorrections:
+                entry.panel = new CWidgetManualCorrections(this, nullptr);
+                break;
+            default:
+                break;
+        }
+    }
+    for (TabEntry& entry : leftEntries) entry.open = false;
+    connect(leftEntries[0].button, SIGNAL(clicked()), this,
+            SLOT(on_pButtonLeftEnhancementParameters_clicked()));
+    connect(leftEntries[1].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftImageNavigator_clicked()));
+    connect(leftEntries[2].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftResizeCropping_clicked()));
+    connect(leftEntries[3].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftOriginalInfo_clicked()));
+    connect(leftEntries[4].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftEnhancementResults_clicked()));
+    connect(leftEntries[5].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftProcessInfo_clicked()));
+    connect(leftEntries[6].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftDisplayMode_clicked()));
+    connect(leftEntries[7].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftManualCorrections_clicked()));
+}
+
+void ZiridaViewer::BuildRightTabWidgets() {
+    for (int32_t id = 2; id <= kTabItemCount; ++id) {
+        TabEntry& entry = *Entry(false, id);
+        entry.button = new QPushButton(CTexts::title(id));
+        entry.button->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+        entry.button->setObjectName(QStringLiteral("buttonRight") +
+                                    QLatin1String(kTabEntryKinds[id - 1].name));
+        entry.button->setToolTip(CTexts::toolTip(id));
+        entry.frame = new QFrame(nullptr, Qt::WindowFlags());
+    }
+    rightSpacer = NewColumnSpacer();
+    for (int32_t id : kPanelCreationOrder) {
+        if (id == EnhParams) continue;
+        TabEntry& entry = *Entry(false, id);
+        entry.layout = new QHBoxLayout();
+        entry.layout->setContentsMargins(0, 5, 0, 5);
+        entry.layout->setSpacing(0);
+        entry.frame->setLayout(entry.layout);
+        switch (id) {
+            case ImageNavigator:
+                entry.panel = new CWidgetImageNavigator(this, nullptr);
+                break;
+            case ResizeCropping:
+                entry.panel = new CWidgetResizeCropping(this, nullptr);
+                break;
+            case OriginalImageInfo:
+                entry.panel = new CWidgetOriginalImageInfo(nullptr);
+                break;
+            case EnhancementResults:
+                entry.panel = new CWidgetEnhancementResults(nullptr);
+                break;
+            case ProcessInfo:
+                entry.panel = new CWidgetProcessInfo(nullptr);
+                break;
+            case DisplayMode:
+                entry.panel = new CWidgetDisplayMode(this, nullptr);
+                break;
+            case ManualCorrections:
+                entry.panel = new CWidgetManualCorrections(this, nullptr);
+                break;
+            default:
+                break;
+        }
+    }
+    for (TabEntry& entry : rightEntries) entry.open = false;
+    connect(rightEntries[0].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightImageNavigator_clicked()));
+    connect(rightEntries[1].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightResizeCropping_clicked()));
+    connect(rightEntries[2].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightOriginalInfo_clicked()));
+    connect(rightEntries[3].button, SIGNAL(clicked()), this,
+            SLOT(on_pButtonRightEnhancementResults_clicked()));
+    connect(rightEntries[4].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightProcessInfo_clicked()));
+    connect(rightEntries[5].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightDisplayMode_clicked()));
+    connect(rightEntries[6].button, SIGNAL(clicked()), this,
+            SLOT(on_pButtonRightManualCorrections_clicked()));
+}
+
+void ZiridaViewer::BuildThumbnailStrip() {
+    thumbnailLayout = new QHBoxLayout();
+    thumbnailLayout->setContentsMargins(0, 0, 0, 0);
+    thumbnailLayout->setSpacing(0);
+    ui.pFrameThumbnails->setLayout(thumbnailLayout);
+    thumbnails = new CWidgetImageThumbnails(this, nullptr);
+    thumbnailLayout->addWidget(thumbnails);
+}
+
+void ZiridaViewer::InitShowHideBars() {
+    connect(ui.pShowHideTop, SIGNAL(signalShowHideBarClicked(bool)), this,
+            SLOT(on_LeftMouseClickShowHideTop(bool)));
+    connect(ui.pShowHideBottom, SIGNAL(signalShowHideBarClicked(bool)), this,
+            SLOT(on_LeftMouseClickShowHideBottom(bool)));
+    connect(ui.pShowHideLeft, SIGNAL(signalShowHideBarClicked(bool)), this,
+            SLOT(on_LeftMouseClickShowHideLeft(bool)));
+    connect(ui.pShowHideRight, SIGNAL(signalShowHideBarClicked(bool)), this,
+            SLOT(on_LeftMouseClickShowHideRight(bool)));
+    const QString top = QStringLiteral(":/Icons/Arrow3Top.ico");
+    const QString bottom = QStringLiteral(":/Icons/Arrow3Bottom.ico");
+    const QString left = QStringLiteral(":/Icons/Arrow3Left.ico");
+    const QString right = QStringLiteral(":/Icons/Arrow3Right.ico");
+    ui.pShowHideTop->initialize(0, true, top, bottom, tr("Hide the image / enhancement info"),
+                                tr("Show the image / enhancement info"));
+    ui.pShowHideBottom->initialize(1, true, bottom, top, tr("Hide the image thumbnails"),
+                                   tr("Show the image thumbnails"));
+    ui.pShowHideLeft->initialize(2, true, left, right, tr("Hide the left tab (enhancement parameters, ...)"),
+                                 tr("Show the left tab (enhancement parameters, ...)"));
+    ui.pShowHideRight->initialize(3, true, right, left, tr("Hide the right tab (...)"),
+                                  tr("Show the right tab (...)"));
+}
+
+void ZiridaViewer::SetActionsCheckable() {
+    for (QAction* action : {ui.actionEnglish, ui.actionGerman, ui.actionFrench, ui.actionSpanish,
+                            ui.actionSingle_Image_Processing, ui.actionBatch_Processing})
+        action->setCheckable(true);
+    const std::pair<QAction*, CShowHideBar*> tabs[] = {{ui.actionLeft_Tab, ui.pShowHideLeft},
+                                                       {ui.actionRight_Tab, ui.pShowHideRight},
+                                                       {ui.actionTop_Tab, ui.pShowHideTop},
+                                                       {ui.actionBottom_Tab, ui.pShowHideBottom}};
+    for (const auto& tab : tabs) {
+        tab.first->setCheckable(true);
+        tab.first->setChecked(tab.second->isShown());
+    }
+    ui.actionSave_Image->setEnabled(false);
+    ui.actionEnhance_Image->setEnabled(false);
+}
+
+void ZiridaViewer::SetBatchLabelWidths() {
+    ui.pLabelBatchProcessing->setMinimumWidth(400);
+    ui.pLabelBatchProcessing->setMaximumWidth(400);
+    ui.pLabelBatchProcessingNrFailed->setMinimumWidth(100);
+    ui.pLabelBatchProcessingNrFailed->setMaximumWidth(100);
+}
+
+void ZiridaViewer::SetTabButtonTexts() {
+    for (int32_t id = 1; id <= kTabItemCount; ++id) {
+        for (bool left : {true, false}) {
+            TabEntry* entry = Entry(left, id);
+            if (entry == nullptr || entry->button == nullptr) continue;
+            entry->button->setText(CTexts::title(id));
+            entry->button->setToolTip(CTexts::toolTip(id));
+        }
+    }
+}
+
+bool ZiridaViewer::AddTabItem(bool left, const CTabItem& item) {
+    TabEntry* entry = Entry(left, item.id());
+    if (entry == nullptr) return false;
+    if (item.id() == ManualCorrections && settings.supportedModes.hideManualCorrections) return true;
+    QVBoxLayout* column = left ? ui.pLeftTabVerticalLayout : ui.pRightTabVerticalLayout;
+    column->addWidget(entry->button);
+    entry->button->show();
+    column->addWidget(entry->frame);
+    const int height = kTabEntryKinds[item.id() - 1].frameHeight;
+    entry->frame->setMinimumHeight(height);
+    entry->frame->setMaximumHeight(height);
+    entry->layout->addWidget(entry->panel);
+    entry->open = item.isOpen();
+    return true;
+}
+
+void ZiridaViewer::RemoveLeftTabItems() {
+    for (int32_t id = 1; id <= kTabItemCount; ++id) {
+        TabEntry& entry = *Entry(true, id);
+        ui.pLeftTabVerticalLayout->removeWidget(entry.button);
+        ui.pLeftTabVerticalLayout->removeWidget(entry.frame);
+        // The enhancement parameters always come back to this column.
+        if (id == EnhParams) continue;
+        entry.button->hide();
+        entry.frame->hide();
+        entry.open = false;
+    }
+    ui.pLeftTabVerticalLayout->removeItem(leftSpacer);
+}
+
+void ZiridaViewer::RemoveRightTabItems() {
+    for (int32_t id = 2; id <= kTabItemCount; ++id) {
+        TabEntry& entry = *Entry(false, id);
+        ui.pRightTabVerticalLayout->removeWidget(entry.button);
+        ui.pRightTabVerticalLayout->removeWidget(entry.frame);
+        entry.open = false;
+        entry.button->hide();
+        entry.frame->hide();
+    }
+    ui.pRightTabVerticalLayout->removeItem(rightSpacer);
+}
+
+void ZiridaViewer::BuildLeftTab() {
+    RemoveLeftTabItems();
+    CTabItem item;
+    for (bool end = settings.display.leftTabList.first(item); !end;
+         end = settings.display.leftTabList.next(item))
+        AddTabItem(true, item);
+    ui.pLeftTabVerticalLayout->addItem(leftSpacer);
+}
+
+void ZiridaViewer::BuildRightTab() {
+    RemoveRightTabItems();
+    CTabItem item;
+    for (bool end = settings.display.rightTabList.first(item); !end;
+         end = settings.display.rightTabList.next(item))
+        AddTabItem(false, item);
+    ui.pRightTabVerticalLayout->addItem(rightSpacer);
+}
+
+void ZiridaViewer::UpdateLeftTabFrames() {
+    // A frame outside the column has no parent: shown, it would become a
+    // window of its own.
+    for (TabEntry& entry : leftEntries) {
+        const bool inColumn = ui.pLeftTabVerticalLayout->indexOf(entry.frame) >= 0;
+        entry.frame->setVisible(entry.open && inColumn);
+    }
+}
+
+void ZiridaViewer::UpdateRightTabFrames() {
+    for (TabEntry& entry : rightEntries) {
+        const bool inColumn = ui.pRightTabVerticalLayout->indexOf(entry.frame) >= 0;
+        entry.frame->setVisible(entry.open && inColumn);
+    }
+}
+
+void ZiridaViewer::UpdateBarVisibility() {
+    const CDisplaySettings& display = settings.display;
+    ui.pShowHideTop->setVisible(display.showTopBar && !display.isTopBarEmpty());
+    ui.pShowHideBottom->setVisible(display.showBottomBar && !display.isBottomBarEmpty());
+    ui.pShowHideRight->setVisible(display.showRightBar && !display.isRightTabEmpty());
+
+    ui.pGroupBoxOrigImage->setVisible(display.dispOriginalImageInfo);
+    ui.pGroupBoxEnhancementInfo->setVisible(display.dispEnhancementResults);
+    ui.pWidgetDisplayInfo->setVisible(display.dispDisplayInfo);
+    ui.pFrameThumbnails->setVisible(display.dispImageThumbnails);
+
+    // A right column without its bar is always open.
+    if (display.isRightTabEmpty())
+        ui.pShowHideRight->setShown(false);
+    else
+        ui.pShowHideRight->setShown(ui.pShowHideRight->isShown() || !display.showRightBar);
+
+    ui.actionBatch_Processing->setEnabled(settings.batchProcessing.supportBatchProcMode);
+    ui.actionRight_Tab->setEnabled(!display.isRightTabEmpty());
+    ui.actionTop_Tab->setEnabled(!display.isTopBarEmpty());
+    ui.actionBottom_Tab->setEnabled(!display.isBottomBarEmpty());
+}
+
+void ZiridaViewer::ToggleTabEntry(bool left, int32_t id) {
+    TabEntry* entry = Entry(left, id);
+    if (entry == nullptr) return;
+    entry->open = !entry->open;
+    (left ? settings.display.leftTabList : settings.display.rightTabList).setItemOpen(id, entry->open);
+    if (left)
+        UpdateLeftTabFrames();
+    else
+        UpdateRightTabFrames();
+}
+
+void ZiridaViewer::on_pButtonLeftEnhancementParameters_clicked() { ToggleTabEntry(true, EnhParams); }
+void ZiridaViewer::on_pButtonLeftImageNavigator_clicked() { ToggleTabEntry(true, ImageNavigator); }
+void ZiridaViewer::on_pButtonLeftResizeCropping_clicked() { ToggleTabEntry(true, ResizeCropping); }
+void ZiridaViewer::on_pButtonLeftOriginalInfo_clicked() { ToggleTabEntry(true, OriginalImageInfo); }
+void ZiridaViewer::on_pButtonLeftEnhancementResults_clicked() { ToggleTabEntry(true, EnhancementResults); }
+void ZiridaViewer::on_pButtonLeftProcessInfo_clicked() { ToggleTabEntry(true, ProcessInfo); }
+void ZiridaViewer::on_pButtonLeftDisplayMode_clicked() { ToggleTabEntry(true, DisplayMode); }
+void ZiridaViewer::on_pButtonLeftManualCorrections_clicked() { ToggleTabEntry(true, ManualCorrections); }
+void ZiridaViewer::on_pButtonRightImageNavigator_clicked() { ToggleTabEntry(false, ImageNavigator); }
+void ZiridaViewer::on_pButtonRightResizeCropping_clicked() { ToggleTabEntry(false, ResizeCropping); }
+void ZiridaViewer::on_pButtonRightOriginalInfo_clicked() { ToggleTabEntry(false, OriginalImageInfo); }
+void ZiridaViewer::on_pButtonRightEnhancementResults_clicked() { ToggleTabEntry(false, EnhancementResults); }
+void ZiridaViewer::on_pButtonRightProcessInfo_clicked() { ToggleTabEntry(false, ProcessInfo); }
+void ZiridaViewer::on_pButtonRightDisplayMode_clicked() { ToggleTabEntry(false, DisplayMode); }
+void ZiridaViewer::on_pButtonRightManualCorrections_clicked() { ToggleTabEntry(false, ManualCorrections); }
+
+void ZiridaViewer::on_LeftMouseClickShowHideTop(bool shown) {
+    ui.actionTop_Tab->setChecked(shown);
+    ui.pGroupBoxOrigImage->setVisible(shown && settings.display.dispOriginalImageInfo);
+    ui.pGroupBoxEnhancementInfo->setVisible(shown && settings.display.dispEnhancementResults);
+    refreshPending = true;
+    imageLabel->update();
+    update();
+}
+
+void ZiridaViewer::on_LeftMouseClickShowHideBottom(bool shown) {
+    ui.actionBottom_Tab->setChecked(shown);
+    ui.pFrameThumbnails->setVisible(shown);
+    refreshPending = true;
+    imageLabel->update();
+    update();
+}
+
+void ZiridaViewer::on_LeftMouseClickShowHideLeft(bool shown) {
+    ui.actionLeft_Tab->setChecked(shown);
+    ui.pLeftTab->setVisible(shown);
+    refreshPending = true;
+    imageLabel->update();
+    update();
+}
+
+void ZiridaViewer::on_LeftMouseClickShowHideRight(bool shown) {
+    ui.actionRight_Tab->setChecked(shown);
+    ui.pRightTab->setVisible(shown);
+    refreshPending = true;
+    imageLabel->update();
+    update();
+}
+
+void ZiridaViewer::on_actionLeft_Tab_triggered() {
+    bool shown = false;
+    ui.pShowHideLeft->toggleShown(shown);
+    ui.actionLeft_Tab->setChecked(shown);
+}
+
+void ZiridaViewer::on_actionRight_Tab_triggered() {
+    bool shown = false;
+    ui.pShowHideRight->toggleShown(shown);
+    ui.actionRight_Tab->setChecked(shown);
+}
+
+void ZiridaViewer::on_actionTop_Tab_triggered() {
+    bool shown = false;
+    ui.pShowHideTop->toggleShown(shown);
+    ui.actionTop_Tab->setChecked(shown);
+}
+
+void ZiridaViewer::on_actionBottom_Tab_triggered() {
+    bool shown = false;
+    ui.pShowHideBottom->toggleShown(shown);
+    ui.actionBottom_Tab->setChecked(shown);
+}
+
+void ZiridaViewer::ComputeImageLabelGeometry(int mode, QSize image, int& displayWidth, int& displayHeight) {
+    QScrollArea* area = ui.pImageScrollArea;
+    const ImageLabelGeometry geometry = ::ComputeImageLabelGeometry(
+        mode, area->maximumViewportSize(), area->horizontalScrollBar()->sizeHint().height(),
+        area->verticalScrollBar()->sizeHint().width(), image, zoomModeFactor);
+    imageLabel->setGeometry(QRect(QPoint(0, 0), geometry.label));
+    if (mode == kZoomFit) {
+        displayWidth = imageLabel->width();
+        displayHeight = imageLabel->height();
+    } else {
+        displayWidth = geometry.display.width();
+        displayHeight = geometry.display.height();
+    }
+}
