@@ -1,12 +1,24 @@
-// Program start of the viewer: the application object, the main window and
-// the event loop. Everything else lives in ziridaviewer_core.
+// Program start of the viewer: the application object with an 11-pixel
+// font and a plug-in folder beside the program, the main window (whose
+// constructor does the start-up work) and the event loop. Everything else
+// lives in ziridaviewer_core.
 #include <QApplication>
+#include <QDir>
+#include <QFont>
 
 #include "viewer/shell/zirida_viewer.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    // Qt looks here first; a missing folder is not an error.
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QDir::separator() +
+                                     QStringLiteral("plugins"));
     ZiridaViewer window(nullptr, Qt::Window);
+    window.setVisible(false);
     window.showMaximized();
+    window.setVisible(true);
     return application.exec();
 }

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "viewer/shell/output_defaults.h"
+#include "viewer/driver/parameter_set.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ void CSaveOptions::setDefaults() {
     usesavepath = 0;
     savepath.clear();
     defaultextension = QStringLiteral("_zirida");
-    jpegQuality = GetDefaultJpegQuality();
-    dpiResolution = GetDefaultDpi();
-    dpiSaveMode = GetDefaultDpiSaveMode();
+    jpegQuality = viewer::GetDefaultJpegQuality();
+    dpiResolution = viewer::GetDefaultDpi();
+    dpiSaveMode = viewer::GetDefaultDpiSaveMode();
     outputColorSpace = 0;
     outputProfilePath.clear();
 }

@@ -1,6 +1,7 @@
 #include "viewer/config/tab_item.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -19,5 +20,5 @@ const std::array<CTabItem, kTabItemCount> kDefaultTabItems = {{
 
 CTabItem DefaultTabItem(int32_t id) {
     if (id < 1 || id > kTabItemCount) return CTabItem();
-    return kDefaultTabItems[size_t(id - 1)];
+    return kDefaultTabItems[std::size_t(id - 1)];
 }

@@ -18,7 +18,7 @@ QRect CImageNavigatorLabel::bandGeometry() const { return m_band->geometry(); }
 bool CImageNavigatorLabel::bandVisible() const { return m_band->isVisibleTo(this); }
 
 void CImageNavigatorLabel::setImage(const AV_Image& img) {
-    m_imageRect = QRect((width() - img.width) / 2, (height() - img.height) / 2, img.width, img.height);
+    m_imageRect = QRect((width() - img.Width) / 2, (height() - img.Height) / 2, img.Width, img.Height);
     m_display.setImage(img, 0);
     update();
 }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -13,16 +14,22 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
+#include "viewer/driver/enhance.h"
+#include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
 #include "viewer/shell/texts.h"
 
-namespace {
+// Resources of a static library are registered by name before first use;
+// the registration function lives in the global namespace.
+static void InitViewerResources() { Q_INIT_RESOURCE(viewer); }
 
-// Resources of a static library are registered by name before first use.
-void InitViewerResources() { Q_INIT_RESOURCE(viewer); }
+namespace {
 
 const QString kLastParametersFileName = QStringLiteral("ZiridaViewerLastPars.ini");
 
@@ -35,6 +42,9 @@ constexpr int kSpanish = 4;
 }  // namespace
 
 ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
+    viewer::InitParameterSet(initParameterSet);
+    viewer::InitParameterSet(workParameterSet);
+    viewer::InitParameterSet(parameterSet);
     InitViewerResources();
     ui.setupUi(this);
 
@@ -56,6 +66,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     ui.pImageScrollArea->setWidget(imageLabel);
     ui.pImageScrollArea->setWidgetResizable(false);
     visibleImage = new CVisibleImage(this, ui.pImageScrollArea);
+    enhance = new CEnhance();
 
     shownCurtainFraction = -1.0;
     BuildLeftTabWidgets();
@@ -85,15 +96,16 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     // into it fail where they happen.
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(dataFolder);
+    enhance->SetResultDirectory(dataFolder);
     lastParFilePath = dataFolder + QStringLiteral("/") + kLastParametersFileName;
 
     settings.readSettings();
     showMaximized();
 
-    statusBar()->showMessage(tr("Done"), 5000);
+    InitEnhancement();
     if (processingMode == 0) setWindowTitle(windowTitleText);
+    InitParameterSets();
 
-    settings.mode = 0;
     ui.actionSingle_Image_Processing->setChecked(true);
     ui.actionBatch_Processing->setChecked(false);
     ui.pStackedWidgetViewerMode->setCurrentIndex(0);
@@ -107,6 +119,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     UpdateLeftTabFrames();
     BuildRightTab();
     UpdateRightTabFrames();
+    ClearImageInfo();
     UpdateBarVisibility();
 
     showMaximized();
@@ -115,6 +128,14 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
 }
 
 ZiridaViewer::~ZiridaViewer() {
+    // The driver leaves its library instance and pixel memory to its owner;
+    // both calls do nothing after the close event has run them.
+    if (enhance != nullptr) {
+        enhance->DeleteEnhancementObject();
+        enhance->FreeAllImages();
+    }
+    delete enhance;
+    enhance = nullptr;
     // Entries outside their column have no parent and are deleted here; a
     // frame owns its panel once the panel sits in the frame's layout.
     auto release = [](TabEntry& entry) {
@@ -166,6 +187,80 @@ void ZiridaViewer::AskLanguage() {
     info.exec();
 }
 
+void ZiridaViewer::InitEnhancement() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    unsigned messageKind = 0;
+    QString message, title, detail, hint, location;
+    enhancementAvailable = enhance->Init(libraryVersionText, initParameterSet.Pars, messageKind, message,
+                                         title, detail, hint, location);
+    QApplication::restoreOverrideCursor();
+    statusBar()->showMessage(tr("Done"), 5000);
+    if (message.isEmpty()) return;
+    // Without a library instance the window stays usable for opening
+    // images and editing parameters.
+    QString text = message;
+    for (const QString& further : {title, detail, hint})
+        if (!further.isEmpty()) text += QStringLiteral("\n\n") + further;
+    QMessageBox box(QMessageBox::Icon(messageKind), tr("Initialize Enhancement"), text, QMessageBox::Ok,
+                    this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void ZiridaViewer::InitParameterSets() {
+    // The crop selection is held as top, bottom, left, right; each goes to
+    // the record's field of the same name.
+    CResizeCroppingState& state = settings.resizeCroppingState;
+    initParameterSet.CropTop = state.cropTop;
+    initParameterSet.CropLeft = state.cropLeft;
+    initParameterSet.CropBottom = state.cropBottom;
+    initParameterSet.CropRight = state.cropRight;
+    state.resizeMode = initParameterSet.ResizeMode;
+    const std::u16string profile = u"c:\\temp\\myiccprofile.icc";
+    std::fill(std::begin(initParameterSet.OutputProfilePath), std::end(initParameterSet.OutputProfilePath),
+              0);
+    std::copy(profile.begin(), profile.end(), initParameterSet.OutputProfilePath);
+    viewer::CopyParFile(workParameterSet, initParameterSet, false);
+    viewer::CopyParFile(parameterSet, initParameterSet, false);
+    UpdateSettingsFromParameterSet();
+    // Stored settings win over the values just copied from the set.
+    settings.readSettings();
+    ReadParameterSet(lastParFilePath, false);
+    displayAspect = 0.0;
+    enhance->InitImageRecords(initParameterSet);
+    settings.mode = 0;
+}
+
+bool ZiridaViewer::ReadParameterSet(const QString& path, bool parsOnly) {
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(
+            this, QStringLiteral("Read ParameterSet INI-File"),
+            QStringLiteral("INI-File:%1, containing the enhancement parameters, could not be opened.")
+                    .arg(path) +
+                QStringLiteral("\n\nDefault parameters are loaded instead."),
+            QMessageBox::Ok);
+        return true;
+    }
+    probe.close();
+    viewer::CopyParFile(workParameterSet, parameterSet, false);
+    viewer::ReadParFile(workParameterSet, reinterpret_cast<const char16_t*>(path.utf16()), parsOnly);
+    viewer::CopyParFile(parameterSet, workParameterSet, false);
+    UpdateSettingsFromParameterSet();
+    return true;
+}
+
+void ZiridaViewer::UpdateSettingsFromParameterSet() {
+    settings.resizeCropping.resizeMode = parameterSet.ResizeFacDetMode;
+    settings.saveOptions.outputColorSpace = parameterSet.OutputProfileMode;
+    settings.saveOptions.jpegQuality = parameterSet.JpegComprQuality;
+    settings.saveOptions.dpiResolution = parameterSet.DPIResolutionSaveDefault;
+    settings.saveOptions.dpiSaveMode = parameterSet.DPIResolutionSaveMode;
+    settings.saveOptions.outputProfilePath = QString::fromUtf16(parameterSet.OutputProfilePath);
+    settings.miscellaneous.writeResultFiles = parameterSet.WriteResultFiles;
+    settings.resizeCroppingState.resizeMode = parameterSet.ResizeMode;
+}
+
 void ZiridaViewer::SetLanguage(int language) {
     const QString folder = QCoreApplication::applicationDirPath();
     QString suffix;
@@ -202,6 +297,15 @@ void ZiridaViewer::SetLanguage(int language) {
     CTexts::retranslate();
     SetTabButtonTexts();
     ui.retranslateUi(this);
+    ClearImageInfo();
+}
+
+void ZiridaViewer::ClearImageInfo() {
+    for (QLabel* label : {ui.pLabelImageOrigFilename, ui.pLabelImageInfo, ui.pLabelImageCCInfo,
+                          ui.pLabelImageEnhanceSize, ui.pLabelImageEnhanceResults,
+                          ui.pLabelEnhancedImageOfImage, ui.pLabelImageOfImage, ui.pLabelBatchProcessing,
+                          ui.pLabelBatchProcessingNrFailed, ui.pLabelImageVersion, ui.pLabelDisplayModeInfo})
+        label->clear();
 }
 
 QString ZiridaViewer::AboutText() const {
@@ -211,6 +315,8 @@ QString ZiridaViewer::AboutText() const {
 
 void ZiridaViewer::closeEvent(QCloseEvent* event) {
     closing = true;
+    enhance->DeleteEnhancementObject();
+    enhance->FreeAllImages();
     settings.writeSettings();
     event->accept();
 }

@@ -15,6 +15,7 @@
 #include "ui_zirida_viewer.h"
 #include "viewer/config/tab_item.h"
 #include "viewer/config/viewer_settings.h"
+#include "zarada_64.h"
 
 class QCloseEvent;
 class QFrame;
@@ -22,6 +23,7 @@ class QHBoxLayout;
 class QPushButton;
 class QSpacerItem;
 class QVBoxLayout;
+class CEnhance;
 class CImageLabel;
 class CVisibleImage;
 class CWidgetDisplayMode;
@@ -65,6 +67,14 @@ class ZiridaViewer : public QMainWindow {
     // Switches translators and every text set in code to a language number
     // (1 German, 2 French, 4 Spanish, anything else English).
     void SetLanguage(int language);
+    // Reads a parameter INI file into the current set; a file that cannot
+    // be opened is reported and the set stays. Always true.
+    bool ReadParameterSet(const QString& path, bool parsOnly);
+    // Copies the set's save, resize and result-file fields into the
+    // settings.
+    void UpdateSettingsFromParameterSet();
+    // Empties every information text of the form.
+    void ClearImageInfo();
     // Sizes the image label for a zoom mode (0 fit, 1 fill, 2 one-to-one,
     // 3 factor) and an image size; out: the display size to report.
     void ComputeImageLabelGeometry(int zoomMode, QSize image, int& displayWidth, int& displayHeight);
@@ -78,6 +88,8 @@ class ZiridaViewer : public QMainWindow {
     CImageLabel* ImageLabel() const { return imageLabel; }
     CVisibleImage* VisibleImage() const { return visibleImage; }
     const QString& LastParFilePath() const { return lastParFilePath; }
+    const AV_EnhanceParFile& ParameterSet() const { return parameterSet; }
+    bool EnhancementAvailable() const { return enhancementAvailable; }
     const QString& ProgramVersion() const { return programVersion; }
     const QString& LibraryVersionText() const { return libraryVersionText; }
     // Text of the about box: version, build date and time, library version.
@@ -115,6 +127,8 @@ class ZiridaViewer : public QMainWindow {
 
   private:
     void AskLanguage();
+    void InitEnhancement();
+    void InitParameterSets();
     void BuildLeftTabWidgets();
     void BuildRightTabWidgets();
     void BuildThumbnailStrip();
@@ -129,6 +143,7 @@ class ZiridaViewer : public QMainWindow {
 
     bool closing = false;
     bool enhancementAvailable = false;
+    CEnhance* enhance = nullptr;
     QString programTitle;
     QString programVersion;
     QString libraryVersionText;
@@ -142,6 +157,9 @@ class ZiridaViewer : public QMainWindow {
     int32_t cropSelectionActive = 0;
     int32_t imageState = 0;
     double displayAspect = 0.0;
+    AV_EnhanceParFile initParameterSet;
+    AV_EnhanceParFile workParameterSet;
+    AV_EnhanceParFile parameterSet;
     Ui::ZiridaViewerClass ui;
     double shownCurtainFraction = -1.0;
     QStringList enhancedImages;

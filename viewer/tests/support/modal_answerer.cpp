@@ -24,6 +24,10 @@ void ModalAnswerer::AnswerMessageBox(QMessageBox::StandardButton button) {
     m_answers.push_back({Answer::Box, button, QString()});
 }
 
+void ModalAnswerer::AnswerMessageBoxWithButton(const QString& text) {
+    m_answers.push_back({Answer::Box, QMessageBox::NoButton, text});
+}
+
 void ModalAnswerer::AnswerFileDialog(const QString& path) {
     m_answers.push_back({Answer::File, QMessageBox::NoButton, path});
 }
@@ -51,7 +55,13 @@ void ModalAnswerer::Poll() {
     m_answers.pop_front();
     if (box != nullptr) {
         m_texts << box->windowTitle() + QStringLiteral(": ") + box->text();
+        QStringList buttons;
         QAbstractButton* button = box->button(answer.button);
+        for (QAbstractButton* candidate : box->buttons()) {
+            buttons << candidate->text();
+            if (!answer.path.isEmpty() && candidate->text() == answer.path) button = candidate;
+        }
+        m_buttons << buttons;
         if (button != nullptr)
             button->click();
         else

@@ -5,6 +5,7 @@
 // and recorded as unexpected.
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -23,6 +24,9 @@ class ModalAnswerer : public QObject {
 
     // The next message box is closed with this button.
     void AnswerMessageBox(QMessageBox::StandardButton button);
+    // The next message box is closed with its button of this text (boxes
+    // with buttons of their own rather than standard ones).
+    void AnswerMessageBoxWithButton(const QString& text);
     // The next file dialog gets this path in its name field and is accepted.
     void AnswerFileDialog(const QString& path);
     // The next file dialog is cancelled.
@@ -30,6 +34,9 @@ class ModalAnswerer : public QObject {
 
     // Title and text of every message box answered, in order.
     const QStringList& MessageBoxTexts() const { return m_texts; }
+    // Texts of the buttons of every message box answered, in the boxes'
+    // order and each box's button order.
+    const QList<QStringList>& MessageBoxButtons() const { return m_buttons; }
     // Class names of modal widgets that came without a queued answer.
     const QStringList& Unexpected() const { return m_unexpected; }
     // Answers still queued.
@@ -39,6 +46,7 @@ class ModalAnswerer : public QObject {
     struct Answer {
         enum Kind { Box, File, Cancel } kind;
         QMessageBox::StandardButton button;
+        // The path for a file dialog, or the button text for a box.
         QString path;
     };
     void Poll();
@@ -46,6 +54,7 @@ class ModalAnswerer : public QObject {
     QTimer m_timer;
     std::deque<Answer> m_answers;
     QStringList m_texts;
+    QList<QStringList> m_buttons;
     QStringList m_unexpected;
 };
 

@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <string>
 
-// Qt's offscreen platform plug-in never frees its screen. Built into the
-// program so that the leak check also passes where no suppression file is
-// given (the test discovery at build time).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen\nleak:QScreen::QScreen\n"; }
+// Qt's offscreen platform plug-in never frees its screen, and the X
+// platform's D-Bus connection keeps a buffer for the life of the process.
+// Built into the program so that the leak check also passes where no
+// suppression file is given (the test discovery at build time).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen\nleak:QScreen::QScreen\nleak:libdbus-1\n";
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
