@@ -16,11 +16,11 @@ CDlgAbout::CDlgAbout(QWidget* parent, const QString& text) : QDialog(parent), m_
     setWindowTitle(tr("ZIRIDA Viewer"));
 
     // The program's file name relative to its folder: the bare name however
-    // the program was started.
+    // the program was started. A relative start path is first taken from the
+    // working folder, as relativeFilePath returns a relative path unchanged.
     const QStringList arguments = QCoreApplication::arguments();
-    const QString program =
-        arguments.isEmpty() ? QString()
-                            : QDir(QCoreApplication::applicationDirPath()).relativeFilePath(arguments.at(0));
+    const QString started = arguments.isEmpty() ? QString() : QFileInfo(arguments.at(0)).absoluteFilePath();
+    const QString program = QDir(QCoreApplication::applicationDirPath()).relativeFilePath(started);
     const QString maker =
         QStringLiteral("Arvelle Imaging\nExample Street 1\n12345 Example Town\n") +
         QStringLiteral("Copyright (C) Arvelle Imaging 2007-%1").arg(QDate::currentDate().year());
