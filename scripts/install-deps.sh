@@ -13,6 +13,7 @@ PACKAGES=(
   libssl-dev libcrypto++-dev
   qtbase5-dev qttools5-dev qttools5-dev-tools
   imagemagick
+  xvfb xauth
 )
 
 missing=()
