@@ -1,6 +1,7 @@
 // The program in this process: a settings file that cannot be opened ends
 // the start, Save writes the settings file and nothing else does, and the
-// output window shows the lines of a running producer (saved as a picture).
+// output window shows the lines of a running producer, the demo producer and
+// the hot-folder program (each saved as a picture).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,10 +10,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "demo_producer_process.h"
+#include "hotfolder/program/tests/sorvane_test_support.h"
 #include "main_frame.h"
 #include "modal_closer.h"
 #include "output_wnd.h"
@@ -28,6 +33,56 @@ std::string Read(const fs::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Writes the settings file `name` in `dir` with the producer's address and
+// the chosen categories ("/Class/Instance/Category/Desc" -> name).
+fs::path WriteSettings(const fs::path& dir, const std::string& name, uint16_t port,
+                       const std::vector<std::pair<std::string, std::string>>& categories) {
+    CTraceSettings settings;
+    for (const auto& [path, description] : categories)
+        settings.chosen_filter.SetString(path.c_str(), description.c_str());
+    settings.address = "127.0.0.1";
+    settings.port = std::to_string(port);
+    const std::vector<uint8_t> bytes = settings.Store();
+    const fs::path path = dir / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    return path;
+}
+
+// Lets the program run until `done` holds or `seconds` have passed.
+bool RunUntil(const std::function<bool()>& done, int seconds) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         std::chrono::steady_clock::now() < end && !done();) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// Saves the picture of the frame's output window as `name` in
+// QUILLWATCH_SCREENSHOT_DIR, or in the test program's build folder.
+QImage SaveOutputWindowPicture(CMainFrame& frame, const std::string& name) {
+    QApplication::processEvents();
+    const QImage shot = frame.View()->OutputWindow()->grab().toImage();
+    const char* out_dir = std::getenv("QUILLWATCH_SCREENSHOT_DIR");
+    const fs::path picture = fs::path(out_dir != nullptr ? out_dir : QUILLWATCH_TEST_OUTPUT_DIR) / name;
+    EXPECT_TRUE(shot.save(QString::fromStdString(picture.string()))) << picture;
+    return shot;
+}
+
+bool HasPixel(const QImage& shot, const std::function<bool(QRgb)>& wanted) {
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (wanted(shot.pixel(x, y))) return true;
+    return false;
+}
+
+bool AnyLineContains(const COutputBuffer& buffer, const QString& part) {
+    for (const COutputLine& line : buffer.Lines())
+        if (line.text.contains(part)) return true;
+    return false;
 }
 
 class QuillwatchApp : public testing::Test {
@@ -85,43 +140,60 @@ TEST_F(QuillwatchApp, OutputWindowShowsTheProducersLines) {
     const uint16_t port = quillwatch_test::FreePort();
     quillwatch_test::DemoProducer producer;
     ASSERT_TRUE(producer.Start(port, 30)) << "demo producer did not start";
-    CTraceSettings settings;
-    settings.chosen_filter.SetString("/CEnhancerJob/1/3/Desc", "State");
-    settings.chosen_filter.SetString("/CHotFolderWatcher/demo/6/Desc", "Verbose");
-    settings.chosen_filter.SetString("/CHotFolderWatcher/demo/2/Desc", "Warning");
-    settings.address = "127.0.0.1";
-    settings.port = std::to_string(port);
-    const std::vector<uint8_t> bytes = settings.Store();
-    std::ofstream(dir_ / "Live.set", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    const fs::path settings = WriteSettings(dir_, "Live.set", port,
+                                            {{"/CEnhancerJob/1/3/Desc", "State"},
+                                             {"/CHotFolderWatcher/demo/6/Desc", "Verbose"},
+                                             {"/CHotFolderWatcher/demo/2/Desc", "Warning"}});
     CQuillwatchApp app;
-    ASSERT_TRUE(app.InitInstance({(dir_ / "Live.set").string()}));
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
     CMainFrame* frame = app.Frame();
     frame->resize(900, 400);
     COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-         std::chrono::steady_clock::now() < end && buffer.Lines().size() < 12;) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_GE(buffer.Lines().size(), 12u);
+    ASSERT_TRUE(RunUntil([&] { return buffer.Lines().size() >= 12; }, 15));
     EXPECT_EQ(frame->StateText(), QStringLiteral("Connected"));
-    QApplication::processEvents();
-    const QImage shot = frame->View()->OutputWindow()->grab().toImage();
-    const char* out_dir = std::getenv("QUILLWATCH_SCREENSHOT_DIR");
-    const fs::path picture =
-        fs::path(out_dir != nullptr ? out_dir : dir_.c_str()) / "quillwatch_output_window.png";
-    EXPECT_TRUE(shot.save(QString::fromStdString(picture.string())));
+    const QImage shot = SaveOutputWindowPicture(*frame, "quillwatch_output_window.png");
     // Blue (Verbose) and green (State) text on silver.
-    bool blue = false, green = false;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            blue = blue || (qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60);
-            green = green || (qGreen(p) > 100 && qRed(p) < 40 && qBlue(p) < 40);
-        }
-    EXPECT_TRUE(blue);
-    EXPECT_TRUE(green);
+    EXPECT_TRUE(HasPixel(shot, [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60; }));
+    EXPECT_TRUE(HasPixel(shot, [](QRgb p) { return qGreen(p) > 100 && qRed(p) < 40 && qBlue(p) < 40; }));
+}
+
+// The picture of the output window receiving lines from a running hot-folder
+// program: its own copy with its settings under scratch folders, started with
+// -autostart on a free trace port with one hot folder; its start lines
+// arrive.
+TEST_F(QuillwatchApp, OutputWindowShowsARunningSorvanesLines) {
+    sorvane_test::Installation install;
+    sorvane_test::WriteDefinitions(install.program + "/Sorvane.xml",
+                                   {sorvane_test::Definition("one", install.hot, install.destination)});
+    // The viewer the program starts beside itself is a stand-in that ends at
+    // once; the program then keeps its first lines for the viewer here.
+    const std::string viewer = install.program + "/Quillwatch";
+    std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    const uint16_t port = sorvane_test::FreePort();
+    ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(port)}), 0);
+    const fs::path settings = WriteSettings(dir_, "Sorvane.set", port,
+                                            {{"/CSorvane/CSorvane/1/Desc", "Error"},
+                                             {"/CSorvane/CSorvane/3/Desc", "State"},
+                                             {"/CSorvane/CSorvane/6/Desc", "Verbose"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CMainFrame* frame = app.Frame();
+    frame->resize(900, 400);
+    ASSERT_TRUE(RunUntil([&] { return frame->StateText() == QStringLiteral("Connected"); }, 30))
+        << "no trace producer on port " << port;
+
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    ASSERT_TRUE(
+        RunUntil([&] { return AnyLineContains(buffer, QStringLiteral("MSG: Execution started")); }, 60))
+        << buffer.Lines().size() << " lines arrived";
+    for (const char* text :
+         {"MSG: Starting Sorvane...", "MSG: Hotfolders started...", "MSG: Exec started..."})
+        EXPECT_TRUE(AnyLineContains(buffer, QString::fromLatin1(text))) << text;
+    EXPECT_EQ(frame->StateText(), QStringLiteral("Connected"));
+    const QImage shot = SaveOutputWindowPicture(*frame, "quillwatch_output_window_sorvane.png");
+    // The program's messages come in its Verbose category: blue on silver.
+    EXPECT_TRUE(HasPixel(shot, [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60; }));
 }
 
 }  // namespace
