@@ -334,6 +334,11 @@ bool CEnhance::EnhanceNoResize(int slot, bool keepParameters, const AV_EnhancePa
             }
         }
     }
+    return FinishEnhancement(slot, sent, method, step, title, location);
+}
+
+bool CEnhance::FinishEnhancement(int slot, const AV_EnhanceParFile& sent, const char* method,
+                                 const char* step, QString& title, QString& location) {
     if (step != nullptr) {
         m_helper.FreeImage(m_scratch);
         title = tr("Error enhancing the image");
@@ -396,15 +401,7 @@ bool CEnhance::EnhanceWithResize(int slot, bool keepParameters, const AV_Enhance
             }
         }
     }
-    if (step != nullptr) {
-        m_helper.FreeImage(m_scratch);
-        title = tr("Error enhancing the image");
-        location = Location(method, step);
-        return false;
-    }
-    CommitScratch(slot);
-    viewer::CopyParFile(m_versionPars[slot], sent, false);
-    return true;
+    return FinishEnhancement(slot, sent, method, step, title, location);
 }
 
 bool CEnhance::EnhanceManCorr(const AV_EnhanceParFile& set, QString& title, QString& detail, QString& hint,

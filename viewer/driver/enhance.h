@@ -138,6 +138,11 @@ class CEnhance : public QObject {
     // Swaps the finished scratch record into the slot and frees what the
     // slot held before.
     void CommitScratch(int slot);
+    // Ends an enhancement into the scratch record: a failed step (non-null)
+    // frees it and fills the texts, success moves it into the slot together
+    // with the set it was made with.
+    bool FinishEnhancement(int slot, const AV_EnhanceParFile& sent, const char* method, const char* step,
+                           QString& title, QString& location);
 
     AV_EnhanceHandle* m_instance = nullptr;
     CImageHelper m_helper;

@@ -129,6 +129,9 @@ class ZiridaViewer : public QMainWindow {
     void AskLanguage();
     void InitEnhancement();
     void InitParameterSets();
+    // Buttons, frames, layouts and panels of one column's entries.
+    void BuildTabEntries(bool left);
+    QWidget* NewTabPanel(int32_t id);
     void BuildLeftTabWidgets();
     void BuildRightTabWidgets();
     void BuildThumbnailStrip();

@@ -67,54 +67,56 @@ const ZiridaViewer::TabEntry* ZiridaViewer::RightEntry(int32_t id) const {
     return const_cast<ZiridaViewer*>(this)->Entry(false, id);
 }
 
-void ZiridaViewer::BuildLeftTabWidgets() {
-    for (int32_t id = 1; id <= kTabItemCount; ++id) {
-        TabEntry& entry = *Entry(true, id);
+void ZiridaViewer::BuildTabEntries(bool left) {
+    const int32_t first = left ? 1 : 2;
+    for (int32_t id = first; id <= kTabItemCount; ++id) {
+        TabEntry& entry = *Entry(left, id);
         entry.button = new QPushButton(CTexts::title(id));
         entry.button->setAttribute(Qt::WA_LayoutUsesWidgetRect);
-        entry.button->setObjectName(QStringLiteral("buttonLeft") +
+        entry.button->setObjectName((left ? QStringLiteral("buttonLeft") : QStringLiteral("buttonRight")) +
                                     QLatin1String(kTabEntryKinds[id - 1].name));
         entry.button->setToolTip(CTexts::toolTip(id));
         entry.frame = new QFrame(nullptr, Qt::WindowFlags());
     }
-    leftSpacer = NewColumnSpacer();
+    (left ? leftSpacer : rightSpacer) = NewColumnSpacer();
     for (int32_t id : kPanelCreationOrder) {
-        TabEntry& entry = *Entry(true, id);
-        entry.layout = new QHBoxLayout();
-        entry.layout->setContentsMargins(0, 5, 0, 5);
-        entry.layout->setSpacing(0);
-        entry.frame->setLayout(entry.layout);
-        switch (id) {
-            case EnhParams:
-                enhancementParameters = new CWidgetEnhancementParameters(this, nullptr);
-                entry.panel = enhancementParameters;
-                break;
-            case ImageNavigator:
-                entry.panel = new CWidgetImageNavigator(this, nullptr);
-                break;
-            case ResizeCropping:
-                entry.panel = new CWidgetResizeCropping(this, nullptr);
-                break;
-            case OriginalImageInfo:
-                entry.panel = new CWidgetOriginalImageInfo(nullptr);
-                break;
-            case EnhancementResults:
-                entry.panel = new CWidgetEnhancementResults(nullptr);
-                break;
-            case ProcessInfo:
-                entry.panel = new CWidgetProcessInfo(nullptr);
-                break;
-            case DisplayMode:
-                entry.panel = new CWidgetDisplayMode(this, nullptr);
-                break;
-            case ManualCorrections:
-                entry.panel = new CWidgetManualCorrections(this, nullptr);
-                break;
-            default:
-                break;
-        }
+        TabEntry* entry = Entry(left, id);
+        if (!entry) continue;  // the right column has no parameters entry
+        entry->layout = new QHBoxLayout();
+        entry->layout->setContentsMargins(0, 5, 0, 5);
+        entry->layout->setSpacing(0);
+        entry->frame->setLayout(entry->layout);
+        entry->panel = NewTabPanel(id);
     }
-    for (TabEntry& entry : leftEntries) entry.open = false;
+    for (int32_t id = first; id <= kTabItemCount; ++id) Entry(left, id)->open = false;
+}
+
+QWidget* ZiridaViewer::NewTabPanel(int32_t id) {
+    switch (id) {
+        case EnhParams:
+            enhancementParameters = new CWidgetEnhancementParameters(this, nullptr);
+            return enhancementParameters;
+        case ImageNavigator:
+            return new CWidgetImageNavigator(this, nullptr);
+        case ResizeCropping:
+            return new CWidgetResizeCropping(this, nullptr);
+        case OriginalImageInfo:
+            return new CWidgetOriginalImageInfo(nullptr);
+        case EnhancementResults:
+            return new CWidgetEnhancementResults(nullptr);
+        case ProcessInfo:
+            return new CWidgetProcessInfo(nullptr);
+        case DisplayMode:
+            return new CWidgetDisplayMode(this, nullptr);
+        case ManualCorrections:
+            return new CWidgetManualCorrections(this, nullptr);
+        default:
+            return nullptr;
+    }
+}
+
+void ZiridaViewer::BuildLeftTabWidgets() {
+    BuildTabEntries(true);
     connect(leftEntries[0].button, SIGNAL(clicked()), this,
             SLOT(on_pButtonLeftEnhancementParameters_clicked()));
     connect(leftEntries[1].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftImageNavigator_clicked()));
@@ -127,50 +129,7 @@ void ZiridaViewer::BuildLeftTabWidgets() {
 }
 
 void ZiridaViewer::BuildRightTabWidgets() {
-    for (int32_t id = 2; id <= kTabItemCount; ++id) {
-        TabEntry& entry = *Entry(false, id);
-        entry.button = new QPushButton(CTexts::title(id));
-        entry.button->setAttribute(Qt::WA_LayoutUsesWidgetRect);
-        entry.button->setObjectName(QStringLiteral("buttonRight") +
-                                    QLatin1String(kTabEntryKinds[id - 1].name));
-        entry.button->setToolTip(CTexts::toolTip(id));
-        entry.frame = new QFrame(nullptr, Qt::WindowFlags());
-    }
-    rightSpacer = NewColumnSpacer();
-    for (int32_t id : kPanelCreationOrder) {
-        if (id == EnhParams) continue;
-        TabEntry& entry = *Entry(false, id);
-        entry.layout = new QHBoxLayout();
-        entry.layout->setContentsMargins(0, 5, 0, 5);
-        entry.layout->setSpacing(0);
-        entry.frame->setLayout(entry.layout);
-        switch (id) {
-            case ImageNavigator:
-                entry.panel = new CWidgetImageNavigator(this, nullptr);
-                break;
-            case ResizeCropping:
-                entry.panel = new CWidgetResizeCropping(this, nullptr);
-                break;
-            case OriginalImageInfo:
-                entry.panel = new CWidgetOriginalImageInfo(nullptr);
-                break;
-            case EnhancementResults:
-                entry.panel = new CWidgetEnhancementResults(nullptr);
-                break;
-            case ProcessInfo:
-                entry.panel = new CWidgetProcessInfo(nullptr);
-                break;
-            case DisplayMode:
-                entry.panel = new CWidgetDisplayMode(this, nullptr);
-                break;
-            case ManualCorrections:
-                entry.panel = new CWidgetManualCorrections(this, nullptr);
-                break;
-            default:
-                break;
-        }
-    }
-    for (TabEntry& entry : rightEntries) entry.open = false;
+    BuildTabEntries(false);
     connect(rightEntries[0].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightImageNavigator_clicked()));
     connect(rightEntries[1].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightResizeCropping_clicked()));
     connect(rightEntries[2].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightOriginalInfo_clicked()));
