@@ -39,16 +39,7 @@ std::string FormatResultText(const std::vector<std::string>& freeLines, const st
     return text;
 }
 
-std::string Utf16LeBytes(const std::string& utf8) {
-    const std::u16string wide = Utf8ToWide(utf8);
-    std::string bytes;
-    bytes.reserve(wide.size() * 2);
-    for (char16_t unit : wide) {
-        bytes.push_back(char(unit & 0xFF));
-        bytes.push_back(char(unit >> 8));
-    }
-    return bytes;
-}
+std::string Utf16LeBytes(const std::string& utf8) { return WideToUtf16LeBytes(Utf8ToWide(utf8)); }
 
 bool WriteResultFile(const std::string& path, const std::vector<std::string>& freeLines,
                      const std::vector<ResultLine>& lines, const ResultSummary& summary, std::string& error) {

@@ -27,11 +27,6 @@ bool AppendDailyLogLine(const std::string& dataFolder, const std::string& line, 
     if (!file.Open(path) || !file.SeekToEnd()) return false;
     std::u16string text = file.Size() == 0 ? std::u16string(1, u'\xFEFF') : std::u16string();
     text += Utf8ToWide(line) + u"\n";
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
+    const std::string bytes = WideToUtf16LeBytes(text);
     return file.Append(bytes.data(), bytes.size());
 }

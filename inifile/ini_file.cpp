@@ -443,6 +443,16 @@ std::string WideToUtf8(const std::u16string& wide) {
     return out;
 }
 
+std::string WideToUtf16LeBytes(const std::u16string& wide) {
+    std::string bytes;
+    bytes.reserve(wide.size() * 2);
+    for (char16_t unit : wide) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
 void Utf8ToWString(std::u16string& out, const char* utf8) {
     out.clear();
     if (utf8) DecodeAppend(out, utf8, std::strlen(utf8));

@@ -120,5 +120,8 @@ void WideToUtf8Buffer(char* buffer, size_t size, const char16_t* wide);
 // The same conversions on strings with a known length.
 std::u16string Utf8ToWide(const std::string& utf8);
 std::string WideToUtf8(const std::u16string& wide);
+// The units as UTF-16 little-endian bytes (the form of the text files the
+// programs write for people on other systems).
+std::string WideToUtf16LeBytes(const std::u16string& wide);
 
 #endif  // ZIRIDA_INIFILE_INI_FILE_H

@@ -199,13 +199,7 @@ std::u16string RowLine(const AV_Image& img, double megapixels) {
 // Writes the text as UTF-16LE, led by a byte-order mark when the file is
 // still empty.
 void WriteLine(std::FILE* file, const std::u16string& line) {
-    std::string bytes;
-    if (std::ftell(file) == 0) bytes.append("\xFF\xFE", 2);
-    bytes.reserve(bytes.size() + 2 * line.size());
-    for (char16_t c : line) {
-        bytes.push_back(char(c & 0xFF));
-        bytes.push_back(char(c >> 8));
-    }
+    const std::string bytes = WideToUtf16LeBytes(std::ftell(file) == 0 ? u"\xFEFF" + line : line);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
