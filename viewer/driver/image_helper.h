@@ -113,14 +113,12 @@ class CImageHelper {
     // there; -1 past either end.
     int32_t StepImageInDirectory(QString& path, int32_t step);
     int32_t GetCurrentIndex() const { return m_currentIndex; }
-    const QString& GetImageFolder() const { return m_imageFolder; }
 
     // --------------------------------------------------------- result table
 
     // Folder of the detailed result table; empty: the application's
     // writable data folder.
     void SetResultDirectory(const QString& folder) { m_resultFolder = folder; }
-    const QString& GetResultDirectory() const { return m_resultFolder; }
     // The table's full path.
     QString DetailedResultsPath() const;
     // Non-zero `header` starts the table anew with its header line;
