@@ -193,4 +193,7 @@ class ZiridaViewer : public QMainWindow {
     int32_t keepManCorrState = 0;
     int32_t manCorrNoticeShown = 0;
     bool refreshPending = false;
+    // Enhancement-parameters panel: edits the parameter sets, reads the state that enables its controls.
+    friend class CWidgetEnhancementParameters;
+    void ConnectEnhancementParameters();
 };
