@@ -23,6 +23,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QPaintEvent;
 class QResizeEvent;
+class QMouseEvent;
 class QFrame;
 class QHBoxLayout;
 class QPushButton;
@@ -178,6 +179,34 @@ class ZiridaViewer : public QMainWindow {
     bool SelectSaveFileName(const QString& caption, const QString& folder, const QString& proposedName,
                             const QString& extension, QString& fileName);
     void GetSaveFileFilter(const QString& extension, QString& filter) const;
+    // Enhancing, versions, parameter sets and the interactive red-eye mode
+    // Enhances the loaded image into slot versionCounter modulo 8; in batch
+    // mode a failure comes back in errMsg instead of a box.
+    bool EnhanceImage(QString& errMsg);
+    // Shows the version with counter value version and takes over the
+    // parameter set it was made with.
+    void ShowVersion(int version);
+    // Takes a set (only its enhancement parameters with parsOnly).
+    bool SetParameterSet(const AV_EnhanceParFile& set, bool parsOnly);
+    // Reads the settings again, then the last-parameters file.
+    void ReloadSettings();
+    // Writes the settings and the last parameter set.
+    void SaveSettings();
+    // Both manual-corrections panels preview the driver's result or input.
+    void SetManCorrResultImages();
+    void SetManCorrOriginalImages();
+    // Screen rectangle of the image label to a region of image (the
+    // original when null): centre, size (0 x 0 for a click) and the bounds,
+    // clamped to the image, in the crop fields.
+    void GetImageRegion(QRect screenRect, AV_ProcessOptions& region, const AV_Image* image = nullptr);
+    void StartInteractiveRER();
+    // One region while the mode is on; regionKind 1 undoes the last one.
+    void DoInteractiveRER(QRect screenRect, int regionKind);
+    void EndInteractiveRER();
+    void SetRERButtonText(bool start);
+    int32_t VersionCounter() const { return versionCounter; }
+    int32_t ShownVersion() const { return shownVersion; }
+    int32_t RerActive() const { return rerActive; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -218,6 +247,31 @@ class ZiridaViewer : public QMainWindow {
     void on_pButtonSave_clicked();
     void on_actionSave_Image_triggered();
     void on_actionOpen_Image_triggered();
+    // Enhancing, versions, red-eye mode, modes, languages and help actions
+    void on_pButtonLeaveSorvane_clicked();
+    void on_pButtonShowNext_clicked();
+    void on_pButtonShowPrevious_clicked();
+    void on_pButtonShowOriginal_clicked();
+    void on_pButtonInteractiveRER_clicked();
+    void on_pButtonEnhance_clicked();
+    void on_actionBatch_Processing_triggered();
+    void on_actionSingle_Image_Processing_triggered();
+    void on_actionSpanish_triggered();
+    void on_actionFrench_triggered();
+    void on_actionGerman_triggered();
+    void on_actionEnglish_triggered();
+    void on_actionSettings_triggered();
+    void on_actionAbout_triggered();
+    void on_actionOpenZiridaHomepage_triggered();
+    void on_actionSendSupportEmail_triggered();
+    void on_actionExit_triggered();
+    void on_actionEnhance_Image_triggered();
+    void on_actionLoad_Enhancement_Parameter_Set_triggered();
+    void on_actionSave_Enhancement_Parameter_Set_triggered();
+    void on_UpdateDisplay();
+    void on_RubberBandDrawn(QRect rect);
+    void on_RightMouseClickOnImage(QRect rect);
+    void on_LeftMouseClickOnImage(QMouseEvent* event);
 
   private:
     void AskLanguage();
@@ -293,4 +347,8 @@ class ZiridaViewer : public QMainWindow {
     void DrawFaces(const AV_Image& version, AV_Image& display, bool unscaled);
     void DrawRedEyes(const AV_Image& version, AV_Image& display, bool unscaled);
     void MarkCropArea(AV_Image& display);
+    // Enhancing, versions and red-eye mode
+    void ConnectEnhancing();
+    // Warning box of the red-eye mode with the driver's texts.
+    void ReportRerError(const QString& title, const QString& detail, const QString& hint);
 };
