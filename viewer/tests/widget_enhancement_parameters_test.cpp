@@ -651,6 +651,15 @@ TEST_F(EnhancementParametersPanel, RetranslationKeepsTheSelectionsAndWritesNothi
     EXPECT_EQ(Child<QComboBox>("pComboBoxRERMode")->currentIndex(), 2);
     EXPECT_EQ(Child<QComboBox>("pComboBoxProcSeq")->currentIndex(), 3);
     EXPECT_EQ(Child<QComboBox>("pComboBoxEnhanceMode")->count(), 4);
+
+    // Filling the still empty boxes of a new panel writes nothing either.
+    CWidgetEnhancementParameters fresh(s_window, nullptr);
+    QSignalSpy freshSignals(&fresh, SIGNAL(signalUpdateDisplay()));
+    fresh.retranslate();
+    EXPECT_EQ(freshSignals.count(), 0);
+    const AV_EnhancePars untouched = WindowPars();
+    EXPECT_EQ(std::memcmp(&untouched, &before, sizeof untouched), 0);
+    EXPECT_EQ(fresh.findChild<QComboBox*>(QStringLiteral("pComboBoxRERMode"))->currentIndex(), 0);
 }
 
 // ------------------------------------------------------ reading and title
