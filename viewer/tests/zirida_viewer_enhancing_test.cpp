@@ -12,10 +12,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -101,11 +104,15 @@ class ZiridaViewerEnhancingTest : public ::testing::Test {
         return true;
     }
 
-    // A quick set: no noise reduction, face detection or red-eye correction.
+    // A quick set: no noise reduction, face detection, skin-tone or flash
+    // adjustment, or red-eye correction (the model-based steps).
     AV_EnhanceParFile QuickSet() const {
         AV_EnhanceParFile set = m_window->ParameterSet();
         set.Pars.NoiseRedMode = 0;
         set.Pars.FDmode = 0;
+        set.Pars.SKIPmode = 0;
+        set.Pars.addflashfac = 0.0f;
+        set.Pars.AFFmode = 0;
         set.Pars.RERmode = 0;
         return set;
     }
@@ -204,11 +211,14 @@ TEST_F(ZiridaViewerEnhancingTest, NineEnhancementsKeepTheLastEightVersions) {
 TEST_F(ZiridaViewerEnhancingTest, ShownVersionBringsBackItsParametersAndIsTheOneSaved) {
     Build();
     SKIP_WITHOUT_PHOTO(OpenCopy("astronaut.png", QStringLiteral("astronaut.png"), 128), "astronaut.png");
-    const float strengths[] = {0.0f, 0.25f, 0.55f, 0.8f, 1.0f};
-    for (float value : strengths) {
+    // Five versions of different manual saturation; the first enhancement
+    // with manual corrections set brings the one-time note that they are
+    // not kept in the last-parameters file.
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    const float saturations[] = {-0.5f, -0.25f, 0.3f, 0.6f, 0.9f};
+    for (float value : saturations) {
         AV_EnhanceParFile set = QuickSet();
-        set.Pars.brstrength = value;
-        set.Pars.ccstrength = value;
+        set.Pars.saturation = value;
         m_window->SetParameterSet(set, false);
         Enhance();
     }
@@ -216,7 +226,7 @@ TEST_F(ZiridaViewerEnhancingTest, ShownVersionBringsBackItsParametersAndIsTheOne
     m_window->form().pButtonShowPrevious->click();
     m_window->form().pButtonShowPrevious->click();
     EXPECT_EQ(VersionPosition(), QStringLiteral("3/5"));
-    EXPECT_FLOAT_EQ(m_window->ParameterSet().Pars.brstrength, 0.55f);
+    EXPECT_FLOAT_EQ(m_window->ParameterSet().Pars.saturation, 0.3f);
 
     const QString saved = m_dir + QStringLiteral("/version3.png");
     m_answerer.AnswerFileDialog(saved);
@@ -252,6 +262,8 @@ TEST_F(ZiridaViewerEnhancingTest, ShownVersionBringsBackItsParametersAndIsTheOne
         ASSERT_EQ(0, memcmp(sixth.Data + size_t(y) * sixth.BytesPerLine,
                             third.Data + size_t(y) * third.BytesPerLine, 3 * size_t(third.Width)))
             << "line " << y;
+    EXPECT_TRUE(m_answerer.Unexpected().isEmpty()) << m_answerer.Unexpected().join(", ").toStdString();
+    EXPECT_EQ(m_answerer.Pending(), 0u);
 }
 
 TEST_F(ZiridaViewerEnhancingTest, NewcomerOpensEnhancesAndSavesBesideTheOriginal) {
@@ -312,15 +324,28 @@ TEST_F(ZiridaViewerEnhancingTest, RedEyeRegionsCorrectTheEyesAndEndingAddsOneVer
     // The portrait carries no EXIF flash value.
     m_window->Enhancer()->SetExifFlash(-32768);
 
+    // Outside the mode a left click reads the pixel under the mouse out.
+    CImageLabel* label = m_window->ImageLabel();
+    const QPoint middle = QRect(QPoint(0, 0), label->size()).center();
+    QMouseEvent click(QEvent::MouseButtonPress, middle, label->mapToGlobal(middle), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    emit label->leftMouseClickOnImage(&click);
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("XY = (256,256), RGB = (")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
     m_answerer.AnswerMessageBox(QMessageBox::Ok);  // how to mark the eyes
     m_window->form().pButtonInteractiveRER->click();
     ASSERT_EQ(m_window->RerActive(), 1) << m_answerer.MessageBoxTexts().join(" | ").toStdString();
     EXPECT_EQ(m_window->form().pButtonInteractiveRER->text(), QStringLiteral("Stop RER"));
     EXPECT_FALSE(m_window->form().pButtonEnhance->isEnabled());
 
+    // No read-out while the mode is on.
+    emit label->leftMouseClickOnImage(&click);
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
+
     // Rectangles of 24 x 24 image pixels around each eye, in label
     // coordinates of the image shown centred in the label.
-    CImageLabel* label = m_window->ImageLabel();
     const AV_Image& shown = m_window->Enhancer()->GetVersionImage(0);
     const double zoom =
         std::min(double(label->width()) / shown.Width, double(label->height()) / shown.Height);
@@ -362,6 +387,28 @@ TEST_F(ZiridaViewerEnhancingTest, RedEyeRegionsCorrectTheEyesAndEndingAddsOneVer
     EXPECT_LT(RedExcess(version, 202, 101), before[0] / 2);
     EXPECT_LT(RedExcess(version, 247, 102), before[1] / 2);
     EXPECT_TRUE(m_answerer.Unexpected().isEmpty()) << m_answerer.Unexpected().join(", ").toStdString();
+}
+
+TEST_F(ZiridaViewerEnhancingTest, FlashThatDidNotFireIsAskedAboutAndNoAbortsTheStart) {
+    Build();
+    SKIP_WITHOUT_PHOTO(OpenCopy("astronaut-redeye.png", QStringLiteral("portrait.png"), 128),
+                       "astronaut-redeye.png");
+    m_window->Enhancer()->SetExifFlash(16);
+    m_answerer.AnswerMessageBox(QMessageBox::No);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    m_window->form().pButtonInteractiveRER->click();
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 3);
+    EXPECT_EQ(
+        m_answerer.MessageBoxTexts().at(1),
+        QStringLiteral("RedEye detection: Exif flash tag (16) indicates that flash did NOT fire! Force RE "
+                       "analysis anyway?"));
+    EXPECT_EQ(m_answerer.MessageBoxTexts().at(2),
+              QStringLiteral("RedEye detection: Redeye analysis aborted on this image."));
+    EXPECT_EQ(m_window->RerActive(), 0);
+    EXPECT_EQ(m_window->VersionCounter(), 0);
+    EXPECT_EQ(m_window->statusBar()->currentMessage(),
+              QStringLiteral("Starting RedEye Reduction mode FAILED"));
+    EXPECT_EQ(m_window->form().pButtonInteractiveRER->text(), QStringLiteral("Start RER"));
 }
 
 }  // namespace
