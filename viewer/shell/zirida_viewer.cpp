@@ -23,6 +23,7 @@
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
+#include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/shell/texts.h"
 
 // Resources of a static library are registered by name before first use;
@@ -121,11 +122,13 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     UpdateRightTabFrames();
     ClearImageInfo();
     UpdateBarVisibility();
+    UpdateControls();
 
     showMaximized();
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
+    ConnectEnhancementParameters();
 }
 
 ZiridaViewer::~ZiridaViewer() {
@@ -300,6 +303,7 @@ void ZiridaViewer::SetLanguage(int language) {
 
     CTexts::retranslate();
     SetTabButtonTexts();
+    enhancementParameters->retranslate();
     ui.retranslateUi(this);
     ClearImageInfo();
 }

@@ -355,4 +355,7 @@ class ZiridaViewer : public QMainWindow {
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
     // The mailto: address with subject and body of a support request.
     QString SupportMailText() const;
+    // Enhancement-parameters panel: edits the parameter sets, reads the state that enables its controls.
+    friend class CWidgetEnhancementParameters;
+    void ConnectEnhancementParameters();
 };
