@@ -193,4 +193,10 @@ class ZiridaViewer : public QMainWindow {
     int32_t keepManCorrState = 0;
     int32_t manCorrNoticeShown = 0;
     bool refreshPending = false;
+    // Manual-corrections and resize/crop panels: they read and write the
+    // current parameter set and the working state of the window directly;
+    // their tests set that state up.
+    friend class CWidgetManualCorrections;
+    friend class CWidgetResizeCropping;
+    friend class CorrectionPanelsTest;
 };
