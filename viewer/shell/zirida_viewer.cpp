@@ -126,6 +126,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
+    ConnectCorrectionPanels();
 }
 
 ZiridaViewer::~ZiridaViewer() {
@@ -300,6 +301,7 @@ void ZiridaViewer::SetLanguage(int language) {
 
     CTexts::retranslate();
     SetTabButtonTexts();
+    RetranslateCorrectionPanels();
     ui.retranslateUi(this);
     ClearImageInfo();
 }

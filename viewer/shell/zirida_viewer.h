@@ -210,6 +210,11 @@ class ZiridaViewer : public QMainWindow {
     int32_t RerActive() const { return rerActive; }
     CEnhance* Enhancer() const { return enhance; }
 
+    // Manual-corrections and resize/crop panels
+    // Both copies of each panel, left column first.
+    std::array<CWidgetManualCorrections*, 2> ManCorrPanels() const;
+    std::array<CWidgetResizeCropping*, 2> ResizeCropPanels() const;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     // Painting, resizing and dropping files.
@@ -274,6 +279,12 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+
+    // Manual-corrections and resize/crop panels
+    void on_ResizeCroppingItemChanged();
+    void on_SelectCroppingAreaClicked();
+    void on_ManualCorrectionChanged();
+    void on_ManualCorrectionEnhance();
 
   private:
     void AskLanguage();
@@ -361,4 +372,6 @@ class ZiridaViewer : public QMainWindow {
     friend class CWidgetManualCorrections;
     friend class CWidgetResizeCropping;
     friend class CorrectionPanelsTest;
+    void ConnectCorrectionPanels();
+    void RetranslateCorrectionPanels();
 };
