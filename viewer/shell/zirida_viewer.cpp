@@ -129,6 +129,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
     ConnectEnhancementParameters();
+    ConnectCorrectionPanels();
 }
 
 ZiridaViewer::~ZiridaViewer() {
@@ -304,6 +305,7 @@ void ZiridaViewer::SetLanguage(int language) {
     CTexts::retranslate();
     SetTabButtonTexts();
     enhancementParameters->retranslate();
+    RetranslateCorrectionPanels();
     ui.retranslateUi(this);
     ClearImageInfo();
 }

@@ -210,6 +210,11 @@ class ZiridaViewer : public QMainWindow {
     int32_t RerActive() const { return rerActive; }
     CEnhance* Enhancer() const { return enhance; }
 
+    // Manual-corrections and resize/crop panels
+    // Both copies of each panel, left column first.
+    std::array<CWidgetManualCorrections*, 2> ManCorrPanels() const;
+    std::array<CWidgetResizeCropping*, 2> ResizeCropPanels() const;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     // Painting, resizing and dropping files.
@@ -274,6 +279,12 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+
+    // Manual-corrections and resize/crop panels
+    void on_ResizeCroppingItemChanged();
+    void on_SelectCroppingAreaClicked();
+    void on_ManualCorrectionChanged();
+    void on_ManualCorrectionEnhance();
 
   private:
     void AskLanguage();
@@ -358,4 +369,12 @@ class ZiridaViewer : public QMainWindow {
     // Enhancement-parameters panel: edits the parameter sets, reads the state that enables its controls.
     friend class CWidgetEnhancementParameters;
     void ConnectEnhancementParameters();
+    // Manual-corrections and resize/crop panels: they read and write the
+    // current parameter set and the working state of the window directly;
+    // their tests set that state up.
+    friend class CWidgetManualCorrections;
+    friend class CWidgetResizeCropping;
+    friend class CorrectionPanelsTest;
+    void ConnectCorrectionPanels();
+    void RetranslateCorrectionPanels();
 };

@@ -120,8 +120,7 @@ bool ZiridaViewer::ShowOpenedImage(const QString& fileName, bool interactive, co
                                    bool alreadyEnhanced, bool& waitCursor, QString& errMsg) {
     Q_UNUSED(fileName);
     SetColorInfoText(iccInfo);
-    // Both manual-corrections panels preview the input image once they
-    // offer it.
+    SetManCorrOriginalImages();
     RefreshDisplay(true, 0, waitCursor);
     showOriginal = 1;
     versionCounter = 0;
@@ -205,8 +204,7 @@ void ZiridaViewer::AskKeepManualCorrections(bool waitCursor) {
     }
     set.MonochromeMode = 0;
     enhance->FreeManCorrImages();
-    // Both manual-corrections panels take the (now empty) result preview
-    // once they offer it.
+    SetManCorrResultImages();
 }
 
 void ZiridaViewer::ResetCropArea() {
