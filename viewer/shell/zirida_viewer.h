@@ -97,6 +97,10 @@ class ZiridaViewer : public QMainWindow {
 
     void setZoomModeFactor(double factor) { zoomModeFactor = factor; }
 
+    // Navigator, display-mode and information panels
+    int32_t ProcessingMode() const { return processingMode; }
+    CEnhance* Enhancer() const { return enhance; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
