@@ -73,8 +73,8 @@ class ZiridaViewer : public QMainWindow {
     // Switches translators and every text set in code to a language number
     // (1 German, 2 French, 4 Spanish, anything else English).
     void SetLanguage(int language);
-    // Reads a parameter INI file into the current set; a file that cannot
-    // be opened is reported and the set stays. Always true.
+    // Reads a parameter INI file into the current set. A file that cannot
+    // be read is reported, the set stays and the result is false.
     bool ReadParameterSet(const QString& path, bool parsOnly);
     // Copies the set's save, resize and result-file fields into the
     // settings.
