@@ -215,6 +215,10 @@ class ZiridaViewer : public QMainWindow {
     std::array<CWidgetManualCorrections*, 2> ManCorrPanels() const;
     std::array<CWidgetResizeCropping*, 2> ResizeCropPanels() const;
 
+    // Navigator, display-mode and information panels
+    int32_t ProcessingMode() const { return processingMode; }
+    CEnhance* Enhancer() const { return enhance; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     // Painting, resizing and dropping files.
