@@ -125,6 +125,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     showMaximized();
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
+    ConnectEnhancing();
 }
 
 ZiridaViewer::~ZiridaViewer() {
