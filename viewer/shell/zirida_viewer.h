@@ -73,8 +73,8 @@ class ZiridaViewer : public QMainWindow {
     // Switches translators and every text set in code to a language number
     // (1 German, 2 French, 4 Spanish, anything else English).
     void SetLanguage(int language);
-    // Reads a parameter INI file into the current set; a file that cannot
-    // be opened is reported and the set stays. Always true.
+    // Reads a parameter INI file into the current set. A file that cannot
+    // be read is reported, the set stays and the result is false.
     bool ReadParameterSet(const QString& path, bool parsOnly);
     // Copies the set's save, resize and result-file fields into the
     // settings.
@@ -198,7 +198,8 @@ class ZiridaViewer : public QMainWindow {
     // Screen rectangle of the image label to a region of image (the
     // original when null): centre, size (0 x 0 for a click) and the bounds,
     // clamped to the image, in the crop fields.
-    void GetImageRegion(QRect screenRect, AV_ProcessOptions& region, const AV_Image* image = nullptr);
+    // False, and the region unchanged, while nothing has been displayed.
+    bool GetImageRegion(QRect screenRect, AV_ProcessOptions& region, const AV_Image* image = nullptr);
     void StartInteractiveRER();
     // One region while the mode is on; regionKind 1 undoes the last one.
     void DoInteractiveRER(QRect screenRect, int regionKind);
@@ -207,6 +208,7 @@ class ZiridaViewer : public QMainWindow {
     int32_t VersionCounter() const { return versionCounter; }
     int32_t ShownVersion() const { return shownVersion; }
     int32_t RerActive() const { return rerActive; }
+    CEnhance* Enhancer() const { return enhance; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -351,4 +353,6 @@ class ZiridaViewer : public QMainWindow {
     void ConnectEnhancing();
     // Warning box of the red-eye mode with the driver's texts.
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
+    // The mailto: address with subject and body of a support request.
+    QString SupportMailText() const;
 };
