@@ -209,6 +209,8 @@ class ZiridaViewer : public QMainWindow {
     int32_t ShownVersion() const { return shownVersion; }
     int32_t RerActive() const { return rerActive; }
     CEnhance* Enhancer() const { return enhance; }
+    // Thumbnail strip
+    CWidgetImageThumbnails* Thumbnails() const { return thumbnails; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -274,6 +276,8 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+    // Thumbnail strip
+    void on_ImageThumbnailsOpenImage(QString rImageFilename);
 
   private:
     void AskLanguage();
@@ -355,4 +359,6 @@ class ZiridaViewer : public QMainWindow {
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
     // The mailto: address with subject and body of a support request.
     QString SupportMailText() const;
+    // Thumbnail strip
+    void ConnectThumbnails();
 };
