@@ -43,7 +43,7 @@ class CWidgetImageThumbnails : public QWidget {
     void setFolderScanFlag(bool flag) { m_folderScanFlag = flag; }
     bool folderScanFlag() const { return m_folderScanFlag; }
 
-    // The pieces, for the main window's tests and the panel's own.
+    // List, model, loader and form, for the tests.
     CThumbnailList& thumbnailList() { return m_list; }
     ThumbnailListModel* model() const { return m_model; }
     CThumbnailLoader* loader() const { return m_loader.get(); }
