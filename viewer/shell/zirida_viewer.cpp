@@ -24,6 +24,7 @@
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
 #include "viewer/panels/widget_enhancement_parameters.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/texts.h"
 
 // Resources of a static library are registered by name before first use;
@@ -130,6 +131,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     ConnectEnhancing();
     ConnectEnhancementParameters();
     ConnectCorrectionPanels();
+    ConnectThumbnails();
 }
 
 ZiridaViewer::~ZiridaViewer() {
@@ -325,6 +327,7 @@ QString ZiridaViewer::AboutText() const {
 
 void ZiridaViewer::closeEvent(QCloseEvent* event) {
     closing = true;
+    thumbnails->clearThumbnails();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();
     // The settings, the one-time manual-correction notice and the last

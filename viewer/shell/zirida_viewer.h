@@ -209,6 +209,8 @@ class ZiridaViewer : public QMainWindow {
     int32_t ShownVersion() const { return shownVersion; }
     int32_t RerActive() const { return rerActive; }
     CEnhance* Enhancer() const { return enhance; }
+    // Thumbnail strip
+    CWidgetImageThumbnails* Thumbnails() const { return thumbnails; }
 
     // Manual-corrections and resize/crop panels
     // Both copies of each panel, left column first.
@@ -217,7 +219,6 @@ class ZiridaViewer : public QMainWindow {
 
     // Navigator, display-mode and information panels
     int32_t ProcessingMode() const { return processingMode; }
-    CEnhance* Enhancer() const { return enhance; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -283,6 +284,8 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+    // Thumbnail strip
+    void on_ImageThumbnailsOpenImage(QString rImageFilename);
 
     // Manual-corrections and resize/crop panels
     void on_ResizeCroppingItemChanged();
@@ -381,4 +384,6 @@ class ZiridaViewer : public QMainWindow {
     friend class CorrectionPanelsTest;
     void ConnectCorrectionPanels();
     void RetranslateCorrectionPanels();
+    // Thumbnail strip
+    void ConnectThumbnails();
 };
