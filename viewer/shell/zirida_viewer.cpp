@@ -125,6 +125,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     showMaximized();
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
+    ConnectEnhancing();
 }
 
 ZiridaViewer::~ZiridaViewer() {
@@ -232,20 +233,23 @@ void ZiridaViewer::InitParameterSets() {
 }
 
 bool ZiridaViewer::ReadParameterSet(const QString& path, bool parsOnly) {
+    // A file that cannot be read leaves the current set as it is; the box
+    // says so without claiming any other set was loaded.
     QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(
-            this, QStringLiteral("Read ParameterSet INI-File"),
-            QStringLiteral("INI-File:%1, containing the enhancement parameters, could not be opened.")
-                    .arg(path) +
-                QStringLiteral("\n\nDefault parameters are loaded instead."),
-            QMessageBox::Ok);
-        return true;
-    }
+    bool ok = probe.open(QIODevice::ReadOnly);
     probe.close();
-    viewer::CopyParFile(workParameterSet, parameterSet, false);
-    viewer::ReadParFile(workParameterSet, reinterpret_cast<const char16_t*>(path.utf16()), parsOnly);
-    viewer::CopyParFile(parameterSet, workParameterSet, false);
+    if (ok) {
+        viewer::CopyParFile(workParameterSet, parameterSet, false);
+        ok = viewer::ReadParFile(workParameterSet, reinterpret_cast<const char16_t*>(path.utf16()), parsOnly);
+        if (ok) viewer::CopyParFile(parameterSet, workParameterSet, false);
+    }
+    if (!ok) {
+        QMessageBox::warning(
+            this, tr("Read ParameterSet INI-File"),
+            tr("INI-File:%1, containing the enhancement parameters, could not be opened.").arg(path),
+            QMessageBox::Ok);
+        return false;
+    }
     UpdateSettingsFromParameterSet();
     return true;
 }

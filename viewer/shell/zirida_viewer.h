@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,11 @@
 #include "zarada_64.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QPaintEvent;
+class QResizeEvent;
+class QMouseEvent;
 class QFrame;
 class QHBoxLayout;
 class QPushButton;
@@ -67,8 +73,8 @@ class ZiridaViewer : public QMainWindow {
     // Switches translators and every text set in code to a language number
     // (1 German, 2 French, 4 Spanish, anything else English).
     void SetLanguage(int language);
-    // Reads a parameter INI file into the current set; a file that cannot
-    // be opened is reported and the set stays. Always true.
+    // Reads a parameter INI file into the current set. A file that cannot
+    // be read is reported, the set stays and the result is false.
     bool ReadParameterSet(const QString& path, bool parsOnly);
     // Copies the set's save, resize and result-file fields into the
     // settings.
@@ -97,8 +103,118 @@ class ZiridaViewer : public QMainWindow {
 
     void setZoomModeFactor(double factor) { zoomModeFactor = factor; }
 
+    // Control state, shared texts, cursor and status line.
+    void UpdateControls();
+    void UpdateDisplayModePanels();
+    void UpdateNavigatorPanels();
+    void UpdateManCorrPanels();
+    void UpdateResizeCropPanels();
+    // "index + 1/count", or "0/0" without a count.
+    void ShowDirectoryPosition(int index, int count);
+    void ShowVersionPosition(int shown, int count);
+    void SetShowOriginalButtonText(bool originalShown);
+    // Each goes to the form's label and to both copies of its panel.
+    void SetEnhanceResultText(const QString& text);
+    void SetColorInfoText(const QString& text);
+    void SetProcessInfoText(const QString& text);
+    void SetWaitCursor(bool set);
+    void RestoreCursor(bool restore);
+    // Nothing when quiet; otherwise brings the wait cursor in line with
+    // wait (waitCursor follows) and shows text for timeout ms (0: until
+    // replaced).
+    void ShowStatus(bool wait, bool quiet, const QString& text, int timeout, bool& waitCursor);
+
+    // Error reports, file filters, save names and crop checks.
+    // Interactive: a box with text, additional and libraryText, empty
+    // result. Otherwise no box and the batch error text.
+    QString ReportError(bool interactive, const QString& title, int icon, const QString& text,
+                        const QString& additional, const QString& libraryText, const QString& location,
+                        bool waitCursor);
+    // currentImageFile " : " text [" add=" additional] [" [" location "]"].
+    QString FormatBatchMessage(const QString& text, const QString& additional, const QString& location) const;
+    bool BuildImageFileFilter(const QStringList& extensions, QString& filter) const;
+    bool BuildImageListFileFilter(const QStringList& extensions, QString& filter) const;
+    // The output name of the shown version; interactively through the
+    // save dialog. False: nothing is to be written.
+    bool BuildSaveFileName(bool batch, QString& saveName, QString& errMsg);
+    void CheckCroppingValues();
+    // rect in image-label coordinates; an empty one selects the whole image.
+    void ApplyCropRectangle(const QRect& rect);
+    // True only when asked and answered Yes; without asking shows a
+    // once-per-run note when the set holds manual corrections.
+    bool AskSaveManualCorrections(const AV_EnhanceParFile& set, bool ask);
+
+    // Composing the display.
+    // True when the display's aspect ratio changed since the last call.
+    bool RefreshDisplay(bool showOriginal, int slot, bool waitCursor);
+    void ShowDisplayModeText(bool showOriginal);
+    void RefreshDisplayIfPending();
+    void RedisplayCurrentImage();
+    void SetNavigatorImages(const AV_Image& display);
+    void SetNavigatorVisibleRect(const QRect& visible, const QRect& whole);
+    void UpdateImage();
+
+    // Opening an image.
+    // Interactive open of fileName (callers set currentImageFile first).
+    bool OpenImage(const QString& fileName, QString& errMsg);
+    // Loads without showing; the batch worker calls it with interactive
+    // false.
+    bool LoadImage(const QString& fileName, bool interactive, QString& iccInfo, bool& alreadyEnhanced,
+                   bool& waitCursor, QString& errMsg);
+    // Shows a loaded image; false: it is not to be enhanced.
+    bool ShowOpenedImage(const QString& fileName, bool interactive, const QString& iccInfo,
+                         bool alreadyEnhanced, bool& waitCursor, QString& errMsg);
+    bool UpdateImageDirectory(const QString& fileName, bool interactive, bool& waitCursor, QString& errMsg);
+    void AskKeepManualCorrections(bool waitCursor);
+    // Crop rectangle = the whole original.
+    void ResetCropArea();
+    void ShowImageInfo(const AV_Image& original);
+    void ShowImageSize(double zoom, uint32_t width, uint32_t height);
+    bool SelectImageFile(const QString& caption, const QStringList& extensions, QString& folder,
+                         QString& fileName);
+    bool IsSupportedImageFile(const QStringList& extensions, const QString& suffix) const;
+
+    // Saving the shown version.
+    bool SaveImage(QString& errMsg);
+    bool SelectSaveFileName(const QString& caption, const QString& folder, const QString& proposedName,
+                            const QString& extension, QString& fileName);
+    void GetSaveFileFilter(const QString& extension, QString& filter) const;
+    // Enhancing, versions, parameter sets and the interactive red-eye mode
+    // Enhances the loaded image into slot versionCounter modulo 8; in batch
+    // mode a failure comes back in errMsg instead of a box.
+    bool EnhanceImage(QString& errMsg);
+    // Shows the version with counter value version and takes over the
+    // parameter set it was made with.
+    void ShowVersion(int version);
+    // Takes a set (only its enhancement parameters with parsOnly).
+    bool SetParameterSet(const AV_EnhanceParFile& set, bool parsOnly);
+    // Reads the settings again, then the last-parameters file.
+    void ReloadSettings();
+    // Writes the settings and the last parameter set.
+    void SaveSettings();
+    // Both manual-corrections panels preview the driver's result or input.
+    void SetManCorrResultImages();
+    void SetManCorrOriginalImages();
+    // Screen rectangle of the image label to a region of image (the
+    // original when null): centre, size (0 x 0 for a click) and the bounds,
+    // clamped to the image, in the crop fields.
+    void GetImageRegion(QRect screenRect, AV_ProcessOptions& region, const AV_Image* image = nullptr);
+    void StartInteractiveRER();
+    // One region while the mode is on; regionKind 1 undoes the last one.
+    void DoInteractiveRER(QRect screenRect, int regionKind);
+    void EndInteractiveRER();
+    void SetRERButtonText(bool start);
+    int32_t VersionCounter() const { return versionCounter; }
+    int32_t ShownVersion() const { return shownVersion; }
+    int32_t RerActive() const { return rerActive; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Painting, resizing and dropping files.
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private slots:
     void on_LeftMouseClickShowHideTop(bool shown);
@@ -124,6 +240,38 @@ class ZiridaViewer : public QMainWindow {
     void on_actionRight_Tab_triggered();
     void on_actionTop_Tab_triggered();
     void on_actionBottom_Tab_triggered();
+    // Opening, stepping through the folder and saving.
+    void on_pButtonOpenImage_clicked();
+    void on_pButtonNextImage_clicked();
+    void on_pButtonPreviousImage_clicked();
+    void on_pButtonSave_clicked();
+    void on_actionSave_Image_triggered();
+    void on_actionOpen_Image_triggered();
+    // Enhancing, versions, red-eye mode, modes, languages and help actions
+    void on_pButtonLeaveSorvane_clicked();
+    void on_pButtonShowNext_clicked();
+    void on_pButtonShowPrevious_clicked();
+    void on_pButtonShowOriginal_clicked();
+    void on_pButtonInteractiveRER_clicked();
+    void on_pButtonEnhance_clicked();
+    void on_actionBatch_Processing_triggered();
+    void on_actionSingle_Image_Processing_triggered();
+    void on_actionSpanish_triggered();
+    void on_actionFrench_triggered();
+    void on_actionGerman_triggered();
+    void on_actionEnglish_triggered();
+    void on_actionSettings_triggered();
+    void on_actionAbout_triggered();
+    void on_actionOpenZiridaHomepage_triggered();
+    void on_actionSendSupportEmail_triggered();
+    void on_actionExit_triggered();
+    void on_actionEnhance_Image_triggered();
+    void on_actionLoad_Enhancement_Parameter_Set_triggered();
+    void on_actionSave_Enhancement_Parameter_Set_triggered();
+    void on_UpdateDisplay();
+    void on_RubberBandDrawn(QRect rect);
+    void on_RightMouseClickOnImage(QRect rect);
+    void on_LeftMouseClickOnImage(QMouseEvent* event);
 
   private:
     void AskLanguage();
@@ -193,4 +341,14 @@ class ZiridaViewer : public QMainWindow {
     int32_t keepManCorrState = 0;
     int32_t manCorrNoticeShown = 0;
     bool refreshPending = false;
+    // Display composition: display height over full height of the last
+    // refresh.
+    double zoomFactor = 0.0;
+    void DrawFaces(const AV_Image& version, AV_Image& display, bool unscaled);
+    void DrawRedEyes(const AV_Image& version, AV_Image& display, bool unscaled);
+    void MarkCropArea(AV_Image& display);
+    // Enhancing, versions and red-eye mode
+    void ConnectEnhancing();
+    // Warning box of the red-eye mode with the driver's texts.
+    void ReportRerError(const QString& title, const QString& detail, const QString& hint);
 };

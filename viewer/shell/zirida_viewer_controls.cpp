@@ -1,0 +1,114 @@
+// The main window's control state: buttons, actions and captions brought in
+// line with the window's state, the texts its panels share, the position
+// texts, the wait cursor and the status line.
+#include <QApplication>
+#include <QStatusBar>
+
+#include "viewer/driver/enhance.h"
+#include "viewer/panels/image_label.h"
+#include "viewer/shell/zirida_viewer.h"
+
+void ZiridaViewer::UpdateControls() {
+    const bool single = processingMode == 0;
+    const bool running = processingMode == 2;
+    const bool cropping = settings.resizeCroppingState.cropping != 0;
+    const bool rer = rerActive != 0;
+    const bool original = showOriginal != 0;
+
+    // The enhancement-parameters panel shows parameterSet once it offers a
+    // refresh of its own.
+    UpdateResizeCropPanels();
+    UpdateDisplayModePanels();
+    UpdateNavigatorPanels();
+    UpdateManCorrPanels();
+
+    ui.pGroupBoxSelectImages->setEnabled(single);
+    ui.pGroupBoxDisplay->setEnabled(single);
+
+    for (QAction* action :
+         {ui.actionOpen_Image, ui.actionAbout, ui.actionOpenZiridaHomepage, ui.actionSendSupportEmail,
+          ui.actionEnglish, ui.actionGerman, ui.actionFrench, ui.actionSpanish})
+        action->setEnabled(!running);
+    ui.actionSettings->setEnabled(processingMode == 0 || processingMode == 1);
+    ui.actionBatch_Processing->setEnabled(
+        (settings.batchProcessing.supportBatchProcMode && single && !cropping && !rer) ||
+        processingMode == 1);
+    ui.actionSingle_Image_Processing->setEnabled(!running);
+
+    ui.pButtonOpenImage->setEnabled(single);
+    ui.pButtonNextImage->setEnabled(single && imageState > 0 && dirIndex < dirCount - 1);
+    ui.pButtonPreviousImage->setEnabled(single && imageState > 0 && dirIndex > 0);
+    ShowDirectoryPosition(dirIndex, dirCount);
+
+    const bool canEnhance = enhancementAvailable && single && !rer && imageState > 0;
+    ui.pButtonEnhance->setEnabled(canEnhance);
+    ui.actionEnhance_Image->setEnabled(canEnhance);
+    const bool canSave = enhancementAvailable && single && !rer && imageState == 2 && !original;
+    ui.pButtonSave->setEnabled(canSave);
+    ui.actionSave_Image->setEnabled(canSave);
+    ui.actionLoad_Enhancement_Parameter_Set->setEnabled(single);
+    ui.actionSave_Enhancement_Parameter_Set->setEnabled(single);
+
+    ui.pButtonShowOriginal->setEnabled(enhancementAvailable && imageState > 1);
+    SetShowOriginalButtonText(original);
+
+    previousVersionAvailable = shownVersion > 0 && shownVersion > versionCounter - 8;
+    ui.pButtonShowPrevious->setEnabled(enhancementAvailable && previousVersionAvailable && !original);
+    nextVersionAvailable = shownVersion < versionCounter - 1;
+    ui.pButtonShowNext->setEnabled(nextVersionAvailable && !original);
+    ShowVersionPosition(shownVersion, versionCounter);
+
+    ui.pButtonBatchProcessing->setEnabled(enhancementAvailable && !rer && !cropping);
+    ui.pButtonBatchProcessing->setText(running ? tr("Stop Batch") : tr("Select Images......"));
+    ui.pButtonInteractiveRER->setEnabled(enhancementAvailable && single && imageState > 0);
+    ui.pButtonInteractiveRER->setText(rer ? tr("Stop RER") : tr("Start RER"));
+
+    imageLabel->setRubberBandMode(cropSelectionActive != 0 || rer);
+    enhance->SetSaveOptions(parameterSet);
+}
+
+// Each refresher calls updateControls on the left and the right copy of its
+// panel once the panel offers it.
+void ZiridaViewer::UpdateDisplayModePanels() {}
+void ZiridaViewer::UpdateNavigatorPanels() {}
+void ZiridaViewer::UpdateManCorrPanels() {}
+void ZiridaViewer::UpdateResizeCropPanels() {}
+
+void ZiridaViewer::ShowDirectoryPosition(int index, int count) {
+    ui.pLabelImageOfImage->setText(count > 0 ? QStringLiteral("%1/%2").arg(index + 1).arg(count)
+                                             : QStringLiteral("0/0"));
+}
+
+void ZiridaViewer::ShowVersionPosition(int shown, int count) {
+    ui.pLabelEnhancedImageOfImage->setText(count > 0 ? QStringLiteral("%1/%2").arg(shown + 1).arg(count)
+                                                     : QStringLiteral("0/0"));
+}
+
+void ZiridaViewer::SetShowOriginalButtonText(bool originalShown) {
+    ui.pButtonShowOriginal->setText(originalShown ? tr("Show Enhanced") : tr("Show Original"));
+}
+
+// The panel copies take these texts once the panels offer a setter.
+void ZiridaViewer::SetEnhanceResultText(const QString& text) { ui.pLabelImageEnhanceResults->setText(text); }
+void ZiridaViewer::SetColorInfoText(const QString& text) { ui.pLabelImageCCInfo->setText(text); }
+void ZiridaViewer::SetProcessInfoText(const QString& text) { Q_UNUSED(text); }
+
+void ZiridaViewer::SetWaitCursor(bool set) {
+    if (set) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void ZiridaViewer::RestoreCursor(bool restore) {
+    if (restore) QApplication::restoreOverrideCursor();
+}
+
+void ZiridaViewer::ShowStatus(bool wait, bool quiet, const QString& text, int timeout, bool& waitCursor) {
+    if (quiet) return;
+    if (wait && !waitCursor) {
+        SetWaitCursor(true);
+        waitCursor = true;
+    } else if (!wait && waitCursor) {
+        RestoreCursor(true);
+        waitCursor = false;
+    }
+    statusBar()->showMessage(text, timeout);
+}

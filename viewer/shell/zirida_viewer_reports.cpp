@@ -1,0 +1,240 @@
+// Error reports (a box interactively, a batch text otherwise), the open
+// dialogs' filters, the save name of the shown version, the crop checks and
+// the question about storing manual corrections.
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "viewer/driver/enhance.h"
+#include "viewer/panels/image_label.h"
+#include "viewer/shell/zirida_viewer.h"
+
+QString ZiridaViewer::ReportError(bool interactive, const QString& title, int icon, const QString& text,
+                                  const QString& additional, const QString& libraryText,
+                                  const QString& location, bool waitCursor) {
+    if (!interactive) return FormatBatchMessage(text, additional, location);
+    RestoreCursor(waitCursor);
+    QString message = text;
+    for (const QString& part : {additional, libraryText})
+        if (!part.isEmpty()) message += QStringLiteral("\n\n") + part;
+    QMessageBox box(QMessageBox::Icon(icon), title, message, QMessageBox::Ok, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    SetWaitCursor(waitCursor);
+    return QString();
+}
+
+QString ZiridaViewer::FormatBatchMessage(const QString& text, const QString& additional,
+                                         const QString& location) const {
+    QString line = currentImageFile + QStringLiteral(" : ") + text;
+    if (!additional.isEmpty()) line += QStringLiteral(" add=") + additional;
+    if (!location.isEmpty()) line += QStringLiteral(" [") + location + QStringLiteral("]");
+    return line;
+}
+
+bool ZiridaViewer::BuildImageFileFilter(const QStringList& extensions, QString& filter) const {
+    struct Type {
+        const char* extension;
+        const char* patterns;
+        const char* name;
+    };
+    static const Type types[] = {
+        {"jpg", "*.jpg *.jpeg", QT_TR_NOOP("Jpg files")},
+        {"tif", "*.tif *.tiff", QT_TR_NOOP("Tif files")},
+        {"bmp", "*.bmp", QT_TR_NOOP("Bmp files")},
+        {"png", "*.png", QT_TR_NOOP("Png files")},
+    };
+    auto find = [](const QString& extension) -> const Type* {
+        for (const Type& type : types)
+            if (extension == QLatin1String(type.extension)) return &type;
+        return nullptr;
+    };
+    bool first = true;
+    for (const QString& extension : extensions) {
+        const Type* type = find(extension);
+        if (type == nullptr) continue;
+        if (first)
+            filter = tr("Image files") + QStringLiteral(" (") + QLatin1String(type->patterns);
+        else
+            filter += QStringLiteral(" ") + QLatin1String(type->patterns);
+        first = false;
+    }
+    if (filter.isEmpty()) return false;
+    filter += QStringLiteral(");;");
+    for (const QString& extension : extensions) {
+        const Type* type = find(extension);
+        if (type != nullptr)
+            filter +=
+                tr(type->name) + QStringLiteral(" (") + QLatin1String(type->patterns) + QStringLiteral(");;");
+    }
+    return true;
+}
+
+bool ZiridaViewer::BuildImageListFileFilter(const QStringList& extensions, QString& filter) const {
+    bool first = true;
+    for (const QString& extension : extensions) {
+        if (extension != QLatin1String("lst") && extension != QLatin1String("txt")) continue;
+        const QString pattern = QStringLiteral("*.") + extension;
+        if (first)
+            filter = tr("Image text files") + QStringLiteral(" (") + pattern;
+        else
+            filter += QStringLiteral(" ") + pattern;
+        first = false;
+    }
+    if (filter.isEmpty()) return false;
+    filter += QStringLiteral(");;");
+    return true;
+}
+
+bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& errMsg) {
+    saveName.clear();
+    const QString original = enhance->GetOriginalFileName();
+    const QFileInfo info(original);
+    QString folder = info.absolutePath();
+    const QString base = info.baseName();
+    const QString suffix = info.completeSuffix();
+    // The tag may change neither the file type nor the folder.
+    QString tag = settings.saveOptions.defaultextension;
+    const int cut = tag.indexOf(QRegularExpression(QStringLiteral("[./\\\\]")));
+    if (cut >= 0) tag.truncate(cut);
+    if (settings.saveOptions.usesavepath != 0) folder = settings.saveOptions.savepath;
+    const QString name = base + tag + QStringLiteral(".") + suffix;
+    QString path = folder + QStringLiteral("/") + name;
+
+    if (!batch) {
+        SaveSettings();
+        QString chosen;
+        if (!SelectSaveFileName(tr("Save Image"), folder, name, suffix, chosen)) return false;
+        path = chosen;
+    } else if (QFileInfo::exists(path)) {
+        errMsg = FormatBatchMessage(tr("File already exists, it will not be overwritten."), QString(),
+                                    QStringLiteral("BuildSaveFileName"));
+        return false;
+    }
+
+    if (path.toLower() == original.toLower()) {
+        const QString message =
+            tr("Image will not be saved, as chosen filename \n%1\n is identical to original "
+               "filename.\n Change default extension or select different destination path.")
+                .arg(original);
+        if (batch) {
+            errMsg = FormatBatchMessage(message, QString(), QStringLiteral("BuildSaveFileName"));
+        } else {
+            QMessageBox box(QMessageBox::Warning, tr("Save Image"), message, QMessageBox::Ok, this);
+            box.setDefaultButton(QMessageBox::Ok);
+            box.exec();
+            errMsg.clear();
+        }
+        return false;
+    }
+    saveName = path;
+    return true;
+}
+
+void ZiridaViewer::CheckCroppingValues() {
+    if (closing) return;
+    UpdateResizeCropPanels();
+    const int32_t width = enhance->GetOriginalWidth();
+    const int32_t height = enhance->GetOriginalHeight();
+    CResizeCroppingState& state = settings.resizeCroppingState;
+
+    QString message;
+    if (state.cropTop > state.cropBottom) {
+        state.cropTop = state.cropBottom;
+        message = tr("Top value cannot be greater than bottom value\n");
+    } else if (state.cropLeft > state.cropRight) {
+        state.cropLeft = state.cropRight;
+        message = tr("Left value cannot be greater than right value\n");
+    } else if (imageState >= 1) {
+        if (state.cropBottom >= height) {
+            state.cropBottom = height - 1;
+            message = tr("Maximum value for Bottom is %1 (height - 1)\n").arg(height - 1);
+        } else if (state.cropTop >= height) {
+            state.cropTop = height - 1;
+            message = tr("Maximum value for Top is %1 (height - 1)\n").arg(height - 1);
+        } else if (state.cropRight >= width) {
+            state.cropRight = width - 1;
+            message = tr("Maximum value for Right is %1 (width - 1)\n").arg(width - 1);
+        } else if (state.cropLeft >= width) {
+            state.cropLeft = width - 1;
+            message = tr("Maximum value for Left is %1 (width - 1)\n").arg(width - 1);
+        }
+    }
+
+    parameterSet.ResizeMode = state.resizeMode;
+    if (state.cropping > 0) {
+        parameterSet.CropTop = state.cropTop;
+        parameterSet.CropLeft = state.cropLeft;
+        parameterSet.CropBottom = state.cropBottom;
+        parameterSet.CropRight = state.cropRight;
+    } else if (imageState >= 1) {
+        ResetCropArea();
+    }
+    RefreshDisplay(true, 0, false);
+    UpdateControls();
+    if (!message.isEmpty())
+        QMessageBox::warning(this, tr("Checking Resize parameter"), message, QMessageBox::Ok);
+    UpdateImage();
+}
+
+void ZiridaViewer::ApplyCropRectangle(const QRect& rect) {
+    if (rect.right() == rect.left() || rect.bottom() == rect.top()) {
+        ResetCropArea();
+    } else {
+        AV_ProcessOptions region{};
+        GetImageRegion(rect, region);
+        parameterSet.CropTop = region.CropTop;
+        parameterSet.CropLeft = region.CropLeft;
+        parameterSet.CropBottom = region.CropBottom;
+        parameterSet.CropRight = region.CropRight;
+        CResizeCroppingState& state = settings.resizeCroppingState;
+        state.cropTop = region.CropTop;
+        state.cropLeft = region.CropLeft;
+        state.cropBottom = region.CropBottom;
+        state.cropRight = region.CropRight;
+    }
+    RefreshDisplay(true, 0, false);
+    UpdateControls();
+    UpdateImage();
+}
+
+bool ZiridaViewer::AskSaveManualCorrections(const AV_EnhanceParFile& set, bool ask) {
+    bool any = false;
+    for (double value :
+         {double(set.Pars.r), double(set.Pars.g), double(set.Pars.b), double(set.Pars.brightness),
+          double(set.Pars.contrast), double(set.Pars.saturation), double(set.ShadowCorrection)})
+        if (std::fabs(value) > 0.001) any = true;
+    if (!any) return false;
+    if (ask) {
+        const QString values = QStringLiteral("\nR %1, G %2, B %3, br. %4, contr. %5, sat. %6\n")
+                                   .arg(set.Pars.r, 0, 'f', 2)
+                                   .arg(set.Pars.g, 0, 'f', 2)
+                                   .arg(set.Pars.b, 0, 'f', 2)
+                                   .arg(set.Pars.brightness, 0, 'f', 2)
+                                   .arg(set.Pars.contrast, 0, 'f', 2)
+                                   .arg(set.Pars.saturation, 0, 'f', 2);
+        QMessageBox box(QMessageBox::Question, tr("Information"),
+                        tr("Do you want to save the non-zero manual correction values") + values +
+                            tr("as global R,G,B, brightness, contrast and saturation values") +
+                            QStringLiteral(" ") + tr("in the ini-file") + QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setInformativeText(QStringLiteral("(") + tr("Click No for 0 default values.") +
+                               QStringLiteral(")"));
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+    if (manCorrNoticeShown == 0) {
+        QMessageBox::warning(
+            this, tr("ZIRIDA Viewer"),
+            tr("By default, non-zero manual correction settings for R,G,B, brightness, contrast "
+               "and saturation will NOT be stored in parameter ini files.") +
+                QStringLiteral("\n") +
+                tr("However, non-zero manual corrections can be saved as global parameters if "
+                   "specifically requested when saving ini files."),
+            QMessageBox::Ok);
+        manCorrNoticeShown = 1;
+    }
+    return false;
+}
