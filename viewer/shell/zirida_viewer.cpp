@@ -126,9 +126,11 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
+    ConnectBatch();
 }
 
 ZiridaViewer::~ZiridaViewer() {
+    DeleteBatchProcessing();
     // The driver leaves its library instance and pixel memory to its owner;
     // both calls do nothing after the close event has run them.
     if (enhance != nullptr) {
@@ -319,6 +321,7 @@ QString ZiridaViewer::AboutText() const {
 
 void ZiridaViewer::closeEvent(QCloseEvent* event) {
     closing = true;
+    StopBatchAndWait();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();
     settings.writeSettings();

@@ -29,6 +29,7 @@ class QHBoxLayout;
 class QPushButton;
 class QSpacerItem;
 class QVBoxLayout;
+class CBatchProcessing;
 class CEnhance;
 class CImageLabel;
 class CVisibleImage;
@@ -207,6 +208,18 @@ class ZiridaViewer : public QMainWindow {
     int32_t VersionCounter() const { return versionCounter; }
     int32_t ShownVersion() const { return shownVersion; }
     int32_t RerActive() const { return rerActive; }
+    // Batch processing: processing modes, batch start and stop.
+    // Mode 0 single image, 1 batch, 2 the hot-folder page.
+    void SetProcessingMode(int mode);
+    void StartBatch();
+    void StopBatch();
+    bool SelectBatchFiles(const QString& caption, const QStringList& extensions, QString& folder,
+                          QStringList& files);
+    void GetBatchFileFilter(const QStringList& extensions, QString& filter);
+    void SetBatchButtonText(int mode);
+    CBatchProcessing* BatchProcessing() const { return batchProcessing; }
+    int32_t BatchProcessingMode() const { return processingMode; }
+    const QStringList& BatchImageList() const { return imageList; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -272,6 +285,9 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+    // Batch processing.
+    void on_pButtonBatchProcessing_clicked();
+    void on_BatchProcessingState(int runningState, int imageCount, int nrImages, QString errMsg);
 
   private:
     void AskLanguage();
@@ -351,4 +367,12 @@ class ZiridaViewer : public QMainWindow {
     void ConnectEnhancing();
     // Warning box of the red-eye mode with the driver's texts.
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
+    // Batch processing: the worker and its access to this window. The
+    // worker is stopped and joined before the image data goes.
+    class BatchHost;
+    void ConnectBatch();
+    void StopBatchAndWait();
+    void DeleteBatchProcessing();
+    BatchHost* batchHost = nullptr;
+    CBatchProcessing* batchProcessing = nullptr;
 };
