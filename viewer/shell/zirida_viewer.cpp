@@ -324,6 +324,8 @@ void ZiridaViewer::closeEvent(QCloseEvent* event) {
     StopBatchAndWait();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();
-    settings.writeSettings();
+    // The settings, the one-time manual-correction notice and the last
+    // parameter set; written also when no image was opened.
+    SaveSettings();
     event->accept();
 }

@@ -199,7 +199,8 @@ class ZiridaViewer : public QMainWindow {
     // Screen rectangle of the image label to a region of image (the
     // original when null): centre, size (0 x 0 for a click) and the bounds,
     // clamped to the image, in the crop fields.
-    void GetImageRegion(QRect screenRect, AV_ProcessOptions& region, const AV_Image* image = nullptr);
+    // False, and the region unchanged, while nothing has been displayed.
+    bool GetImageRegion(QRect screenRect, AV_ProcessOptions& region, const AV_Image* image = nullptr);
     void StartInteractiveRER();
     // One region while the mode is on; regionKind 1 undoes the last one.
     void DoInteractiveRER(QRect screenRect, int regionKind);
@@ -208,6 +209,7 @@ class ZiridaViewer : public QMainWindow {
     int32_t VersionCounter() const { return versionCounter; }
     int32_t ShownVersion() const { return shownVersion; }
     int32_t RerActive() const { return rerActive; }
+    CEnhance* Enhancer() const { return enhance; }
     // Batch processing: processing modes, batch start and stop.
     // Mode 0 single image, 1 batch, 2 the hot-folder page.
     void SetProcessingMode(int mode);
@@ -367,6 +369,8 @@ class ZiridaViewer : public QMainWindow {
     void ConnectEnhancing();
     // Warning box of the red-eye mode with the driver's texts.
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
+    // The mailto: address with subject and body of a support request.
+    QString SupportMailText() const;
     // Batch processing: the worker and its access to this window. The
     // worker is stopped and joined before the image data goes.
     class BatchHost;
