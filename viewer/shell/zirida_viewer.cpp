@@ -24,6 +24,7 @@
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
 #include "viewer/panels/widget_enhancement_parameters.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/texts.h"
 
 // Resources of a static library are registered by name before first use;
@@ -129,9 +130,13 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
     ConnectEnhancementParameters();
+    ConnectCorrectionPanels();
+    ConnectThumbnails();
+    ConnectBatch();
 }
 
 ZiridaViewer::~ZiridaViewer() {
+    DeleteBatchProcessing();
     // The driver leaves its library instance and pixel memory to its owner;
     // both calls do nothing after the close event has run them.
     if (enhance != nullptr) {
@@ -304,6 +309,7 @@ void ZiridaViewer::SetLanguage(int language) {
     CTexts::retranslate();
     SetTabButtonTexts();
     enhancementParameters->retranslate();
+    RetranslateCorrectionPanels();
     ui.retranslateUi(this);
     ClearImageInfo();
 }
@@ -323,6 +329,8 @@ QString ZiridaViewer::AboutText() const {
 
 void ZiridaViewer::closeEvent(QCloseEvent* event) {
     closing = true;
+    thumbnails->clearThumbnails();
+    StopBatchAndWait();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();
     // The settings, the one-time manual-correction notice and the last
