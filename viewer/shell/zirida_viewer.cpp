@@ -23,6 +23,8 @@
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
+#include "viewer/panels/widget_enhancement_parameters.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/texts.h"
 
 // Resources of a static library are registered by name before first use;
@@ -121,14 +123,20 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     UpdateRightTabFrames();
     ClearImageInfo();
     UpdateBarVisibility();
+    UpdateControls();
 
     showMaximized();
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
+    ConnectEnhancementParameters();
+    ConnectCorrectionPanels();
+    ConnectThumbnails();
+    ConnectBatch();
 }
 
 ZiridaViewer::~ZiridaViewer() {
+    DeleteBatchProcessing();
     // The driver leaves its library instance and pixel memory to its owner;
     // both calls do nothing after the close event has run them.
     if (enhance != nullptr) {
@@ -233,20 +241,23 @@ void ZiridaViewer::InitParameterSets() {
 }
 
 bool ZiridaViewer::ReadParameterSet(const QString& path, bool parsOnly) {
+    // A file that cannot be read leaves the current set as it is; the box
+    // says so without claiming any other set was loaded.
     QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(
-            this, QStringLiteral("Read ParameterSet INI-File"),
-            QStringLiteral("INI-File:%1, containing the enhancement parameters, could not be opened.")
-                    .arg(path) +
-                QStringLiteral("\n\nDefault parameters are loaded instead."),
-            QMessageBox::Ok);
-        return true;
-    }
+    bool ok = probe.open(QIODevice::ReadOnly);
     probe.close();
-    viewer::CopyParFile(workParameterSet, parameterSet, false);
-    viewer::ReadParFile(workParameterSet, reinterpret_cast<const char16_t*>(path.utf16()), parsOnly);
-    viewer::CopyParFile(parameterSet, workParameterSet, false);
+    if (ok) {
+        viewer::CopyParFile(workParameterSet, parameterSet, false);
+        ok = viewer::ReadParFile(workParameterSet, reinterpret_cast<const char16_t*>(path.utf16()), parsOnly);
+        if (ok) viewer::CopyParFile(parameterSet, workParameterSet, false);
+    }
+    if (!ok) {
+        QMessageBox::warning(
+            this, tr("Read ParameterSet INI-File"),
+            tr("INI-File:%1, containing the enhancement parameters, could not be opened.").arg(path),
+            QMessageBox::Ok);
+        return false;
+    }
     UpdateSettingsFromParameterSet();
     return true;
 }
@@ -297,6 +308,8 @@ void ZiridaViewer::SetLanguage(int language) {
 
     CTexts::retranslate();
     SetTabButtonTexts();
+    enhancementParameters->retranslate();
+    RetranslateCorrectionPanels();
     ui.retranslateUi(this);
     ClearImageInfo();
 }
@@ -316,8 +329,12 @@ QString ZiridaViewer::AboutText() const {
 
 void ZiridaViewer::closeEvent(QCloseEvent* event) {
     closing = true;
+    thumbnails->clearThumbnails();
+    StopBatchAndWait();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();
-    settings.writeSettings();
+    // The settings, the one-time manual-correction notice and the last
+    // parameter set; written also when no image was opened.
+    SaveSettings();
     event->accept();
 }
