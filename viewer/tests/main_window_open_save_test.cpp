@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -341,6 +342,75 @@ TEST_F(MainWindowFlowTest, SupportedImageFilesByTheirSuffix) {
         EXPECT_TRUE(m_window->IsSupportedImageFile(types, QLatin1String(suffix))) << suffix;
     for (const char* suffix : {"bmp", "gif", "", "jp"})
         EXPECT_FALSE(m_window->IsSupportedImageFile(types, QLatin1String(suffix))) << suffix;
+}
+
+TEST_F(MainWindowFlowTest, TheDifferenceOfAnImageWithItselfIsMidGrey) {
+    WriteJpeg(PathOf(QStringLiteral("photo.jpg")), 96, 64);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    // Every correction off: the version holds the original's pixels.
+    AV_EnhanceParFile set = m_window->ParameterSet();
+    AV_EnhancePars& pars = set.Pars;
+    pars.Enhancemode = 0;
+    pars.RERmode = 0;
+    pars.SHPmode = 0;
+    pars.NoiseRedMode = 0;
+    pars.FDmode = 0;
+    pars.GAmode = 0;
+    pars.AFFmode = 0;
+    pars.WFmode = 0;
+    set.ResizeOn = 0;
+    m_window->SetParameterSet(set, false);
+    OpenThroughDialog(PathOf(QStringLiteral("photo.jpg")));
+    QString errMsg;
+    ASSERT_TRUE(m_window->EnhanceImage(errMsg)) << errMsg.toStdString();
+    ExpectNoUnexpectedBoxes();
+
+    m_window->viewerSettings().displaymode = 4;
+    m_window->RefreshDisplay(false, 0, false);
+    EXPECT_EQ(ui().pLabelImageVersion->text(), QStringLiteral("Diff.Enh - Orig.Image"));
+    const QImage shown = m_window->ImageLabel()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(shown.isNull());
+    // The label paints the picture centred at its own aspect ratio; the
+    // pixels of that area (its edge left out) are all mid-grey.
+    QSize area(96, 64);
+    area.scale(shown.size(), Qt::KeepAspectRatio);
+    const QRect picture =
+        QRect(QPoint((shown.width() - area.width()) / 2, (shown.height() - area.height()) / 2), area)
+            .adjusted(1, 1, -1, -1);
+    ASSERT_GT(picture.width(), 10);
+    int off = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x)
+            if (shown.pixel(x, y) != qRgb(128, 128, 128)) ++off;
+    EXPECT_EQ(off, 0) << "of " << picture.width() << " x " << picture.height();
+}
+
+TEST_F(MainWindowFlowTest, SavingWritesTheTaggedNameBesideTheOriginal) {
+    WriteJpeg(PathOf(QStringLiteral("photo.jpg")), 96, 64);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(PathOf(QStringLiteral("photo.jpg")));
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+    ASSERT_TRUE(ui().pButtonSave->isEnabled());
+    EXPECT_TRUE(ui().actionSave_Image->isEnabled());
+
+    // The proposal is taken as it stands.
+    const QString saved = PathOf(QStringLiteral("photo_zirida.jpg"));
+    m_answerer.AnswerFileDialog(saved);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    const QImage written(saved);
+    EXPECT_EQ(written.size(), QSize(96, 64));
+    // The folder was scanned again: the saved file joins its list.
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("1/2"));
+
+    // While the original is shown nothing can be saved.
+    ui().pButtonShowOriginal->click();
+    EXPECT_FALSE(ui().pButtonSave->isEnabled());
+    EXPECT_FALSE(ui().actionSave_Image->isEnabled());
 }
 
 // A display mode with the parameters it meets: the mode kept or refused,
