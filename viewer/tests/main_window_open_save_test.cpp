@@ -7,15 +7,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 
 #include "support/modal_answerer.h"
@@ -342,6 +346,40 @@ TEST_F(MainWindowFlowTest, SupportedImageFilesByTheirSuffix) {
         EXPECT_TRUE(m_window->IsSupportedImageFile(types, QLatin1String(suffix))) << suffix;
     for (const char* suffix : {"bmp", "gif", "", "jp"})
         EXPECT_FALSE(m_window->IsSupportedImageFile(types, QLatin1String(suffix))) << suffix;
+}
+
+// A drop of file URLs on the window, as a desktop would deliver it.
+void DropFiles(QWidget* window, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}
+
+TEST_F(MainWindowFlowTest, DroppingOpensTheFirstFileOfASupportedType) {
+    WriteJpeg(PathOf(QStringLiteral("a.jpg")), 32, 24);
+    WriteJpeg(PathOf(QStringLiteral("b.jpg")), 40, 30);
+    QFile bitmap(PathOf(QStringLiteral("c.bmp")));
+    ASSERT_TRUE(bitmap.open(QIODevice::WriteOnly));
+    bitmap.close();
+    Build();
+
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    DropFiles(m_window.get(), {PathOf(QStringLiteral("c.bmp")), PathOf(QStringLiteral("a.jpg"))});
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(m_answerer.MessageBoxTexts().last(),
+              QStringLiteral("Open Image: Not supported image format, image cannot be opened"));
+    EXPECT_FALSE(m_window->ImageLabel()->hasImage());
+
+    DropFiles(m_window.get(), {PathOf(QStringLiteral("b.jpg")), PathOf(QStringLiteral("a.jpg"))});
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(ui().pLabelImageInfo->text(), QStringLiteral("Size: 40x30 Pixel, 0.00 MPixel"));
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("2/2"));
 }
 
 TEST_F(MainWindowFlowTest, TheDifferenceOfAnImageWithItselfIsMidGrey) {
