@@ -209,11 +209,16 @@ class ZiridaViewer : public QMainWindow {
     int32_t ShownVersion() const { return shownVersion; }
     int32_t RerActive() const { return rerActive; }
     CEnhance* Enhancer() const { return enhance; }
+    // Thumbnail strip
+    CWidgetImageThumbnails* Thumbnails() const { return thumbnails; }
 
     // Manual-corrections and resize/crop panels
     // Both copies of each panel, left column first.
     std::array<CWidgetManualCorrections*, 2> ManCorrPanels() const;
     std::array<CWidgetResizeCropping*, 2> ResizeCropPanels() const;
+
+    // Navigator, display-mode and information panels
+    int32_t ProcessingMode() const { return processingMode; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -279,6 +284,8 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+    // Thumbnail strip
+    void on_ImageThumbnailsOpenImage(QString rImageFilename);
 
     // Manual-corrections and resize/crop panels
     void on_ResizeCroppingItemChanged();
@@ -366,6 +373,9 @@ class ZiridaViewer : public QMainWindow {
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
     // The mailto: address with subject and body of a support request.
     QString SupportMailText() const;
+    // Enhancement-parameters panel: edits the parameter sets, reads the state that enables its controls.
+    friend class CWidgetEnhancementParameters;
+    void ConnectEnhancementParameters();
     // Manual-corrections and resize/crop panels: they read and write the
     // current parameter set and the working state of the window directly;
     // their tests set that state up.
@@ -374,4 +384,6 @@ class ZiridaViewer : public QMainWindow {
     friend class CorrectionPanelsTest;
     void ConnectCorrectionPanels();
     void RetranslateCorrectionPanels();
+    // Thumbnail strip
+    void ConnectThumbnails();
 };

@@ -6,6 +6,7 @@
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/panels/widget_manual_corrections.h"
 #include "viewer/panels/widget_resize_cropping.h"
 #include "viewer/shell/zirida_viewer.h"
@@ -17,8 +18,7 @@ void ZiridaViewer::UpdateControls() {
     const bool rer = rerActive != 0;
     const bool original = showOriginal != 0;
 
-    // The enhancement-parameters panel shows parameterSet once it offers a
-    // refresh of its own.
+    enhancementParameters->updateControls(parameterSet);
     UpdateResizeCropPanels();
     UpdateDisplayModePanels();
     UpdateNavigatorPanels();

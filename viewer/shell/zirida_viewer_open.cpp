@@ -15,6 +15,7 @@
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/zirida_viewer.h"
 
 namespace {
@@ -76,8 +77,7 @@ bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString&
     }
     const bool loaded = enhance->LoadImage(reinterpret_cast<const char16_t*>(fileName.utf16()), dirIndex,
                                            title, detail, hint, location);
-    // The thumbnail strip scans the folder again on interactive opens once
-    // it offers setFolderScanFlag.
+    thumbnails->setFolderScanFlag(interactive);
     if (!loaded) {
         errMsg = detail;
         return false;
@@ -110,8 +110,7 @@ bool ZiridaViewer::UpdateImageDirectory(const QString& fileName, bool interactiv
     if (ok) {
         dirIndex = index;
         dirCount = count;
-        // The thumbnail strip takes folder, name and files once it offers
-        // setImageFolder.
+        thumbnails->setImageFolder(folder, name, files, false);
     }
     return ok;
 }
