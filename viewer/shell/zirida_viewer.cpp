@@ -132,9 +132,11 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     ConnectEnhancementParameters();
     ConnectCorrectionPanels();
     ConnectThumbnails();
+    ConnectBatch();
 }
 
 ZiridaViewer::~ZiridaViewer() {
+    DeleteBatchProcessing();
     // The driver leaves its library instance and pixel memory to its owner;
     // both calls do nothing after the close event has run them.
     if (enhance != nullptr) {
@@ -328,6 +330,7 @@ QString ZiridaViewer::AboutText() const {
 void ZiridaViewer::closeEvent(QCloseEvent* event) {
     closing = true;
     thumbnails->clearThumbnails();
+    StopBatchAndWait();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();
     // The settings, the one-time manual-correction notice and the last

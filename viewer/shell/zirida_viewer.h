@@ -29,6 +29,7 @@ class QHBoxLayout;
 class QPushButton;
 class QSpacerItem;
 class QVBoxLayout;
+class CBatchProcessing;
 class CEnhance;
 class CImageLabel;
 class CVisibleImage;
@@ -219,6 +220,18 @@ class ZiridaViewer : public QMainWindow {
 
     // Navigator, display-mode and information panels
     int32_t ProcessingMode() const { return processingMode; }
+    // Batch processing: processing modes, batch start and stop.
+    // Mode 0 single image, 1 batch, 2 the hot-folder page.
+    void SetProcessingMode(int mode);
+    void StartBatch();
+    void StopBatch();
+    bool SelectBatchFiles(const QString& caption, const QStringList& extensions, QString& folder,
+                          QStringList& files);
+    void GetBatchFileFilter(const QStringList& extensions, QString& filter);
+    void SetBatchButtonText(int mode);
+    CBatchProcessing* BatchProcessing() const { return batchProcessing; }
+    int32_t BatchProcessingMode() const { return processingMode; }
+    const QStringList& BatchImageList() const { return imageList; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -292,6 +305,9 @@ class ZiridaViewer : public QMainWindow {
     void on_SelectCroppingAreaClicked();
     void on_ManualCorrectionChanged();
     void on_ManualCorrectionEnhance();
+    // Batch processing.
+    void on_pButtonBatchProcessing_clicked();
+    void on_BatchProcessingState(int runningState, int imageCount, int nrImages, QString errMsg);
 
   private:
     void AskLanguage();
@@ -386,4 +402,12 @@ class ZiridaViewer : public QMainWindow {
     void RetranslateCorrectionPanels();
     // Thumbnail strip
     void ConnectThumbnails();
+    // Batch processing: the worker and its access to this window. The
+    // worker is stopped and joined before the image data goes.
+    class BatchHost;
+    void ConnectBatch();
+    void StopBatchAndWait();
+    void DeleteBatchProcessing();
+    BatchHost* batchHost = nullptr;
+    CBatchProcessing* batchProcessing = nullptr;
 };
