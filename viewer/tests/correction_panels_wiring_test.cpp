@@ -1,7 +1,8 @@
 // The manual-corrections and resize/crop panels inside the main window: both
 // copies reach the window's slots, a crop edit switches the view to the
-// original and runs the crop check with its warning, and the select-area
-// button starts the crop selection.
+// original and runs the crop check with its warning, the select-area button
+// starts the crop selection, and on an opened photo the first correction
+// enhances, previews and a crop edit brings the original back.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "support/correction_panels_test.h"
+#include "testing/shared_data.h"
+#include "viewer/panels/image_label.h"
 #include "viewer/panels/widget_manual_corrections.h"
 #include "viewer/panels/widget_resize_cropping.h"
 
@@ -122,3 +125,51 @@ INSTANTIATE_TEST_SUITE_P(Columns, CorrectionPanelsWiring, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Left" : "Right");
                          });
+
+namespace {
+
+class CorrectionPanelsOnAPhoto : public CorrectionPanelsTest {};
+
+TEST_F(CorrectionPanelsOnAPhoto, FirstCorrectionEnhancesThenACropEditShowsTheOriginal) {
+    const std::string shared = testing_support::SharedDir();
+    const QString photo = QString::fromStdString(shared) + QStringLiteral("/testdata/photos/astronaut.png");
+    if (shared.empty() || !QFile::exists(photo)) GTEST_SKIP() << "shared test photos not found";
+    if (!EngineReady()) GTEST_SKIP() << "no enhancement library instance";
+
+    QString errMsg;
+    ASSERT_TRUE(m_window->OpenImage(photo, errMsg)) << errMsg.toStdString();
+    ASSERT_EQ(ImageState(), 1);
+    // The 512 x 512 original is previewed at the preview's 100 x 100.
+    EXPECT_EQ(Enhance().GetManCorrSourceImage().Width, 100);
+    EXPECT_EQ(Enhance().GetManCorrSourceImage().Height, 100);
+
+    auto* manCorr = WindowPanel<CWidgetManualCorrections>(true, ManualCorrections);
+    auto* red = manCorr->findChild<QPushButton*>(QStringLiteral("pButtonCorrR"));
+    ASSERT_TRUE(red->isEnabled());
+    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    red->click();
+    // The first press enhanced without the correction, then previewed.
+    EXPECT_EQ(ImageState(), 2);
+    EXPECT_EQ(ShowOriginal(), 0);
+    EXPECT_EQ(Set().Pars.r, 0.0f);
+    EXPECT_EQ(BoxesShown().size(), 1);
+    for (bool left : {true, false}) {
+        auto* copy = WindowPanel<CWidgetManualCorrections>(left, ManualCorrections);
+        EXPECT_TRUE(copy->findChild<CImageLabel*>(QStringLiteral("pLabelModifiedImage"))->hasImage()) << left;
+        EXPECT_TRUE(copy->findChild<CImageLabel*>(QStringLiteral("pLabelOrigImage"))->hasImage()) << left;
+    }
+
+    // A crop edit on the resize panel brings the original back.
+    Set().ResizeOn = 1;
+    CropState().cropping = 1;
+    CropState().cropRight = 511;
+    CropState().cropBottom = 511;
+    m_window->UpdateResizeCropPanels();
+    Type(WindowPanel<CWidgetResizeCropping>(true, ResizeCropping), "pLineEditCroppingCoordLeft",
+         QStringLiteral("10"));
+    EXPECT_EQ(ShowOriginal(), 1);
+    EXPECT_EQ(Set().CropLeft, 10);
+    EXPECT_EQ(BoxesShown().size(), 1) << BoxesShown().join(QStringLiteral(" | ")).toStdString();
+}
+
+}  // namespace

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <memory>
 
@@ -24,6 +27,12 @@ class CorrectionPanelsTest : public ::testing::Test {
         QSettings store(CViewerSettings::kOrganisation, CViewerSettings::kApplication);
         store.setValue(QStringLiteral("language"), 0);
         store.sync();
+        // No parameter file of an earlier window in this run: the start
+        // reports the missing file, always.
+        QCoreApplication::setApplicationName(QStringLiteral("ZiridaViewer"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Arvelle"));
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                      QStringLiteral("/ZiridaViewerLastPars.ini"));
         m_answerer = std::make_unique<viewer_testing::ModalAnswerer>();
         // The start reports the missing parameter file of a previous run.
         m_answerer->AnswerMessageBox(QMessageBox::Ok);
@@ -48,6 +57,8 @@ class CorrectionPanelsTest : public ::testing::Test {
 
     // The window's working state.
     void SetImageState(int32_t state) { m_window->imageState = state; }
+    int32_t ImageState() const { return m_window->imageState; }
+    bool EngineReady() const { return m_window->enhancementAvailable; }
     void SetProcessingMode(int32_t mode) { m_window->processingMode = mode; }
     void SetRedEyeMode(int32_t on) { m_window->rerActive = on; }
     void SetEngineReady(bool ready) { m_window->enhancementAvailable = ready; }
