@@ -1,12 +1,30 @@
-// The original-image information panel of the main window. It holds the panel's place in the layout:
-// an empty widget with the object name of the panel's form.
+// The original-image information panel: file name, size line and colour
+// profile text of the loaded original, with the image's metadata as the
+// file name's tool tip. Passive: the main window composes every text and
+// sets it here and in its own labels.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include "ui_widget_original_image_info.h"
 
 class CWidgetOriginalImageInfo : public QWidget {
     Q_OBJECT
 
   public:
     explicit CWidgetOriginalImageInfo(QWidget* parent);
+
+    void setFileName(const QString& text);
+    void setImageInfo(const QString& text);
+    void setProfileInfo(const QString& text);
+    void setFileNameToolTip(const QString& text);
+    // Empties the three values; the tool tip stays.
+    void clearTexts();
+    // Puts the form's placeholders back into the values: the owner empties
+    // them afterwards.
+    void retranslate();
+
+  private:
+    Ui::CWidgetOriginalImageInfoClass ui;
 };

@@ -1,12 +1,25 @@
-// The process information panel of the main window. It holds the panel's place in the layout:
-// an empty widget with the object name of the panel's form.
+// The process information panel: the enhancement library's processing
+// statistics of the displayed version. Passive: the main window composes
+// the text.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include "ui_widget_process_info.h"
 
 class CWidgetProcessInfo : public QWidget {
     Q_OBJECT
 
   public:
     explicit CWidgetProcessInfo(QWidget* parent);
+
+    void setProcessInfo(const QString& text);
+    void clearTexts();
+    // Puts the form's placeholder back into the label: the owner empties it
+    // afterwards.
+    void retranslate();
+
+  private:
+    Ui::CWidgetProcessInfoClass ui;
 };

@@ -23,6 +23,8 @@
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
+#include "viewer/panels/widget_enhancement_parameters.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/texts.h"
 
 // Resources of a static library are registered by name before first use;
@@ -121,11 +123,15 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     UpdateRightTabFrames();
     ClearImageInfo();
     UpdateBarVisibility();
+    UpdateControls();
 
     showMaximized();
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
+    ConnectEnhancementParameters();
+    ConnectCorrectionPanels();
+    ConnectThumbnails();
     ConnectBatch();
 }
 
@@ -302,6 +308,8 @@ void ZiridaViewer::SetLanguage(int language) {
 
     CTexts::retranslate();
     SetTabButtonTexts();
+    enhancementParameters->retranslate();
+    RetranslateCorrectionPanels();
     ui.retranslateUi(this);
     ClearImageInfo();
 }
@@ -321,6 +329,7 @@ QString ZiridaViewer::AboutText() const {
 
 void ZiridaViewer::closeEvent(QCloseEvent* event) {
     closing = true;
+    thumbnails->clearThumbnails();
     StopBatchAndWait();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();

@@ -210,6 +210,16 @@ class ZiridaViewer : public QMainWindow {
     int32_t ShownVersion() const { return shownVersion; }
     int32_t RerActive() const { return rerActive; }
     CEnhance* Enhancer() const { return enhance; }
+    // Thumbnail strip
+    CWidgetImageThumbnails* Thumbnails() const { return thumbnails; }
+
+    // Manual-corrections and resize/crop panels
+    // Both copies of each panel, left column first.
+    std::array<CWidgetManualCorrections*, 2> ManCorrPanels() const;
+    std::array<CWidgetResizeCropping*, 2> ResizeCropPanels() const;
+
+    // Navigator, display-mode and information panels
+    int32_t ProcessingMode() const { return processingMode; }
     // Batch processing: processing modes, batch start and stop.
     // Mode 0 single image, 1 batch, 2 the hot-folder page.
     void SetProcessingMode(int mode);
@@ -287,6 +297,14 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+    // Thumbnail strip
+    void on_ImageThumbnailsOpenImage(QString rImageFilename);
+
+    // Manual-corrections and resize/crop panels
+    void on_ResizeCroppingItemChanged();
+    void on_SelectCroppingAreaClicked();
+    void on_ManualCorrectionChanged();
+    void on_ManualCorrectionEnhance();
     // Batch processing.
     void on_pButtonBatchProcessing_clicked();
     void on_BatchProcessingState(int runningState, int imageCount, int nrImages, QString errMsg);
@@ -371,6 +389,19 @@ class ZiridaViewer : public QMainWindow {
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
     // The mailto: address with subject and body of a support request.
     QString SupportMailText() const;
+    // Enhancement-parameters panel: edits the parameter sets, reads the state that enables its controls.
+    friend class CWidgetEnhancementParameters;
+    void ConnectEnhancementParameters();
+    // Manual-corrections and resize/crop panels: they read and write the
+    // current parameter set and the working state of the window directly;
+    // their tests set that state up.
+    friend class CWidgetManualCorrections;
+    friend class CWidgetResizeCropping;
+    friend class CorrectionPanelsTest;
+    void ConnectCorrectionPanels();
+    void RetranslateCorrectionPanels();
+    // Thumbnail strip
+    void ConnectThumbnails();
     // Batch processing: the worker and its access to this window. The
     // worker is stopped and joined before the image data goes.
     class BatchHost;

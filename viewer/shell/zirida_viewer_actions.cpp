@@ -14,6 +14,7 @@
 #include "viewer/driver/enhance.h"
 #include "viewer/driver/image_helper.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/shell/dlg_about.h"
 #include "viewer/shell/zirida_viewer.h"
 
@@ -185,11 +186,14 @@ void ZiridaViewer::on_actionExit_triggered() { close(); }
 
 void ZiridaViewer::on_actionEnhance_Image_triggered() { on_pButtonEnhance_clicked(); }
 
-// The enhancement-parameters panel reads and writes parameter files itself;
-// these two actions reach it once the panel offers them.
-void ZiridaViewer::on_actionLoad_Enhancement_Parameter_Set_triggered() {}
+// The enhancement-parameters panel reads and writes parameter files itself.
+void ZiridaViewer::on_actionLoad_Enhancement_Parameter_Set_triggered() {
+    enhancementParameters->on_pButtonEnhReadFromFile_clicked();
+}
 
-void ZiridaViewer::on_actionSave_Enhancement_Parameter_Set_triggered() {}
+void ZiridaViewer::on_actionSave_Enhancement_Parameter_Set_triggered() {
+    enhancementParameters->saveParameterSet();
+}
 
 void ZiridaViewer::on_UpdateDisplay() { UpdateControls(); }
 

@@ -7,6 +7,7 @@
 #include "viewer/driver/enhance.h"
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/widget_manual_corrections.h"
 #include "viewer/shell/zirida_viewer.h"
 
 bool ZiridaViewer::EnhanceImage(QString& errMsg) {
@@ -67,8 +68,12 @@ void ZiridaViewer::SaveSettings() {
     viewer::WriteParFile(parameterSet, reinterpret_cast<const char16_t*>(lastParFilePath.utf16()), false);
 }
 
-// The manual-corrections panels take their previews through these two; the
-// panels do not show images yet.
-void ZiridaViewer::SetManCorrResultImages() {}
+// The manual-corrections panels take their previews through these two.
+void ZiridaViewer::SetManCorrResultImages() {
+    for (CWidgetManualCorrections* panel : ManCorrPanels())
+        panel->setModifiedImage(enhance->GetManCorrResultImage());
+}
 
-void ZiridaViewer::SetManCorrOriginalImages() {}
+void ZiridaViewer::SetManCorrOriginalImages() {
+    for (CWidgetManualCorrections* panel : ManCorrPanels()) panel->setOriginalImage(enhance->GetInputImage());
+}

@@ -1,0 +1,113 @@
+// The three passive information panels: each setter reaches its own label,
+// clearing empties the values but keeps the file name's tool tip, and a
+// re-translation puts the form's placeholders back.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "viewer/panels/widget_enhancement_results.h"
+#include "viewer/panels/widget_original_image_info.h"
+#include "viewer/panels/widget_process_info.h"
+
+namespace {
+
+// The three panels side by side, as the main window holds one copy of each.
+struct Panels {
+    CWidgetOriginalImageInfo original{nullptr};
+    CWidgetEnhancementResults results{nullptr};
+    CWidgetProcessInfo process{nullptr};
+
+    QLabel* Label(const char* name) {
+        for (QWidget* panel : {static_cast<QWidget*>(&original), static_cast<QWidget*>(&results),
+                               static_cast<QWidget*>(&process)}) {
+            if (auto* label = panel->findChild<QLabel*>(QLatin1String(name))) return label;
+        }
+        return nullptr;
+    }
+};
+
+struct SetterCase {
+    const char* name;
+    std::function<void(Panels&, const QString&)> set;
+    const char* label;
+    // The value after a re-translation: the form's placeholder.
+    const char* placeholder;
+};
+
+class InformationPanelSetter : public ::testing::TestWithParam<SetterCase> {};
+
+TEST_P(InformationPanelSetter, SetsOnlyItsLabelAndClearingEmptiesIt) {
+    const SetterCase& row = GetParam();
+    Panels panels;
+    QLabel* label = panels.Label(row.label);
+    ASSERT_NE(label, nullptr) << row.label;
+    // The constructor empties the placeholders.
+    EXPECT_TRUE(label->text().isEmpty());
+
+    const QString text = QStringLiteral("Size: 4000x3000 Pixel, 11.44 MPixel");
+    row.set(panels, text);
+    EXPECT_EQ(label->text(), text);
+    for (const char* other : {"pLabelImageOrigFilename", "pLabelImageInfo", "pLabelImageCCInfo",
+                              "pLabelImageEnhanceSize", "pLabelImageEnhanceResults", "pLabelProcessInfo"}) {
+        if (QLatin1String(other) != QLatin1String(row.label)) {
+            EXPECT_TRUE(panels.Label(other)->text().isEmpty()) << other;
+        }
+    }
+
+    panels.original.clearTexts();
+    panels.results.clearTexts();
+    panels.process.clearTexts();
+    EXPECT_TRUE(label->text().isEmpty());
+
+    row.set(panels, text);
+    panels.original.retranslate();
+    panels.results.retranslate();
+    panels.process.retranslate();
+    EXPECT_EQ(label->text(), QLatin1String(row.placeholder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, InformationPanelSetter,
+    ::testing::Values(
+        SetterCase{"FileName", [](Panels& p, const QString& t) { p.original.setFileName(t); },
+                   "pLabelImageOrigFilename", "text"},
+        SetterCase{"ImageInfo", [](Panels& p, const QString& t) { p.original.setImageInfo(t); },
+                   "pLabelImageInfo", "text"},
+        SetterCase{"ProfileInfo", [](Panels& p, const QString& t) { p.original.setProfileInfo(t); },
+                   "pLabelImageCCInfo", "text"},
+        SetterCase{"EnhanceSize", [](Panels& p, const QString& t) { p.results.setEnhanceSize(t); },
+                   "pLabelImageEnhanceSize", "TextLabel"},
+        SetterCase{"EnhanceResults", [](Panels& p, const QString& t) { p.results.setEnhanceResults(t); },
+                   "pLabelImageEnhanceResults", "text"},
+        SetterCase{"ProcessInfo", [](Panels& p, const QString& t) { p.process.setProcessInfo(t); },
+                   "pLabelProcessInfo", "text"}),
+    [](const ::testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.name); });
+
+TEST(OriginalImageInfoPanel, ClearingKeepsTheFileNameToolTip) {
+    CWidgetOriginalImageInfo panel(nullptr);
+    const QString metadata = QStringLiteral("Available image metadata: \nAlpha Channel available");
+    panel.setFileName(QStringLiteral("photo.png"));
+    panel.setFileNameToolTip(metadata);
+    panel.clearTexts();
+    auto* label = panel.findChild<QLabel*>(QStringLiteral("pLabelImageOrigFilename"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().isEmpty());
+    EXPECT_EQ(label->toolTip(), metadata);
+}
+
+TEST(InformationPanels, FormsCarryTheirNamesAndCaptions) {
+    Panels panels;
+    EXPECT_EQ(panels.original.objectName(), QStringLiteral("CWidgetOriginalImageInfoClass"));
+    EXPECT_EQ(panels.results.objectName(), QStringLiteral("CWidgetEnhancementResultsClass"));
+    EXPECT_EQ(panels.process.objectName(), QStringLiteral("CWidgetProcessInfoClass"));
+    EXPECT_EQ(panels.original.windowTitle(), QStringLiteral("CWidgetOriginalImageInfo"));
+    EXPECT_EQ(panels.Label("pLabelFile")->text(), QStringLiteral("File:"));
+    EXPECT_EQ(panels.Label("pLabelSize")->text(), QStringLiteral("Size:"));
+    EXPECT_EQ(panels.Label("pLabelProfile")->text(), QStringLiteral("Profile:"));
+    EXPECT_TRUE(panels.Label("pLabelImageEnhanceResults")->wordWrap());
+}
+
+}  // namespace
