@@ -22,6 +22,8 @@
 #include "viewer/config/viewer_settings.h"
 #include "viewer/driver/batch_processing.h"
 #include "viewer/driver/dlg_batch_proc_res.h"
+#include "viewer/panels/thumbnail_list_model.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/zirida_viewer.h"
 
 namespace {
@@ -199,6 +201,7 @@ TEST_F(ZiridaViewerBatchTest, ImageListOfThreeIsEnhancedAndSavedBesideTheSources
     EXPECT_EQ(ui.pLabelBatchProcessingNrFailed->text(), QStringLiteral("FAILED: 0"));
     EXPECT_EQ(ui.pButtonBatchProcessing->text(), QStringLiteral("Select Images......"));
     EXPECT_EQ(m_window->BatchImageList(), images);
+    EXPECT_EQ(m_window->Thumbnails()->model()->rowCount(), 3);
 }
 
 TEST_F(ZiridaViewerBatchTest, UnreadableAndAlreadyEnhancedImagesAreListedAsFailed) {
@@ -283,5 +286,49 @@ TEST_F(ZiridaViewerBatchTest, ClosingTheWindowMidRunStopsTheWorkerFirst) {
         << m_answerer.Unexpected().join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(std::filesystem::exists(PathOf("2_zirida.jpg")));
 }
+
+// How the end of a run names the save folder: saving off, a save folder of
+// the save options, and a run over a list without names.
+struct EndCase {
+    const char* name;
+    bool save;
+    bool saveFolder;
+    bool image;
+    const char* folderText;  // null: the folder the row set up
+    const char* written;     // file expected after the run, or null
+};
+
+class ZiridaViewerBatchEnd : public ZiridaViewerBatchTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ZiridaViewerBatchEnd, ResultNamesTheSaveFolder) {
+    const EndCase& row = GetParam();
+    const std::string contents = row.image ? Image("a.jpg").toStdString() + "\n" : std::string("\n\r\n");
+    const QString list = List("list.txt", contents);
+    std::filesystem::create_directories(m_dir / "out");
+    Build();
+    CViewerSettings& settings = m_window->viewerSettings();
+    settings.batchProcessing.savebatchproc = row.save;
+    settings.saveOptions.usesavepath = row.saveFolder ? 1 : 0;
+    settings.saveOptions.savepath = QString::fromStdString(PathOf("out"));
+    RunBatch(list);
+
+    const int images = row.image ? 1 : 0;
+    EXPECT_EQ(States(), row.image ? (std::vector<int>{2, 3, 6, 0}) : std::vector<int>{0});
+    EXPECT_EQ(m_result.text, QStringLiteral("Batch-Processing successfully done"));
+    EXPECT_EQ(m_result.counts, (QStringList{QString::number(images), QString::number(images), "0"}));
+    EXPECT_EQ(m_result.folder, row.folderText != nullptr ? QString::fromUtf8(row.folderText)
+                                                         : QString::fromStdString(PathOf("out")));
+    if (row.written != nullptr) {
+        EXPECT_TRUE(std::filesystem::exists(PathOf(row.written))) << row.written;
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathOf("a_zirida.jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ZiridaViewerBatchEnd,
+    ::testing::Values(EndCase{"SavingOff", false, true, true, "Enhanced images are not saved!", nullptr},
+                      EndCase{"SaveFolderSet", true, true, true, nullptr, "out/a_zirida.jpg"},
+                      EndCase{"ListWithoutNames", true, false, false, "", nullptr}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
