@@ -331,4 +331,68 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"ListWithoutNames", true, false, false, "", nullptr}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// The processing modes: settings value, checked actions, page, mode and
+// group boxes, each switched to from batch mode.
+struct ModeCase {
+    const char* name;
+    int mode;
+    int setting;
+    bool singleChecked;
+    bool batchChecked;
+    int page;
+    int processingMode;
+    bool batchBoxShown;
+};
+
+class ZiridaViewerProcessingMode : public ZiridaViewerBatchTest,
+                                   public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ZiridaViewerProcessingMode, SetsActionsPageAndGroupBoxes) {
+    const ModeCase& row = GetParam();
+    Build();
+    m_window->SetProcessingMode(1);
+    m_window->form().pLabelBatchProcessing->setText(QStringLiteral("old"));
+    m_window->SetProcessingMode(row.mode);
+    const Ui::ZiridaViewerClass& ui = m_window->form();
+    EXPECT_EQ(m_window->viewerSettings().mode, row.setting);
+    EXPECT_EQ(ui.actionSingle_Image_Processing->isChecked(), row.singleChecked);
+    EXPECT_EQ(ui.actionBatch_Processing->isChecked(), row.batchChecked);
+    EXPECT_EQ(ui.pStackedWidgetViewerMode->currentIndex(), row.page);
+    EXPECT_EQ(m_window->BatchProcessingMode(), row.processingMode);
+    EXPECT_EQ(!ui.pGroupBoxBatchProcessing->isHidden(), row.batchBoxShown);
+    EXPECT_EQ(ui.pGroupBoxSelectImages->isHidden(), row.batchBoxShown);
+    EXPECT_EQ(ui.pLabelBatchProcessing->text().isEmpty(), row.mode == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ZiridaViewerProcessingMode,
+    ::testing::Values(ModeCase{"SingleImage", 0, 0, true, false, 0, 0, false},
+                      ModeCase{"Batch", 1, 1, false, true, 0, 1, true},
+                      ModeCase{"HotFolderPageKeepsTheMode", 2, 2, false, false, 1, 1, true},
+                      ModeCase{"OtherValueShowsTheViewer", 7, 0, true, false, 0, 1, true}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ZiridaViewerBatchTest, BatchFileFilterOffersImagesListsAndAllFiles) {
+    Build();
+    struct Row {
+        QStringList extensions;
+        QString filter;
+    };
+    const QString images = QStringLiteral(
+        "Image files (*.jpg *.jpeg *.tif *.tiff *.png);;Jpg files (*.jpg *.jpeg);;Tif files (*.tif *.tiff);;"
+        "Png files (*.png);;");
+    const std::vector<Row> rows{
+        {{}, QStringLiteral("All Files (*.*)")},
+        {{"jpg", "tif", "png", "txt", "lst"},
+         images + QStringLiteral("Image text files (*.txt *.lst);;All Files (*.*)")},
+        {{"jpg", "tif", "png"}, images + QStringLiteral("All Files (*.*)")},
+        {{"lst"}, QStringLiteral("Image text files (*.lst);;All Files (*.*)")},
+    };
+    for (const Row& row : rows) {
+        QString filter = QStringLiteral("stale");
+        m_window->GetBatchFileFilter(row.extensions, filter);
+        EXPECT_EQ(filter, row.filter) << row.extensions.join(',').toStdString();
+    }
+}
+
 }  // namespace
