@@ -22,6 +22,7 @@
 #include "viewer/config/viewer_settings.h"
 #include "viewer/driver/batch_processing.h"
 #include "viewer/driver/dlg_batch_proc_res.h"
+#include "viewer/driver/enhance.h"
 #include "viewer/panels/thumbnail_list_model.h"
 #include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/zirida_viewer.h"
@@ -393,6 +394,25 @@ TEST_F(ZiridaViewerBatchTest, BatchFileFilterOffersImagesListsAndAllFiles) {
         m_window->GetBatchFileFilter(row.extensions, filter);
         EXPECT_EQ(filter, row.filter) << row.extensions.join(',').toStdString();
     }
+}
+
+TEST_F(ZiridaViewerBatchTest, ParametersTheLibraryDoesNotTakeStopTheStart) {
+    Build();
+    // Without its instance the library refuses every parameter set.
+    m_window->Enhancer()->DeleteEnhancementObject();
+    m_window->SetProcessingMode(1);
+    m_window->UpdateControls();
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    m_window->form().pButtonBatchProcessing->click();
+    QTest::qWait(50);
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(1).startsWith(QStringLiteral("Start BatchProcessing: ")))
+        << m_answerer.MessageBoxTexts().at(1).toStdString();
+    // No file dialog was opened and no run started.
+    EXPECT_TRUE(m_answerer.Unexpected().isEmpty())
+        << m_answerer.Unexpected().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(m_window->BatchProcessingMode(), 1);
+    EXPECT_FALSE(m_window->BatchProcessing()->isRunning());
 }
 
 }  // namespace
