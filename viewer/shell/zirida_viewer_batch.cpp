@@ -17,6 +17,7 @@
 #include "viewer/driver/enhance.h"
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/image_list_file.h"
 #include "viewer/shell/zirida_viewer.h"
 
@@ -153,6 +154,9 @@ void ZiridaViewer::StartBatch() {
 
     processingMode = 2;
     UpdateControls();
+    thumbnails->clearThumbnails();
+    thumbnails->setImageFolder(QString(), imageList.isEmpty() ? QString() : imageList.first(), imageList,
+                               false);
     // The previous run has sent its last report, but its thread may not
     // have returned yet; starting a thread that still runs does nothing.
     batchProcessing->wait();
