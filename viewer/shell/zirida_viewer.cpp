@@ -126,6 +126,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
+    ConnectViewPanels();
 }
 
 ZiridaViewer::~ZiridaViewer() {
@@ -300,6 +301,7 @@ void ZiridaViewer::SetLanguage(int language) {
 
     CTexts::retranslate();
     SetTabButtonTexts();
+    RetranslateViewPanels();
     ui.retranslateUi(this);
     ClearImageInfo();
 }
@@ -310,6 +312,7 @@ void ZiridaViewer::ClearImageInfo() {
                           ui.pLabelEnhancedImageOfImage, ui.pLabelImageOfImage, ui.pLabelBatchProcessing,
                           ui.pLabelBatchProcessingNrFailed, ui.pLabelImageVersion, ui.pLabelDisplayModeInfo})
         label->clear();
+    ClearViewPanelTexts();
 }
 
 QString ZiridaViewer::AboutText() const {

@@ -12,6 +12,7 @@
 #include <QTranslator>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "ui_zirida_viewer.h"
 #include "viewer/config/tab_item.h"
@@ -276,6 +277,17 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+    // Navigator and display-mode panels
+    void on_DisplayModeChanged();
+    void on_DisplayCurtainFractionChanged();
+    void on_DisplayImageIn1To1Mode();
+    void on_DisplayImageInFillMode();
+    void on_DisplayImageInFitMode();
+    void on_DisplayImageInFactorMode(double factor);
+    void on_ToggleAlphaModeDisplay();
+    void on_HorizontalSliderMoved(int position);
+    void on_VerticalSliderMoved(int position);
+    void on_ImageNavigatorRubberBandMoved(QPoint rubberBandPos, QSize dispImageSize);
 
   private:
     void AskLanguage();
@@ -355,4 +367,21 @@ class ZiridaViewer : public QMainWindow {
     void ConnectEnhancing();
     // Warning box of the red-eye mode with the driver's texts.
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
+    // Navigator, display-mode and information panels
+    void ConnectViewPanels();
+    // Applies to the left and then the right copy of a panel.
+    void ForEachNavigatorPanel(const std::function<void(CWidgetImageNavigator&)>& apply);
+    void ForEachDisplayModePanel(const std::function<void(CWidgetDisplayMode&)>& apply);
+    void ForEachOriginalInfoPanel(const std::function<void(CWidgetOriginalImageInfo&)>& apply);
+    void ForEachEnhancementResultsPanel(const std::function<void(CWidgetEnhancementResults&)>& apply);
+    void ForEachProcessInfoPanel(const std::function<void(CWidgetProcessInfo&)>& apply);
+    // Re-translates every copy of these panels.
+    void RetranslateViewPanels();
+    // Empties the information panels' texts.
+    void ClearViewPanelTexts();
+    // Redisplay, control update and repaint after a display-mode change.
+    void RedisplayStep();
+    // Switches to a zoom mode (factor only for the factor mode) and shows
+    // the image in it; nothing when that mode is already on.
+    void ZoomStep(int mode, double factor);
 };

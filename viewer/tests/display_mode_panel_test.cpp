@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QSignalSpy>
 #include <QSlider>
+#include <ostream>
 #include <string>
 
 #include "support/panel_test_window.h"
@@ -51,6 +52,9 @@ struct SliderCase {
     int position;
     double fraction;
 };
+
+// Rows print as their names in failure messages.
+void PrintTo(const SliderCase& row, std::ostream* out) { *out << row.name; }
 
 class SliderToFraction : public DisplayModePanelTest, public ::testing::WithParamInterface<SliderCase> {};
 
@@ -96,6 +100,8 @@ struct ModeCase {
     bool sliderShown;
     int comboIndex;
 };
+
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << row.name; }
 
 class DisplayModeControls : public DisplayModePanelTest, public ::testing::WithParamInterface<ModeCase> {};
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <ostream>
 #include <string>
 
 #include "support/image_record_holder.h"
@@ -38,6 +39,9 @@ struct PercentageCase {
     bool accepted;
     double factor;
 };
+
+// Rows print as their names in failure messages.
+void PrintTo(const PercentageCase& row, std::ostream* out) { *out << row.name; }
 
 class NavigatorPercentage : public NavigatorPanelTest,
                             public ::testing::WithParamInterface<PercentageCase> {};
@@ -86,6 +90,8 @@ struct ButtonCase {
     const char* button;
     void (CWidgetImageNavigator::*signal)();
 };
+
+void PrintTo(const ButtonCase& row, std::ostream* out) { *out << row.name; }
 
 class NavigatorButton : public NavigatorPanelTest, public ::testing::WithParamInterface<ButtonCase> {};
 
