@@ -12,6 +12,7 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-dnn-dev
   libssl-dev libcrypto++-dev
   qtbase5-dev qttools5-dev qttools5-dev-tools
+  qt5-image-formats-plugins
   imagemagick
   xvfb xauth
 )

@@ -23,6 +23,8 @@
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
+#include "viewer/panels/widget_enhancement_parameters.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/shell/texts.h"
 
 // Resources of a static library are registered by name before first use;
@@ -121,15 +123,21 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     UpdateRightTabFrames();
     ClearImageInfo();
     UpdateBarVisibility();
+    UpdateControls();
 
     showMaximized();
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
+    ConnectEnhancementParameters();
+    ConnectCorrectionPanels();
+    ConnectThumbnails();
+    ConnectBatch();
     ConnectViewPanels();
 }
 
 ZiridaViewer::~ZiridaViewer() {
+    DeleteBatchProcessing();
     // The driver leaves its library instance and pixel memory to its owner;
     // both calls do nothing after the close event has run them.
     if (enhance != nullptr) {
@@ -301,6 +309,8 @@ void ZiridaViewer::SetLanguage(int language) {
 
     CTexts::retranslate();
     SetTabButtonTexts();
+    enhancementParameters->retranslate();
+    RetranslateCorrectionPanels();
     RetranslateViewPanels();
     ui.retranslateUi(this);
     ClearImageInfo();
@@ -322,8 +332,12 @@ QString ZiridaViewer::AboutText() const {
 
 void ZiridaViewer::closeEvent(QCloseEvent* event) {
     closing = true;
+    thumbnails->clearThumbnails();
+    StopBatchAndWait();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();
-    settings.writeSettings();
+    // The settings, the one-time manual-correction notice and the last
+    // parameter set; written also when no image was opened.
+    SaveSettings();
     event->accept();
 }

@@ -30,6 +30,7 @@ class QHBoxLayout;
 class QPushButton;
 class QSpacerItem;
 class QVBoxLayout;
+class CBatchProcessing;
 class CEnhance;
 class CImageLabel;
 class CVisibleImage;
@@ -199,7 +200,8 @@ class ZiridaViewer : public QMainWindow {
     // Screen rectangle of the image label to a region of image (the
     // original when null): centre, size (0 x 0 for a click) and the bounds,
     // clamped to the image, in the crop fields.
-    void GetImageRegion(QRect screenRect, AV_ProcessOptions& region, const AV_Image* image = nullptr);
+    // False, and the region unchanged, while nothing has been displayed.
+    bool GetImageRegion(QRect screenRect, AV_ProcessOptions& region, const AV_Image* image = nullptr);
     void StartInteractiveRER();
     // One region while the mode is on; regionKind 1 undoes the last one.
     void DoInteractiveRER(QRect screenRect, int regionKind);
@@ -208,10 +210,29 @@ class ZiridaViewer : public QMainWindow {
     int32_t VersionCounter() const { return versionCounter; }
     int32_t ShownVersion() const { return shownVersion; }
     int32_t RerActive() const { return rerActive; }
+    CEnhance* Enhancer() const { return enhance; }
+    // Thumbnail strip
+    CWidgetImageThumbnails* Thumbnails() const { return thumbnails; }
+
+    // Manual-corrections and resize/crop panels
+    // Both copies of each panel, left column first.
+    std::array<CWidgetManualCorrections*, 2> ManCorrPanels() const;
+    std::array<CWidgetResizeCropping*, 2> ResizeCropPanels() const;
 
     // Navigator, display-mode and information panels
     int32_t ProcessingMode() const { return processingMode; }
-    CEnhance* Enhancer() const { return enhance; }
+    // Batch processing: processing modes, batch start and stop.
+    // Mode 0 single image, 1 batch, 2 the hot-folder page.
+    void SetProcessingMode(int mode);
+    void StartBatch();
+    void StopBatch();
+    bool SelectBatchFiles(const QString& caption, const QStringList& extensions, QString& folder,
+                          QStringList& files);
+    void GetBatchFileFilter(const QStringList& extensions, QString& filter);
+    void SetBatchButtonText(int mode);
+    CBatchProcessing* BatchProcessing() const { return batchProcessing; }
+    int32_t BatchProcessingMode() const { return processingMode; }
+    const QStringList& BatchImageList() const { return imageList; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -277,6 +298,17 @@ class ZiridaViewer : public QMainWindow {
     void on_RubberBandDrawn(QRect rect);
     void on_RightMouseClickOnImage(QRect rect);
     void on_LeftMouseClickOnImage(QMouseEvent* event);
+    // Thumbnail strip
+    void on_ImageThumbnailsOpenImage(QString rImageFilename);
+
+    // Manual-corrections and resize/crop panels
+    void on_ResizeCroppingItemChanged();
+    void on_SelectCroppingAreaClicked();
+    void on_ManualCorrectionChanged();
+    void on_ManualCorrectionEnhance();
+    // Batch processing.
+    void on_pButtonBatchProcessing_clicked();
+    void on_BatchProcessingState(int runningState, int imageCount, int nrImages, QString errMsg);
     // Navigator and display-mode panels
     void on_DisplayModeChanged();
     void on_DisplayCurtainFractionChanged();
@@ -367,6 +399,29 @@ class ZiridaViewer : public QMainWindow {
     void ConnectEnhancing();
     // Warning box of the red-eye mode with the driver's texts.
     void ReportRerError(const QString& title, const QString& detail, const QString& hint);
+    // The mailto: address with subject and body of a support request.
+    QString SupportMailText() const;
+    // Enhancement-parameters panel: edits the parameter sets, reads the state that enables its controls.
+    friend class CWidgetEnhancementParameters;
+    void ConnectEnhancementParameters();
+    // Manual-corrections and resize/crop panels: they read and write the
+    // current parameter set and the working state of the window directly;
+    // their tests set that state up.
+    friend class CWidgetManualCorrections;
+    friend class CWidgetResizeCropping;
+    friend class CorrectionPanelsTest;
+    void ConnectCorrectionPanels();
+    void RetranslateCorrectionPanels();
+    // Thumbnail strip
+    void ConnectThumbnails();
+    // Batch processing: the worker and its access to this window. The
+    // worker is stopped and joined before the image data goes.
+    class BatchHost;
+    void ConnectBatch();
+    void StopBatchAndWait();
+    void DeleteBatchProcessing();
+    BatchHost* batchHost = nullptr;
+    CBatchProcessing* batchProcessing = nullptr;
     // Navigator, display-mode and information panels
     void ConnectViewPanels();
     // Applies to the left and then the right copy of a panel.

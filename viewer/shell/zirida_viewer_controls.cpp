@@ -7,10 +7,13 @@
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/widget_display_mode.h"
+#include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/panels/widget_enhancement_results.h"
 #include "viewer/panels/widget_image_navigator.h"
+#include "viewer/panels/widget_manual_corrections.h"
 #include "viewer/panels/widget_original_image_info.h"
 #include "viewer/panels/widget_process_info.h"
+#include "viewer/panels/widget_resize_cropping.h"
 #include "viewer/shell/zirida_viewer.h"
 
 void ZiridaViewer::UpdateControls() {
@@ -20,8 +23,7 @@ void ZiridaViewer::UpdateControls() {
     const bool rer = rerActive != 0;
     const bool original = showOriginal != 0;
 
-    // The enhancement-parameters panel shows parameterSet once it offers a
-    // refresh of its own.
+    enhancementParameters->updateControls(parameterSet);
     UpdateResizeCropPanels();
     UpdateDisplayModePanels();
     UpdateNavigatorPanels();
@@ -80,8 +82,12 @@ void ZiridaViewer::UpdateDisplayModePanels() {
 void ZiridaViewer::UpdateNavigatorPanels() {
     ForEachNavigatorPanel([](CWidgetImageNavigator& panel) { panel.updateControls(); });
 }
-void ZiridaViewer::UpdateManCorrPanels() {}
-void ZiridaViewer::UpdateResizeCropPanels() {}
+void ZiridaViewer::UpdateManCorrPanels() {
+    for (CWidgetManualCorrections* panel : ManCorrPanels()) panel->updateControls();
+}
+void ZiridaViewer::UpdateResizeCropPanels() {
+    for (CWidgetResizeCropping* panel : ResizeCropPanels()) panel->updateControls();
+}
 
 void ZiridaViewer::ShowDirectoryPosition(int index, int count) {
     ui.pLabelImageOfImage->setText(count > 0 ? QStringLiteral("%1/%2").arg(index + 1).arg(count)

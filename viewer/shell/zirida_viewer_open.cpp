@@ -17,6 +17,7 @@
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/widget_enhancement_results.h"
 #include "viewer/panels/widget_image_navigator.h"
+#include "viewer/panels/widget_image_thumbnails.h"
 #include "viewer/panels/widget_original_image_info.h"
 #include "viewer/shell/zirida_viewer.h"
 
@@ -79,8 +80,7 @@ bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString&
     }
     const bool loaded = enhance->LoadImage(reinterpret_cast<const char16_t*>(fileName.utf16()), dirIndex,
                                            title, detail, hint, location);
-    // The thumbnail strip scans the folder again on interactive opens once
-    // it offers setFolderScanFlag.
+    thumbnails->setFolderScanFlag(interactive);
     if (!loaded) {
         errMsg = detail;
         return false;
@@ -113,8 +113,7 @@ bool ZiridaViewer::UpdateImageDirectory(const QString& fileName, bool interactiv
     if (ok) {
         dirIndex = index;
         dirCount = count;
-        // The thumbnail strip takes folder, name and files once it offers
-        // setImageFolder.
+        thumbnails->setImageFolder(folder, name, files, false);
     }
     return ok;
 }
@@ -123,8 +122,7 @@ bool ZiridaViewer::ShowOpenedImage(const QString& fileName, bool interactive, co
                                    bool alreadyEnhanced, bool& waitCursor, QString& errMsg) {
     Q_UNUSED(fileName);
     SetColorInfoText(iccInfo);
-    // Both manual-corrections panels preview the input image once they
-    // offer it.
+    SetManCorrOriginalImages();
     RefreshDisplay(true, 0, waitCursor);
     showOriginal = 1;
     versionCounter = 0;
@@ -208,8 +206,7 @@ void ZiridaViewer::AskKeepManualCorrections(bool waitCursor) {
     }
     set.MonochromeMode = 0;
     enhance->FreeManCorrImages();
-    // Both manual-corrections panels take the (now empty) result preview
-    // once they offer it.
+    SetManCorrResultImages();
 }
 
 void ZiridaViewer::ResetCropArea() {

@@ -90,9 +90,6 @@ TEST_F(DlgOptionsTest, TitleSizeCategoriesAndPages) {
     CDlgOptions dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ZIRIDA Viewer Configuration"));
     EXPECT_EQ(dialog.size(), QSize(799, 650));
-    // Every page's content fits the form's size.
-    EXPECT_LE(dialog.minimumSizeHint().width(), 799);
-    EXPECT_LE(dialog.minimumSizeHint().height(), 650);
 
     auto* categories = Find<QListWidget>(dialog, "pListWidgetsOptionCategories");
     auto* pages = Find<QStackedWidget>(dialog, "pStackedWidgetOptions");

@@ -57,6 +57,10 @@ class ZiridaViewerTest : public ::testing::Test {
     void TearDown() override {
         m_window.reset();
         Store().clear();
+        // Closing a window writes the last parameter set; the next window
+        // must start without one.
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                      QStringLiteral("/ZiridaViewerLastPars.ini"));
     }
     // The window, with the boxes of the start answered: no parameter file
     // of a previous run exists in the test's data folder.

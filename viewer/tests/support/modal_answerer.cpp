@@ -36,13 +36,21 @@ void ModalAnswerer::CancelFileDialog() {
     m_answers.push_back({Answer::Cancel, QMessageBox::NoButton, QString()});
 }
 
+void ModalAnswerer::AnswerDialog(std::function<void(QDialog*)> answer) {
+    m_answers.push_back({Answer::Dialog, QMessageBox::NoButton, QString(), std::move(answer)});
+}
+
 void ModalAnswerer::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible()) return;
     auto* box = qobject_cast<QMessageBox*>(modal);
     auto* files = qobject_cast<QFileDialog*>(modal);
-    const bool fits = !m_answers.empty() && ((box != nullptr && m_answers.front().kind == Answer::Box) ||
-                                             (files != nullptr && m_answers.front().kind != Answer::Box));
+    auto* other = box == nullptr && files == nullptr ? qobject_cast<QDialog*>(modal) : nullptr;
+    const bool fits =
+        !m_answers.empty() && ((box != nullptr && m_answers.front().kind == Answer::Box) ||
+                               (files != nullptr && (m_answers.front().kind == Answer::File ||
+                                                     m_answers.front().kind == Answer::Cancel)) ||
+                               (other != nullptr && m_answers.front().kind == Answer::Dialog));
     if (!fits) {
         m_unexpected << QString::fromLatin1(modal->metaObject()->className());
         if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -53,6 +61,10 @@ void ModalAnswerer::Poll() {
     }
     const Answer answer = m_answers.front();
     m_answers.pop_front();
+    if (other != nullptr) {
+        answer.dialog(other);
+        return;
+    }
     if (box != nullptr) {
         m_texts << box->windowTitle() + QStringLiteral(": ") + box->text();
         QStringList buttons;

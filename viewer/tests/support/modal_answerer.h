@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <functional>
+
+class QDialog;
 
 namespace viewer_testing {
 
@@ -31,6 +34,9 @@ class ModalAnswerer : public QObject {
     void AnswerFileDialog(const QString& path);
     // The next file dialog is cancelled.
     void CancelFileDialog();
+    // The next modal dialog that is neither a message box nor a file
+    // dialog is handed to answer, which reads it and closes it.
+    void AnswerDialog(std::function<void(QDialog*)> answer);
 
     // Title and text of every message box answered, in order.
     const QStringList& MessageBoxTexts() const { return m_texts; }
@@ -44,10 +50,11 @@ class ModalAnswerer : public QObject {
 
   private:
     struct Answer {
-        enum Kind { Box, File, Cancel } kind;
+        enum Kind { Box, File, Cancel, Dialog } kind;
         QMessageBox::StandardButton button;
         // The path for a file dialog, or the button text for a box.
         QString path;
+        std::function<void(QDialog*)> dialog = nullptr;
     };
     void Poll();
 
