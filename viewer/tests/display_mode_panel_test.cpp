@@ -124,6 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"RedEyes", 6, false, -1}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DisplayModePanelTest, BatchModeDisablesTheWholeGroup) {
+    auto* group = Panel().findChild<QGroupBox*>(QStringLiteral("pGroupBoxDisplayModeParameters"));
+    m_window->SetProcessingMode(1);
+    Panel().updateControls();
+    EXPECT_FALSE(group->isEnabled());
+    m_window->SetProcessingMode(0);
+    Panel().updateControls();
+    EXPECT_TRUE(group->isEnabled());
+}
+
 TEST_F(DisplayModePanelTest, UnchangedValuesEmitNothing) {
     Settings().displaymode = 3;
     Settings().resizeCroppingState.curtainFraction = 0.25;

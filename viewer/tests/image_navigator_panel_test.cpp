@@ -144,6 +144,40 @@ TEST_F(NavigatorPanelTest, AlphaSwitchIsHiddenWithoutAnAlphaChannel) {
         EXPECT_TRUE(Child<QPushButton>(name)->isEnabled()) << name;
 }
 
+struct ControlsCase {
+    const char* name;
+    int processingMode;
+    int alphaMode;
+    bool zoomEnabled;
+    bool alphaShown;
+    bool alphaEnabled;
+};
+void PrintTo(const ControlsCase& row, std::ostream* out) { *out << row.name; }
+
+class NavigatorControls : public NavigatorPanelTest, public ::testing::WithParamInterface<ControlsCase> {};
+
+TEST_P(NavigatorControls, FollowProcessingAndAlphaDisplayMode) {
+    const ControlsCase& row = GetParam();
+    m_window->SetProcessingMode(row.processingMode);
+    Panel().setAlphaDisplayMode(row.alphaMode);
+    for (const char* name : {"pButton1To1", "pButtonFill", "pButtonFit"})
+        EXPECT_EQ(Child<QPushButton>(name)->isEnabled(), row.zoomEnabled) << name;
+    auto* alpha = Child<QPushButton>("pButtonAlphaDisp");
+    EXPECT_EQ(!alpha->isHidden(), row.alphaShown);
+    if (row.alphaShown) {
+        EXPECT_EQ(alpha->isEnabled(), row.alphaEnabled);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, NavigatorControls,
+                         ::testing::Values(ControlsCase{"SingleWithAlpha", 0, 1, true, true, true},
+                                           ControlsCase{"SingleWithoutAlpha", 0, -1, true, false, false},
+                                           ControlsCase{"BatchWithAlpha", 1, 0, false, true, false},
+                                           ControlsCase{"BatchWithoutAlpha", 1, -1, false, false, false}),
+                         [](const ::testing::TestParamInfo<ControlsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(NavigatorPanelTest, ScalesTheDisplayCopyIntoTheNavigatorRecord) {
     auto* label = Child<CImageNavigatorLabel>("pLabelImageNavigator");
     label->resize(200, 200);
