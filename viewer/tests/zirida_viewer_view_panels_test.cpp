@@ -35,7 +35,7 @@ using viewer_testing::PanelTestWindow;
 class ViewPanelsTest : public ::testing::Test {
   protected:
     // Writes a PNG of the size (with an alpha channel when asked) and opens
-    // it in the window.
+    // it through the window's open button.
     void Open(int width, int height, bool alpha) {
         ASSERT_TRUE(m_folder.isValid());
         QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -43,10 +43,12 @@ class ViewPanelsTest : public ::testing::Test {
         const QString path = m_folder.filePath(QStringLiteral("photo.png"));
         ASSERT_TRUE(image.save(path, "PNG"));
         viewer_testing::ModalAnswerer answerer;
-        QString error;
-        ASSERT_TRUE(m_window->OpenImage(path, error)) << error.toStdString();
+        answerer.AnswerFileDialog(path);
+        m_window->form().pButtonOpenImage->click();
         EXPECT_TRUE(answerer.Unexpected().isEmpty())
             << answerer.Unexpected().join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(answerer.Pending(), 0u);
+        ASSERT_FALSE(m_window->form().pLabelImageInfo->text().isEmpty()) << "the image did not open";
         Redisplayed();
     }
     // Whether the view was composed since the last call: every composition
