@@ -85,7 +85,10 @@ void ZiridaViewer::on_pButtonEnhance_clicked() {
     SaveSettings();
 }
 
-void ZiridaViewer::on_actionBatch_Processing_triggered() { UpdateControls(); }
+void ZiridaViewer::on_actionBatch_Processing_triggered() {
+    SetProcessingMode(1);
+    UpdateControls();
+}
 
 void ZiridaViewer::on_actionSingle_Image_Processing_triggered() {
     on_pButtonLeaveSorvane_clicked();

@@ -85,8 +85,9 @@ bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString&
         errMsg = detail;
         return false;
     }
-    if (!enhance->ApplyIccInputProfile(alreadyEnhanced, iccInfo, title, detail, hint, location) ||
-        !title.isEmpty())
+    // A failed conversion is reported; the image stays loaded, unconverted.
+    enhance->ApplyIccInputProfile(alreadyEnhanced, iccInfo, title, detail, hint, location);
+    if (!title.isEmpty())
         errMsg = ReportError(interactive, tr("Open Image"), QMessageBox::Warning, title, detail, hint,
                              location, waitCursor);
     imageState = 1;
@@ -354,8 +355,8 @@ void ZiridaViewer::on_pButtonPreviousImage_clicked() {
 }
 
 void ZiridaViewer::on_actionOpen_Image_triggered() {
-    // In batch mode the action starts the batch through the batch button's
-    // slot, which the batch flow provides.
-    if (settings.mode != 0) return;
-    on_pButtonOpenImage_clicked();
+    if (settings.mode != 0)
+        on_pButtonBatchProcessing_clicked();
+    else
+        on_pButtonOpenImage_clicked();
 }

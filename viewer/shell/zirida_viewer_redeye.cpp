@@ -75,6 +75,7 @@ void ZiridaViewer::StartInteractiveRER() {
     }
 
     if (ok) {
+        cropSelectionActive = 0;
         RefreshDisplay(false, slot, waitCursor);
         shownVersion = versionCounter;
         imageState = 2;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -410,5 +411,44 @@ TEST_F(ZiridaViewerEnhancingTest, FlashThatDidNotFireIsAskedAboutAndNoAbortsTheS
               QStringLiteral("Starting RedEye Reduction mode FAILED"));
     EXPECT_EQ(m_window->form().pButtonInteractiveRER->text(), QStringLiteral("Start RER"));
 }
+
+// The options dialog: accepted, its save settings reach the parameter set
+// and the last-parameters file is written; cancelled, nothing changes.
+struct OptionsCase {
+    const char* name;
+    bool accept;
+};
+
+class ZiridaViewerOptionsTest : public ZiridaViewerEnhancingTest,
+                                public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(ZiridaViewerOptionsTest, OptionsReachTheParameterSet) {
+    const OptionsCase& c = GetParam();
+    Build();
+    QFile::remove(LastParFile());
+    const int setBefore = m_window->ParameterSet().JpegComprQuality;
+    const int settingsBefore = m_window->viewerSettings().saveOptions.jpegQuality;
+    ASSERT_NE(setBefore, 80);
+    m_answerer.AnswerDialog([&c](QDialog* dialog) {
+        auto* quality = dialog->findChild<QLineEdit*>(QStringLiteral("pLineEditJpegComprQuality"));
+        ASSERT_NE(quality, nullptr);
+        quality->setText(QStringLiteral("80"));
+        if (c.accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    m_window->form().actionSettings->trigger();
+    EXPECT_EQ(m_answerer.Pending(), 0u);
+    EXPECT_EQ(m_window->ParameterSet().JpegComprQuality, c.accept ? 80 : setBefore);
+    EXPECT_EQ(m_window->viewerSettings().saveOptions.jpegQuality, c.accept ? 80 : settingsBefore);
+    EXPECT_EQ(QFileInfo::exists(LastParFile()), c.accept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZiridaViewerOptionsTest,
+                         ::testing::Values(OptionsCase{"Accepted", true}, OptionsCase{"Cancelled", false}),
+                         [](const ::testing::TestParamInfo<OptionsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

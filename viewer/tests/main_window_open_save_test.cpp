@@ -1,0 +1,524 @@
+// The main window's work flows driven through the real window: opening
+// photos of a folder (position, size text, metadata tool tip, control
+// states), an already-enhanced file, the save-name rule, the open dialogs'
+// filters, the display modes' preconditions and captions, and saving the
+// shown version beside the original.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+#include "support/modal_answerer.h"
+#include "testing/shared_data.h"
+#include "viewer/config/viewer_settings.h"
+#include "viewer/panels/image_label.h"
+#include "viewer/shell/zirida_viewer.h"
+
+namespace {
+
+using viewer_testing::ModalAnswerer;
+
+QString PhotosDir() {
+    const std::string shared = testing_support::SharedDir();
+    return shared.empty() ? QString() : QString::fromStdString(shared) + QStringLiteral("/testdata/photos");
+}
+
+// A small JPEG written by Qt; with a mark the file carries a comment
+// segment right after its start marker, as the viewer's own saves do.
+void WriteJpeg(const QString& path, int width, int height, const QByteArray& comment = QByteArray()) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 4 % 256, y * 4 % 256, 96));
+    ASSERT_TRUE(image.save(path, "JPG"));
+    if (comment.isEmpty()) return;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int length = comment.size() + 2;
+    QByteArray segment("\xFF\xFE", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(comment);
+    bytes.insert(2, segment);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class MainWindowFlowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QSettings store(CViewerSettings::kOrganisation, CViewerSettings::kApplication);
+        store.clear();
+        // A stored language: no first-start question.
+        store.setValue(QStringLiteral("language"), 0);
+        store.sync();
+        // The window's data folder; no parameter file of an earlier window
+        // of this test program remains.
+        QCoreApplication::setApplicationName(QStringLiteral("ZiridaViewer"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Arvelle"));
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                      QStringLiteral("/ZiridaViewerLastPars.ini"));
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override {
+        m_window.reset();
+        QSettings(CViewerSettings::kOrganisation, CViewerSettings::kApplication).clear();
+    }
+
+    // The window; the start reports the missing parameter file.
+    void Build() {
+        m_answerer.AnswerMessageBox(QMessageBox::Ok);
+        m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
+        ASSERT_EQ(m_answerer.Pending(), 0u);
+        m_window->viewerSettings().imagesPath = m_dir.path();
+    }
+    const Ui::ZiridaViewerClass& ui() const { return m_window->form(); }
+    QString PathOf(const QString& name) const { return m_dir.path() + QStringLiteral("/") + name; }
+    // Opens through the open button and its dialog.
+    void OpenThroughDialog(const QString& path) {
+        m_answerer.AnswerFileDialog(path);
+        ui().pButtonOpenImage->click();
+    }
+    void ExpectNoUnexpectedBoxes() const {
+        EXPECT_TRUE(m_answerer.Unexpected().isEmpty())
+            << m_answerer.Unexpected().join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(m_answerer.Pending(), 0u);
+    }
+
+    QTemporaryDir m_dir;
+    ModalAnswerer m_answerer;
+    std::unique_ptr<ZiridaViewer> m_window;
+};
+
+TEST_F(MainWindowFlowTest, WithoutAnImageOnlyOpeningIsOffered) {
+    Build();
+    m_window->UpdateControls();
+    EXPECT_TRUE(ui().pButtonOpenImage->isEnabled());
+    EXPECT_TRUE(ui().actionOpen_Image->isEnabled());
+    for (QWidget* button :
+         {static_cast<QWidget*>(ui().pButtonEnhance), static_cast<QWidget*>(ui().pButtonSave),
+          static_cast<QWidget*>(ui().pButtonInteractiveRER), static_cast<QWidget*>(ui().pButtonShowOriginal),
+          static_cast<QWidget*>(ui().pButtonShowPrevious), static_cast<QWidget*>(ui().pButtonShowNext),
+          static_cast<QWidget*>(ui().pButtonNextImage), static_cast<QWidget*>(ui().pButtonPreviousImage)})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("0/0"));
+    EXPECT_EQ(ui().pLabelEnhancedImageOfImage->text(), QStringLiteral("0/0"));
+    EXPECT_EQ(ui().pButtonShowOriginal->text(), QStringLiteral("Show Enhanced"));
+    EXPECT_EQ(ui().pButtonBatchProcessing->text(), QStringLiteral("Select Images......"));
+    EXPECT_EQ(ui().pButtonInteractiveRER->text(), QStringLiteral("Start RER"));
+    ExpectNoUnexpectedBoxes();
+}
+
+TEST_F(MainWindowFlowTest, OpeningTheFirstOfFivePhotosShowsItsPositionSizeAndFacts) {
+    const QString photos = PhotosDir();
+    if (photos.isEmpty() || !QFileInfo::exists(photos + QStringLiteral("/path-forest.jpg")) ||
+        !QFileInfo::exists(photos + QStringLiteral("/astronaut.png")))
+        GTEST_SKIP() << "shared test photos not found (set ZIRIDA_SHARED_DIR)";
+    // Five photos of one folder, listed by name.
+    const std::pair<const char*, const char*> copies[] = {
+        {"a_forest.jpg", "path-forest.jpg"}, {"b_astronaut.png", "astronaut.png"},
+        {"c_forest.jpg", "path-forest.jpg"}, {"d_astronaut.png", "astronaut.png"},
+        {"e_forest.jpg", "path-forest.jpg"},
+    };
+    for (const auto& [name, source] : copies)
+        ASSERT_TRUE(
+            QFile::copy(photos + QStringLiteral("/") + QLatin1String(source), PathOf(QLatin1String(name))));
+    Build();
+
+    OpenThroughDialog(PathOf(QStringLiteral("a_forest.jpg")));
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("1/5"));
+    EXPECT_EQ(ui().pLabelEnhancedImageOfImage->text(), QStringLiteral("0/0"));
+    EXPECT_EQ(ui().pLabelImageInfo->text(), QStringLiteral("Size: 2560x1600 Pixel, 3.91 MPixel"));
+    EXPECT_EQ(ui().pLabelImageOrigFilename->text(), PathOf(QStringLiteral("a_forest.jpg")));
+    // The photo carries EXIF facts.
+    EXPECT_TRUE(
+        ui().pLabelImageOrigFilename->toolTip().startsWith(QStringLiteral("Available image metadata: \n")))
+        << ui().pLabelImageOrigFilename->toolTip().toStdString();
+    EXPECT_EQ(ui().pLabelImageVersion->text(), QStringLiteral("Original Image"));
+    EXPECT_TRUE(m_window->ImageLabel()->hasImage());
+    EXPECT_TRUE(ui().pLabelImageEnhanceSize->text().startsWith(QStringLiteral("Size: 2560x1600 Pixel")));
+    EXPECT_TRUE(ui().pLineEditDisplayPercentage->text().endsWith(QStringLiteral("%")));
+
+    const bool library = m_window->EnhancementAvailable();
+    EXPECT_TRUE(ui().pButtonNextImage->isEnabled());
+    EXPECT_FALSE(ui().pButtonPreviousImage->isEnabled());
+    EXPECT_EQ(ui().pButtonEnhance->isEnabled(), library);
+    EXPECT_EQ(ui().actionEnhance_Image->isEnabled(), library);
+    EXPECT_EQ(ui().pButtonInteractiveRER->isEnabled(), library);
+    EXPECT_FALSE(ui().pButtonSave->isEnabled());
+    EXPECT_FALSE(ui().actionSave_Image->isEnabled());
+    EXPECT_FALSE(ui().pButtonShowOriginal->isEnabled());
+    EXPECT_FALSE(ui().pButtonShowPrevious->isEnabled());
+    EXPECT_FALSE(ui().pButtonShowNext->isEnabled());
+    EXPECT_EQ(m_window->viewerSettings().imagesPath, m_dir.path());
+
+    // The next image of the folder, a PNG without EXIF facts.
+    ui().pButtonNextImage->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("2/5"));
+    EXPECT_EQ(ui().pLabelImageInfo->text(), QStringLiteral("Size: 512x512 Pixel, 0.25 MPixel"));
+    EXPECT_EQ(ui().pLabelImageOrigFilename->toolTip(), QStringLiteral("No Image metadata available"));
+    EXPECT_TRUE(ui().pButtonPreviousImage->isEnabled());
+    ui().pButtonPreviousImage->click();
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("1/5"));
+    ExpectNoUnexpectedBoxes();
+}
+
+class AlreadyEnhancedTest : public MainWindowFlowTest,
+                            public ::testing::WithParamInterface<QMessageBox::StandardButton> {};
+
+TEST_P(AlreadyEnhancedTest, AsksAndStillShowsTheImage) {
+    WriteJpeg(PathOf(QStringLiteral("marked.jpg")), 64, 48, QByteArrayLiteral("ZIRIDA V3 test"));
+    Build();
+    m_answerer.AnswerFileDialog(PathOf(QStringLiteral("marked.jpg")));
+    m_answerer.AnswerMessageBox(GetParam());
+    ui().pButtonOpenImage->click();
+    ExpectNoUnexpectedBoxes();
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(1).startsWith(
+        QStringLiteral("Open Image: This image appears to have been already enhanced by ZIRIDA!")))
+        << m_answerer.MessageBoxTexts().at(1).toStdString();
+    EXPECT_TRUE(m_window->ImageLabel()->hasImage());
+    EXPECT_EQ(ui().pLabelImageInfo->text(), QStringLiteral("Size: 64x48 Pixel, 0.00 MPixel"));
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("1/1"));
+    EXPECT_EQ(ui().pButtonEnhance->isEnabled(), m_window->EnhancementAvailable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AlreadyEnhancedTest, ::testing::Values(QMessageBox::Yes, QMessageBox::No),
+                         [](const ::testing::TestParamInfo<QMessageBox::StandardButton>& info) {
+                             return info.param == QMessageBox::Yes ? std::string("Yes") : std::string("No");
+                         });
+
+// The save name of an original under the save options. Batch rows decide
+// without a dialog; interactive rows accept the dialog with `chosen`.
+struct SaveNameRow {
+    const char* name;
+    const char* original;
+    const char* tag;
+    bool useSavePath;
+    bool batch;
+    // Interactive: the name typed into the save dialog (in the folder).
+    const char* chosen;
+    // A file of this name exists before the save-name step.
+    const char* existing;
+    // Expected: the name in the folder (or the save folder), or empty when
+    // the step refuses; then the message (batch text without the image
+    // path, or the box text).
+    const char* expected;
+    const char* message;
+};
+
+class SaveNameTest : public MainWindowFlowTest, public ::testing::WithParamInterface<SaveNameRow> {};
+
+TEST_P(SaveNameTest, FollowsTheOriginalsNameAndTheSaveOptions) {
+    const SaveNameRow& row = GetParam();
+    const QString original = PathOf(QLatin1String(row.original));
+    WriteJpeg(original, 16, 16);
+    QDir(m_dir.path()).mkdir(QStringLiteral("out"));
+    if (*row.existing != '\0') WriteJpeg(PathOf(QLatin1String(row.existing)), 8, 8);
+    Build();
+    OpenThroughDialog(original);
+    ASSERT_EQ(ui().pLabelImageOfImage->text().isEmpty(), false);
+    CSaveOptions& save = m_window->viewerSettings().saveOptions;
+    save.defaultextension = QLatin1String(row.tag);
+    save.usesavepath = row.useSavePath ? 1 : 0;
+    // The identical-name rows save into the image's folder spelt in upper
+    // case (a folder that does not exist here), the others into "out".
+    save.savepath = *row.tag == '\0' ? m_dir.path().toUpper() : PathOf(QStringLiteral("out"));
+
+    const QString expectedMessage = QString::fromUtf8(row.message).arg(original);
+    if (!row.batch) {
+        m_answerer.AnswerFileDialog(PathOf(QLatin1String(row.chosen)));
+        if (*row.expected == '\0') m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    }
+    QString saveName;
+    QString errMsg;
+    const bool ok = m_window->BuildSaveFileName(row.batch, saveName, errMsg);
+    ExpectNoUnexpectedBoxes();
+    if (*row.expected != '\0') {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(saveName, PathOf(QLatin1String(row.expected)));
+        EXPECT_TRUE(errMsg.isEmpty()) << errMsg.toStdString();
+    } else {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(saveName.isEmpty());
+        if (row.batch) {
+            EXPECT_EQ(errMsg, original + QStringLiteral(" : ") + expectedMessage);
+        } else {
+            EXPECT_TRUE(errMsg.isEmpty());
+            EXPECT_EQ(m_answerer.MessageBoxTexts().last(), QStringLiteral("Save Image: ") + expectedMessage);
+        }
+    }
+}
+
+const char kIdentical[] =
+    "Image will not be saved, as chosen filename \n%1\n is identical to original filename.\n Change default "
+    "extension or select different destination path.";
+
+// The same refusal as a batch text.
+const char kIdenticalBatch[] =
+    "Image will not be saved, as chosen filename \n%1\n is identical to original filename.\n Change default "
+    "extension or select different destination path. [BuildSaveFileName]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SaveNameTest,
+    ::testing::Values(SaveNameRow{"BaseNameUpToTheFirstDot", "photo.final.jpg", "_zirida", false, true, "",
+                                  "", "photo_zirida.final.jpg", ""},
+                      SaveNameRow{"TagCutAtItsDotKeepsTheType", "photo.jpg", "_zirida.png", false, true, "",
+                                  "", "photo_zirida.jpg", ""},
+                      SaveNameRow{"TagCannotLeaveTheFolder", "photo.jpg", "_z/../x", false, true, "", "",
+                                  "photo_z.jpg", ""},
+                      SaveNameRow{"SavePathReplacesTheFolder", "photo.jpg", "_zirida", true, true, "", "",
+                                  "out/photo_zirida.jpg", ""},
+                      SaveNameRow{"BatchKeepsAnExistingFile", "photo.jpg", "_zirida", false, true, "",
+                                  "photo_zirida.jpg", "",
+                                  "File already exists, it will not be overwritten. [BuildSaveFileName]"},
+                      SaveNameRow{"DialogChoiceIsTaken", "photo.jpg", "_zirida", false, false, "mine.jpg", "",
+                                  "mine.jpg", ""},
+                      // The save dialog has asked about replacing an existing file; a name
+                      // differing only in case reaches the check without that question.
+                      SaveNameRow{"OriginalNameIsRefusedInAnyCase", "photo.jpg", "", false, false,
+                                  "PHOTO.JPG", "", "", kIdentical},
+                      SaveNameRow{"BatchRefusesTheOriginalsName", "photo.jpg", "", true, true, "", "", "",
+                                  kIdenticalBatch}),
+    [](const ::testing::TestParamInfo<SaveNameRow>& info) { return std::string(info.param.name); });
+
+struct FilterRow {
+    const char* name;
+    QStringList extensions;
+    bool imageResult;
+    const char* imageFilter;
+    bool listResult;
+    const char* listFilter;
+};
+
+class FileFilterTest : public MainWindowFlowTest, public ::testing::WithParamInterface<FilterRow> {};
+
+TEST_P(FileFilterTest, ListsTheKnownTypesInListOrder) {
+    const FilterRow& row = GetParam();
+    Build();
+    QString images;
+    QString lists;
+    EXPECT_EQ(m_window->BuildImageFileFilter(row.extensions, images), row.imageResult);
+    EXPECT_EQ(images, QLatin1String(row.imageFilter));
+    EXPECT_EQ(m_window->BuildImageListFileFilter(row.extensions, lists), row.listResult);
+    EXPECT_EQ(lists, QLatin1String(row.listFilter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileFilterTest,
+    ::testing::Values(
+        FilterRow{"OpenDialogTypes",
+                  {"jpg", "tif", "png"},
+                  true,
+                  "Image files (*.jpg *.jpeg *.tif *.tiff *.png);;Jpg files (*.jpg *.jpeg);;Tif files (*.tif "
+                  "*.tiff);;Png files (*.png);;",
+                  false,
+                  ""},
+        FilterRow{"BatchTypes",
+                  {"jpg", "tif", "png", "txt", "lst"},
+                  true,
+                  "Image files (*.jpg *.jpeg *.tif *.tiff *.png);;Jpg files (*.jpg *.jpeg);;Tif files (*.tif "
+                  "*.tiff);;Png files (*.png);;",
+                  true,
+                  "Image text files (*.txt *.lst);;"},
+        FilterRow{"NoKnownType", {"gif", "JPG"}, false, "", false, ""}),
+    [](const ::testing::TestParamInfo<FilterRow>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowFlowTest, SupportedImageFilesByTheirSuffix) {
+    Build();
+    const QStringList types{QStringLiteral("jpg"), QStringLiteral("tif"), QStringLiteral("png")};
+    for (const char* suffix : {"jpg", "JPEG", "tif", "TIFF", "png"})
+        EXPECT_TRUE(m_window->IsSupportedImageFile(types, QLatin1String(suffix))) << suffix;
+    for (const char* suffix : {"bmp", "gif", "", "jp"})
+        EXPECT_FALSE(m_window->IsSupportedImageFile(types, QLatin1String(suffix))) << suffix;
+}
+
+// A drop of file URLs on the window, as a desktop would deliver it.
+void DropFiles(QWidget* window, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}
+
+TEST_F(MainWindowFlowTest, DroppingOpensTheFirstFileOfASupportedType) {
+    WriteJpeg(PathOf(QStringLiteral("a.jpg")), 32, 24);
+    WriteJpeg(PathOf(QStringLiteral("b.jpg")), 40, 30);
+    QFile bitmap(PathOf(QStringLiteral("c.bmp")));
+    ASSERT_TRUE(bitmap.open(QIODevice::WriteOnly));
+    bitmap.close();
+    Build();
+
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    DropFiles(m_window.get(), {PathOf(QStringLiteral("c.bmp")), PathOf(QStringLiteral("a.jpg"))});
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(m_answerer.MessageBoxTexts().last(),
+              QStringLiteral("Open Image: Not supported image format, image cannot be opened"));
+    EXPECT_FALSE(m_window->ImageLabel()->hasImage());
+
+    DropFiles(m_window.get(), {PathOf(QStringLiteral("b.jpg")), PathOf(QStringLiteral("a.jpg"))});
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(ui().pLabelImageInfo->text(), QStringLiteral("Size: 40x30 Pixel, 0.00 MPixel"));
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("2/2"));
+}
+
+TEST_F(MainWindowFlowTest, TheDifferenceOfAnImageWithItselfIsMidGrey) {
+    WriteJpeg(PathOf(QStringLiteral("photo.jpg")), 96, 64);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    // Every correction off: the version holds the original's pixels.
+    AV_EnhanceParFile set = m_window->ParameterSet();
+    AV_EnhancePars& pars = set.Pars;
+    pars.Enhancemode = 0;
+    pars.RERmode = 0;
+    pars.SHPmode = 0;
+    pars.NoiseRedMode = 0;
+    pars.FDmode = 0;
+    pars.GAmode = 0;
+    pars.AFFmode = 0;
+    pars.WFmode = 0;
+    set.ResizeOn = 0;
+    m_window->SetParameterSet(set, false);
+    OpenThroughDialog(PathOf(QStringLiteral("photo.jpg")));
+    QString errMsg;
+    ASSERT_TRUE(m_window->EnhanceImage(errMsg)) << errMsg.toStdString();
+    ExpectNoUnexpectedBoxes();
+
+    m_window->viewerSettings().displaymode = 4;
+    m_window->RefreshDisplay(false, 0, false);
+    EXPECT_EQ(ui().pLabelImageVersion->text(), QStringLiteral("Diff.Enh - Orig.Image"));
+    const QImage shown = m_window->ImageLabel()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(shown.isNull());
+    // The label paints the picture centred at its own aspect ratio; the
+    // pixels of that area (its edge left out) are all mid-grey.
+    QSize area(96, 64);
+    area.scale(shown.size(), Qt::KeepAspectRatio);
+    const QRect picture =
+        QRect(QPoint((shown.width() - area.width()) / 2, (shown.height() - area.height()) / 2), area)
+            .adjusted(1, 1, -1, -1);
+    ASSERT_GT(picture.width(), 10);
+    int off = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x)
+            if (shown.pixel(x, y) != qRgb(128, 128, 128)) ++off;
+    EXPECT_EQ(off, 0) << "of " << picture.width() << " x " << picture.height();
+}
+
+TEST_F(MainWindowFlowTest, SavingWritesTheTaggedNameBesideTheOriginal) {
+    WriteJpeg(PathOf(QStringLiteral("photo.jpg")), 96, 64);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(PathOf(QStringLiteral("photo.jpg")));
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+    ASSERT_TRUE(ui().pButtonSave->isEnabled());
+    EXPECT_TRUE(ui().actionSave_Image->isEnabled());
+
+    // The proposal is taken as it stands.
+    const QString saved = PathOf(QStringLiteral("photo_zirida.jpg"));
+    m_answerer.AnswerFileDialog(saved);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    const QImage written(saved);
+    EXPECT_EQ(written.size(), QSize(96, 64));
+    // The folder was scanned again: the saved file joins its list.
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("1/2"));
+
+    // While the original is shown nothing can be saved.
+    ui().pButtonShowOriginal->click();
+    EXPECT_FALSE(ui().pButtonSave->isEnabled());
+    EXPECT_FALSE(ui().actionSave_Image->isEnabled());
+}
+
+// A display mode with the parameters it meets: the mode kept or refused,
+// the caption over a version, and the box of a refusal.
+struct DisplayModeRow {
+    const char* name;
+    int mode;
+    int resizeOn;
+    int faceDetection;
+    int redEyes;
+    int keptMode;
+    const char* caption;
+    const char* box;
+};
+
+class DisplayModeTest : public MainWindowFlowTest, public ::testing::WithParamInterface<DisplayModeRow> {};
+
+TEST_P(DisplayModeTest, PreconditionsAndCaptions) {
+    const DisplayModeRow& row = GetParam();
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    AV_EnhanceParFile set = m_window->ParameterSet();
+    set.ResizeOn = row.resizeOn;
+    set.Pars.FDmode = row.faceDetection;
+    set.Pars.RERmode = row.redEyes;
+    m_window->SetParameterSet(set, false);
+    m_window->viewerSettings().displaymode = row.mode;
+    if (*row.box != '\0') m_answerer.AnswerMessageBox(QMessageBox::Ok);
+
+    // No version exists: the texts are set and nothing is shown.
+    EXPECT_FALSE(m_window->RefreshDisplay(false, 0, false));
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(m_window->viewerSettings().displaymode, row.keptMode);
+    EXPECT_EQ(ui().pLabelImageVersion->text(), QLatin1String(row.caption));
+    if (*row.box != '\0') {
+        ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
+        EXPECT_EQ(m_answerer.MessageBoxTexts().last(),
+                  QStringLiteral("ZIRIDA Viewer: ") + QLatin1String(row.box));
+    }
+    // The original is captioned alike in every mode.
+    m_window->RefreshDisplay(true, 0, false);
+    EXPECT_EQ(ui().pLabelImageVersion->text(), QStringLiteral("Original Image"));
+}
+
+#define RESIZE_REFUSAL                                                                                   \
+    "if enhanced image \nhas not been resized or cropped.\nTo use this display mode, switch off resize " \
+    "mode."
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DisplayModeTest,
+    ::testing::Values(
+        DisplayModeRow{"Normal", 0, 1, 0, 0, 0, "Enhanced Image", ""},
+        DisplayModeRow{"CurtainLR", 1, 0, 0, 0, 1, "Enhanced Image on left side", ""},
+        DisplayModeRow{"CurtainTB", 2, 0, 0, 0, 2, "Enhanced Image in top part", ""},
+        DisplayModeRow{"CurtainLT", 3, 0, 0, 0, 3, "Enhanced Image in bottom left part", ""},
+        DisplayModeRow{"Difference", 4, 0, 0, 0, 4, "Diff.Enh - Orig.Image", ""},
+        DisplayModeRow{"Faces", 5, 0, 1, 0, 5, "Enhanced Image", ""},
+        DisplayModeRow{"RedEyes", 6, 0, 0, 1, 6, "Enhanced Image", ""},
+        DisplayModeRow{"CurtainTBWhileResizing", 2, 1, 0, 0, 0, "Enhanced Image",
+                       "Curtain display modes can only be displayed, " RESIZE_REFUSAL},
+        DisplayModeRow{"DifferenceWhileResizing", 4, 1, 0, 0, 0, "Enhanced Image",
+                       "Difference to original can only be displayed, " RESIZE_REFUSAL},
+        DisplayModeRow{
+            "FacesWithoutDetection", 5, 0, 0, 0, 0, "Enhanced Image",
+            "To use this display mode, please activate face detection \nin the enhancement parameter "
+            "settings."},
+        DisplayModeRow{
+            "RedEyesWithoutDetection", 6, 0, 0, 0, 0, "Enhanced Image",
+            "To use this display mode, please activate redeye detection \nin the enhancement parameter "
+            "settings."}),
+    [](const ::testing::TestParamInfo<DisplayModeRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
