@@ -133,6 +133,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     ConnectCorrectionPanels();
     ConnectThumbnails();
     ConnectBatch();
+    ConnectViewPanels();
 }
 
 ZiridaViewer::~ZiridaViewer() {
@@ -310,6 +311,7 @@ void ZiridaViewer::SetLanguage(int language) {
     SetTabButtonTexts();
     enhancementParameters->retranslate();
     RetranslateCorrectionPanels();
+    RetranslateViewPanels();
     ui.retranslateUi(this);
     ClearImageInfo();
 }
@@ -320,6 +322,7 @@ void ZiridaViewer::ClearImageInfo() {
                           ui.pLabelEnhancedImageOfImage, ui.pLabelImageOfImage, ui.pLabelBatchProcessing,
                           ui.pLabelBatchProcessingNrFailed, ui.pLabelImageVersion, ui.pLabelDisplayModeInfo})
         label->clear();
+    ClearViewPanelTexts();
 }
 
 QString ZiridaViewer::AboutText() const {

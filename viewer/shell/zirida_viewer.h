@@ -12,6 +12,7 @@
 #include <QTranslator>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "ui_zirida_viewer.h"
 #include "viewer/config/tab_item.h"
@@ -308,6 +309,17 @@ class ZiridaViewer : public QMainWindow {
     // Batch processing.
     void on_pButtonBatchProcessing_clicked();
     void on_BatchProcessingState(int runningState, int imageCount, int nrImages, QString errMsg);
+    // Navigator and display-mode panels
+    void on_DisplayModeChanged();
+    void on_DisplayCurtainFractionChanged();
+    void on_DisplayImageIn1To1Mode();
+    void on_DisplayImageInFillMode();
+    void on_DisplayImageInFitMode();
+    void on_DisplayImageInFactorMode(double factor);
+    void on_ToggleAlphaModeDisplay();
+    void on_HorizontalSliderMoved(int position);
+    void on_VerticalSliderMoved(int position);
+    void on_ImageNavigatorRubberBandMoved(QPoint rubberBandPos, QSize dispImageSize);
 
   private:
     void AskLanguage();
@@ -410,4 +422,21 @@ class ZiridaViewer : public QMainWindow {
     void DeleteBatchProcessing();
     BatchHost* batchHost = nullptr;
     CBatchProcessing* batchProcessing = nullptr;
+    // Navigator, display-mode and information panels
+    void ConnectViewPanels();
+    // Applies to the left and then the right copy of a panel.
+    void ForEachNavigatorPanel(const std::function<void(CWidgetImageNavigator&)>& apply);
+    void ForEachDisplayModePanel(const std::function<void(CWidgetDisplayMode&)>& apply);
+    void ForEachOriginalInfoPanel(const std::function<void(CWidgetOriginalImageInfo&)>& apply);
+    void ForEachEnhancementResultsPanel(const std::function<void(CWidgetEnhancementResults&)>& apply);
+    void ForEachProcessInfoPanel(const std::function<void(CWidgetProcessInfo&)>& apply);
+    // Re-translates every copy of these panels.
+    void RetranslateViewPanels();
+    // Empties the information panels' texts.
+    void ClearViewPanelTexts();
+    // Redisplay, control update and repaint after a display-mode change.
+    void RedisplayStep();
+    // Switches to a zoom mode (factor only for the factor mode) and shows
+    // the image in it; nothing when that mode is already on.
+    void ZoomStep(int mode, double factor);
 };

@@ -6,8 +6,13 @@
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/widget_display_mode.h"
 #include "viewer/panels/widget_enhancement_parameters.h"
+#include "viewer/panels/widget_enhancement_results.h"
+#include "viewer/panels/widget_image_navigator.h"
 #include "viewer/panels/widget_manual_corrections.h"
+#include "viewer/panels/widget_original_image_info.h"
+#include "viewer/panels/widget_process_info.h"
 #include "viewer/panels/widget_resize_cropping.h"
 #include "viewer/shell/zirida_viewer.h"
 
@@ -70,9 +75,13 @@ void ZiridaViewer::UpdateControls() {
 }
 
 // Each refresher calls updateControls on the left and the right copy of its
-// panel once the panel offers it.
-void ZiridaViewer::UpdateDisplayModePanels() {}
-void ZiridaViewer::UpdateNavigatorPanels() {}
+// panel.
+void ZiridaViewer::UpdateDisplayModePanels() {
+    ForEachDisplayModePanel([](CWidgetDisplayMode& panel) { panel.updateControls(); });
+}
+void ZiridaViewer::UpdateNavigatorPanels() {
+    ForEachNavigatorPanel([](CWidgetImageNavigator& panel) { panel.updateControls(); });
+}
 void ZiridaViewer::UpdateManCorrPanels() {
     for (CWidgetManualCorrections* panel : ManCorrPanels()) panel->updateControls();
 }
@@ -94,10 +103,18 @@ void ZiridaViewer::SetShowOriginalButtonText(bool originalShown) {
     ui.pButtonShowOriginal->setText(originalShown ? tr("Show Enhanced") : tr("Show Original"));
 }
 
-// The panel copies take these texts once the panels offer a setter.
-void ZiridaViewer::SetEnhanceResultText(const QString& text) { ui.pLabelImageEnhanceResults->setText(text); }
-void ZiridaViewer::SetColorInfoText(const QString& text) { ui.pLabelImageCCInfo->setText(text); }
-void ZiridaViewer::SetProcessInfoText(const QString& text) { Q_UNUSED(text); }
+// Each text goes to the form's label and to both copies of its panel.
+void ZiridaViewer::SetEnhanceResultText(const QString& text) {
+    ui.pLabelImageEnhanceResults->setText(text);
+    ForEachEnhancementResultsPanel([&](CWidgetEnhancementResults& panel) { panel.setEnhanceResults(text); });
+}
+void ZiridaViewer::SetColorInfoText(const QString& text) {
+    ui.pLabelImageCCInfo->setText(text);
+    ForEachOriginalInfoPanel([&](CWidgetOriginalImageInfo& panel) { panel.setProfileInfo(text); });
+}
+void ZiridaViewer::SetProcessInfoText(const QString& text) {
+    ForEachProcessInfoPanel([&](CWidgetProcessInfo& panel) { panel.setProcessInfo(text); });
+}
 
 void ZiridaViewer::SetWaitCursor(bool set) {
     if (set) QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -11,6 +11,7 @@
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
+#include "viewer/panels/widget_image_navigator.h"
 #include "viewer/shell/zirida_viewer.h"
 
 namespace {
@@ -260,12 +261,11 @@ void ZiridaViewer::RedisplayCurrentImage() {
     if (imageState >= 1) RefreshDisplay(showOriginal == 1, shownVersion % 8, false);
 }
 
-// The navigator panels take the display copy and the visible part once
-// they offer setNavigatorImage and setVisibleRect.
-void ZiridaViewer::SetNavigatorImages(const AV_Image& display) { Q_UNUSED(display); }
+void ZiridaViewer::SetNavigatorImages(const AV_Image& display) {
+    ForEachNavigatorPanel([&](CWidgetImageNavigator& panel) { panel.setNavigatorImage(display); });
+}
 void ZiridaViewer::SetNavigatorVisibleRect(const QRect& visible, const QRect& whole) {
-    Q_UNUSED(visible);
-    Q_UNUSED(whole);
+    ForEachNavigatorPanel([&](CWidgetImageNavigator& panel) { panel.setVisibleRect(visible, whole); });
 }
 
 void ZiridaViewer::UpdateImage() {

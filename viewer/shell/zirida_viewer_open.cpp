@@ -15,7 +15,10 @@
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/widget_enhancement_results.h"
+#include "viewer/panels/widget_image_navigator.h"
 #include "viewer/panels/widget_image_thumbnails.h"
+#include "viewer/panels/widget_original_image_info.h"
 #include "viewer/shell/zirida_viewer.h"
 
 namespace {
@@ -226,11 +229,15 @@ void ZiridaViewer::ShowImageInfo(const AV_Image& original) {
     std::memcpy(name, original.FileName, sizeof name);
     name[AV_TEXT_SIZE - 1] = '\0';
     ui.pLabelImageOrigFilename->setText(QString::fromUtf8(name));
+    ForEachOriginalInfoPanel(
+        [&](CWidgetOriginalImageInfo& panel) { panel.setFileName(QString::fromUtf8(name)); });
     ui.pLabelImageInfo->setText(
         tr("Size: %1x%2 Pixel, %3 MPixel")
             .arg(original.Width)
             .arg(original.Height)
             .arg(double(original.Width) * double(original.Height) / 1048576.0, 0, 'f', 2));
+    ForEachOriginalInfoPanel(
+        [&](CWidgetOriginalImageInfo& panel) { panel.setImageInfo(ui.pLabelImageInfo->text()); });
 
     const AV_ImageInfo& info = original.Info;
     QString lines;
@@ -251,17 +258,21 @@ void ZiridaViewer::ShowImageInfo(const AV_Image& original) {
     const bool alpha = original.Info.AlphaData != nullptr &&
                        int64_t(original.Info.AlphaSize) == int64_t(original.Width) * int64_t(original.Height);
     if (alpha) lines += tr("\nAlpha Channel available");
-    // The navigator panels take the alpha display mode (0 with an alpha
-    // plane, -1 without) once they offer it.
+    ForEachNavigatorPanel([&](CWidgetImageNavigator& panel) { panel.setAlphaDisplayMode(alpha ? 0 : -1); });
     const QString text =
         lines.isEmpty() ? tr("No Image metadata available") : tr("Available image metadata: ") + lines;
     if (processingMode == 0) ui.pLabelImageOrigFilename->setToolTip(text);
+    if (processingMode == 0)
+        ForEachOriginalInfoPanel([&](CWidgetOriginalImageInfo& panel) { panel.setFileNameToolTip(text); });
 }
 
 void ZiridaViewer::ShowImageSize(double zoom, uint32_t width, uint32_t height) {
     const QString size = tr("%1x%2").arg(width).arg(height);
     const QString percentage = tr("%1%").arg(int(zoom * 100 + 0.5));
     ui.pLabelImageEnhanceSize->setText(tr("Size: %1 Pixel").arg(size));
+    ForEachNavigatorPanel([&](CWidgetImageNavigator& panel) { panel.setPercentageText(percentage); });
+    ForEachEnhancementResultsPanel(
+        [&](CWidgetEnhancementResults& panel) { panel.setEnhanceSize(ui.pLabelImageEnhanceSize->text()); });
     ui.pLineEditDisplayPercentage->setText(percentage);
     ui.pLineEditDisplaySize->setText(tr("%1 Px").arg(size));
 }

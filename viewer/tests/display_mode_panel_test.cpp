@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QSignalSpy>
 #include <QSlider>
+#include <ostream>
 #include <string>
 
 #include "support/panel_test_window.h"
@@ -51,6 +52,9 @@ struct SliderCase {
     int position;
     double fraction;
 };
+
+// Rows print as their names in failure messages.
+void PrintTo(const SliderCase& row, std::ostream* out) { *out << row.name; }
 
 class SliderToFraction : public DisplayModePanelTest, public ::testing::WithParamInterface<SliderCase> {};
 
@@ -97,6 +101,8 @@ struct ModeCase {
     int comboIndex;
 };
 
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << row.name; }
+
 class DisplayModeControls : public DisplayModePanelTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(DisplayModeControls, SliderOnlyForCurtainsAndTheStoredModeStays) {
@@ -117,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"Difference", 4, false, -1}, ModeCase{"Faces", 5, false, -1},
                       ModeCase{"RedEyes", 6, false, -1}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayModePanelTest, BatchModeDisablesTheWholeGroup) {
+    auto* group = Panel().findChild<QGroupBox*>(QStringLiteral("pGroupBoxDisplayModeParameters"));
+    m_window->SetProcessingMode(1);
+    Panel().updateControls();
+    EXPECT_FALSE(group->isEnabled());
+    m_window->SetProcessingMode(0);
+    Panel().updateControls();
+    EXPECT_TRUE(group->isEnabled());
+}
 
 TEST_F(DisplayModePanelTest, UnchangedValuesEmitNothing) {
     Settings().displaymode = 3;

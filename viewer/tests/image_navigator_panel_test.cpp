@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <ostream>
 #include <string>
 
 #include "support/image_record_holder.h"
@@ -38,6 +39,9 @@ struct PercentageCase {
     bool accepted;
     double factor;
 };
+
+// Rows print as their names in failure messages.
+void PrintTo(const PercentageCase& row, std::ostream* out) { *out << row.name; }
 
 class NavigatorPercentage : public NavigatorPanelTest,
                             public ::testing::WithParamInterface<PercentageCase> {};
@@ -86,6 +90,8 @@ struct ButtonCase {
     const char* button;
     void (CWidgetImageNavigator::*signal)();
 };
+
+void PrintTo(const ButtonCase& row, std::ostream* out) { *out << row.name; }
 
 class NavigatorButton : public NavigatorPanelTest, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -137,6 +143,40 @@ TEST_F(NavigatorPanelTest, AlphaSwitchIsHiddenWithoutAnAlphaChannel) {
     for (const char* name : {"pButton1To1", "pButtonFill", "pButtonFit"})
         EXPECT_TRUE(Child<QPushButton>(name)->isEnabled()) << name;
 }
+
+struct ControlsCase {
+    const char* name;
+    int processingMode;
+    int alphaMode;
+    bool zoomEnabled;
+    bool alphaShown;
+    bool alphaEnabled;
+};
+void PrintTo(const ControlsCase& row, std::ostream* out) { *out << row.name; }
+
+class NavigatorControls : public NavigatorPanelTest, public ::testing::WithParamInterface<ControlsCase> {};
+
+TEST_P(NavigatorControls, FollowProcessingAndAlphaDisplayMode) {
+    const ControlsCase& row = GetParam();
+    m_window->SetProcessingMode(row.processingMode);
+    Panel().setAlphaDisplayMode(row.alphaMode);
+    for (const char* name : {"pButton1To1", "pButtonFill", "pButtonFit"})
+        EXPECT_EQ(Child<QPushButton>(name)->isEnabled(), row.zoomEnabled) << name;
+    auto* alpha = Child<QPushButton>("pButtonAlphaDisp");
+    EXPECT_EQ(!alpha->isHidden(), row.alphaShown);
+    if (row.alphaShown) {
+        EXPECT_EQ(alpha->isEnabled(), row.alphaEnabled);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, NavigatorControls,
+                         ::testing::Values(ControlsCase{"SingleWithAlpha", 0, 1, true, true, true},
+                                           ControlsCase{"SingleWithoutAlpha", 0, -1, true, false, false},
+                                           ControlsCase{"BatchWithAlpha", 1, 0, false, true, false},
+                                           ControlsCase{"BatchWithoutAlpha", 1, -1, false, false, false}),
+                         [](const ::testing::TestParamInfo<ControlsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(NavigatorPanelTest, ScalesTheDisplayCopyIntoTheNavigatorRecord) {
     auto* label = Child<CImageNavigatorLabel>("pLabelImageNavigator");

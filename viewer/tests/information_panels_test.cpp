@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "viewer/panels/widget_enhancement_results.h"
 #include "viewer/panels/widget_original_image_info.h"
@@ -36,6 +37,9 @@ struct SetterCase {
     // The value after a re-translation: the form's placeholder.
     const char* placeholder;
 };
+
+// Rows print as their names in failure messages.
+void PrintTo(const SetterCase& row, std::ostream* out) { *out << row.name; }
 
 class InformationPanelSetter : public ::testing::TestWithParam<SetterCase> {};
 
