@@ -1,7 +1,7 @@
 // The main window and its thumbnail strip: opening an image shows its
 // folder in the strip with the image selected, choosing another thumbnail
-// opens that file, choosing the open one reloads nothing, and closing the
-// window empties the strip.
+// opens that file, choosing the open one or choosing while a batch runs
+// opens nothing, and closing the window empties the strip.
 #include <gtest/gtest.h>
 
 #include <QDialog>
