@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -30,6 +32,8 @@ class ZiridaViewerThumbnailsTest : public ::testing::Test {
         store.clear();
         store.setValue(QStringLiteral("language"), 0);
         store.sync();
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                      QStringLiteral("/ZiridaViewerLastPars.ini"));
         // The start reports that no parameter file of a previous run exists.
         m_answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
