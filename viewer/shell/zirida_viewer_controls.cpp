@@ -71,7 +71,9 @@ void ZiridaViewer::UpdateControls() {
     ui.pButtonInteractiveRER->setText(rer ? tr("Stop RER") : tr("Start RER"));
 
     imageLabel->setRubberBandMode(cropSelectionActive != 0 || rer);
-    enhance->SetSaveOptions(parameterSet);
+    // A running batch saves with the options it started with; the worker
+    // reads them while this runs on the GUI thread.
+    if (!running) enhance->SetSaveOptions(parameterSet);
 }
 
 // Each refresher calls updateControls on the left and the right copy of its

@@ -252,12 +252,19 @@ void ZiridaViewer::MarkCropArea(AV_Image& display) {
                           int(parameterSet.CropBottom * zoom + 0.5), 0.5);
 }
 
+// While a batch runs the worker owns the driver and the library: window
+// events only mark the display, and the first paint after the run redraws.
 void ZiridaViewer::RefreshDisplayIfPending() {
+    if (processingMode == 2) return;
     if (refreshPending && imageState > 0) RefreshDisplay(showOriginal == 1, shownVersion % 8, false);
     refreshPending = false;
 }
 
 void ZiridaViewer::RedisplayCurrentImage() {
+    if (processingMode == 2) {
+        refreshPending = true;
+        return;
+    }
     if (imageState >= 1) RefreshDisplay(showOriginal == 1, shownVersion % 8, false);
 }
 

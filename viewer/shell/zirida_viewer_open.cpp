@@ -40,6 +40,9 @@ bool HasManualCorrections(const AV_EnhanceParFile& set) {
 }  // namespace
 
 bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
+    // The folder scan below selects this file's thumbnail; with the name
+    // already current the strip's open request is recognised as this one.
+    currentImageFile = fileName;
     cropSelectionActive = 0;
     settings.resizeCroppingState.cropping = 0;
     if (rerActive == 1) EndInteractiveRER();

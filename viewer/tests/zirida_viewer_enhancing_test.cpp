@@ -67,6 +67,7 @@ class ZiridaViewerEnhancingTest : public ::testing::Test {
     void TearDown() override {
         m_window.reset();
         Store().clear();
+        QFile::remove(LastParFile());
         QDir(m_dir).removeRecursively();
     }
 
