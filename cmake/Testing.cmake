@@ -1,10 +1,32 @@
-# Test programs of a sanitizer build are compiled at -O1: their own code
-# (assertion macros, tables) is not what is measured, and -O2 more than
-# doubles their compile time; the code under test keeps its optimisation.
+# Test programs of a sanitizer build are compiled at -O0: their own code
+# (assertion macros, tables) is not what is measured, and any optimisation
+# of the instrumented case bodies doubles their compile time; the code under
+# test keeps its optimisation.
 function(zirida_test_compile_options target)
   if(ZIRIDA_SANITIZE)
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
+endfunction()
+
+# zirida_add_test_suites(<target> [ENVIRONMENT <VAR=value>...])
+# Registers one CTest test per GoogleTest suite of <target>, named
+# "<target>:<suite>" and running the suite's cases in one process. The
+# suites are listed when the program is linked.
+function(zirida_add_test_suites target)
+  cmake_parse_arguments(arg "" "" "ENVIRONMENT" ${ARGN})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  string(REPLACE ";" "|" env "${arg_ENVIRONMENT}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "EXE=$<TARGET_FILE:${target}>" -D "NAME=${target}"
+            -D "DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "OUT=${script}" -D "ENV=${env}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuitesAdd.cmake"
+    BYPRODUCTS "${script}"
+    VERBATIM)
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include}"
+    "if(EXISTS \"${script}\")\n  include(\"${script}\")\nelse()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
 # zirida_add_test_dir(<name> <dir> <libraries...>)
@@ -22,9 +44,5 @@ function(zirida_add_test_dir name dir)
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE ZIRIDA_SHARED_DIR="${ZIRIDA_SHARED_DIR}")
   zirida_test_compile_options(test_${name})
-  # Rows are named by their tables' name generators; the printed parameter
-  # values (pointers among them) would change the test names from build to
-  # build.
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "ZIRIDA_SHARED_DIR=${ZIRIDA_SHARED_DIR}")
+  zirida_add_test_suites(test_${name} ENVIRONMENT "ZIRIDA_SHARED_DIR=${ZIRIDA_SHARED_DIR}")
 endfunction()
