@@ -35,12 +35,6 @@ namespace {
 
 const QString kLastParametersFileName = QStringLiteral("ZiridaViewerLastPars.ini");
 
-// Language numbers of the settings.
-constexpr int kEnglish = 0;
-constexpr int kGerman = 1;
-constexpr int kFrench = 2;
-constexpr int kSpanish = 4;
-
 }  // namespace
 
 ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {

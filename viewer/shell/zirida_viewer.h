@@ -48,6 +48,12 @@ class ZiridaViewer : public QMainWindow {
     Q_OBJECT
 
   public:
+    // Language numbers of the settings.
+    static constexpr int kEnglish = 0;
+    static constexpr int kGerman = 1;
+    static constexpr int kFrench = 2;
+    static constexpr int kSpanish = 4;
+
     explicit ZiridaViewer(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
     ~ZiridaViewer() override;
 

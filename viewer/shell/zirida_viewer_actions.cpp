@@ -22,12 +22,6 @@ namespace {
 
 const QString kSupportMailAddress = QStringLiteral("support@example.com");
 
-// Language numbers of the settings.
-constexpr int kEnglish = 0;
-constexpr int kGerman = 1;
-constexpr int kFrench = 2;
-constexpr int kSpanish = 4;
-
 QString BuildDate() { return QStringLiteral(__DATE__); }
 QString BuildTime() { return QStringLiteral(__TIME__); }
 
@@ -40,17 +34,7 @@ void ZiridaViewer::ConnectEnhancing() {
             SLOT(on_LeftMouseClickOnImage(QMouseEvent*)));
 }
 
-void ZiridaViewer::on_pButtonLeaveSorvane_clicked() {
-    settings.mode = 0;
-    ui.actionSingle_Image_Processing->setChecked(true);
-    ui.actionBatch_Processing->setChecked(false);
-    ui.pStackedWidgetViewerMode->setCurrentIndex(0);
-    processingMode = 0;
-    ui.pGroupBoxBatchProcessing->hide();
-    ui.pGroupBoxSelectImages->show();
-    ui.pGroupBoxEnhancementOperations->show();
-    ui.pGroupBoxDisplay->show();
-}
+void ZiridaViewer::on_pButtonLeaveSorvane_clicked() { SetProcessingMode(0); }
 
 void ZiridaViewer::on_pButtonShowNext_clicked() {
     if (nextVersionAvailable) ShowVersion(shownVersion + 1);

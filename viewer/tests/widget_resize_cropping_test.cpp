@@ -177,8 +177,9 @@ TEST_P(ResizeSizeText, FollowsModeAndCropRectangle) {
     EXPECT_EQ(Child<QLabel>("pLabelResizeFactor")->isHidden(), !factorMode);
     EXPECT_EQ(Child<QLineEdit>("pLineEditResizeOutputPixelSize")->isHidden(), factorMode);
     EXPECT_EQ(Child<QLabel>("pLabelResizeOutputPixelSize")->isHidden(), factorMode);
-    if (!factorMode)
+    if (!factorMode) {
         EXPECT_EQ(Child<QLabel>("pLabelResizeOutputPixelSize")->text(), QString::fromLatin1(row.pixelLabel));
+    }
     EXPECT_EQ(Child<QComboBox>("pComboBoxResizeMode")->currentIndex(), row.mode);
 }
 
