@@ -11,7 +11,7 @@ PACKAGES=(
   liblcms2-dev zlib1g-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-dnn-dev
   libssl-dev libcrypto++-dev
-  qtbase5-dev qttools5-dev qttools5-dev-tools
+  qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
   qt5-image-formats-plugins
   imagemagick
   xvfb xauth

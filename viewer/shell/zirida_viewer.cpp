@@ -301,11 +301,7 @@ void ZiridaViewer::SetLanguage(int language) {
     ui.actionFrench->setChecked(language == kFrench);
     ui.actionSpanish->setChecked(language == kSpanish);
 
-    CTexts::retranslate();
-    SetTabButtonTexts();
-    enhancementParameters->retranslate();
-    RetranslateCorrectionPanels();
-    RetranslateViewPanels();
+    RetranslateTexts();
     ui.retranslateUi(this);
     ClearImageInfo();
 }

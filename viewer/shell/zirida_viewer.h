@@ -343,6 +343,10 @@ class ZiridaViewer : public QMainWindow {
     void SetActionsCheckable();
     void SetBatchLabelWidths();
     void SetTabButtonTexts();
+    // Texts set in code, re-read through the installed translators
+    void RetranslateTexts();
+    void SetActionStatusTips();
+    void SetShortcutToolTips();
     void ToggleTabEntry(bool left, int32_t id);
     TabEntry* Entry(bool left, int32_t id);
 

@@ -1,0 +1,225 @@
+// Language switching of the main window and the completeness of the
+// viewer's translation catalogues: every text the sources mark for
+// translation has a finished German, French and Spanish translation whose
+// placeholders match, and a switch to German changes the menus, the status
+// tips and the shortcut tool tips, and a switch back restores English.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/panel_test_window.h"
+
+namespace {
+
+struct Message {
+    QString context;
+    QString source;
+    QString translation;
+    bool finished = false;
+};
+
+// Reads the messages of a catalogue; an unreadable or malformed file gives
+// an error text instead.
+std::vector<Message> ReadCatalogue(const QString& path, QString* error) {
+    std::vector<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open ") + path;
+        return messages;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message current;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            current = Message{context, QString(), QString(), false};
+        } else if (xml.name() == QLatin1String("source")) {
+            current.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            current.translation = xml.readElementText();
+            current.finished = type.isEmpty() && !current.translation.isEmpty();
+            messages.push_back(current);
+        }
+    }
+    if (xml.hasError()) *error = path + QStringLiteral(": ") + xml.errorString();
+    return messages;
+}
+
+QString Key(const QString& context, const QString& source) {
+    return context + QStringLiteral(" | ") + source;
+}
+
+// The numbered placeholders of a text, sorted, each once.
+QStringList Placeholders(const QString& text) {
+    QStringList found;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("%\\d")).globalMatch(text);
+    while (it.hasNext()) found << it.next().captured(0);
+    found.removeDuplicates();
+    found.sort();
+    return found;
+}
+
+QString CataloguePath(const QString& language) {
+    return QStringLiteral(ZIRIDA_VIEWER_TRANSLATIONS_DIR "/ziridaviewer_") + language + QStringLiteral(".ts");
+}
+
+class CatalogueTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CatalogueTest, EveryTextHasAFinishedTranslationWithItsPlaceholders) {
+    QString error;
+    const std::vector<Message> messages = ReadCatalogue(CataloguePath(QLatin1String(GetParam())), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_FALSE(messages.empty());
+    QStringList untranslated;
+    QStringList placeholderMismatch;
+    for (const Message& message : messages) {
+        if (!message.finished)
+            untranslated << Key(message.context, message.source);
+        else if (Placeholders(message.source) != Placeholders(message.translation))
+            placeholderMismatch << Key(message.context, message.source);
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " untranslated texts:\n"
+                                        << untranslated.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(placeholderMismatch.isEmpty())
+        << "placeholders differ:\n"
+        << placeholderMismatch.join(QStringLiteral("\n")).toStdString();
+}
+
+// A text added to the sources without being added to the catalogue shows
+// in English whatever the language: the catalogue is compared with a fresh
+// extraction from the sources.
+TEST_P(CatalogueTest, ListsEveryTextOfTheSources) {
+    const QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
+    if (lupdate.isEmpty()) GTEST_SKIP() << "lupdate is not installed";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString fresh = scratch.filePath(QStringLiteral("fresh.ts"));
+    QDir viewerSources(QStringLiteral(ZIRIDA_VIEWER_TRANSLATIONS_DIR));
+    ASSERT_TRUE(viewerSources.cdUp());
+    QStringList folders;
+    for (const char* folder : {"config", "driver", "panels", "shell"})
+        folders << viewerSources.filePath(QLatin1String(folder));
+    QProcess extraction;
+    extraction.start(lupdate, QStringList{QStringLiteral("-recursive")}
+                                  << folders
+                                  << QStringList{QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
+                                                 QStringLiteral("-locations"), QStringLiteral("none"),
+                                                 QStringLiteral("-ts"), fresh});
+    ASSERT_TRUE(extraction.waitForFinished(60000));
+    ASSERT_EQ(extraction.exitCode(), 0) << extraction.readAllStandardError().toStdString();
+
+    QString error;
+    QSet<QString> committed;
+    for (const Message& message : ReadCatalogue(CataloguePath(QLatin1String(GetParam())), &error))
+        committed.insert(Key(message.context, message.source));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const std::vector<Message> extracted = ReadCatalogue(fresh, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_FALSE(extracted.empty());
+    QStringList missing;
+    for (const Message& message : extracted)
+        if (!committed.contains(Key(message.context, message.source)))
+            missing << Key(message.context, message.source);
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " texts missing from the catalogue:\n"
+                                   << missing.join(QStringLiteral("\n")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CatalogueTest, ::testing::Values("de", "fr", "es"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+class LanguageSwitchingTest : public ::testing::Test {
+  protected:
+    ~LanguageSwitchingTest() override { m_window->SetLanguage(0); }
+
+    const Ui::ZiridaViewerClass& Form() { return m_window->form(); }
+    // Which of the four language actions are checked, English first.
+    std::vector<bool> Checked() {
+        return {Form().actionEnglish->isChecked(), Form().actionGerman->isChecked(),
+                Form().actionFrench->isChecked(), Form().actionSpanish->isChecked()};
+    }
+
+    viewer_testing::PanelTestWindow m_window;
+};
+
+TEST_F(LanguageSwitchingTest, EnglishSetsTheStatusTipsAndShortcutToolTips) {
+    m_window->SetLanguage(0);
+    EXPECT_EQ(Form().actionOpen_Image->statusTip(), QStringLiteral("Select and open an image"));
+    EXPECT_EQ(Form().actionSettings->statusTip(),
+              QStringLiteral("Open dialog for defining the configuration data of the ZIRIDA Viewer"));
+    EXPECT_EQ(Form().pButtonOpenImage->toolTip(), QStringLiteral("Load image\nShortcut key: Ctrl + O"));
+    EXPECT_EQ(Form().pButtonNextImage->toolTip(),
+              QStringLiteral("Load next image in directory\nShortcut key: Arrow right"));
+    EXPECT_EQ(Form().pLineEditDisplaySize->toolTip(),
+              QStringLiteral("Display the size of the image in pixels"));
+    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("File"));
+    EXPECT_EQ(Checked(), (std::vector<bool>{true, false, false, false}));
+}
+
+TEST_F(LanguageSwitchingTest, GermanChangesMenusStatusTipsAndToolTipsAndEnglishRestoresThem) {
+    m_window->SetLanguage(1);
+    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("Datei"));
+    EXPECT_EQ(Form().actionExit->text(), QStringLiteral("Beenden"));
+    EXPECT_EQ(Form().actionOpen_Image->statusTip(), QStringLiteral("Ein Bild auswählen und öffnen"));
+    EXPECT_EQ(Form().actionGerman->statusTip(), QStringLiteral("Zur deutschen Sprache wechseln"));
+    EXPECT_EQ(Form().pButtonOpenImage->toolTip(), QStringLiteral("Bild laden\nTastenkürzel: Ctrl + O"));
+    EXPECT_EQ(Form().pButtonPreviousImage->toolTip(),
+              QStringLiteral("Vorheriges Bild im Verzeichnis laden\nTastenkürzel: Pfeil links"));
+    EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false, false}));
+
+    m_window->SetLanguage(0);
+    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("File"));
+    EXPECT_EQ(Form().actionOpen_Image->statusTip(), QStringLiteral("Select and open an image"));
+    EXPECT_EQ(Form().pButtonOpenImage->toolTip(), QStringLiteral("Load image\nShortcut key: Ctrl + O"));
+}
+
+struct SwitchRow {
+    const char* name;
+    int language;
+    const char* fileMenu;
+    std::vector<bool> checked;
+};
+
+std::ostream& operator<<(std::ostream& os, const SwitchRow& row) { return os << row.name; }
+
+class LanguageNumberTest : public LanguageSwitchingTest, public ::testing::WithParamInterface<SwitchRow> {};
+
+// Switching from German replaces both catalogues; numbers other than 1, 2
+// and 4 mean English.
+TEST_P(LanguageNumberTest, SwitchFromGermanShowsTheLanguageOfTheNumber) {
+    m_window->SetLanguage(1);
+    m_window->SetLanguage(GetParam().language);
+    EXPECT_EQ(Form().menuFile->title(), QString::fromUtf8(GetParam().fileMenu));
+    EXPECT_EQ(Checked(), GetParam().checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, LanguageNumberTest,
+                         ::testing::Values(SwitchRow{"English", 0, "File", {true, false, false, false}},
+                                           SwitchRow{"French", 2, "Fichier", {false, false, true, false}},
+                                           SwitchRow{"UnusedThree", 3, "File", {true, false, false, false}},
+                                           SwitchRow{"Spanish", 4, "Archivo", {false, false, false, true}},
+                                           SwitchRow{"OutOfRange", 9, "File", {true, false, false, false}}),
+                         [](const ::testing::TestParamInfo<SwitchRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
