@@ -208,7 +208,7 @@ class LanguageNumberTest : public LanguageSwitchingTest, public ::testing::WithP
 TEST_P(LanguageNumberTest, SwitchFromGermanShowsTheLanguageOfTheNumber) {
     m_window->SetLanguage(1);
     m_window->SetLanguage(GetParam().language);
-    EXPECT_EQ(Form().menuFile->title(), QString::fromUtf8(GetParam().fileMenu));
+    EXPECT_EQ(Form().menuFile->title().toStdString(), GetParam().fileMenu);
     EXPECT_EQ(Checked(), GetParam().checked);
 }
 

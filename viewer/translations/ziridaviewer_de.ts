@@ -5,1007 +5,1029 @@
     <name>CDlgAbout</name>
     <message>
         <source>ZIRIDA Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>ZIRIDA Viewer</translation>
     </message>
 </context>
 <context>
     <name>CDlgAboutClass</name>
     <message>
         <source>CDlgAbout</source>
-        <translation type="unfinished"></translation>
+        <translation>CDlgAbout</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
 </context>
 <context>
     <name>CDlgBatchProcResClass</name>
     <message>
         <source>Result of Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnis der Stapelverarbeitung</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnis</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Summary</source>
-        <translation type="unfinished"></translation>
+        <translation>Zusammenfassung</translation>
     </message>
     <message>
         <source>Save directory:</source>
-        <translation type="unfinished"></translation>
+        <translation>Speicherverzeichnis:</translation>
     </message>
     <message>
         <source>Images to be enhanced:</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu verbessernde Bilder:</translation>
     </message>
     <message>
         <source>Enhanced Images:</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserte Bilder:</translation>
     </message>
     <message>
         <source>Failed Images:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlgeschlagene Bilder:</translation>
     </message>
 </context>
 <context>
     <name>CDlgOptions</name>
     <message>
         <source>ZIRIDA Viewer Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>ZIRIDA Viewer Konfiguration</translation>
     </message>
     <message>
         <source>Select one of these available configuration categories.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie eine der verfügbaren Konfigurationskategorien.</translation>
     </message>
     <message>
         <source>Define the background color for the ZIRIDA Viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hintergrundfarbe des ZIRIDA Viewers festlegen.</translation>
     </message>
     <message>
         <source>Display the original image info within a separate field on top of the viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Informationen zum Originalbild in einem eigenen Feld oberhalb des Viewers anzeigen.</translation>
     </message>
     <message>
         <source>Display the enhanced image info within a separate field on top of the viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Informationen zum verbesserten Bild in einem eigenen Feld oberhalb des Viewers anzeigen.</translation>
     </message>
     <message>
         <source>Display the image size and the zoom factor underneath the image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildgröße und Zoomfaktor unterhalb des Bildes anzeigen.</translation>
     </message>
     <message>
         <source>Show the control for being able to show/hide the top elements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltelement zum Ein-/Ausblenden der oberen Elemente anzeigen.</translation>
     </message>
     <message>
         <source>List of the elements to be shown in the left tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste der Elemente, die im linken Register angezeigt werden.</translation>
     </message>
     <message>
         <source>List of the elements to be shown in the right tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste der Elemente, die im rechten Register angezeigt werden.</translation>
     </message>
     <message>
         <source>List of all the available elements, not yet assigned to a tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste aller verfügbaren Elemente, die noch keinem Register zugeordnet sind.</translation>
     </message>
     <message>
         <source>Move the selected element one position up within the list.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewähltes Element in der Liste um eine Position nach oben verschieben.</translation>
     </message>
     <message>
         <source>Move the selected element one position down within the list.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewähltes Element in der Liste um eine Position nach unten verschieben.</translation>
     </message>
     <message>
         <source>Remove the selected element from the tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewähltes Element aus dem Register entfernen.</translation>
     </message>
     <message>
         <source>Add selected element to the left tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewähltes Element zum linken Register hinzufügen.</translation>
     </message>
     <message>
         <source>Add selected element to the right tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewähltes Element zum rechten Register hinzufügen.</translation>
     </message>
     <message>
         <source>Show the images of the selected directory as thumbnails at the bottom of the viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder des ausgewählten Verzeichnisses als Miniaturansichten unten im Viewer anzeigen.</translation>
     </message>
     <message>
         <source>Show the control for being able to show/hide the bottom elements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltelement zum Ein-/Ausblenden der unteren Elemente anzeigen.</translation>
     </message>
     <message>
         <source>Show the control for being able to show/hide the right tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltelement zum Ein-/Ausblenden des rechten Registers anzeigen.</translation>
     </message>
     <message>
         <source>Default values for the display settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte für die Anzeigeeinstellungen.</translation>
     </message>
     <message>
         <source>Enable batch processing within the viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung im Viewer aktivieren.</translation>
     </message>
     <message>
         <source>Size of resized image will be original size, multiplied by fixed factor.
 The value of the factor has to be set in the main window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Größe des skalierten Bildes ist die Originalgröße multipliziert mit einem festen Faktor.
+Der Wert des Faktors wird im Hauptfenster eingestellt.</translation>
     </message>
     <message>
         <source>All resized images will have the same size of the smaller side.
 The size in pixels has to be set in the main window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle skalierten Bilder haben dieselbe Größe der kürzeren Seite.
+Die Größe in Pixeln wird im Hauptfenster eingestellt.</translation>
     </message>
     <message>
         <source>All resized images will have the same width.
 The size in pixels has to be set in the main window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle skalierten Bilder haben dieselbe Breite.
+Die Größe in Pixeln wird im Hauptfenster eingestellt.</translation>
     </message>
     <message>
         <source>All resized images will have the same height.
 The size in pixels has to be set in the main window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle skalierten Bilder haben dieselbe Höhe.
+Die Größe in Pixeln wird im Hauptfenster eingestellt.</translation>
     </message>
     <message>
         <source>Default values for the resize / cropping settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte für die Einstellungen zu Skalieren / Zuschneiden.</translation>
     </message>
     <message>
         <source>If checked, images will not be saved in same folder as the original 
 input image, but in folder specified below.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wenn aktiviert, werden die Bilder nicht im Ordner des 
+Originalbildes gespeichert, sondern im unten angegebenen Ordner.</translation>
     </message>
     <message>
         <source>Specifies extension added to original image filename when the 
 image is saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Endung, die beim Speichern an den Dateinamen des 
+Originalbildes angehängt wird.</translation>
     </message>
     <message>
         <source>Image compression quality if saved in jpeg format.
 Maximum value 100 for highest quality and largest file size.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kompressionsqualität beim Speichern im JPEG-Format.
+Höchstwert 100 für beste Qualität und größte Datei.</translation>
     </message>
     <message>
         <source>Default DPI resolution value (pixel per inch) used if no other information is available in image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard-DPI-Auflösung (Pixel pro Zoll), wenn das Bild keine andere Angabe enthält.</translation>
     </message>
     <message>
         <source>Save enhanced image in sRGB color space, without embedded ICC profile.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessertes Bild im sRGB-Farbraum speichern, ohne eingebettetes ICC-Profil.</translation>
     </message>
     <message>
         <source>Save enhanced image in same RGB color space as original 
 input image. The corresponding ICC profile will be embedded.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessertes Bild im selben RGB-Farbraum wie das 
+Originalbild speichern. Das zugehörige ICC-Profil wird eingebettet.</translation>
     </message>
     <message>
         <source>Save all enhanced images in RGB color space corresponding to 
 ICC output profile specified here.
 The corresponding ICC profile will be embedded.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle verbesserten Bilder im RGB-Farbraum des hier 
+angegebenen ICC-Ausgabeprofils speichern.
+Das zugehörige ICC-Profil wird eingebettet.</translation>
     </message>
     <message>
         <source>Default values for the save options.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte für die Speicheroptionen.</translation>
     </message>
     <message>
         <source>If checked, images enhanced in batch processing mode will be saved 
 according to destination path and extension specified above.
 If unchecked, batch processing mode displays images without saving them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wenn aktiviert, werden in der Stapelverarbeitung verbesserte Bilder 
+gemäß oben angegebenem Zielpfad und Endung gespeichert.
+Wenn deaktiviert, zeigt die Stapelverarbeitung die Bilder nur an, ohne sie zu speichern.</translation>
     </message>
     <message>
         <source>Default values for the batch processing settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte für die Einstellungen der Stapelverarbeitung.</translation>
     </message>
     <message>
         <source>If checked, an Excel-readable text file will be written to the program&apos;s run 
 directory, with different analysis results (1 line per enhanced image).</source>
-        <translation type="unfinished"></translation>
+        <translation>Wenn aktiviert, wird im Programmverzeichnis eine mit Excel lesbare 
+Textdatei mit verschiedenen Analyseergebnissen geschrieben (1 Zeile pro verbessertem Bild).</translation>
     </message>
     <message>
         <source>Default values for the miscellaneous settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte für die sonstigen Einstellungen.</translation>
     </message>
     <message>
         <source>Manual correction step increment</source>
-        <translation type="unfinished"></translation>
+        <translation>Schrittweite der manuellen Korrektur</translation>
     </message>
     <message>
         <source> for R,G,B,C,M,Y and brightness buttons</source>
-        <translation type="unfinished"></translation>
+        <translation> für R-, G-, B-, C-, M-, Y- und Helligkeitstasten</translation>
     </message>
     <message>
         <source> for contrast button</source>
-        <translation type="unfinished"></translation>
+        <translation> für die Kontrasttaste</translation>
     </message>
     <message>
         <source> for saturation button</source>
-        <translation type="unfinished"></translation>
+        <translation> für die Sättigungstaste</translation>
     </message>
     <message>
         <source> for special correction Shadow button</source>
-        <translation type="unfinished"></translation>
+        <translation> für die Spezialkorrektur Schatten</translation>
     </message>
     <message>
         <source>Red color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Rot-Farbbalance der getönten Monochrom-Korrektur</translation>
     </message>
     <message>
         <source>Green color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Grün-Farbbalance der getönten Monochrom-Korrektur</translation>
     </message>
     <message>
         <source>Blue color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Blau-Farbbalance der getönten Monochrom-Korrektur</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Grau</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Dunkel</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzeige</translation>
     </message>
     <message>
         <source>Resize / Cropping</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalieren / Zuschneiden</translation>
     </message>
     <message>
         <source>Save Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild speichern</translation>
     </message>
     <message>
         <source>Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung</translation>
     </message>
     <message>
         <source>Miscellaneous</source>
-        <translation type="unfinished"></translation>
+        <translation>Sonstiges</translation>
     </message>
     <message>
         <source>Invalid save destination path.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiger Speicherpfad.</translation>
     </message>
     <message>
         <source>Invalid output profile.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiges Ausgabeprofil.</translation>
     </message>
     <message>
         <source>Invalid jpg compression quality.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige JPG-Kompressionsqualität.</translation>
     </message>
     <message>
         <source>Invalid jpg compression quality (select value from 1 to 100).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige JPG-Kompressionsqualität (Wert von 1 bis 100 wählen).</translation>
     </message>
     <message>
         <source>Invalid DPI resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige DPI-Auflösung</translation>
     </message>
     <message>
         <source>Invalid DPI resolution (negative value).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige DPI-Auflösung (negativer Wert).</translation>
     </message>
     <message>
         <source>Invalid DPI resolution (too low value).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige DPI-Auflösung (zu kleiner Wert).</translation>
     </message>
     <message>
         <source>Invalid manual correction step</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige Schrittweite der manuellen Korrektur</translation>
     </message>
     <message>
         <source> (select positive value smaller than 1.0)</source>
-        <translation type="unfinished"></translation>
+        <translation> (positiven Wert kleiner als 1.0 wählen)</translation>
     </message>
     <message>
         <source>Invalid red color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige Rot-Farbbalance der getönten Monochrom-Korrektur</translation>
     </message>
     <message>
         <source>Invalid green color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige Grün-Farbbalance der getönten Monochrom-Korrektur</translation>
     </message>
     <message>
         <source>Invalid blue color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige Blau-Farbbalance der getönten Monochrom-Korrektur</translation>
     </message>
     <message>
         <source>Validate Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Eingabe prüfen</translation>
     </message>
     <message>
         <source>Select Output Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabeprofil auswählen</translation>
     </message>
     <message>
         <source>Output Profile (*.icc *.icm)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabeprofil (*.icc *.icm)</translation>
     </message>
     <message>
         <source>Select Path for saving the enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfad zum Speichern der verbesserten Bilder auswählen</translation>
     </message>
 </context>
 <context>
     <name>CDlgOptionsClass</name>
     <message>
         <source>ZIRIDA Viewer Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>ZIRIDA Viewer Konfiguration</translation>
     </message>
     <message>
         <source>DisplayOptions</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzeigeoptionen</translation>
     </message>
     <message>
         <source>Background Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Hintergrundstil</translation>
     </message>
     <message>
         <source>Display in separate fields</source>
-        <translation type="unfinished"></translation>
+        <translation>In eigenen Feldern anzeigen</translation>
     </message>
     <message>
         <source>Original Image info</source>
-        <translation type="unfinished"></translation>
+        <translation>Info Originalbild</translation>
     </message>
     <message>
         <source>Enhancement Results</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsergebnisse</translation>
     </message>
     <message>
         <source>Enable Toggle View (Top)</source>
-        <translation type="unfinished"></translation>
+        <translation>Umschaltansicht aktivieren (oben)</translation>
     </message>
     <message>
         <source>Display Image Size and Zoom Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildgröße und Zoominfo anzeigen</translation>
     </message>
     <message>
         <source>Display in tabs</source>
-        <translation type="unfinished"></translation>
+        <translation>In Registern anzeigen</translation>
     </message>
     <message>
         <source>Left Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Linkes Register</translation>
     </message>
     <message>
         <source>Available Items</source>
-        <translation type="unfinished"></translation>
+        <translation>Verfügbare Elemente</translation>
     </message>
     <message>
         <source>Right Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechtes Register</translation>
     </message>
     <message>
         <source>&lt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;</translation>
     </message>
     <message>
         <source>&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&gt;</translation>
     </message>
     <message>
         <source>Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf</translation>
     </message>
     <message>
         <source>Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Ab</translation>
     </message>
     <message>
         <source>Enable Toggle View  (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Umschaltansicht aktivieren (rechts)</translation>
     </message>
     <message>
         <source>Display Images as Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder als Miniaturansichten anzeigen</translation>
     </message>
     <message>
         <source>Display Image Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturansichten anzeigen</translation>
     </message>
     <message>
         <source>Enable Toggle View (Bottom)</source>
-        <translation type="unfinished"></translation>
+        <translation>Umschaltansicht aktivieren (unten)</translation>
     </message>
     <message>
         <source>Display Setting Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte Anzeige</translation>
     </message>
     <message>
         <source>Resize and Cropping Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen Skalieren und Zuschneiden</translation>
     </message>
     <message>
         <source>Resampling Factor Determination</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestimmung des Skalierungsfaktors</translation>
     </message>
     <message>
         <source>Specify resampling factor</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierungsfaktor angeben</translation>
     </message>
     <message>
         <source>Specify pixel size of small side</source>
-        <translation type="unfinished"></translation>
+        <translation>Pixelgröße der kürzeren Seite angeben</translation>
     </message>
     <message>
         <source>Specify pixel size of image width</source>
-        <translation type="unfinished"></translation>
+        <translation>Pixelbreite des Bildes angeben</translation>
     </message>
     <message>
         <source>Specify pixel size of image height</source>
-        <translation type="unfinished"></translation>
+        <translation>Pixelhöhe des Bildes angeben</translation>
     </message>
     <message>
         <source>Resize/Cropping Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte Skalieren/Zuschneiden</translation>
     </message>
     <message>
         <source>Save Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Speicheroptionen</translation>
     </message>
     <message>
         <source>different destination path</source>
-        <translation type="unfinished"></translation>
+        <translation>anderer Zielpfad</translation>
     </message>
     <message>
         <source>Browse...</source>
-        <translation type="unfinished"></translation>
+        <translation>Durchsuchen...</translation>
     </message>
     <message>
         <source>Output color space</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabefarbraum</translation>
     </message>
     <message>
         <source>sRGB</source>
-        <translation type="unfinished"></translation>
+        <translation>sRGB</translation>
     </message>
     <message>
         <source>same as input profile embedded in original image (if any)</source>
-        <translation type="unfinished"></translation>
+        <translation>wie das im Originalbild eingebettete Eingabeprofil (falls vorhanden)</translation>
     </message>
     <message>
         <source>other, according to ICC output profile in path, specified below</source>
-        <translation type="unfinished"></translation>
+        <translation>anderer, gemäß dem unten angegebenen ICC-Ausgabeprofil</translation>
     </message>
     <message>
         <source>Default extension</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardendung</translation>
     </message>
     <message>
         <source>Jpeg compression quality</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG-Kompressionsqualität</translation>
     </message>
     <message>
         <source>Save mode for DPI resolution value</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichermodus für die DPI-Auflösung</translation>
     </message>
     <message>
         <source>Save always</source>
-        <translation type="unfinished"></translation>
+        <translation>Immer speichern</translation>
     </message>
     <message>
         <source>Save only if DPI data available</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur speichern, wenn DPI-Daten vorhanden</translation>
     </message>
     <message>
         <source>Save default DPI to all images</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard-DPI in allen Bildern speichern</translation>
     </message>
     <message>
         <source>Do not save DPI information</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine DPI-Information speichern</translation>
     </message>
     <message>
         <source>Default DPI value</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard-DPI-Wert</translation>
     </message>
     <message>
         <source>DPI handling when resampling</source>
-        <translation type="unfinished"></translation>
+        <translation>DPI-Behandlung beim Skalieren</translation>
     </message>
     <message>
         <source>Keep DPI resolution value</source>
-        <translation type="unfinished"></translation>
+        <translation>DPI-Auflösung beibehalten</translation>
     </message>
     <message>
         <source>Keep image size in cm / inch</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildgröße in cm / Zoll beibehalten</translation>
     </message>
     <message>
         <source>Save Options Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte Speicheroptionen</translation>
     </message>
     <message>
         <source>Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung</translation>
     </message>
     <message>
         <source>Enable Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung aktivieren</translation>
     </message>
     <message>
         <source>Save Images in Batch Processing mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder in der Stapelverarbeitung speichern</translation>
     </message>
     <message>
         <source>Batch Processing Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte Stapelverarbeitung</translation>
     </message>
     <message>
         <source>Miscellaneous</source>
-        <translation type="unfinished"></translation>
+        <translation>Sonstiges</translation>
     </message>
     <message>
         <source>Write Excel-readable result files</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit Excel lesbare Ergebnisdateien schreiben</translation>
     </message>
     <message>
         <source>Manual Correction Steps</source>
-        <translation type="unfinished"></translation>
+        <translation>Schritte der manuellen Korrektur</translation>
     </message>
     <message>
         <source>Color and brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbe und Helligkeit</translation>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontrast</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Sättigung</translation>
     </message>
     <message>
         <source>Shadow (brighten up dark areas)</source>
-        <translation type="unfinished"></translation>
+        <translation>Schatten (dunkle Bereiche aufhellen)</translation>
     </message>
     <message>
         <source>Monochrome Tone (for Toned B&amp;&amp;W in Manual Special Corrections)</source>
-        <translation type="unfinished"></translation>
+        <translation>Monochromton (für getöntes S&amp;&amp;W in manuellen Spezialkorrekturen)</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Miscellaneous Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte Sonstiges</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
 </context>
 <context>
     <name>CEnhance</name>
     <message>
         <source>Error creating enhancement object</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Erzeugen des Verbesserungsobjekts</translation>
     </message>
     <message>
         <source>Error opening the image</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Öffnen des Bildes</translation>
     </message>
     <message>
         <source>no embedded ICC profile</source>
-        <translation type="unfinished"></translation>
+        <translation>kein eingebettetes ICC-Profil</translation>
     </message>
     <message>
         <source>, CMYK data</source>
-        <translation type="unfinished"></translation>
+        <translation>, CMYK-Daten</translation>
     </message>
     <message>
         <source>, gray data</source>
-        <translation type="unfinished"></translation>
+        <translation>, Graustufendaten</translation>
     </message>
     <message>
         <source>, Lab data</source>
-        <translation type="unfinished"></translation>
+        <translation>, Lab-Daten</translation>
     </message>
     <message>
         <source>, RGB data</source>
-        <translation type="unfinished"></translation>
+        <translation>, RGB-Daten</translation>
     </message>
     <message>
         <source>embedded ICC profile: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>eingebettetes ICC-Profil: %1</translation>
     </message>
     <message>
         <source>Error applying ICC input profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Anwenden des ICC-Eingabeprofils</translation>
     </message>
     <message>
         <source>Error applying ICC profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Anwenden der ICC-Profile</translation>
     </message>
     <message>
         <source>Error loading enhancement parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Laden der Verbesserungsparameter</translation>
     </message>
     <message>
         <source>Error loading specified 
 output ICC profile (%1).
 Image will be saved without profile.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Laden des angegebenen 
+ICC-Ausgabeprofils (%1).
+Das Bild wird ohne Profil gespeichert.</translation>
     </message>
     <message>
         <source>Error enhancing the image</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Verbessern des Bildes</translation>
     </message>
     <message>
         <source>Error during manual correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler bei der manuellen Korrektur</translation>
     </message>
     <message>
         <source>Global brightness/color corr.: %1 / %2, </source>
-        <translation type="unfinished"></translation>
+        <translation>Globale Helligkeits-/Farbkorr.: %1 / %2, </translation>
     </message>
     <message>
         <source>detected as monochrome, </source>
-        <translation type="unfinished"></translation>
+        <translation>als monochrom erkannt, </translation>
     </message>
     <message>
         <source>detected as artificial, </source>
-        <translation type="unfinished"></translation>
+        <translation>als künstlich erkannt, </translation>
     </message>
     <message>
         <source>Noise strength: %1, </source>
-        <translation type="unfinished"></translation>
+        <translation>Rauschstärke: %1, </translation>
     </message>
     <message>
         <source>no noise red. applied, </source>
-        <translation type="unfinished"></translation>
+        <translation>keine Rauschunterdr. angewendet, </translation>
     </message>
     <message>
         <source>skin tone adj: %1, </source>
-        <translation type="unfinished"></translation>
+        <translation>Hauttonanp.: %1, </translation>
     </message>
     <message>
         <source>no skin tone adj., </source>
-        <translation type="unfinished"></translation>
+        <translation>keine Hauttonanp., </translation>
     </message>
     <message>
         <source>adapt. flash: %1, </source>
-        <translation type="unfinished"></translation>
+        <translation>adapt. Blitz: %1, </translation>
     </message>
     <message>
         <source>no adapt. flash, </source>
-        <translation type="unfinished"></translation>
+        <translation>kein adapt. Blitz, </translation>
     </message>
     <message>
         <source>%1 sec (%2 MPix./sec, %3 sec/MPix.input)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 s (%2 MPix./s, %3 s/MPix. Eingabe)</translation>
     </message>
     <message>
         <source>Error getting process info</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Abrufen der Verarbeitungsinfo</translation>
     </message>
     <message>
         <source>%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, </source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Bilder in %2 s verarbeitet (%3 MPixel/s oder %4 s/MPixel Eingabe, </translation>
     </message>
     <message>
         <source>%1 MPixel/sec or %2 sec/MPixel output)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MPixel/s oder %2 s/MPixel Ausgabe)</translation>
     </message>
     <message>
         <source>You cannot use interactive Redeye correction, when you are resizing image</source>
-        <translation type="unfinished"></translation>
+        <translation>Die interaktive Rote-Augen-Korrektur ist nicht möglich, während das Bild skaliert wird</translation>
     </message>
     <message>
         <source>Switch the resizing mode off before starting the interactive Redeye correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Schalten Sie das Skalieren aus, bevor Sie die interaktive Rote-Augen-Korrektur starten</translation>
     </message>
     <message>
         <source>Please use enhancement parameters with activated Redeye correction for interactive RER.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte verwenden Sie für die interaktive Rote-Augen-Korrektur Verbesserungsparameter mit aktivierter Rote-Augen-Korrektur.</translation>
     </message>
     <message>
         <source>Error starting interactive RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Starten der interaktiven Rote-Augen-Korrektur</translation>
     </message>
     <message>
         <source>Error doing interactive RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler bei der interaktiven Rote-Augen-Korrektur</translation>
     </message>
     <message>
         <source>Error terminating interactive RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Beenden der interaktiven Rote-Augen-Korrektur</translation>
     </message>
     <message>
         <source>Error saving image</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Speichern des Bildes</translation>
     </message>
     <message>
         <source>Error getting image directory info</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Abrufen der Verzeichnisinformationen</translation>
     </message>
 </context>
 <context>
     <name>CImageHelper</name>
     <message>
         <source>%1/%2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1/%2</translation>
     </message>
 </context>
 <context>
     <name>CTexts</name>
     <message>
         <source>EnhancementParameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsparameter</translation>
     </message>
     <message>
         <source>All the parameters for the image enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Parameter der Bildverbesserung</translation>
     </message>
     <message>
         <source>Image Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildnavigator</translation>
     </message>
     <message>
         <source>Tools for zooming/moving within image</source>
-        <translation type="unfinished"></translation>
+        <translation>Werkzeuge zum Zoomen/Verschieben im Bild</translation>
     </message>
     <message>
         <source>Resize / Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalieren / Zuschneiden</translation>
     </message>
     <message>
         <source>Tools for resizing / cropping</source>
-        <translation type="unfinished"></translation>
+        <translation>Werkzeuge zum Skalieren / Zuschneiden</translation>
     </message>
     <message>
         <source>Original Image Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Info Originalbild</translation>
     </message>
     <message>
         <source>Contains information of the original image</source>
-        <translation type="unfinished"></translation>
+        <translation>Enthält Informationen zum Originalbild</translation>
     </message>
     <message>
         <source>Enhancement Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsergebnis</translation>
     </message>
     <message>
         <source>Contains information for the enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Enthält Informationen zu den verbesserten Bildern</translation>
     </message>
     <message>
         <source>Process Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Verarbeitungsinfo</translation>
     </message>
     <message>
         <source>Contains statistical info about processing times of the enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Enthält statistische Angaben zu den Verarbeitungszeiten der verbesserten Bilder</translation>
     </message>
     <message>
         <source>Display Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzeigemodus</translation>
     </message>
     <message>
         <source>Different modes for comparing the enhanced image with the original image</source>
-        <translation type="unfinished"></translation>
+        <translation>Verschiedene Modi zum Vergleich des verbesserten Bildes mit dem Originalbild</translation>
     </message>
     <message>
         <source>Manual Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Manuelle Korrekturen</translation>
     </message>
     <message>
         <source>Tools for manual corrections of an image</source>
-        <translation type="unfinished"></translation>
+        <translation>Werkzeuge für manuelle Korrekturen eines Bildes</translation>
     </message>
 </context>
 <context>
     <name>CWidgetDisplayMode</name>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Curtain LR</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorhang LR</translation>
     </message>
     <message>
         <source>Curtain TB</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorhang OU</translation>
     </message>
     <message>
         <source>Curtain LT</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorhang LO</translation>
     </message>
     <message>
         <source>Show difference to original</source>
-        <translation type="unfinished"></translation>
+        <translation>Differenz zum Original anzeigen</translation>
     </message>
     <message>
         <source>Show faces</source>
-        <translation type="unfinished"></translation>
+        <translation>Gesichter anzeigen</translation>
     </message>
     <message>
         <source>Show red eyes</source>
-        <translation type="unfinished"></translation>
+        <translation>Rote Augen anzeigen</translation>
     </message>
     <message>
         <source>Mode for comparing original image with enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Modus zum Vergleich des Originalbildes mit den verbesserten Bildern</translation>
     </message>
     <message>
         <source>Display range for mixed display of original and enhanced image</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzeigebereich für die gemischte Anzeige von Original und verbessertem Bild</translation>
     </message>
 </context>
 <context>
     <name>CWidgetDisplayModeClass</name>
     <message>
         <source>CWidgetDisplayMode</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetDisplayMode</translation>
     </message>
     <message>
         <source>Display Mode Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter des Anzeigemodus</translation>
     </message>
 </context>
 <context>
     <name>CWidgetEnhancementParameters</name>
     <message>
         <source>Default Processing Sequence</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard-Verarbeitungsreihenfolge</translation>
     </message>
     <message>
         <source>Resize after Enhance (=Default)</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalieren nach Verbessern (=Standard)</translation>
     </message>
     <message>
         <source>Resize before Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalieren vor Verbessern</translation>
     </message>
     <message>
         <source>Redeye correction first</source>
-        <translation type="unfinished"></translation>
+        <translation>Rote-Augen-Korrektur zuerst</translation>
     </message>
     <message>
         <source>No Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Verbesserung</translation>
     </message>
     <message>
         <source>Normal Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Normale Verbesserung</translation>
     </message>
     <message>
         <source>No Enhance, No Man.Color Corr.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Verbesserung, keine man. Farbkorr.</translation>
     </message>
     <message>
         <source>Normal Enhance, No Man.Col.Corr.</source>
-        <translation type="unfinished"></translation>
+        <translation>Normale Verbesserung, keine man. Farbkorr.</translation>
     </message>
     <message>
         <source>No Redeye correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Rote-Augen-Korrektur</translation>
     </message>
     <message>
         <source>Redeye corr., Safe Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Rote-Augen-Korr., sicherer Modus</translation>
     </message>
     <message>
         <source>Redeye corr., Extended Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Rote-Augen-Korr., erweiterter Modus</translation>
     </message>
     <message>
         <source>No Noise Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Rauschunterdrückung</translation>
     </message>
     <message>
         <source>Noise Red., Dynamic Profiling</source>
-        <translation type="unfinished"></translation>
+        <translation>Rauschunterdr., dynamisches Profil</translation>
     </message>
     <message>
         <source>Noise Red., No Profiling</source>
-        <translation type="unfinished"></translation>
+        <translation>Rauschunterdr., kein Profil</translation>
     </message>
     <message>
         <source>No Noise Addition</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Rauschen hinzufügen</translation>
     </message>
     <message>
         <source>Noise Addition</source>
-        <translation type="unfinished"></translation>
+        <translation>Rauschen hinzufügen</translation>
     </message>
     <message>
         <source>Parameter ini files (*.ini);;All Files (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter-INI-Dateien (*.ini);;Alle Dateien (*.*)</translation>
     </message>
     <message>
         <source>Enhancement Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsparameter</translation>
     </message>
     <message>
         <source>Controls if the enhancement of brightness and colors is applied. </source>
-        <translation type="unfinished"></translation>
+        <translation>Legt fest, ob die Verbesserung von Helligkeit und Farben angewendet wird. </translation>
     </message>
     <message>
         <source>If checked, images that are detected as artificial (drawings, graphical art, etc) 
  are also enhanced. If unchecked, such images are not enhanced.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wenn aktiviert, werden auch als künstlich erkannte Bilder (Zeichnungen, Grafiken usw.) 
+ verbessert. Wenn deaktiviert, werden solche Bilder nicht verbessert.</translation>
     </message>
     <message>
         <source>If checked, locally varying sharpening is applied, with strength 
 controlled by Sharpening slider of Local Corrections.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wenn aktiviert, wird eine örtlich variierende Schärfung angewendet, deren Stärke 
+über den Schärfe-Regler der lokalen Korrekturen gesteuert wird.</translation>
     </message>
     <message>
         <source>Controls strength of exposure brightness correction. With a 
 smaller value, underexposed images will remain darker.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert die Stärke der Belichtungskorrektur der Helligkeit. Bei einem 
+kleineren Wert bleiben unterbelichtete Bilder dunkler.</translation>
     </message>
     <message>
         <source>Controls strength of exposure color correction (removal of color casts).
 A smaller value will lead to a more cautious removal of color casts.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert die Stärke der Belichtungskorrektur der Farben (Entfernen von Farbstichen).
+Ein kleinerer Wert entfernt Farbstiche vorsichtiger.</translation>
     </message>
     <message>
         <source>Controls the strength of local color correction.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert die Stärke der lokalen Farbkorrektur.</translation>
     </message>
     <message>
         <source>Controls how strongly bright image areas (highlights) are darkened.
 A smaller value leaves highlights brighter than a larger value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert, wie stark helle Bildbereiche (Lichter) abgedunkelt werden.
+Ein kleinerer Wert lässt die Lichter heller als ein größerer Wert.</translation>
     </message>
     <message>
         <source>Controls how strongly dark image areas (shadows) are brightened up.
 A smaller value leaves shadows darker, a larger value brightens them up more.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert, wie stark dunkle Bildbereiche (Schatten) aufgehellt werden.
+Ein kleinerer Wert lässt Schatten dunkler, ein größerer Wert hellt sie stärker auf.</translation>
     </message>
     <message>
         <source>Controls the strength of local sharpening (mainly in vegetation areas).</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert die Stärke der lokalen Schärfung (vor allem in Vegetationsbereichen).</translation>
     </message>
     <message>
         <source>Controls the strength of global sharpening, for instance to adapt output to a 
 particular printing device. For adjustment, do not rely on monitor display.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert die Stärke der globalen Schärfung, z. B. zur Anpassung der Ausgabe an ein 
+bestimmtes Druckgerät. Verlassen Sie sich zur Einstellung nicht auf die Bildschirmanzeige.</translation>
     </message>
     <message>
         <source>Controls the processing sequence, i.e. if resampling is done after or before rest of enhancement (not relevant if resampling is disabled). Default sequence: resampling after enhancement.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert die Verarbeitungsreihenfolge, d. h. ob das Skalieren nach oder vor der übrigen Verbesserung erfolgt (ohne Bedeutung, wenn das Skalieren deaktiviert ist). Standardreihenfolge: Skalieren nach der Verbesserung.</translation>
     </message>
     <message>
         <source>Controls if the Red-eye correction is applied or not. Use strength sliders to adjust 
@@ -1013,19 +1035,27 @@ red-eye detection and correction strength. A higher strength value leads to
 more detected and corrected red eyes, but also to more false positives.
 Use Safe mode - the Extended Mode is only recommended to force stronger Red-eye 
 correction on individual, not ideally corrected images.</source>
-        <translation type="unfinished"></translation>
+        <translation>Legt fest, ob die Rote-Augen-Korrektur angewendet wird. Mit den Stärke-Reglern werden 
+Erkennungs- und Korrekturstärke eingestellt. Ein höherer Stärkewert führt zu 
+mehr erkannten und korrigierten roten Augen, aber auch zu mehr Fehlerkennungen.
+Verwenden Sie den sicheren Modus - der erweiterte Modus wird nur empfohlen, um eine stärkere 
+Korrektur bei einzelnen, nicht ideal korrigierten Bildern zu erzwingen.</translation>
     </message>
     <message>
         <source>Controls if noise reduction is applied on grainy images or not. Use the 
 Dynamic Noise Profiling mode for automatic detection of noise strength. The Strength 
 slider controls how strongly noise is removed for usual color images. The 
 Monochrome strength slider controls noise reduction on images detected as monochrome.</source>
-        <translation type="unfinished"></translation>
+        <translation>Legt fest, ob bei körnigen Bildern eine Rauschunterdrückung angewendet wird. Verwenden Sie 
+den Modus mit dynamischem Rauschprofil zur automatischen Erkennung der Rauschstärke. Der Stärke-
+Regler steuert, wie stark das Rauschen bei gewöhnlichen Farbbildern entfernt wird. Der 
+Monochrom-Regler steuert die Rauschunterdrückung bei als monochrom erkannten Bildern.</translation>
     </message>
     <message>
         <source>Controls if noise addition is applied on images or not. The Strength 
 slider controls how strongly luminance grain is applied.</source>
-        <translation type="unfinished"></translation>
+        <translation>Legt fest, ob den Bildern Rauschen hinzugefügt wird. Der Stärke-
+Regler steuert, wie stark Helligkeitskorn hinzugefügt wird.</translation>
     </message>
     <message>
         <source>Controls the color hue of the average skin tone. Values larger than 0 will lead 
@@ -1033,1043 +1063,1067 @@ to a more yellow skin tone, values below 0 will shift the skin tones towards mag
 Correction strength is also controlled by Strength slider in this group and will 
 be less visible for low strength values. Saturation, Brightness and Contrast of 
 average skin tone can also be modified - only recommended for advanced users.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert den Farbton des mittleren Hauttons. Werte größer als 0 führen 
+zu einem gelblicheren Hautton, Werte unter 0 verschieben die Hauttöne in Richtung Magenta. 
+Die Korrekturstärke wird auch vom Stärke-Regler dieser Gruppe gesteuert und ist 
+bei kleinen Stärkewerten weniger sichtbar. Sättigung, Helligkeit und Kontrast des 
+mittleren Hauttons können ebenfalls geändert werden - nur für erfahrene Benutzer empfohlen.</translation>
     </message>
     <message>
         <source>Same function as skin correction group, but for sky color tones. Positive Hue 
 values will shift sky color towards blue, negative values towards green.</source>
-        <translation type="unfinished"></translation>
+        <translation>Gleiche Funktion wie die Gruppe Hautkorrektur, aber für Himmelsfarbtöne. Positive Farbton-
+Werte verschieben die Himmelsfarbe in Richtung Blau, negative Werte in Richtung Grün.</translation>
     </message>
     <message>
         <source>Same function as skin correction group, but for vegetation color tones (foliage). 
 Positive (negative) Hue values will shift vegetation color towards cyan (yellow).</source>
-        <translation type="unfinished"></translation>
+        <translation>Gleiche Funktion wie die Gruppe Hautkorrektur, aber für Vegetationsfarbtöne (Laub). 
+Positive (negative) Farbtonwerte verschieben die Vegetationsfarbe in Richtung Cyan (Gelb).</translation>
     </message>
     <message>
         <source>Reset all enhancement parameters to default values.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Verbesserungsparameter auf die Standardwerte zurücksetzen.</translation>
     </message>
     <message>
         <source>Read enhancement parameter set from text file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsparametersatz aus einer Textdatei lesen.</translation>
     </message>
     <message>
         <source>Save current enhancement parameter set to text file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuellen Verbesserungsparametersatz in einer Textdatei speichern.</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>You can select, if you want to reset 
 - the enhancement values only or 
 - also the global settings and resize settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie können wählen, ob Sie 
+- nur die Verbesserungswerte oder 
+- auch die globalen Einstellungen und die Skalierungseinstellungen zurücksetzen wollen.</translation>
     </message>
     <message>
         <source>Do you want to reset the enhancement values only?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie nur die Verbesserungswerte zurücksetzen?</translation>
     </message>
     <message>
         <source>Do you want to read the enhancement values only?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie nur die Verbesserungswerte lesen?</translation>
     </message>
 </context>
 <context>
     <name>CWidgetEnhancementParametersClass</name>
     <message>
         <source>CWidgetEnhancementParameters</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetEnhancementParameters</translation>
     </message>
     <message>
         <source>Enhancement Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsparameter</translation>
     </message>
     <message>
         <source>Enh. Art.Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Künstl. Bilder verb.</translation>
     </message>
     <message>
         <source>Global Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Globale Korrekturen</translation>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Helligkeit</translation>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbe</translation>
     </message>
     <message>
         <source>Local Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Lokale Korrekturen</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Lichter</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Schatten</translation>
     </message>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Schärfe</translation>
     </message>
     <message>
         <source>Face Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Gesichtskorrekturen</translation>
     </message>
     <message>
         <source>Face Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>Gesichtsstärke</translation>
     </message>
     <message>
         <source>Skin tone</source>
-        <translation type="unfinished"></translation>
+        <translation>Hautton</translation>
     </message>
     <message>
         <source>Add flash</source>
-        <translation type="unfinished"></translation>
+        <translation>Blitz hinzufügen</translation>
     </message>
     <message>
         <source>Glob. Sharp.</source>
-        <translation type="unfinished"></translation>
+        <translation>Glob. Schärfe</translation>
     </message>
     <message>
         <source>Redeye Correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Rote-Augen-Korrektur</translation>
     </message>
     <message>
         <source>Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>Stärke</translation>
     </message>
     <message>
         <source>Eye Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>Augenstärke</translation>
     </message>
     <message>
         <source>Noise Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Rauschunterdrückung</translation>
     </message>
     <message>
         <source>Monochr.Str.</source>
-        <translation type="unfinished"></translation>
+        <translation>Monochr.-Stärke</translation>
     </message>
     <message>
         <source>Local Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Lokale Schärfung</translation>
     </message>
     <message>
         <source>Local Skin Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Lokale Hautkorrekturen</translation>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbton</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Sättigung</translation>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontrast</translation>
     </message>
     <message>
         <source>Local Sky Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Lokale Himmelskorrekturen</translation>
     </message>
     <message>
         <source>Local Vegetation Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Lokale Vegetationskorrekturen</translation>
     </message>
     <message>
         <source>Noise Addition</source>
-        <translation type="unfinished"></translation>
+        <translation>Rauschen hinzufügen</translation>
     </message>
     <message>
         <source>Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>Load ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden ...</translation>
     </message>
     <message>
         <source>Save ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern ...</translation>
     </message>
 </context>
 <context>
     <name>CWidgetEnhancementResultsClass</name>
     <message>
         <source>CWidgetEnhancementResults</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetEnhancementResults</translation>
     </message>
     <message>
         <source>Image Enhance Results</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnisse der Bildverbesserung</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>text</source>
-        <translation type="unfinished"></translation>
+        <translation>Text</translation>
     </message>
 </context>
 <context>
     <name>CWidgetImageNavigator</name>
     <message>
         <source>Display the image in the real size (1 image pixel = 1 display pixel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild in Originalgröße anzeigen (1 Bildpixel = 1 Anzeigepixel)</translation>
     </message>
     <message>
         <source>Fill the available display space with the image (part of the image might be cut)</source>
-        <translation type="unfinished"></translation>
+        <translation>Verfügbare Anzeigefläche mit dem Bild füllen (ein Teil des Bildes kann abgeschnitten werden)</translation>
     </message>
     <message>
         <source>Fit the image into the available display space (nothing is cut)</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild in die verfügbare Anzeigefläche einpassen (nichts wird abgeschnitten)</translation>
     </message>
     <message>
         <source>Show/Edit the zooming state (100% = real size, 1 image pixel = 1 display pixel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoomstufe anzeigen/bearbeiten (100% = Originalgröße, 1 Bildpixel = 1 Anzeigepixel)</translation>
     </message>
     <message>
         <source>Switch display mode for images with alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzeigemodus für Bilder mit Alphakanal umschalten</translation>
     </message>
     <message>
         <source>Show the zooming state (100% = real size, 1 image pixel = 1 display pixel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoomstufe anzeigen (100% = Originalgröße, 1 Bildpixel = 1 Anzeigepixel)</translation>
     </message>
     <message>
         <source>Display the size of the image in pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe des Bildes in Pixeln anzeigen</translation>
     </message>
 </context>
 <context>
     <name>CWidgetImageNavigatorClass</name>
     <message>
         <source>CWidgetImageNavigator</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetImageNavigator</translation>
     </message>
     <message>
         <source>Image Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildnavigator</translation>
     </message>
     <message>
         <source>100%</source>
-        <translation type="unfinished"></translation>
+        <translation>100%</translation>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>Füllen</translation>
     </message>
     <message>
         <source>Fit</source>
-        <translation type="unfinished"></translation>
+        <translation>Einpassen</translation>
     </message>
     <message>
         <source>%</source>
-        <translation type="unfinished"></translation>
+        <translation>%</translation>
     </message>
     <message>
         <source>Alpha ch.disp.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alphakanal-Anz.</translation>
     </message>
 </context>
 <context>
     <name>CWidgetImageThumbnailsClass</name>
     <message>
         <source>CWidgetImageThumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetImageThumbnails</translation>
     </message>
 </context>
 <context>
     <name>CWidgetManualCorrections</name>
     <message>
         <source>Shortcut key</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastenkürzel</translation>
     </message>
     <message>
         <source>Add Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rot hinzufügen</translation>
     </message>
     <message>
         <source>Add Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Grün hinzufügen</translation>
     </message>
     <message>
         <source>Add Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blau hinzufügen</translation>
     </message>
     <message>
         <source>Add Cyan</source>
-        <translation type="unfinished"></translation>
+        <translation>Cyan hinzufügen</translation>
     </message>
     <message>
         <source>Add Magenta</source>
-        <translation type="unfinished"></translation>
+        <translation>Magenta hinzufügen</translation>
     </message>
     <message>
         <source>Add Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Gelb hinzufügen</translation>
     </message>
     <message>
         <source>Increase Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Helligkeit erhöhen</translation>
     </message>
     <message>
         <source>Arrow Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfeil hoch</translation>
     </message>
     <message>
         <source>Reduce Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Helligkeit verringern</translation>
     </message>
     <message>
         <source>Arrow Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfeil runter</translation>
     </message>
     <message>
         <source>Increase Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontrast erhöhen</translation>
     </message>
     <message>
         <source>Reduce Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontrast verringern</translation>
     </message>
     <message>
         <source>Increase Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Sättigung erhöhen</translation>
     </message>
     <message>
         <source>Reduce Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Sättigung verringern</translation>
     </message>
     <message>
         <source>Brighten up dark areas more</source>
-        <translation type="unfinished"></translation>
+        <translation>Dunkle Bereiche stärker aufhellen</translation>
     </message>
     <message>
         <source>Brighten up dark areas less</source>
-        <translation type="unfinished"></translation>
+        <translation>Dunkle Bereiche weniger aufhellen</translation>
     </message>
     <message>
         <source>Toggle to convert image to neutral monochrome (black and white) or back to color. </source>
-        <translation type="unfinished"></translation>
+        <translation>Umschalten, um das Bild in neutrales Monochrom (Schwarzweiß) oder zurück in Farbe zu wandeln. </translation>
     </message>
     <message>
         <source>Toggle to convert image to toned (sepia-like) monochrome or back to color.</source>
-        <translation type="unfinished"></translation>
+        <translation>Umschalten, um das Bild in getöntes (sepiaartiges) Monochrom oder zurück in Farbe zu wandeln.</translation>
     </message>
     <message>
         <source>The applied monochrome tone can be modified in the Configuration-Settings menu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der angewendete Monochromton kann im Menü Konfiguration-Einstellungen geändert werden.</translation>
     </message>
     <message>
         <source>Reset the manual correction parameters to 0</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter der manuellen Korrektur auf 0 zurücksetzen</translation>
     </message>
     <message>
         <source>Undo (Ctrl + Z)</source>
-        <translation type="unfinished"></translation>
+        <translation>Rückgängig (Ctrl + Z)</translation>
     </message>
     <message>
         <source>Enhance the image with the current manual corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild mit den aktuellen manuellen Korrekturen verbessern</translation>
     </message>
     <message>
         <source>Enter</source>
-        <translation type="unfinished"></translation>
+        <translation>Eingabetaste</translation>
     </message>
     <message>
         <source>Original image without any corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Originalbild ohne jede Korrektur</translation>
     </message>
     <message>
         <source>Preview of image, enhanced and with applied manual corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorschau des verbesserten Bildes mit angewendeten manuellen Korrekturen</translation>
     </message>
     <message>
         <source>Special Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Spezialkorrekturen</translation>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbe</translation>
     </message>
     <message>
         <source>BW</source>
-        <translation type="unfinished"></translation>
+        <translation>SW</translation>
     </message>
     <message>
         <source>Sep.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sep.</translation>
     </message>
     <message>
         <source>Manual Correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Manuelle Korrektur</translation>
     </message>
     <message>
         <source>This image has not been enhanced without manual correction.
 This first time the image will be enhanced without manual correction.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Bild wurde noch nicht ohne manuelle Korrektur verbessert.
+Beim ersten Mal wird das Bild ohne manuelle Korrektur verbessert.</translation>
     </message>
     <message>
         <source>Manual correction limit (stronger manual corrections are not possible)</source>
-        <translation type="unfinished"></translation>
+        <translation>Grenze der manuellen Korrektur (stärkere manuelle Korrekturen sind nicht möglich)</translation>
     </message>
 </context>
 <context>
     <name>CWidgetManualCorrectionsClass</name>
     <message>
         <source>CWidgetManualCorrections</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetManualCorrections</translation>
     </message>
     <message>
         <source>Manual Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Manuelle Korrekturen</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>G</source>
-        <translation type="unfinished"></translation>
+        <translation>G</translation>
     </message>
     <message>
         <source>B</source>
-        <translation type="unfinished"></translation>
+        <translation>B</translation>
     </message>
     <message>
         <source>Br+</source>
-        <translation type="unfinished"></translation>
+        <translation>Hell+</translation>
     </message>
     <message>
         <source>Contr+</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontr+</translation>
     </message>
     <message>
         <source>Sat+</source>
-        <translation type="unfinished"></translation>
+        <translation>Sätt+</translation>
     </message>
     <message>
         <source>C</source>
-        <translation type="unfinished"></translation>
+        <translation>C</translation>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>Br-</source>
-        <translation type="unfinished"></translation>
+        <translation>Hell-</translation>
     </message>
     <message>
         <source>Contr-</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontr-</translation>
     </message>
     <message>
         <source>Sat-</source>
-        <translation type="unfinished"></translation>
+        <translation>Sätt-</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurücksetzen</translation>
     </message>
     <message>
         <source>Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessern</translation>
     </message>
     <message>
         <source>R:00, B:00, G:00...</source>
-        <translation type="unfinished"></translation>
+        <translation>R:00, B:00, G:00...</translation>
     </message>
     <message>
         <source>Special Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Spezialkorrekturen</translation>
     </message>
     <message>
         <source>Shad+</source>
-        <translation type="unfinished"></translation>
+        <translation>Schat+</translation>
     </message>
     <message>
         <source>Shad-</source>
-        <translation type="unfinished"></translation>
+        <translation>Schat-</translation>
     </message>
     <message>
         <source>BW</source>
-        <translation type="unfinished"></translation>
+        <translation>SW</translation>
     </message>
     <message>
         <source>Sep.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sep.</translation>
     </message>
 </context>
 <context>
     <name>CWidgetOriginalImageInfoClass</name>
     <message>
         <source>CWidgetOriginalImageInfo</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetOriginalImageInfo</translation>
     </message>
     <message>
         <source>Original Image Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Info Originalbild</translation>
     </message>
     <message>
         <source>File:</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei:</translation>
     </message>
     <message>
         <source>text</source>
-        <translation type="unfinished"></translation>
+        <translation>Text</translation>
     </message>
     <message>
         <source>Size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe:</translation>
     </message>
     <message>
         <source>Profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>Profil:</translation>
     </message>
 </context>
 <context>
     <name>CWidgetProcessInfoClass</name>
     <message>
         <source>CWidgetProcessInfo</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetProcessInfo</translation>
     </message>
     <message>
         <source>Process Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Verarbeitungsinfo</translation>
     </message>
     <message>
         <source>text</source>
-        <translation type="unfinished"></translation>
+        <translation>Text</translation>
     </message>
 </context>
 <context>
     <name>CWidgetResizeCropping</name>
     <message>
         <source>Check this to modify image size of enhanced image (resampling and cropping).</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktivieren, um die Größe des verbesserten Bildes zu ändern (Skalieren und Zuschneiden).</translation>
     </message>
     <message>
         <source>Specify the factor, the image will be resized (1.0 =  same size)</source>
-        <translation type="unfinished"></translation>
+        <translation>Faktor angeben, um den das Bild skaliert wird (1.0 = gleiche Größe)</translation>
     </message>
     <message>
         <source>Define the width/height of the output image in pixel</source>
-        <translation type="unfinished"></translation>
+        <translation>Breite/Höhe des Ausgabebildes in Pixeln festlegen</translation>
     </message>
     <message>
         <source>Define the mode for specifying the resize data</source>
-        <translation type="unfinished"></translation>
+        <translation>Modus für die Angabe der Skalierungsdaten festlegen</translation>
     </message>
     <message>
         <source>Define the method for resampling</source>
-        <translation type="unfinished"></translation>
+        <translation>Methode für das Skalieren festlegen</translation>
     </message>
     <message>
         <source>Check this for being able to crop the image. After range has been selected, 
 press Enhance to crop the image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktivieren, um das Bild zuschneiden zu können. Nach Auswahl des Bereichs 
+auf Verbessern klicken, um das Bild zuzuschneiden.</translation>
     </message>
     <message>
         <source>draw the section to be cropped</source>
-        <translation type="unfinished"></translation>
+        <translation>den zuzuschneidenden Ausschnitt zeichnen</translation>
     </message>
     <message>
         <source>pixel coordinates of the cropped section</source>
-        <translation type="unfinished"></translation>
+        <translation>Pixelkoordinaten des zugeschnittenen Ausschnitts</translation>
     </message>
     <message>
         <source>Resampling Factor</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierungsfaktor</translation>
     </message>
     <message>
         <source>Small Side [Pixel]</source>
-        <translation type="unfinished"></translation>
+        <translation>Kürzere Seite [Pixel]</translation>
     </message>
     <message>
         <source>Image Width [Pixel]</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildbreite [Pixel]</translation>
     </message>
     <message>
         <source>Image Height [Pixel]</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildhöhe [Pixel]</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>Bicubic</source>
-        <translation type="unfinished"></translation>
+        <translation>Bikubisch</translation>
     </message>
     <message>
         <source>Biquadratic</source>
-        <translation type="unfinished"></translation>
+        <translation>Biquadratisch</translation>
     </message>
     <message>
         <source>Bilinear</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilinear</translation>
     </message>
     <message>
         <source>Nearest Neighbor</source>
-        <translation type="unfinished"></translation>
+        <translation>Nächster Nachbar</translation>
     </message>
     <message>
         <source>Area selectable with mouse</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereich mit der Maus wählbar</translation>
     </message>
     <message>
         <source>%1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1</translation>
     </message>
     <message>
         <source>Output pixel size small side</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabegröße kürzere Seite in Pixeln</translation>
     </message>
     <message>
         <source>Output pixel width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabebreite in Pixeln</translation>
     </message>
     <message>
         <source>Output pixel height</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabehöhe in Pixeln</translation>
     </message>
     <message>
         <source>Output image width %1, height %2, %3 MPixel</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabebild Breite %1, Höhe %2, %3 MPixel</translation>
     </message>
 </context>
 <context>
     <name>CWidgetResizeCroppingClass</name>
     <message>
         <source>CWidgetResizeCropping</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetResizeCropping</translation>
     </message>
     <message>
         <source>Resize Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierungsoptionen</translation>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modus</translation>
     </message>
     <message>
         <source>Output pixel size</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabegröße in Pixeln</translation>
     </message>
     <message>
         <source>Resize factor</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierungsfaktor</translation>
     </message>
     <message>
         <source>Resampling method</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierungsmethode</translation>
     </message>
     <message>
         <source>Cropping Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuschneideoptionen</translation>
     </message>
     <message>
         <source>Cropping Coordinates</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuschneidekoordinaten</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Links</translation>
     </message>
     <message>
         <source>Top</source>
-        <translation type="unfinished"></translation>
+        <translation>Oben</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechts</translation>
     </message>
     <message>
         <source>Bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Unten</translation>
     </message>
     <message>
         <source>Select Area...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereich wählen...</translation>
     </message>
     <message>
         <source>Resized image size</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe des skalierten Bildes</translation>
     </message>
 </context>
 <context>
     <name>ZiridaViewer</name>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>English language selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Englische Sprache ausgewählt.</translation>
     </message>
     <message>
         <source>At any time, you can switch the language in the menu &apos;Configuration&apos; -&gt; &apos;Change language&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sprache können Sie jederzeit im Menü &apos;Konfiguration&apos; -&gt; &apos;Sprache ändern&apos; wechseln.</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertig</translation>
     </message>
     <message>
         <source>Initialize Enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserung initialisieren</translation>
     </message>
     <message>
         <source>Read ParameterSet INI-File</source>
-        <translation type="unfinished"></translation>
+        <translation>INI-Datei des Parametersatzes lesen</translation>
     </message>
     <message>
         <source>INI-File:%1, containing the enhancement parameters, could not be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die INI-Datei %1 mit den Verbesserungsparametern konnte nicht geöffnet werden.</translation>
     </message>
     <message>
         <source>Open Homepage</source>
-        <translation type="unfinished"></translation>
+        <translation>Homepage öffnen</translation>
     </message>
     <message>
         <source>Could not open web browser.
 To visit our homepage, go to 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Webbrowser konnte nicht geöffnet werden.
+Um unsere Homepage zu besuchen, gehen Sie zu 
+%1</translation>
     </message>
     <message>
         <source>Support request ZIRIDA image enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Supportanfrage ZIRIDA Bildverbesserung</translation>
     </message>
     <message>
         <source>Please type your problem description here. If necessary, you may attach an image file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte beschreiben Sie hier Ihr Problem. Bei Bedarf können Sie eine Bilddatei anhängen.</translation>
     </message>
     <message>
         <source>Support Info (do not remove)</source>
-        <translation type="unfinished"></translation>
+        <translation>Support-Info (nicht entfernen)</translation>
     </message>
     <message>
         <source>Send Support Email</source>
-        <translation type="unfinished"></translation>
+        <translation>Support-E-Mail senden</translation>
     </message>
     <message>
         <source>Could not open email client.
 Please email your support request to 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Das E-Mail-Programm konnte nicht geöffnet werden.
+Bitte senden Sie Ihre Supportanfrage per E-Mail an 
+%1</translation>
     </message>
     <message>
         <source>Stop Batch</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapel anhalten</translation>
     </message>
     <message>
         <source>Select Images......</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder auswählen......</translation>
     </message>
     <message>
         <source>All Files (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Dateien (*.*)</translation>
     </message>
     <message>
         <source>Start Process Batch...</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung starten...</translation>
     </message>
     <message>
         <source>Process Batch...</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapel verarbeiten...</translation>
     </message>
     <message>
         <source>Could not open image list
 %1
 Select other text filelist or multiple image files</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Bildliste
+%1
+konnte nicht geöffnet werden. Wählen Sie eine andere Textdateiliste oder mehrere Bilddateien</translation>
     </message>
     <message>
         <source>Start BatchProcessing</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung starten</translation>
     </message>
     <message>
         <source>FAILED: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FEHLGESCHLAGEN: %1</translation>
     </message>
     <message>
         <source>Opening image %1/%2...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild %1/%2 wird geöffnet...</translation>
     </message>
     <message>
         <source>Processing image %1/%2...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild %1/%2 wird verarbeitet...</translation>
     </message>
     <message>
         <source>Batch-Processing aborted by user</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung vom Benutzer abgebrochen</translation>
     </message>
     <message>
         <source>Batch-Processing successfully done</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung erfolgreich abgeschlossen</translation>
     </message>
     <message>
         <source>Batch-Processing done, not all images processed correctly</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung abgeschlossen, nicht alle Bilder wurden korrekt verarbeitet</translation>
     </message>
     <message>
         <source>Enhanced images are not saved!</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserte Bilder werden nicht gespeichert!</translation>
     </message>
     <message>
         <source>Stop RER</source>
-        <translation type="unfinished"></translation>
+        <translation>RAK beenden</translation>
     </message>
     <message>
         <source>Start RER</source>
-        <translation type="unfinished"></translation>
+        <translation>RAK starten</translation>
     </message>
     <message>
         <source>Show Enhanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessertes zeigen</translation>
     </message>
     <message>
         <source>Show Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Original zeigen</translation>
     </message>
     <message>
         <source>Manual Correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Manuelle Korrektur</translation>
     </message>
     <message>
         <source>ZIRIDA Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>ZIRIDA Viewer</translation>
     </message>
     <message>
         <source>To use this display mode, please activate face detection 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Um diesen Anzeigemodus zu verwenden, aktivieren Sie bitte die Gesichtserkennung 
+</translation>
     </message>
     <message>
         <source>in the enhancement parameter settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>in den Einstellungen der Verbesserungsparameter.</translation>
     </message>
     <message>
         <source>To use this display mode, please activate redeye detection 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Um diesen Anzeigemodus zu verwenden, aktivieren Sie bitte die Rote-Augen-Erkennung 
+</translation>
     </message>
     <message>
         <source>Difference to original can only be displayed, </source>
-        <translation type="unfinished"></translation>
+        <translation>Die Differenz zum Original kann nur angezeigt werden, </translation>
     </message>
     <message>
         <source>Curtain display modes can only be displayed, </source>
-        <translation type="unfinished"></translation>
+        <translation>Vorhang-Anzeigemodi können nur angezeigt werden, </translation>
     </message>
     <message>
         <source>if enhanced image 
 has not been resized or cropped.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>wenn das verbesserte Bild 
+nicht skaliert oder zugeschnitten wurde.
+</translation>
     </message>
     <message>
         <source>To use this display mode, switch off resize mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Um diesen Anzeigemodus zu verwenden, schalten Sie das Skalieren aus.</translation>
     </message>
     <message>
         <source>if image is displayed in Fit-Mode.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>wenn das Bild im Einpassen-Modus angezeigt wird.
+</translation>
     </message>
     <message>
         <source>To use this display mode, switch to Fit-Mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Um diesen Anzeigemodus zu verwenden, wechseln Sie in den Einpassen-Modus.</translation>
     </message>
     <message>
         <source>RGB data shown with Alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB-Daten mit Alphakanal angezeigt</translation>
     </message>
     <message>
         <source>RGB data shown without Alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB-Daten ohne Alphakanal angezeigt</translation>
     </message>
     <message>
         <source>Only Alpha channel shown</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur Alphakanal angezeigt</translation>
     </message>
     <message>
         <source>Original Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Originalbild</translation>
     </message>
     <message>
         <source>Enhanced Image on left side</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessertes Bild auf der linken Seite</translation>
     </message>
     <message>
         <source>Enhanced Image in top part</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessertes Bild im oberen Teil</translation>
     </message>
     <message>
         <source>Enhanced Image in bottom left part</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessertes Bild im unteren linken Teil</translation>
     </message>
     <message>
         <source>Diff.Enh - Orig.Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Diff. Verb. - Originalbild</translation>
     </message>
     <message>
         <source>Enhanced Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessertes Bild</translation>
     </message>
     <message>
         <source>Enhancing Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild wird verbessert...</translation>
     </message>
     <message>
         <source>Enhance Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild verbessern</translation>
     </message>
     <message>
         <source>Select and open an image</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Bild auswählen und öffnen</translation>
     </message>
     <message>
         <source>Save modifications in image</source>
-        <translation type="unfinished"></translation>
+        <translation>Änderungen im Bild speichern</translation>
     </message>
     <message>
         <source>Exit program</source>
-        <translation type="unfinished"></translation>
+        <translation>Programm beenden</translation>
     </message>
     <message>
         <source>Enter the single image processing mode</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Modus Einzelbildverarbeitung wechseln</translation>
     </message>
     <message>
         <source>Enter the batch processing mode</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Modus Stapelverarbeitung wechseln</translation>
     </message>
     <message>
         <source>Toggle between show/hide of the original image info and enhancement info</source>
-        <translation type="unfinished"></translation>
+        <translation>Info zum Originalbild und zur Verbesserung ein-/ausblenden</translation>
     </message>
     <message>
         <source>Toggle between show/hide of the image thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturansichten ein-/ausblenden</translation>
     </message>
     <message>
         <source>Toggle between show/hide of the left tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Linkes Register ein-/ausblenden</translation>
     </message>
     <message>
         <source>Toggle between show/hide of the right tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechtes Register ein-/ausblenden</translation>
     </message>
     <message>
         <source>Open dialog for defining the configuration data of the ZIRIDA Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>Dialog zum Festlegen der Konfigurationsdaten des ZIRIDA Viewers öffnen</translation>
     </message>
     <message>
         <source>Change to the English language</source>
-        <translation type="unfinished"></translation>
+        <translation>Zur englischen Sprache wechseln</translation>
     </message>
     <message>
         <source>Change to the German language</source>
-        <translation type="unfinished"></translation>
+        <translation>Zur deutschen Sprache wechseln</translation>
     </message>
     <message>
         <source>Change to the French language</source>
-        <translation type="unfinished"></translation>
+        <translation>Zur französischen Sprache wechseln</translation>
     </message>
     <message>
         <source>Change to the Spanish language</source>
-        <translation type="unfinished"></translation>
+        <translation>Zur spanischen Sprache wechseln</translation>
     </message>
     <message>
         <source>Load image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild laden</translation>
     </message>
     <message>
         <source>Load previous image in directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorheriges Bild im Verzeichnis laden</translation>
     </message>
     <message>
         <source>Arrow left</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfeil links</translation>
     </message>
     <message>
         <source>Load next image in directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Nächstes Bild im Verzeichnis laden</translation>
     </message>
     <message>
         <source>Arrow right</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfeil rechts</translation>
     </message>
     <message>
         <source>Enhance loaded image</source>
-        <translation type="unfinished"></translation>
+        <translation>Geladenes Bild verbessern</translation>
     </message>
     <message>
         <source>Open mode for removing red-eyes interactively.
 Rest of enhancement will be done according to 
 current enhancement parameter settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Modus zum interaktiven Entfernen roter Augen öffnen.
+Die übrige Verbesserung erfolgt gemäß den 
+aktuellen Einstellungen der Verbesserungsparameter.</translation>
     </message>
     <message>
         <source>Save enhanced image depending on the global settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessertes Bild gemäß den globalen Einstellungen speichern</translation>
     </message>
     <message>
         <source>Toggle between original image and enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Zwischen Originalbild und verbesserten Bildern umschalten</translation>
     </message>
     <message>
         <source>Display previous enhanced version of image</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorherige verbesserte Version des Bildes anzeigen</translation>
     </message>
     <message>
         <source>Display next enhanced version of image</source>
-        <translation type="unfinished"></translation>
+        <translation>Nächste verbesserte Version des Bildes anzeigen</translation>
     </message>
     <message>
         <source>Displays visibility mode of alpha channel (change mode in Image Navigator)</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeigt den Sichtbarkeitsmodus des Alphakanals (Modus im Bildnavigator ändern)</translation>
     </message>
     <message>
         <source>Opening Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild wird geöffnet...</translation>
     </message>
     <message>
         <source>Open Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild öffnen</translation>
     </message>
     <message>
         <source>Error opening image
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Öffnen des Bildes
+%1</translation>
     </message>
     <message>
         <source>File name too long: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiname zu lang: %1</translation>
     </message>
     <message>
         <source>Image already enhanced by ZIRIDA, it will not be enhanced.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild bereits von ZIRIDA verbessert, es wird nicht verbessert.</translation>
     </message>
     <message>
         <source>This image appears to have been already enhanced by ZIRIDA!
@@ -2079,428 +2133,450 @@ Click YES if you are sure you need to enhance the image
 a second time (generally not recommended).
 If NO is clicked (recommended), enhancing the image will
 not be possible and generate an error message.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Bild scheint bereits von ZIRIDA verbessert worden zu sein!
+Wollen Sie wirklich erlauben, das Bild ein zweites Mal zu verbessern?
+
+Klicken Sie auf JA, wenn Sie sicher sind, dass das Bild
+ein zweites Mal verbessert werden muss (im Allgemeinen nicht empfohlen).
+Wenn NEIN angeklickt wird (empfohlen), ist das Verbessern des Bildes
+nicht möglich und erzeugt eine Fehlermeldung.</translation>
     </message>
     <message>
         <source>When a new image is opened, do you want to keep the non-zero manual correction settings for R, G, B, brightness, contrast and saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie beim Öffnen eines neuen Bildes die von null verschiedenen manuellen Korrekturwerte für R, G, B, Helligkeit, Kontrast und Sättigung behalten</translation>
     </message>
     <message>
         <source>currently</source>
-        <translation type="unfinished"></translation>
+        <translation>derzeit</translation>
     </message>
     <message>
         <source>Select &apos;No&apos; (default) to reset them to 0, &apos;Yes&apos; to keep the
 current manual correction settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie &apos;Nein&apos; (Standard), um sie auf 0 zurückzusetzen, &apos;Ja&apos;, um die
+aktuellen manuellen Korrekturwerte zu behalten.</translation>
     </message>
     <message>
         <source>Non-zero manual correction settings for R,G,B, brightness,
 contrast and saturation will be preserved (not reset to 0)
 when new images are opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Von null verschiedene manuelle Korrekturwerte für R, G, B, Helligkeit,
+Kontrast und Sättigung bleiben beim Öffnen neuer Bilder
+erhalten (nicht auf 0 zurückgesetzt).</translation>
     </message>
     <message>
         <source>Manual correction settings for R,G,B, brightness,
 contrast and saturation will be reset to 0
 when new images are opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Manuelle Korrekturwerte für R, G, B, Helligkeit,
+Kontrast und Sättigung werden beim Öffnen neuer Bilder
+auf 0 zurückgesetzt.</translation>
     </message>
     <message>
         <source>Size: %1x%2 Pixel, %3 MPixel</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe: %1x%2 Pixel, %3 MPixel</translation>
     </message>
     <message>
         <source>
 Alpha Channel available</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Alphakanal vorhanden</translation>
     </message>
     <message>
         <source>No Image metadata available</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Bildmetadaten vorhanden</translation>
     </message>
     <message>
         <source>Available image metadata: </source>
-        <translation type="unfinished"></translation>
+        <translation>Vorhandene Bildmetadaten: </translation>
     </message>
     <message>
         <source>%1x%2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1x%2</translation>
     </message>
     <message>
         <source>%1%</source>
-        <translation type="unfinished"></translation>
+        <translation>%1%</translation>
     </message>
     <message>
         <source>Size: %1 Pixel</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe: %1 Pixel</translation>
     </message>
     <message>
         <source>%1 Px</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Px</translation>
     </message>
     <message>
         <source>Not supported image format, image cannot be opened</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht unterstütztes Bildformat, das Bild kann nicht geöffnet werden</translation>
     </message>
     <message>
         <source>Interactive Red Eye Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Interaktive Rote-Augen-Korrektur</translation>
     </message>
     <message>
         <source>Starting Interactive RedEye reduction mode...</source>
-        <translation type="unfinished"></translation>
+        <translation>Modus der interaktiven Rote-Augen-Korrektur wird gestartet...</translation>
     </message>
     <message>
         <source>RedEye detection</source>
-        <translation type="unfinished"></translation>
+        <translation>Rote-Augen-Erkennung</translation>
     </message>
     <message>
         <source>Exif flash tag (%1) indicates that flash did NOT fire! Force RE analysis anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Exif-Blitz-Tag (%1) zeigt an, dass der Blitz NICHT ausgelöst hat! Rote-Augen-Analyse trotzdem erzwingen?</translation>
     </message>
     <message>
         <source>Redeye analysis aborted on this image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rote-Augen-Analyse für dieses Bild abgebrochen.</translation>
     </message>
     <message>
         <source>Select rectangle or point for redeye correction
 (Undo with right-click on image frame.)</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechteck oder Punkt für die Rote-Augen-Korrektur wählen
+(Rückgängig mit Rechtsklick auf den Bildrahmen.)</translation>
     </message>
     <message>
         <source>RedEye Reduction mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modus Rote-Augen-Korrektur</translation>
     </message>
     <message>
         <source>Starting RedEye Reduction mode FAILED</source>
-        <translation type="unfinished"></translation>
+        <translation>Start des Modus Rote-Augen-Korrektur FEHLGESCHLAGEN</translation>
     </message>
     <message>
         <source>RedEye Reduction mode left</source>
-        <translation type="unfinished"></translation>
+        <translation>Modus Rote-Augen-Korrektur verlassen</translation>
     </message>
     <message>
         <source>Jpg files</source>
-        <translation type="unfinished"></translation>
+        <translation>JPG-Dateien</translation>
     </message>
     <message>
         <source>Tif files</source>
-        <translation type="unfinished"></translation>
+        <translation>TIF-Dateien</translation>
     </message>
     <message>
         <source>Bmp files</source>
-        <translation type="unfinished"></translation>
+        <translation>BMP-Dateien</translation>
     </message>
     <message>
         <source>Png files</source>
-        <translation type="unfinished"></translation>
+        <translation>PNG-Dateien</translation>
     </message>
     <message>
         <source>Image files</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilddateien</translation>
     </message>
     <message>
         <source>Image text files</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildtextdateien</translation>
     </message>
     <message>
         <source>Save Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild speichern</translation>
     </message>
     <message>
         <source>File already exists, it will not be overwritten.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei existiert bereits, sie wird nicht überschrieben.</translation>
     </message>
     <message>
         <source>Image will not be saved, as chosen filename 
 %1
  is identical to original filename.
  Change default extension or select different destination path.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Bild wird nicht gespeichert, da der gewählte Dateiname 
+%1
+ mit dem Namen des Originals übereinstimmt.
+ Ändern Sie die Standardendung oder wählen Sie einen anderen Zielpfad.</translation>
     </message>
     <message>
         <source>Top value cannot be greater than bottom value
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Der obere Wert darf nicht größer als der untere Wert sein
+</translation>
     </message>
     <message>
         <source>Left value cannot be greater than right value
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Der linke Wert darf nicht größer als der rechte Wert sein
+</translation>
     </message>
     <message>
         <source>Maximum value for Bottom is %1 (height - 1)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Höchstwert für Unten ist %1 (Höhe - 1)
+</translation>
     </message>
     <message>
         <source>Maximum value for Top is %1 (height - 1)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Höchstwert für Oben ist %1 (Höhe - 1)
+</translation>
     </message>
     <message>
         <source>Maximum value for Right is %1 (width - 1)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Höchstwert für Rechts ist %1 (Breite - 1)
+</translation>
     </message>
     <message>
         <source>Maximum value for Left is %1 (width - 1)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Höchstwert für Links ist %1 (Breite - 1)
+</translation>
     </message>
     <message>
         <source>Checking Resize parameter</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierungsparameter werden geprüft</translation>
     </message>
     <message>
         <source>Do you want to save the non-zero manual correction values</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie die von null verschiedenen manuellen Korrekturwerte</translation>
     </message>
     <message>
         <source>as global R,G,B, brightness, contrast and saturation values</source>
-        <translation type="unfinished"></translation>
+        <translation>als globale Werte für R, G, B, Helligkeit, Kontrast und Sättigung</translation>
     </message>
     <message>
         <source>in the ini-file</source>
-        <translation type="unfinished"></translation>
+        <translation>in der INI-Datei speichern</translation>
     </message>
     <message>
         <source>Click No for 0 default values.</source>
-        <translation type="unfinished"></translation>
+        <translation>Klicken Sie auf Nein für die Standardwerte 0.</translation>
     </message>
     <message>
         <source>By default, non-zero manual correction settings for R,G,B, brightness, contrast and saturation will NOT be stored in parameter ini files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardmäßig werden von null verschiedene manuelle Korrekturwerte für R, G, B, Helligkeit, Kontrast und Sättigung NICHT in Parameter-INI-Dateien gespeichert.</translation>
     </message>
     <message>
         <source>However, non-zero manual corrections can be saved as global parameters if specifically requested when saving ini files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf ausdrücklichen Wunsch können sie jedoch beim Speichern von INI-Dateien als globale Parameter gespeichert werden.</translation>
     </message>
     <message>
         <source>Saving Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild wird gespeichert...</translation>
     </message>
     <message>
         <source>All Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Dateien</translation>
     </message>
     <message>
         <source>Hide the image / enhancement info</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild-/Verbesserungsinfo ausblenden</translation>
     </message>
     <message>
         <source>Show the image / enhancement info</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild-/Verbesserungsinfo einblenden</translation>
     </message>
     <message>
         <source>Hide the image thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturansichten ausblenden</translation>
     </message>
     <message>
         <source>Show the image thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Miniaturansichten einblenden</translation>
     </message>
     <message>
         <source>Hide the left tab (enhancement parameters, ...)</source>
-        <translation type="unfinished"></translation>
+        <translation>Linkes Register ausblenden (Verbesserungsparameter, ...)</translation>
     </message>
     <message>
         <source>Show the left tab (enhancement parameters, ...)</source>
-        <translation type="unfinished"></translation>
+        <translation>Linkes Register einblenden (Verbesserungsparameter, ...)</translation>
     </message>
     <message>
         <source>Hide the right tab (...)</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechtes Register ausblenden (...)</translation>
     </message>
     <message>
         <source>Show the right tab (...)</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechtes Register einblenden (...)</translation>
     </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>
     <message>
         <source>ZiridaViewer</source>
-        <translation type="unfinished"></translation>
+        <translation>ZiridaViewer</translation>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Original Image Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Info Originalbild</translation>
     </message>
     <message>
         <source>Enhancement Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsinfo</translation>
     </message>
     <message>
         <source>Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapelverarbeitung</translation>
     </message>
     <message>
         <source>Select Images...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder auswählen...</translation>
     </message>
     <message>
         <source>Open Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder öffnen</translation>
     </message>
     <message>
         <source>Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen...</translation>
     </message>
     <message>
         <source>&lt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;</translation>
     </message>
     <message>
         <source>0/0</source>
-        <translation type="unfinished"></translation>
+        <translation>0/0</translation>
     </message>
     <message>
         <source>&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&gt;</translation>
     </message>
     <message>
         <source>Enhancement Operations</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsvorgänge</translation>
     </message>
     <message>
         <source>Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbessern</translation>
     </message>
     <message>
         <source>Start RER</source>
-        <translation type="unfinished"></translation>
+        <translation>RAK starten</translation>
     </message>
     <message>
         <source>Save...</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern...</translation>
     </message>
     <message>
         <source>Display Enhanced Versions</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserte Versionen anzeigen</translation>
     </message>
     <message>
         <source>Show original</source>
-        <translation type="unfinished"></translation>
+        <translation>Original zeigen</translation>
     </message>
     <message>
         <source>2/5</source>
-        <translation type="unfinished"></translation>
+        <translation>2/5</translation>
     </message>
     <message>
         <source>Exit Sorvane</source>
-        <translation type="unfinished"></translation>
+        <translation>Sorvane beenden</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei</translation>
     </message>
     <message>
         <source>Modes</source>
-        <translation type="unfinished"></translation>
+        <translation>Modi</translation>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Ansicht</translation>
     </message>
     <message>
         <source>Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Konfiguration</translation>
     </message>
     <message>
         <source>Change Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Sprache ändern</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe</translation>
     </message>
     <message>
         <source>Open Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild öffnen...</translation>
     </message>
     <message>
         <source>Enhance Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild verbessern</translation>
     </message>
     <message>
         <source>Save Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild speichern...</translation>
     </message>
     <message>
         <source>Load Enhancement Parameter Set...</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsparametersatz laden...</translation>
     </message>
     <message>
         <source>Save Enhancement Parameter Set...</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbesserungsparametersatz speichern...</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>Single Image Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Einzelbildverarbeitung</translation>
     </message>
     <message>
         <source>Left Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Linkes Register</translation>
     </message>
     <message>
         <source>Right Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechtes Register</translation>
     </message>
     <message>
         <source>Top Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Oberes Register</translation>
     </message>
     <message>
         <source>Bottom Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Unteres Register</translation>
     </message>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>German</source>
-        <translation type="unfinished"></translation>
+        <translation>Deutsch</translation>
     </message>
     <message>
         <source>French</source>
-        <translation type="unfinished"></translation>
+        <translation>Français</translation>
     </message>
     <message>
         <source>Spanish</source>
-        <translation type="unfinished"></translation>
+        <translation>Español</translation>
     </message>
     <message>
         <source>Settings...</source>
         <comment>Settings</comment>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen...</translation>
     </message>
     <message>
         <source>About...</source>
         <comment>About</comment>
-        <translation type="unfinished"></translation>
+        <translation>Info...</translation>
     </message>
     <message>
         <source>Open Homepage...</source>
-        <translation type="unfinished"></translation>
+        <translation>Homepage öffnen...</translation>
     </message>
     <message>
         <source>Send Support email...</source>
-        <translation type="unfinished"></translation>
+        <translation>Support-E-Mail senden...</translation>
     </message>
 </context>
 </TS>
