@@ -5,1007 +5,1029 @@
     <name>CDlgAbout</name>
     <message>
         <source>ZIRIDA Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>ZIRIDA Viewer</translation>
     </message>
 </context>
 <context>
     <name>CDlgAboutClass</name>
     <message>
         <source>CDlgAbout</source>
-        <translation type="unfinished"></translation>
+        <translation>CDlgAbout</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
 </context>
 <context>
     <name>CDlgBatchProcResClass</name>
     <message>
         <source>Result of Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultat du traitement par lots</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultat</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Summary</source>
-        <translation type="unfinished"></translation>
+        <translation>Résumé</translation>
     </message>
     <message>
         <source>Save directory:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dossier d&apos;enregistrement :</translation>
     </message>
     <message>
         <source>Images to be enhanced:</source>
-        <translation type="unfinished"></translation>
+        <translation>Images à améliorer :</translation>
     </message>
     <message>
         <source>Enhanced Images:</source>
-        <translation type="unfinished"></translation>
+        <translation>Images améliorées :</translation>
     </message>
     <message>
         <source>Failed Images:</source>
-        <translation type="unfinished"></translation>
+        <translation>Images en échec :</translation>
     </message>
 </context>
 <context>
     <name>CDlgOptions</name>
     <message>
         <source>ZIRIDA Viewer Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration du ZIRIDA Viewer</translation>
     </message>
     <message>
         <source>Select one of these available configuration categories.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionnez l&apos;une des catégories de configuration disponibles.</translation>
     </message>
     <message>
         <source>Define the background color for the ZIRIDA Viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Définir la couleur d&apos;arrière-plan du ZIRIDA Viewer.</translation>
     </message>
     <message>
         <source>Display the original image info within a separate field on top of the viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les informations de l&apos;image originale dans un champ séparé en haut de la visionneuse.</translation>
     </message>
     <message>
         <source>Display the enhanced image info within a separate field on top of the viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les informations de l&apos;image améliorée dans un champ séparé en haut de la visionneuse.</translation>
     </message>
     <message>
         <source>Display the image size and the zoom factor underneath the image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la taille de l&apos;image et le facteur de zoom sous l&apos;image.</translation>
     </message>
     <message>
         <source>Show the control for being able to show/hide the top elements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la commande permettant d&apos;afficher/masquer les éléments du haut.</translation>
     </message>
     <message>
         <source>List of the elements to be shown in the left tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste des éléments à afficher dans l&apos;onglet de gauche.</translation>
     </message>
     <message>
         <source>List of the elements to be shown in the right tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste des éléments à afficher dans l&apos;onglet de droite.</translation>
     </message>
     <message>
         <source>List of all the available elements, not yet assigned to a tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste de tous les éléments disponibles, pas encore affectés à un onglet.</translation>
     </message>
     <message>
         <source>Move the selected element one position up within the list.</source>
-        <translation type="unfinished"></translation>
+        <translation>Déplacer l&apos;élément sélectionné d&apos;une position vers le haut dans la liste.</translation>
     </message>
     <message>
         <source>Move the selected element one position down within the list.</source>
-        <translation type="unfinished"></translation>
+        <translation>Déplacer l&apos;élément sélectionné d&apos;une position vers le bas dans la liste.</translation>
     </message>
     <message>
         <source>Remove the selected element from the tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Retirer l&apos;élément sélectionné de l&apos;onglet.</translation>
     </message>
     <message>
         <source>Add selected element to the left tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter l&apos;élément sélectionné à l&apos;onglet de gauche.</translation>
     </message>
     <message>
         <source>Add selected element to the right tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter l&apos;élément sélectionné à l&apos;onglet de droite.</translation>
     </message>
     <message>
         <source>Show the images of the selected directory as thumbnails at the bottom of the viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les images du dossier sélectionné sous forme de vignettes en bas de la visionneuse.</translation>
     </message>
     <message>
         <source>Show the control for being able to show/hide the bottom elements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la commande permettant d&apos;afficher/masquer les éléments du bas.</translation>
     </message>
     <message>
         <source>Show the control for being able to show/hide the right tab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la commande permettant d&apos;afficher/masquer l&apos;onglet de droite.</translation>
     </message>
     <message>
         <source>Default values for the display settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut des paramètres d&apos;affichage.</translation>
     </message>
     <message>
         <source>Enable batch processing within the viewer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer le traitement par lots dans la visionneuse.</translation>
     </message>
     <message>
         <source>Size of resized image will be original size, multiplied by fixed factor.
 The value of the factor has to be set in the main window.</source>
-        <translation type="unfinished"></translation>
+        <translation>La taille de l&apos;image redimensionnée sera la taille originale multipliée par un facteur fixe.
+La valeur du facteur se règle dans la fenêtre principale.</translation>
     </message>
     <message>
         <source>All resized images will have the same size of the smaller side.
 The size in pixels has to be set in the main window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Toutes les images redimensionnées auront la même taille du petit côté.
+La taille en pixels se règle dans la fenêtre principale.</translation>
     </message>
     <message>
         <source>All resized images will have the same width.
 The size in pixels has to be set in the main window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Toutes les images redimensionnées auront la même largeur.
+La taille en pixels se règle dans la fenêtre principale.</translation>
     </message>
     <message>
         <source>All resized images will have the same height.
 The size in pixels has to be set in the main window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Toutes les images redimensionnées auront la même hauteur.
+La taille en pixels se règle dans la fenêtre principale.</translation>
     </message>
     <message>
         <source>Default values for the resize / cropping settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut des paramètres de redimensionnement / recadrage.</translation>
     </message>
     <message>
         <source>If checked, images will not be saved in same folder as the original 
 input image, but in folder specified below.</source>
-        <translation type="unfinished"></translation>
+        <translation>Si coché, les images ne seront pas enregistrées dans le dossier de 
+l&apos;image originale, mais dans le dossier indiqué ci-dessous.</translation>
     </message>
     <message>
         <source>Specifies extension added to original image filename when the 
 image is saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Extension ajoutée au nom de fichier original lors de 
+l&apos;enregistrement de l&apos;image.</translation>
     </message>
     <message>
         <source>Image compression quality if saved in jpeg format.
 Maximum value 100 for highest quality and largest file size.</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualité de compression de l&apos;image enregistrée au format JPEG.
+Valeur maximale 100 pour la meilleure qualité et le plus gros fichier.</translation>
     </message>
     <message>
         <source>Default DPI resolution value (pixel per inch) used if no other information is available in image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Résolution DPI par défaut (pixels par pouce) utilisée si l&apos;image ne fournit aucune autre information.</translation>
     </message>
     <message>
         <source>Save enhanced image in sRGB color space, without embedded ICC profile.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer l&apos;image améliorée dans l&apos;espace colorimétrique sRGB, sans profil ICC incorporé.</translation>
     </message>
     <message>
         <source>Save enhanced image in same RGB color space as original 
 input image. The corresponding ICC profile will be embedded.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer l&apos;image améliorée dans le même espace RVB que 
+l&apos;image originale. Le profil ICC correspondant sera incorporé.</translation>
     </message>
     <message>
         <source>Save all enhanced images in RGB color space corresponding to 
 ICC output profile specified here.
 The corresponding ICC profile will be embedded.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer toutes les images améliorées dans l&apos;espace RVB du 
+profil ICC de sortie indiqué ici.
+Le profil ICC correspondant sera incorporé.</translation>
     </message>
     <message>
         <source>Default values for the save options.</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut des options d&apos;enregistrement.</translation>
     </message>
     <message>
         <source>If checked, images enhanced in batch processing mode will be saved 
 according to destination path and extension specified above.
 If unchecked, batch processing mode displays images without saving them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Si coché, les images améliorées en mode de traitement par lots seront enregistrées 
+selon le chemin de destination et l&apos;extension indiqués ci-dessus.
+Si décoché, le traitement par lots affiche les images sans les enregistrer.</translation>
     </message>
     <message>
         <source>Default values for the batch processing settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut des paramètres du traitement par lots.</translation>
     </message>
     <message>
         <source>If checked, an Excel-readable text file will be written to the program&apos;s run 
 directory, with different analysis results (1 line per enhanced image).</source>
-        <translation type="unfinished"></translation>
+        <translation>Si coché, un fichier texte lisible par Excel sera écrit dans le dossier 
+d&apos;exécution du programme, avec divers résultats d&apos;analyse (1 ligne par image améliorée).</translation>
     </message>
     <message>
         <source>Default values for the miscellaneous settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut des paramètres divers.</translation>
     </message>
     <message>
         <source>Manual correction step increment</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de la correction manuelle</translation>
     </message>
     <message>
         <source> for R,G,B,C,M,Y and brightness buttons</source>
-        <translation type="unfinished"></translation>
+        <translation> pour les boutons R, V, B, C, M, J et luminosité</translation>
     </message>
     <message>
         <source> for contrast button</source>
-        <translation type="unfinished"></translation>
+        <translation> pour le bouton de contraste</translation>
     </message>
     <message>
         <source> for saturation button</source>
-        <translation type="unfinished"></translation>
+        <translation> pour le bouton de saturation</translation>
     </message>
     <message>
         <source> for special correction Shadow button</source>
-        <translation type="unfinished"></translation>
+        <translation> pour le bouton de correction spéciale Ombres</translation>
     </message>
     <message>
         <source>Red color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Balance du rouge de la correction monochrome teintée</translation>
     </message>
     <message>
         <source>Green color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Balance du vert de la correction monochrome teintée</translation>
     </message>
     <message>
         <source>Blue color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Balance du bleu de la correction monochrome teintée</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Gris</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Sombre</translation>
     </message>
     <message>
         <source>Display</source>
-        <translation type="unfinished"></translation>
+        <translation>Affichage</translation>
     </message>
     <message>
         <source>Resize / Cropping</source>
-        <translation type="unfinished"></translation>
+        <translation>Redimensionner / Recadrer</translation>
     </message>
     <message>
         <source>Save Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer l&apos;image</translation>
     </message>
     <message>
         <source>Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement par lots</translation>
     </message>
     <message>
         <source>Miscellaneous</source>
-        <translation type="unfinished"></translation>
+        <translation>Divers</translation>
     </message>
     <message>
         <source>Invalid save destination path.</source>
-        <translation type="unfinished"></translation>
+        <translation>Chemin d&apos;enregistrement non valide.</translation>
     </message>
     <message>
         <source>Invalid output profile.</source>
-        <translation type="unfinished"></translation>
+        <translation>Profil de sortie non valide.</translation>
     </message>
     <message>
         <source>Invalid jpg compression quality.</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualité de compression JPG non valide.</translation>
     </message>
     <message>
         <source>Invalid jpg compression quality (select value from 1 to 100).</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualité de compression JPG non valide (choisir une valeur de 1 à 100).</translation>
     </message>
     <message>
         <source>Invalid DPI resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Résolution DPI non valide</translation>
     </message>
     <message>
         <source>Invalid DPI resolution (negative value).</source>
-        <translation type="unfinished"></translation>
+        <translation>Résolution DPI non valide (valeur négative).</translation>
     </message>
     <message>
         <source>Invalid DPI resolution (too low value).</source>
-        <translation type="unfinished"></translation>
+        <translation>Résolution DPI non valide (valeur trop faible).</translation>
     </message>
     <message>
         <source>Invalid manual correction step</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de correction manuelle non valide</translation>
     </message>
     <message>
         <source> (select positive value smaller than 1.0)</source>
-        <translation type="unfinished"></translation>
+        <translation> (choisir une valeur positive inférieure à 1.0)</translation>
     </message>
     <message>
         <source>Invalid red color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Balance du rouge de la correction monochrome teintée non valide</translation>
     </message>
     <message>
         <source>Invalid green color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Balance du vert de la correction monochrome teintée non valide</translation>
     </message>
     <message>
         <source>Invalid blue color balance value of toned monochrome correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Balance du bleu de la correction monochrome teintée non valide</translation>
     </message>
     <message>
         <source>Validate Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Vérifier la saisie</translation>
     </message>
     <message>
         <source>Select Output Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionner le profil de sortie</translation>
     </message>
     <message>
         <source>Output Profile (*.icc *.icm)</source>
-        <translation type="unfinished"></translation>
+        <translation>Profil de sortie (*.icc *.icm)</translation>
     </message>
     <message>
         <source>Select Path for saving the enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionner le chemin d&apos;enregistrement des images améliorées</translation>
     </message>
 </context>
 <context>
     <name>CDlgOptionsClass</name>
     <message>
         <source>ZIRIDA Viewer Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration du ZIRIDA Viewer</translation>
     </message>
     <message>
         <source>DisplayOptions</source>
-        <translation type="unfinished"></translation>
+        <translation>Options d&apos;affichage</translation>
     </message>
     <message>
         <source>Background Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Style d&apos;arrière-plan</translation>
     </message>
     <message>
         <source>Display in separate fields</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher dans des champs séparés</translation>
     </message>
     <message>
         <source>Original Image info</source>
-        <translation type="unfinished"></translation>
+        <translation>Infos image originale</translation>
     </message>
     <message>
         <source>Enhancement Results</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultats de l&apos;amélioration</translation>
     </message>
     <message>
         <source>Enable Toggle View (Top)</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer la bascule d&apos;affichage (haut)</translation>
     </message>
     <message>
         <source>Display Image Size and Zoom Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la taille de l&apos;image et le zoom</translation>
     </message>
     <message>
         <source>Display in tabs</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher dans les onglets</translation>
     </message>
     <message>
         <source>Left Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Onglet de gauche</translation>
     </message>
     <message>
         <source>Available Items</source>
-        <translation type="unfinished"></translation>
+        <translation>Éléments disponibles</translation>
     </message>
     <message>
         <source>Right Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Onglet de droite</translation>
     </message>
     <message>
         <source>&lt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;</translation>
     </message>
     <message>
         <source>&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&gt;</translation>
     </message>
     <message>
         <source>Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Monter</translation>
     </message>
     <message>
         <source>Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Descendre</translation>
     </message>
     <message>
         <source>Enable Toggle View  (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer la bascule d&apos;affichage (droite)</translation>
     </message>
     <message>
         <source>Display Images as Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les images sous forme de vignettes</translation>
     </message>
     <message>
         <source>Display Image Thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les vignettes</translation>
     </message>
     <message>
         <source>Enable Toggle View (Bottom)</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer la bascule d&apos;affichage (bas)</translation>
     </message>
     <message>
         <source>Display Setting Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut de l&apos;affichage</translation>
     </message>
     <message>
         <source>Resize and Cropping Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options de redimensionnement et de recadrage</translation>
     </message>
     <message>
         <source>Resampling Factor Determination</source>
-        <translation type="unfinished"></translation>
+        <translation>Détermination du facteur de rééchantillonnage</translation>
     </message>
     <message>
         <source>Specify resampling factor</source>
-        <translation type="unfinished"></translation>
+        <translation>Indiquer le facteur de rééchantillonnage</translation>
     </message>
     <message>
         <source>Specify pixel size of small side</source>
-        <translation type="unfinished"></translation>
+        <translation>Indiquer la taille en pixels du petit côté</translation>
     </message>
     <message>
         <source>Specify pixel size of image width</source>
-        <translation type="unfinished"></translation>
+        <translation>Indiquer la largeur de l&apos;image en pixels</translation>
     </message>
     <message>
         <source>Specify pixel size of image height</source>
-        <translation type="unfinished"></translation>
+        <translation>Indiquer la hauteur de l&apos;image en pixels</translation>
     </message>
     <message>
         <source>Resize/Cropping Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut redimensionnement/recadrage</translation>
     </message>
     <message>
         <source>Save Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options d&apos;enregistrement</translation>
     </message>
     <message>
         <source>different destination path</source>
-        <translation type="unfinished"></translation>
+        <translation>autre chemin de destination</translation>
     </message>
     <message>
         <source>Browse...</source>
-        <translation type="unfinished"></translation>
+        <translation>Parcourir...</translation>
     </message>
     <message>
         <source>Output color space</source>
-        <translation type="unfinished"></translation>
+        <translation>Espace colorimétrique de sortie</translation>
     </message>
     <message>
         <source>sRGB</source>
-        <translation type="unfinished"></translation>
+        <translation>sRGB</translation>
     </message>
     <message>
         <source>same as input profile embedded in original image (if any)</source>
-        <translation type="unfinished"></translation>
+        <translation>identique au profil d&apos;entrée incorporé dans l&apos;image originale (le cas échéant)</translation>
     </message>
     <message>
         <source>other, according to ICC output profile in path, specified below</source>
-        <translation type="unfinished"></translation>
+        <translation>autre, selon le profil ICC de sortie indiqué ci-dessous</translation>
     </message>
     <message>
         <source>Default extension</source>
-        <translation type="unfinished"></translation>
+        <translation>Extension par défaut</translation>
     </message>
     <message>
         <source>Jpeg compression quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualité de compression JPEG</translation>
     </message>
     <message>
         <source>Save mode for DPI resolution value</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode d&apos;enregistrement de la résolution DPI</translation>
     </message>
     <message>
         <source>Save always</source>
-        <translation type="unfinished"></translation>
+        <translation>Toujours enregistrer</translation>
     </message>
     <message>
         <source>Save only if DPI data available</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer seulement si des données DPI existent</translation>
     </message>
     <message>
         <source>Save default DPI to all images</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer la valeur DPI par défaut dans toutes les images</translation>
     </message>
     <message>
         <source>Do not save DPI information</source>
-        <translation type="unfinished"></translation>
+        <translation>Ne pas enregistrer d&apos;information DPI</translation>
     </message>
     <message>
         <source>Default DPI value</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeur DPI par défaut</translation>
     </message>
     <message>
         <source>DPI handling when resampling</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement DPI lors du rééchantillonnage</translation>
     </message>
     <message>
         <source>Keep DPI resolution value</source>
-        <translation type="unfinished"></translation>
+        <translation>Conserver la résolution DPI</translation>
     </message>
     <message>
         <source>Keep image size in cm / inch</source>
-        <translation type="unfinished"></translation>
+        <translation>Conserver la taille de l&apos;image en cm / pouces</translation>
     </message>
     <message>
         <source>Save Options Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut des options d&apos;enregistrement</translation>
     </message>
     <message>
         <source>Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement par lots</translation>
     </message>
     <message>
         <source>Enable Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer le traitement par lots</translation>
     </message>
     <message>
         <source>Save Images in Batch Processing mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer les images en mode de traitement par lots</translation>
     </message>
     <message>
         <source>Batch Processing Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut du traitement par lots</translation>
     </message>
     <message>
         <source>Miscellaneous</source>
-        <translation type="unfinished"></translation>
+        <translation>Divers</translation>
     </message>
     <message>
         <source>Write Excel-readable result files</source>
-        <translation type="unfinished"></translation>
+        <translation>Écrire des fichiers de résultats lisibles par Excel</translation>
     </message>
     <message>
         <source>Manual Correction Steps</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de correction manuelle</translation>
     </message>
     <message>
         <source>Color and brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Couleur et luminosité</translation>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturation</translation>
     </message>
     <message>
         <source>Shadow (brighten up dark areas)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ombres (éclaircir les zones sombres)</translation>
     </message>
     <message>
         <source>Monochrome Tone (for Toned B&amp;&amp;W in Manual Special Corrections)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ton monochrome (pour N&amp;&amp;B teinté dans les corrections spéciales manuelles)</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rouge</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Vert</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Bleu</translation>
     </message>
     <message>
         <source>Miscellaneous Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs par défaut diverses</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
 </context>
 <context>
     <name>CEnhance</name>
     <message>
         <source>Error creating enhancement object</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de la création de l&apos;objet d&apos;amélioration</translation>
     </message>
     <message>
         <source>Error opening the image</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de l&apos;ouverture de l&apos;image</translation>
     </message>
     <message>
         <source>no embedded ICC profile</source>
-        <translation type="unfinished"></translation>
+        <translation>aucun profil ICC incorporé</translation>
     </message>
     <message>
         <source>, CMYK data</source>
-        <translation type="unfinished"></translation>
+        <translation>, données CMJN</translation>
     </message>
     <message>
         <source>, gray data</source>
-        <translation type="unfinished"></translation>
+        <translation>, données en niveaux de gris</translation>
     </message>
     <message>
         <source>, Lab data</source>
-        <translation type="unfinished"></translation>
+        <translation>, données Lab</translation>
     </message>
     <message>
         <source>, RGB data</source>
-        <translation type="unfinished"></translation>
+        <translation>, données RVB</translation>
     </message>
     <message>
         <source>embedded ICC profile: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>profil ICC incorporé : %1</translation>
     </message>
     <message>
         <source>Error applying ICC input profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de l&apos;application du profil ICC d&apos;entrée</translation>
     </message>
     <message>
         <source>Error applying ICC profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de l&apos;application des profils ICC</translation>
     </message>
     <message>
         <source>Error loading enhancement parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors du chargement des paramètres d&apos;amélioration</translation>
     </message>
     <message>
         <source>Error loading specified 
 output ICC profile (%1).
 Image will be saved without profile.</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors du chargement du profil 
+ICC de sortie indiqué (%1).
+L&apos;image sera enregistrée sans profil.</translation>
     </message>
     <message>
         <source>Error enhancing the image</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de l&apos;amélioration de l&apos;image</translation>
     </message>
     <message>
         <source>Error during manual correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur pendant la correction manuelle</translation>
     </message>
     <message>
         <source>Global brightness/color corr.: %1 / %2, </source>
-        <translation type="unfinished"></translation>
+        <translation>Corr. globale luminosité/couleur : %1 / %2, </translation>
     </message>
     <message>
         <source>detected as monochrome, </source>
-        <translation type="unfinished"></translation>
+        <translation>détectée comme monochrome, </translation>
     </message>
     <message>
         <source>detected as artificial, </source>
-        <translation type="unfinished"></translation>
+        <translation>détectée comme artificielle, </translation>
     </message>
     <message>
         <source>Noise strength: %1, </source>
-        <translation type="unfinished"></translation>
+        <translation>Intensité du bruit : %1, </translation>
     </message>
     <message>
         <source>no noise red. applied, </source>
-        <translation type="unfinished"></translation>
+        <translation>pas de réduction du bruit, </translation>
     </message>
     <message>
         <source>skin tone adj: %1, </source>
-        <translation type="unfinished"></translation>
+        <translation>ajust. teint : %1, </translation>
     </message>
     <message>
         <source>no skin tone adj., </source>
-        <translation type="unfinished"></translation>
+        <translation>pas d&apos;ajust. du teint, </translation>
     </message>
     <message>
         <source>adapt. flash: %1, </source>
-        <translation type="unfinished"></translation>
+        <translation>flash adapt. : %1, </translation>
     </message>
     <message>
         <source>no adapt. flash, </source>
-        <translation type="unfinished"></translation>
+        <translation>pas de flash adapt., </translation>
     </message>
     <message>
         <source>%1 sec (%2 MPix./sec, %3 sec/MPix.input)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 s (%2 MPix./s, %3 s/MPix. en entrée)</translation>
     </message>
     <message>
         <source>Error getting process info</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de la lecture des infos de traitement</translation>
     </message>
     <message>
         <source>%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, </source>
-        <translation type="unfinished"></translation>
+        <translation>%1 images traitées en %2 s (%3 MPixel/s ou %4 s/MPixel en entrée, </translation>
     </message>
     <message>
         <source>%1 MPixel/sec or %2 sec/MPixel output)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MPixel/s ou %2 s/MPixel en sortie)</translation>
     </message>
     <message>
         <source>You cannot use interactive Redeye correction, when you are resizing image</source>
-        <translation type="unfinished"></translation>
+        <translation>La correction interactive des yeux rouges est impossible pendant le redimensionnement de l&apos;image</translation>
     </message>
     <message>
         <source>Switch the resizing mode off before starting the interactive Redeye correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Désactivez le redimensionnement avant de lancer la correction interactive des yeux rouges</translation>
     </message>
     <message>
         <source>Please use enhancement parameters with activated Redeye correction for interactive RER.</source>
-        <translation type="unfinished"></translation>
+        <translation>Veuillez utiliser des paramètres d&apos;amélioration avec la correction des yeux rouges activée pour la correction interactive.</translation>
     </message>
     <message>
         <source>Error starting interactive RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur au démarrage de la correction interactive des yeux rouges</translation>
     </message>
     <message>
         <source>Error doing interactive RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur pendant la correction interactive des yeux rouges</translation>
     </message>
     <message>
         <source>Error terminating interactive RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur à la fin de la correction interactive des yeux rouges</translation>
     </message>
     <message>
         <source>Error saving image</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de l&apos;enregistrement de l&apos;image</translation>
     </message>
     <message>
         <source>Error getting image directory info</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de la lecture des informations du dossier</translation>
     </message>
 </context>
 <context>
     <name>CImageHelper</name>
     <message>
         <source>%1/%2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1/%2</translation>
     </message>
 </context>
 <context>
     <name>CTexts</name>
     <message>
         <source>EnhancementParameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres d&apos;amélioration</translation>
     </message>
     <message>
         <source>All the parameters for the image enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Tous les paramètres de l&apos;amélioration d&apos;image</translation>
     </message>
     <message>
         <source>Image Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>Navigateur d&apos;image</translation>
     </message>
     <message>
         <source>Tools for zooming/moving within image</source>
-        <translation type="unfinished"></translation>
+        <translation>Outils pour zoomer/se déplacer dans l&apos;image</translation>
     </message>
     <message>
         <source>Resize / Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Redimensionner / Recadrer</translation>
     </message>
     <message>
         <source>Tools for resizing / cropping</source>
-        <translation type="unfinished"></translation>
+        <translation>Outils de redimensionnement / recadrage</translation>
     </message>
     <message>
         <source>Original Image Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Infos image originale</translation>
     </message>
     <message>
         <source>Contains information of the original image</source>
-        <translation type="unfinished"></translation>
+        <translation>Contient les informations de l&apos;image originale</translation>
     </message>
     <message>
         <source>Enhancement Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultat de l&apos;amélioration</translation>
     </message>
     <message>
         <source>Contains information for the enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Contient les informations des images améliorées</translation>
     </message>
     <message>
         <source>Process Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Infos de traitement</translation>
     </message>
     <message>
         <source>Contains statistical info about processing times of the enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Contient des statistiques sur les durées de traitement des images améliorées</translation>
     </message>
     <message>
         <source>Display Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode d&apos;affichage</translation>
     </message>
     <message>
         <source>Different modes for comparing the enhanced image with the original image</source>
-        <translation type="unfinished"></translation>
+        <translation>Différents modes pour comparer l&apos;image améliorée à l&apos;image originale</translation>
     </message>
     <message>
         <source>Manual Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections manuelles</translation>
     </message>
     <message>
         <source>Tools for manual corrections of an image</source>
-        <translation type="unfinished"></translation>
+        <translation>Outils de correction manuelle d&apos;une image</translation>
     </message>
 </context>
 <context>
     <name>CWidgetDisplayMode</name>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Curtain LR</source>
-        <translation type="unfinished"></translation>
+        <translation>Rideau GD</translation>
     </message>
     <message>
         <source>Curtain TB</source>
-        <translation type="unfinished"></translation>
+        <translation>Rideau HB</translation>
     </message>
     <message>
         <source>Curtain LT</source>
-        <translation type="unfinished"></translation>
+        <translation>Rideau GH</translation>
     </message>
     <message>
         <source>Show difference to original</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la différence avec l&apos;original</translation>
     </message>
     <message>
         <source>Show faces</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les visages</translation>
     </message>
     <message>
         <source>Show red eyes</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les yeux rouges</translation>
     </message>
     <message>
         <source>Mode for comparing original image with enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode de comparaison de l&apos;image originale avec les images améliorées</translation>
     </message>
     <message>
         <source>Display range for mixed display of original and enhanced image</source>
-        <translation type="unfinished"></translation>
+        <translation>Zone d&apos;affichage mixte de l&apos;image originale et de l&apos;image améliorée</translation>
     </message>
 </context>
 <context>
     <name>CWidgetDisplayModeClass</name>
     <message>
         <source>CWidgetDisplayMode</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetDisplayMode</translation>
     </message>
     <message>
         <source>Display Mode Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres du mode d&apos;affichage</translation>
     </message>
 </context>
 <context>
     <name>CWidgetEnhancementParameters</name>
     <message>
         <source>Default Processing Sequence</source>
-        <translation type="unfinished"></translation>
+        <translation>Séquence de traitement par défaut</translation>
     </message>
     <message>
         <source>Resize after Enhance (=Default)</source>
-        <translation type="unfinished"></translation>
+        <translation>Redimensionner après amélioration (=défaut)</translation>
     </message>
     <message>
         <source>Resize before Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Redimensionner avant amélioration</translation>
     </message>
     <message>
         <source>Redeye correction first</source>
-        <translation type="unfinished"></translation>
+        <translation>Correction des yeux rouges d&apos;abord</translation>
     </message>
     <message>
         <source>No Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas d&apos;amélioration</translation>
     </message>
     <message>
         <source>Normal Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Amélioration normale</translation>
     </message>
     <message>
         <source>No Enhance, No Man.Color Corr.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas d&apos;amélioration, pas de corr. manuelle des couleurs</translation>
     </message>
     <message>
         <source>Normal Enhance, No Man.Col.Corr.</source>
-        <translation type="unfinished"></translation>
+        <translation>Amélioration normale, pas de corr. man. des couleurs</translation>
     </message>
     <message>
         <source>No Redeye correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de correction des yeux rouges</translation>
     </message>
     <message>
         <source>Redeye corr., Safe Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Corr. yeux rouges, mode sûr</translation>
     </message>
     <message>
         <source>Redeye corr., Extended Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Corr. yeux rouges, mode étendu</translation>
     </message>
     <message>
         <source>No Noise Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de réduction du bruit</translation>
     </message>
     <message>
         <source>Noise Red., Dynamic Profiling</source>
-        <translation type="unfinished"></translation>
+        <translation>Réd. du bruit, profilage dynamique</translation>
     </message>
     <message>
         <source>Noise Red., No Profiling</source>
-        <translation type="unfinished"></translation>
+        <translation>Réd. du bruit, sans profilage</translation>
     </message>
     <message>
         <source>No Noise Addition</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas d&apos;ajout de bruit</translation>
     </message>
     <message>
         <source>Noise Addition</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajout de bruit</translation>
     </message>
     <message>
         <source>Parameter ini files (*.ini);;All Files (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers ini de paramètres (*.ini);;Tous les fichiers (*.*)</translation>
     </message>
     <message>
         <source>Enhancement Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres d&apos;amélioration</translation>
     </message>
     <message>
         <source>Controls if the enhancement of brightness and colors is applied. </source>
-        <translation type="unfinished"></translation>
+        <translation>Indique si l&apos;amélioration de la luminosité et des couleurs est appliquée. </translation>
     </message>
     <message>
         <source>If checked, images that are detected as artificial (drawings, graphical art, etc) 
  are also enhanced. If unchecked, such images are not enhanced.</source>
-        <translation type="unfinished"></translation>
+        <translation>Si coché, les images détectées comme artificielles (dessins, art graphique, etc.) 
+ sont aussi améliorées. Si décoché, ces images ne sont pas améliorées.</translation>
     </message>
     <message>
         <source>If checked, locally varying sharpening is applied, with strength 
 controlled by Sharpening slider of Local Corrections.</source>
-        <translation type="unfinished"></translation>
+        <translation>Si coché, une accentuation variable localement est appliquée, son intensité 
+étant réglée par le curseur Netteté des corrections locales.</translation>
     </message>
     <message>
         <source>Controls strength of exposure brightness correction. With a 
 smaller value, underexposed images will remain darker.</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle l&apos;intensité de la correction de luminosité de l&apos;exposition. Avec une 
+valeur plus faible, les images sous-exposées restent plus sombres.</translation>
     </message>
     <message>
         <source>Controls strength of exposure color correction (removal of color casts).
 A smaller value will lead to a more cautious removal of color casts.</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle l&apos;intensité de la correction des couleurs de l&apos;exposition (suppression des dominantes).
+Une valeur plus faible supprime les dominantes de couleur plus prudemment.</translation>
     </message>
     <message>
         <source>Controls the strength of local color correction.</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle l&apos;intensité de la correction locale des couleurs.</translation>
     </message>
     <message>
         <source>Controls how strongly bright image areas (highlights) are darkened.
 A smaller value leaves highlights brighter than a larger value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle l&apos;assombrissement des zones claires (hautes lumières).
+Une valeur plus faible laisse les hautes lumières plus claires qu&apos;une valeur plus forte.</translation>
     </message>
     <message>
         <source>Controls how strongly dark image areas (shadows) are brightened up.
 A smaller value leaves shadows darker, a larger value brightens them up more.</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle l&apos;éclaircissement des zones sombres (ombres).
+Une valeur plus faible laisse les ombres plus sombres, une valeur plus forte les éclaircit davantage.</translation>
     </message>
     <message>
         <source>Controls the strength of local sharpening (mainly in vegetation areas).</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle l&apos;intensité de l&apos;accentuation locale (surtout dans les zones de végétation).</translation>
     </message>
     <message>
         <source>Controls the strength of global sharpening, for instance to adapt output to a 
 particular printing device. For adjustment, do not rely on monitor display.</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle l&apos;intensité de l&apos;accentuation globale, par exemple pour adapter la sortie à une 
+imprimante donnée. Pour le réglage, ne vous fiez pas à l&apos;affichage à l&apos;écran.</translation>
     </message>
     <message>
         <source>Controls the processing sequence, i.e. if resampling is done after or before rest of enhancement (not relevant if resampling is disabled). Default sequence: resampling after enhancement.</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle la séquence de traitement, c.-à-d. si le rééchantillonnage a lieu après ou avant le reste de l&apos;amélioration (sans effet si le rééchantillonnage est désactivé). Séquence par défaut : rééchantillonnage après amélioration.</translation>
     </message>
     <message>
         <source>Controls if the Red-eye correction is applied or not. Use strength sliders to adjust 
@@ -1013,19 +1035,27 @@ red-eye detection and correction strength. A higher strength value leads to
 more detected and corrected red eyes, but also to more false positives.
 Use Safe mode - the Extended Mode is only recommended to force stronger Red-eye 
 correction on individual, not ideally corrected images.</source>
-        <translation type="unfinished"></translation>
+        <translation>Indique si la correction des yeux rouges est appliquée. Utilisez les curseurs d&apos;intensité pour régler 
+la détection et l&apos;intensité de la correction. Une intensité plus élevée conduit à 
+plus d&apos;yeux rouges détectés et corrigés, mais aussi à plus de fausses détections.
+Utilisez le mode sûr - le mode étendu n&apos;est recommandé que pour forcer une correction 
+plus forte sur des images isolées, mal corrigées.</translation>
     </message>
     <message>
         <source>Controls if noise reduction is applied on grainy images or not. Use the 
 Dynamic Noise Profiling mode for automatic detection of noise strength. The Strength 
 slider controls how strongly noise is removed for usual color images. The 
 Monochrome strength slider controls noise reduction on images detected as monochrome.</source>
-        <translation type="unfinished"></translation>
+        <translation>Indique si la réduction du bruit est appliquée aux images granuleuses. Utilisez le 
+mode de profilage dynamique du bruit pour détecter automatiquement son intensité. Le curseur 
+Intensité règle la force de suppression du bruit sur les images couleur habituelles. Le 
+curseur Intensité monochrome règle la réduction du bruit des images détectées comme monochromes.</translation>
     </message>
     <message>
         <source>Controls if noise addition is applied on images or not. The Strength 
 slider controls how strongly luminance grain is applied.</source>
-        <translation type="unfinished"></translation>
+        <translation>Indique si du bruit est ajouté aux images. Le curseur 
+Intensité règle la force du grain de luminance ajouté.</translation>
     </message>
     <message>
         <source>Controls the color hue of the average skin tone. Values larger than 0 will lead 
@@ -1033,1043 +1063,1067 @@ to a more yellow skin tone, values below 0 will shift the skin tones towards mag
 Correction strength is also controlled by Strength slider in this group and will 
 be less visible for low strength values. Saturation, Brightness and Contrast of 
 average skin tone can also be modified - only recommended for advanced users.</source>
-        <translation type="unfinished"></translation>
+        <translation>Règle la teinte du ton chair moyen. Des valeurs supérieures à 0 donnent 
+un teint plus jaune, des valeurs inférieures à 0 déplacent les tons chair vers le magenta. 
+L&apos;intensité de la correction dépend aussi du curseur Intensité de ce groupe et sera 
+moins visible pour de faibles intensités. La saturation, la luminosité et le contraste du 
+ton chair moyen peuvent aussi être modifiés - recommandé aux utilisateurs avancés uniquement.</translation>
     </message>
     <message>
         <source>Same function as skin correction group, but for sky color tones. Positive Hue 
 values will shift sky color towards blue, negative values towards green.</source>
-        <translation type="unfinished"></translation>
+        <translation>Même fonction que le groupe de correction de la peau, mais pour les tons du ciel. Des valeurs 
+de teinte positives déplacent la couleur du ciel vers le bleu, des valeurs négatives vers le vert.</translation>
     </message>
     <message>
         <source>Same function as skin correction group, but for vegetation color tones (foliage). 
 Positive (negative) Hue values will shift vegetation color towards cyan (yellow).</source>
-        <translation type="unfinished"></translation>
+        <translation>Même fonction que le groupe de correction de la peau, mais pour les tons de la végétation (feuillage). 
+Des valeurs de teinte positives (négatives) déplacent la couleur de la végétation vers le cyan (jaune).</translation>
     </message>
     <message>
         <source>Reset all enhancement parameters to default values.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir les valeurs par défaut de tous les paramètres d&apos;amélioration.</translation>
     </message>
     <message>
         <source>Read enhancement parameter set from text file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lire le jeu de paramètres d&apos;amélioration depuis un fichier texte.</translation>
     </message>
     <message>
         <source>Save current enhancement parameter set to text file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le jeu de paramètres d&apos;amélioration actuel dans un fichier texte.</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>You can select, if you want to reset 
 - the enhancement values only or 
 - also the global settings and resize settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vous pouvez choisir de réinitialiser 
+- uniquement les valeurs d&apos;amélioration ou 
+- aussi les paramètres globaux et de redimensionnement.</translation>
     </message>
     <message>
         <source>Do you want to reset the enhancement values only?</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous réinitialiser uniquement les valeurs d&apos;amélioration ?</translation>
     </message>
     <message>
         <source>Do you want to read the enhancement values only?</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous lire uniquement les valeurs d&apos;amélioration ?</translation>
     </message>
 </context>
 <context>
     <name>CWidgetEnhancementParametersClass</name>
     <message>
         <source>CWidgetEnhancementParameters</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetEnhancementParameters</translation>
     </message>
     <message>
         <source>Enhancement Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres d&apos;amélioration</translation>
     </message>
     <message>
         <source>Enh. Art.Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Amél. images artif.</translation>
     </message>
     <message>
         <source>Global Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections globales</translation>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Couleur</translation>
     </message>
     <message>
         <source>Local Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections locales</translation>
     </message>
     <message>
         <source>Highlights</source>
-        <translation type="unfinished"></translation>
+        <translation>Hautes lumières</translation>
     </message>
     <message>
         <source>Shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Ombres</translation>
     </message>
     <message>
         <source>Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Netteté</translation>
     </message>
     <message>
         <source>Face Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections des visages</translation>
     </message>
     <message>
         <source>Face Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensité visage</translation>
     </message>
     <message>
         <source>Skin tone</source>
-        <translation type="unfinished"></translation>
+        <translation>Teint</translation>
     </message>
     <message>
         <source>Add flash</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un flash</translation>
     </message>
     <message>
         <source>Glob. Sharp.</source>
-        <translation type="unfinished"></translation>
+        <translation>Netteté glob.</translation>
     </message>
     <message>
         <source>Redeye Correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Correction des yeux rouges</translation>
     </message>
     <message>
         <source>Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensité</translation>
     </message>
     <message>
         <source>Eye Strength</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensité yeux</translation>
     </message>
     <message>
         <source>Noise Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Réduction du bruit</translation>
     </message>
     <message>
         <source>Monochr.Str.</source>
-        <translation type="unfinished"></translation>
+        <translation>Int. monochr.</translation>
     </message>
     <message>
         <source>Local Sharpening</source>
-        <translation type="unfinished"></translation>
+        <translation>Accentuation locale</translation>
     </message>
     <message>
         <source>Local Skin Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections locales de la peau</translation>
     </message>
     <message>
         <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Teinte</translation>
     </message>
     <message>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturation</translation>
     </message>
     <message>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <source>Local Sky Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections locales du ciel</translation>
     </message>
     <message>
         <source>Local Vegetation Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections locales de la végétation</translation>
     </message>
     <message>
         <source>Noise Addition</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajout de bruit</translation>
     </message>
     <message>
         <source>Defaults</source>
-        <translation type="unfinished"></translation>
+        <translation>Défauts</translation>
     </message>
     <message>
         <source>Load ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Charger ...</translation>
     </message>
     <message>
         <source>Save ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer ...</translation>
     </message>
 </context>
 <context>
     <name>CWidgetEnhancementResultsClass</name>
     <message>
         <source>CWidgetEnhancementResults</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetEnhancementResults</translation>
     </message>
     <message>
         <source>Image Enhance Results</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultats de l&apos;amélioration d&apos;image</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>text</source>
-        <translation type="unfinished"></translation>
+        <translation>texte</translation>
     </message>
 </context>
 <context>
     <name>CWidgetImageNavigator</name>
     <message>
         <source>Display the image in the real size (1 image pixel = 1 display pixel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher l&apos;image en taille réelle (1 pixel image = 1 pixel écran)</translation>
     </message>
     <message>
         <source>Fill the available display space with the image (part of the image might be cut)</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplir l&apos;espace d&apos;affichage disponible avec l&apos;image (une partie de l&apos;image peut être coupée)</translation>
     </message>
     <message>
         <source>Fit the image into the available display space (nothing is cut)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajuster l&apos;image à l&apos;espace d&apos;affichage disponible (rien n&apos;est coupé)</translation>
     </message>
     <message>
         <source>Show/Edit the zooming state (100% = real size, 1 image pixel = 1 display pixel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher/modifier le niveau de zoom (100% = taille réelle, 1 pixel image = 1 pixel écran)</translation>
     </message>
     <message>
         <source>Switch display mode for images with alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Changer le mode d&apos;affichage des images avec canal alpha</translation>
     </message>
     <message>
         <source>Show the zooming state (100% = real size, 1 image pixel = 1 display pixel)</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher le niveau de zoom (100% = taille réelle, 1 pixel image = 1 pixel écran)</translation>
     </message>
     <message>
         <source>Display the size of the image in pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la taille de l&apos;image en pixels</translation>
     </message>
 </context>
 <context>
     <name>CWidgetImageNavigatorClass</name>
     <message>
         <source>CWidgetImageNavigator</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetImageNavigator</translation>
     </message>
     <message>
         <source>Image Navigator</source>
-        <translation type="unfinished"></translation>
+        <translation>Navigateur d&apos;image</translation>
     </message>
     <message>
         <source>100%</source>
-        <translation type="unfinished"></translation>
+        <translation>100%</translation>
     </message>
     <message>
         <source>Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplir</translation>
     </message>
     <message>
         <source>Fit</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajuster</translation>
     </message>
     <message>
         <source>%</source>
-        <translation type="unfinished"></translation>
+        <translation>%</translation>
     </message>
     <message>
         <source>Alpha ch.disp.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aff. canal alpha</translation>
     </message>
 </context>
 <context>
     <name>CWidgetImageThumbnailsClass</name>
     <message>
         <source>CWidgetImageThumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetImageThumbnails</translation>
     </message>
 </context>
 <context>
     <name>CWidgetManualCorrections</name>
     <message>
         <source>Shortcut key</source>
-        <translation type="unfinished"></translation>
+        <translation>Raccourci clavier</translation>
     </message>
     <message>
         <source>Add Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter du rouge</translation>
     </message>
     <message>
         <source>Add Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter du vert</translation>
     </message>
     <message>
         <source>Add Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter du bleu</translation>
     </message>
     <message>
         <source>Add Cyan</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter du cyan</translation>
     </message>
     <message>
         <source>Add Magenta</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter du magenta</translation>
     </message>
     <message>
         <source>Add Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter du jaune</translation>
     </message>
     <message>
         <source>Increase Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Augmenter la luminosité</translation>
     </message>
     <message>
         <source>Arrow Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Flèche haut</translation>
     </message>
     <message>
         <source>Reduce Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Réduire la luminosité</translation>
     </message>
     <message>
         <source>Arrow Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Flèche bas</translation>
     </message>
     <message>
         <source>Increase Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Augmenter le contraste</translation>
     </message>
     <message>
         <source>Reduce Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Réduire le contraste</translation>
     </message>
     <message>
         <source>Increase Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Augmenter la saturation</translation>
     </message>
     <message>
         <source>Reduce Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Réduire la saturation</translation>
     </message>
     <message>
         <source>Brighten up dark areas more</source>
-        <translation type="unfinished"></translation>
+        <translation>Éclaircir davantage les zones sombres</translation>
     </message>
     <message>
         <source>Brighten up dark areas less</source>
-        <translation type="unfinished"></translation>
+        <translation>Éclaircir moins les zones sombres</translation>
     </message>
     <message>
         <source>Toggle to convert image to neutral monochrome (black and white) or back to color. </source>
-        <translation type="unfinished"></translation>
+        <translation>Basculer pour convertir l&apos;image en monochrome neutre (noir et blanc) ou revenir à la couleur. </translation>
     </message>
     <message>
         <source>Toggle to convert image to toned (sepia-like) monochrome or back to color.</source>
-        <translation type="unfinished"></translation>
+        <translation>Basculer pour convertir l&apos;image en monochrome teinté (de type sépia) ou revenir à la couleur.</translation>
     </message>
     <message>
         <source>The applied monochrome tone can be modified in the Configuration-Settings menu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le ton monochrome appliqué peut être modifié dans le menu Configuration-Paramètres.</translation>
     </message>
     <message>
         <source>Reset the manual correction parameters to 0</source>
-        <translation type="unfinished"></translation>
+        <translation>Remettre à 0 les paramètres de correction manuelle</translation>
     </message>
     <message>
         <source>Undo (Ctrl + Z)</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler (Ctrl + Z)</translation>
     </message>
     <message>
         <source>Enhance the image with the current manual corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Améliorer l&apos;image avec les corrections manuelles actuelles</translation>
     </message>
     <message>
         <source>Enter</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrée</translation>
     </message>
     <message>
         <source>Original image without any corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Image originale sans aucune correction</translation>
     </message>
     <message>
         <source>Preview of image, enhanced and with applied manual corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Aperçu de l&apos;image, améliorée et avec les corrections manuelles appliquées</translation>
     </message>
     <message>
         <source>Special Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections spéciales</translation>
     </message>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Couleur</translation>
     </message>
     <message>
         <source>BW</source>
-        <translation type="unfinished"></translation>
+        <translation>N&amp;B</translation>
     </message>
     <message>
         <source>Sep.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sép.</translation>
     </message>
     <message>
         <source>Manual Correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Correction manuelle</translation>
     </message>
     <message>
         <source>This image has not been enhanced without manual correction.
 This first time the image will be enhanced without manual correction.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cette image n&apos;a pas encore été améliorée sans correction manuelle.
+Cette première fois, l&apos;image sera améliorée sans correction manuelle.</translation>
     </message>
     <message>
         <source>Manual correction limit (stronger manual corrections are not possible)</source>
-        <translation type="unfinished"></translation>
+        <translation>Limite de correction manuelle (des corrections manuelles plus fortes sont impossibles)</translation>
     </message>
 </context>
 <context>
     <name>CWidgetManualCorrectionsClass</name>
     <message>
         <source>CWidgetManualCorrections</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetManualCorrections</translation>
     </message>
     <message>
         <source>Manual Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections manuelles</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>G</source>
-        <translation type="unfinished"></translation>
+        <translation>V</translation>
     </message>
     <message>
         <source>B</source>
-        <translation type="unfinished"></translation>
+        <translation>B</translation>
     </message>
     <message>
         <source>Br+</source>
-        <translation type="unfinished"></translation>
+        <translation>Lum+</translation>
     </message>
     <message>
         <source>Contr+</source>
-        <translation type="unfinished"></translation>
+        <translation>Contr+</translation>
     </message>
     <message>
         <source>Sat+</source>
-        <translation type="unfinished"></translation>
+        <translation>Sat+</translation>
     </message>
     <message>
         <source>C</source>
-        <translation type="unfinished"></translation>
+        <translation>C</translation>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>J</translation>
     </message>
     <message>
         <source>Br-</source>
-        <translation type="unfinished"></translation>
+        <translation>Lum-</translation>
     </message>
     <message>
         <source>Contr-</source>
-        <translation type="unfinished"></translation>
+        <translation>Contr-</translation>
     </message>
     <message>
         <source>Sat-</source>
-        <translation type="unfinished"></translation>
+        <translation>Sat-</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Réinitialiser</translation>
     </message>
     <message>
         <source>Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Améliorer</translation>
     </message>
     <message>
         <source>R:00, B:00, G:00...</source>
-        <translation type="unfinished"></translation>
+        <translation>R:00, B:00, V:00...</translation>
     </message>
     <message>
         <source>Special Corrections</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrections spéciales</translation>
     </message>
     <message>
         <source>Shad+</source>
-        <translation type="unfinished"></translation>
+        <translation>Omb+</translation>
     </message>
     <message>
         <source>Shad-</source>
-        <translation type="unfinished"></translation>
+        <translation>Omb-</translation>
     </message>
     <message>
         <source>BW</source>
-        <translation type="unfinished"></translation>
+        <translation>N&amp;B</translation>
     </message>
     <message>
         <source>Sep.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sép.</translation>
     </message>
 </context>
 <context>
     <name>CWidgetOriginalImageInfoClass</name>
     <message>
         <source>CWidgetOriginalImageInfo</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetOriginalImageInfo</translation>
     </message>
     <message>
         <source>Original Image Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Infos image originale</translation>
     </message>
     <message>
         <source>File:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier :</translation>
     </message>
     <message>
         <source>text</source>
-        <translation type="unfinished"></translation>
+        <translation>texte</translation>
     </message>
     <message>
         <source>Size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille :</translation>
     </message>
     <message>
         <source>Profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>Profil :</translation>
     </message>
 </context>
 <context>
     <name>CWidgetProcessInfoClass</name>
     <message>
         <source>CWidgetProcessInfo</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetProcessInfo</translation>
     </message>
     <message>
         <source>Process Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Infos de traitement</translation>
     </message>
     <message>
         <source>text</source>
-        <translation type="unfinished"></translation>
+        <translation>texte</translation>
     </message>
 </context>
 <context>
     <name>CWidgetResizeCropping</name>
     <message>
         <source>Check this to modify image size of enhanced image (resampling and cropping).</source>
-        <translation type="unfinished"></translation>
+        <translation>Cocher pour modifier la taille de l&apos;image améliorée (rééchantillonnage et recadrage).</translation>
     </message>
     <message>
         <source>Specify the factor, the image will be resized (1.0 =  same size)</source>
-        <translation type="unfinished"></translation>
+        <translation>Indiquer le facteur de redimensionnement de l&apos;image (1.0 = même taille)</translation>
     </message>
     <message>
         <source>Define the width/height of the output image in pixel</source>
-        <translation type="unfinished"></translation>
+        <translation>Définir la largeur/hauteur de l&apos;image de sortie en pixels</translation>
     </message>
     <message>
         <source>Define the mode for specifying the resize data</source>
-        <translation type="unfinished"></translation>
+        <translation>Définir le mode de saisie des données de redimensionnement</translation>
     </message>
     <message>
         <source>Define the method for resampling</source>
-        <translation type="unfinished"></translation>
+        <translation>Définir la méthode de rééchantillonnage</translation>
     </message>
     <message>
         <source>Check this for being able to crop the image. After range has been selected, 
 press Enhance to crop the image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cocher pour pouvoir recadrer l&apos;image. Une fois la zone sélectionnée, 
+cliquez sur Améliorer pour recadrer l&apos;image.</translation>
     </message>
     <message>
         <source>draw the section to be cropped</source>
-        <translation type="unfinished"></translation>
+        <translation>tracer la zone à recadrer</translation>
     </message>
     <message>
         <source>pixel coordinates of the cropped section</source>
-        <translation type="unfinished"></translation>
+        <translation>coordonnées en pixels de la zone recadrée</translation>
     </message>
     <message>
         <source>Resampling Factor</source>
-        <translation type="unfinished"></translation>
+        <translation>Facteur de rééchantillonnage</translation>
     </message>
     <message>
         <source>Small Side [Pixel]</source>
-        <translation type="unfinished"></translation>
+        <translation>Petit côté [pixels]</translation>
     </message>
     <message>
         <source>Image Width [Pixel]</source>
-        <translation type="unfinished"></translation>
+        <translation>Largeur de l&apos;image [pixels]</translation>
     </message>
     <message>
         <source>Image Height [Pixel]</source>
-        <translation type="unfinished"></translation>
+        <translation>Hauteur de l&apos;image [pixels]</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Défaut</translation>
     </message>
     <message>
         <source>Bicubic</source>
-        <translation type="unfinished"></translation>
+        <translation>Bicubique</translation>
     </message>
     <message>
         <source>Biquadratic</source>
-        <translation type="unfinished"></translation>
+        <translation>Biquadratique</translation>
     </message>
     <message>
         <source>Bilinear</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilinéaire</translation>
     </message>
     <message>
         <source>Nearest Neighbor</source>
-        <translation type="unfinished"></translation>
+        <translation>Plus proche voisin</translation>
     </message>
     <message>
         <source>Area selectable with mouse</source>
-        <translation type="unfinished"></translation>
+        <translation>Zone sélectionnable à la souris</translation>
     </message>
     <message>
         <source>%1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1</translation>
     </message>
     <message>
         <source>Output pixel size small side</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille de sortie du petit côté en pixels</translation>
     </message>
     <message>
         <source>Output pixel width</source>
-        <translation type="unfinished"></translation>
+        <translation>Largeur de sortie en pixels</translation>
     </message>
     <message>
         <source>Output pixel height</source>
-        <translation type="unfinished"></translation>
+        <translation>Hauteur de sortie en pixels</translation>
     </message>
     <message>
         <source>Output image width %1, height %2, %3 MPixel</source>
-        <translation type="unfinished"></translation>
+        <translation>Image de sortie largeur %1, hauteur %2, %3 MPixel</translation>
     </message>
 </context>
 <context>
     <name>CWidgetResizeCroppingClass</name>
     <message>
         <source>CWidgetResizeCropping</source>
-        <translation type="unfinished"></translation>
+        <translation>CWidgetResizeCropping</translation>
     </message>
     <message>
         <source>Resize Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options de redimensionnement</translation>
     </message>
     <message>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode</translation>
     </message>
     <message>
         <source>Output pixel size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille de sortie en pixels</translation>
     </message>
     <message>
         <source>Resize factor</source>
-        <translation type="unfinished"></translation>
+        <translation>Facteur de redimensionnement</translation>
     </message>
     <message>
         <source>Resampling method</source>
-        <translation type="unfinished"></translation>
+        <translation>Méthode de rééchantillonnage</translation>
     </message>
     <message>
         <source>Cropping Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options de recadrage</translation>
     </message>
     <message>
         <source>Cropping Coordinates</source>
-        <translation type="unfinished"></translation>
+        <translation>Coordonnées de recadrage</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Gauche</translation>
     </message>
     <message>
         <source>Top</source>
-        <translation type="unfinished"></translation>
+        <translation>Haut</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Droite</translation>
     </message>
     <message>
         <source>Bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Bas</translation>
     </message>
     <message>
         <source>Select Area...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionner la zone...</translation>
     </message>
     <message>
         <source>Resized image size</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille de l&apos;image redimensionnée</translation>
     </message>
 </context>
 <context>
     <name>ZiridaViewer</name>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>English language selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Langue anglaise sélectionnée.</translation>
     </message>
     <message>
         <source>At any time, you can switch the language in the menu &apos;Configuration&apos; -&gt; &apos;Change language&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vous pouvez changer de langue à tout moment dans le menu &apos;Configuration&apos; -&gt; &apos;Changer de langue&apos;.</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Terminé</translation>
     </message>
     <message>
         <source>Initialize Enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Initialisation de l&apos;amélioration</translation>
     </message>
     <message>
         <source>Read ParameterSet INI-File</source>
-        <translation type="unfinished"></translation>
+        <translation>Lecture du fichier INI du jeu de paramètres</translation>
     </message>
     <message>
         <source>INI-File:%1, containing the enhancement parameters, could not be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier INI %1, contenant les paramètres d&apos;amélioration, n&apos;a pas pu être ouvert.</translation>
     </message>
     <message>
         <source>Open Homepage</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir la page d&apos;accueil</translation>
     </message>
     <message>
         <source>Could not open web browser.
 To visit our homepage, go to 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir le navigateur web.
+Pour visiter notre page d&apos;accueil, allez à 
+%1</translation>
     </message>
     <message>
         <source>Support request ZIRIDA image enhancement</source>
-        <translation type="unfinished"></translation>
+        <translation>Demande d&apos;assistance ZIRIDA amélioration d&apos;image</translation>
     </message>
     <message>
         <source>Please type your problem description here. If necessary, you may attach an image file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Veuillez décrire votre problème ici. Si nécessaire, vous pouvez joindre un fichier image.</translation>
     </message>
     <message>
         <source>Support Info (do not remove)</source>
-        <translation type="unfinished"></translation>
+        <translation>Infos d&apos;assistance (ne pas supprimer)</translation>
     </message>
     <message>
         <source>Send Support Email</source>
-        <translation type="unfinished"></translation>
+        <translation>Envoyer un e-mail d&apos;assistance</translation>
     </message>
     <message>
         <source>Could not open email client.
 Please email your support request to 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir le client de messagerie.
+Veuillez envoyer votre demande d&apos;assistance par e-mail à 
+%1</translation>
     </message>
     <message>
         <source>Stop Batch</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêter le lot</translation>
     </message>
     <message>
         <source>Select Images......</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionner des images......</translation>
     </message>
     <message>
         <source>All Files (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Tous les fichiers (*.*)</translation>
     </message>
     <message>
         <source>Start Process Batch...</source>
-        <translation type="unfinished"></translation>
+        <translation>Démarrer le traitement par lots...</translation>
     </message>
     <message>
         <source>Process Batch...</source>
-        <translation type="unfinished"></translation>
+        <translation>Traiter le lot...</translation>
     </message>
     <message>
         <source>Could not open image list
 %1
 Select other text filelist or multiple image files</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir la liste d&apos;images
+%1
+Sélectionnez une autre liste texte ou plusieurs fichiers image</translation>
     </message>
     <message>
         <source>Start BatchProcessing</source>
-        <translation type="unfinished"></translation>
+        <translation>Démarrer le traitement par lots</translation>
     </message>
     <message>
         <source>FAILED: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉCHEC : %1</translation>
     </message>
     <message>
         <source>Opening image %1/%2...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouverture de l&apos;image %1/%2...</translation>
     </message>
     <message>
         <source>Processing image %1/%2...</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement de l&apos;image %1/%2...</translation>
     </message>
     <message>
         <source>Batch-Processing aborted by user</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement par lots interrompu par l&apos;utilisateur</translation>
     </message>
     <message>
         <source>Batch-Processing successfully done</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement par lots terminé avec succès</translation>
     </message>
     <message>
         <source>Batch-Processing done, not all images processed correctly</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement par lots terminé, toutes les images n&apos;ont pas été traitées correctement</translation>
     </message>
     <message>
         <source>Enhanced images are not saved!</source>
-        <translation type="unfinished"></translation>
+        <translation>Les images améliorées ne sont pas enregistrées !</translation>
     </message>
     <message>
         <source>Stop RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêter CYR</translation>
     </message>
     <message>
         <source>Start RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Démarrer CYR</translation>
     </message>
     <message>
         <source>Show Enhanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher l&apos;améliorée</translation>
     </message>
     <message>
         <source>Show Original</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher l&apos;original</translation>
     </message>
     <message>
         <source>Manual Correction</source>
-        <translation type="unfinished"></translation>
+        <translation>Correction manuelle</translation>
     </message>
     <message>
         <source>ZIRIDA Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>ZIRIDA Viewer</translation>
     </message>
     <message>
         <source>To use this display mode, please activate face detection 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Pour utiliser ce mode d&apos;affichage, veuillez activer la détection des visages 
+</translation>
     </message>
     <message>
         <source>in the enhancement parameter settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>dans les paramètres d&apos;amélioration.</translation>
     </message>
     <message>
         <source>To use this display mode, please activate redeye detection 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Pour utiliser ce mode d&apos;affichage, veuillez activer la détection des yeux rouges 
+</translation>
     </message>
     <message>
         <source>Difference to original can only be displayed, </source>
-        <translation type="unfinished"></translation>
+        <translation>La différence avec l&apos;original ne peut être affichée que </translation>
     </message>
     <message>
         <source>Curtain display modes can only be displayed, </source>
-        <translation type="unfinished"></translation>
+        <translation>Les modes rideau ne peuvent être affichés que </translation>
     </message>
     <message>
         <source>if enhanced image 
 has not been resized or cropped.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>si l&apos;image améliorée 
+n&apos;a été ni redimensionnée ni recadrée.
+</translation>
     </message>
     <message>
         <source>To use this display mode, switch off resize mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pour utiliser ce mode d&apos;affichage, désactivez le redimensionnement.</translation>
     </message>
     <message>
         <source>if image is displayed in Fit-Mode.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>si l&apos;image est affichée en mode Ajuster.
+</translation>
     </message>
     <message>
         <source>To use this display mode, switch to Fit-Mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pour utiliser ce mode d&apos;affichage, passez en mode Ajuster.</translation>
     </message>
     <message>
         <source>RGB data shown with Alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Données RVB affichées avec le canal alpha</translation>
     </message>
     <message>
         <source>RGB data shown without Alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Données RVB affichées sans le canal alpha</translation>
     </message>
     <message>
         <source>Only Alpha channel shown</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal alpha seul affiché</translation>
     </message>
     <message>
         <source>Original Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Image originale</translation>
     </message>
     <message>
         <source>Enhanced Image on left side</source>
-        <translation type="unfinished"></translation>
+        <translation>Image améliorée à gauche</translation>
     </message>
     <message>
         <source>Enhanced Image in top part</source>
-        <translation type="unfinished"></translation>
+        <translation>Image améliorée en haut</translation>
     </message>
     <message>
         <source>Enhanced Image in bottom left part</source>
-        <translation type="unfinished"></translation>
+        <translation>Image améliorée en bas à gauche</translation>
     </message>
     <message>
         <source>Diff.Enh - Orig.Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Diff. amél. - image orig.</translation>
     </message>
     <message>
         <source>Enhanced Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Image améliorée</translation>
     </message>
     <message>
         <source>Enhancing Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Amélioration de l&apos;image...</translation>
     </message>
     <message>
         <source>Enhance Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Améliorer l&apos;image</translation>
     </message>
     <message>
         <source>Select and open an image</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionner et ouvrir une image</translation>
     </message>
     <message>
         <source>Save modifications in image</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer les modifications de l&apos;image</translation>
     </message>
     <message>
         <source>Exit program</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitter le programme</translation>
     </message>
     <message>
         <source>Enter the single image processing mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Passer en mode de traitement d&apos;une seule image</translation>
     </message>
     <message>
         <source>Enter the batch processing mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Passer en mode de traitement par lots</translation>
     </message>
     <message>
         <source>Toggle between show/hide of the original image info and enhancement info</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher/masquer les infos de l&apos;image originale et de l&apos;amélioration</translation>
     </message>
     <message>
         <source>Toggle between show/hide of the image thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher/masquer les vignettes</translation>
     </message>
     <message>
         <source>Toggle between show/hide of the left tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher/masquer l&apos;onglet de gauche</translation>
     </message>
     <message>
         <source>Toggle between show/hide of the right tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher/masquer l&apos;onglet de droite</translation>
     </message>
     <message>
         <source>Open dialog for defining the configuration data of the ZIRIDA Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir la boîte de dialogue de configuration du ZIRIDA Viewer</translation>
     </message>
     <message>
         <source>Change to the English language</source>
-        <translation type="unfinished"></translation>
+        <translation>Passer à la langue anglaise</translation>
     </message>
     <message>
         <source>Change to the German language</source>
-        <translation type="unfinished"></translation>
+        <translation>Passer à la langue allemande</translation>
     </message>
     <message>
         <source>Change to the French language</source>
-        <translation type="unfinished"></translation>
+        <translation>Passer à la langue française</translation>
     </message>
     <message>
         <source>Change to the Spanish language</source>
-        <translation type="unfinished"></translation>
+        <translation>Passer à la langue espagnole</translation>
     </message>
     <message>
         <source>Load image</source>
-        <translation type="unfinished"></translation>
+        <translation>Charger une image</translation>
     </message>
     <message>
         <source>Load previous image in directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Charger l&apos;image précédente du dossier</translation>
     </message>
     <message>
         <source>Arrow left</source>
-        <translation type="unfinished"></translation>
+        <translation>Flèche gauche</translation>
     </message>
     <message>
         <source>Load next image in directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Charger l&apos;image suivante du dossier</translation>
     </message>
     <message>
         <source>Arrow right</source>
-        <translation type="unfinished"></translation>
+        <translation>Flèche droite</translation>
     </message>
     <message>
         <source>Enhance loaded image</source>
-        <translation type="unfinished"></translation>
+        <translation>Améliorer l&apos;image chargée</translation>
     </message>
     <message>
         <source>Open mode for removing red-eyes interactively.
 Rest of enhancement will be done according to 
 current enhancement parameter settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir le mode de suppression interactive des yeux rouges.
+Le reste de l&apos;amélioration suivra les 
+paramètres d&apos;amélioration actuels.</translation>
     </message>
     <message>
         <source>Save enhanced image depending on the global settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer l&apos;image améliorée selon les paramètres globaux</translation>
     </message>
     <message>
         <source>Toggle between original image and enhanced images</source>
-        <translation type="unfinished"></translation>
+        <translation>Basculer entre l&apos;image originale et les images améliorées</translation>
     </message>
     <message>
         <source>Display previous enhanced version of image</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la version améliorée précédente de l&apos;image</translation>
     </message>
     <message>
         <source>Display next enhanced version of image</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la version améliorée suivante de l&apos;image</translation>
     </message>
     <message>
         <source>Displays visibility mode of alpha channel (change mode in Image Navigator)</source>
-        <translation type="unfinished"></translation>
+        <translation>Affiche le mode de visibilité du canal alpha (modifier le mode dans le Navigateur d&apos;image)</translation>
     </message>
     <message>
         <source>Opening Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouverture de l&apos;image...</translation>
     </message>
     <message>
         <source>Open Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir une image</translation>
     </message>
     <message>
         <source>Error opening image
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur lors de l&apos;ouverture de l&apos;image
+%1</translation>
     </message>
     <message>
         <source>File name too long: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom de fichier trop long : %1</translation>
     </message>
     <message>
         <source>Image already enhanced by ZIRIDA, it will not be enhanced.</source>
-        <translation type="unfinished"></translation>
+        <translation>Image déjà améliorée par ZIRIDA, elle ne sera pas améliorée.</translation>
     </message>
     <message>
         <source>This image appears to have been already enhanced by ZIRIDA!
@@ -2079,428 +2133,450 @@ Click YES if you are sure you need to enhance the image
 a second time (generally not recommended).
 If NO is clicked (recommended), enhancing the image will
 not be possible and generate an error message.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cette image semble avoir déjà été améliorée par ZIRIDA !
+Voulez-vous vraiment autoriser une seconde amélioration de l&apos;image ?
+
+Cliquez sur OUI si vous êtes sûr de devoir améliorer l&apos;image
+une seconde fois (généralement déconseillé).
+Si vous cliquez sur NON (recommandé), l&apos;amélioration de l&apos;image
+sera impossible et produira un message d&apos;erreur.</translation>
     </message>
     <message>
         <source>When a new image is opened, do you want to keep the non-zero manual correction settings for R, G, B, brightness, contrast and saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>À l&apos;ouverture d&apos;une nouvelle image, voulez-vous conserver les corrections manuelles non nulles de R, V, B, luminosité, contraste et saturation</translation>
     </message>
     <message>
         <source>currently</source>
-        <translation type="unfinished"></translation>
+        <translation>actuellement</translation>
     </message>
     <message>
         <source>Select &apos;No&apos; (default) to reset them to 0, &apos;Yes&apos; to keep the
 current manual correction settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez &apos;Non&apos; (défaut) pour les remettre à 0, &apos;Oui&apos; pour conserver
+les corrections manuelles actuelles.</translation>
     </message>
     <message>
         <source>Non-zero manual correction settings for R,G,B, brightness,
 contrast and saturation will be preserved (not reset to 0)
 when new images are opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les corrections manuelles non nulles de R, V, B, luminosité,
+contraste et saturation seront conservées (non remises à 0)
+à l&apos;ouverture de nouvelles images.</translation>
     </message>
     <message>
         <source>Manual correction settings for R,G,B, brightness,
 contrast and saturation will be reset to 0
 when new images are opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les corrections manuelles de R, V, B, luminosité,
+contraste et saturation seront remises à 0
+à l&apos;ouverture de nouvelles images.</translation>
     </message>
     <message>
         <source>Size: %1x%2 Pixel, %3 MPixel</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille : %1x%2 pixels, %3 MPixel</translation>
     </message>
     <message>
         <source>
 Alpha Channel available</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Canal alpha disponible</translation>
     </message>
     <message>
         <source>No Image metadata available</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune métadonnée d&apos;image disponible</translation>
     </message>
     <message>
         <source>Available image metadata: </source>
-        <translation type="unfinished"></translation>
+        <translation>Métadonnées d&apos;image disponibles : </translation>
     </message>
     <message>
         <source>%1x%2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1x%2</translation>
     </message>
     <message>
         <source>%1%</source>
-        <translation type="unfinished"></translation>
+        <translation>%1%</translation>
     </message>
     <message>
         <source>Size: %1 Pixel</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille : %1 pixels</translation>
     </message>
     <message>
         <source>%1 Px</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 px</translation>
     </message>
     <message>
         <source>Not supported image format, image cannot be opened</source>
-        <translation type="unfinished"></translation>
+        <translation>Format d&apos;image non pris en charge, l&apos;image ne peut pas être ouverte</translation>
     </message>
     <message>
         <source>Interactive Red Eye Reduction</source>
-        <translation type="unfinished"></translation>
+        <translation>Réduction interactive des yeux rouges</translation>
     </message>
     <message>
         <source>Starting Interactive RedEye reduction mode...</source>
-        <translation type="unfinished"></translation>
+        <translation>Démarrage du mode de réduction interactive des yeux rouges...</translation>
     </message>
     <message>
         <source>RedEye detection</source>
-        <translation type="unfinished"></translation>
+        <translation>Détection des yeux rouges</translation>
     </message>
     <message>
         <source>Exif flash tag (%1) indicates that flash did NOT fire! Force RE analysis anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>La balise Exif du flash (%1) indique que le flash ne s&apos;est PAS déclenché ! Forcer quand même l&apos;analyse des yeux rouges ?</translation>
     </message>
     <message>
         <source>Redeye analysis aborted on this image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Analyse des yeux rouges interrompue pour cette image.</translation>
     </message>
     <message>
         <source>Select rectangle or point for redeye correction
 (Undo with right-click on image frame.)</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionnez un rectangle ou un point pour la correction des yeux rouges
+(Annuler par clic droit sur le cadre de l&apos;image.)</translation>
     </message>
     <message>
         <source>RedEye Reduction mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode de réduction des yeux rouges</translation>
     </message>
     <message>
         <source>Starting RedEye Reduction mode FAILED</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉCHEC du démarrage du mode de réduction des yeux rouges</translation>
     </message>
     <message>
         <source>RedEye Reduction mode left</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode de réduction des yeux rouges quitté</translation>
     </message>
     <message>
         <source>Jpg files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers JPG</translation>
     </message>
     <message>
         <source>Tif files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers TIF</translation>
     </message>
     <message>
         <source>Bmp files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers BMP</translation>
     </message>
     <message>
         <source>Png files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers PNG</translation>
     </message>
     <message>
         <source>Image files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers image</translation>
     </message>
     <message>
         <source>Image text files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers texte d&apos;images</translation>
     </message>
     <message>
         <source>Save Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer l&apos;image</translation>
     </message>
     <message>
         <source>File already exists, it will not be overwritten.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier existe déjà, il ne sera pas écrasé.</translation>
     </message>
     <message>
         <source>Image will not be saved, as chosen filename 
 %1
  is identical to original filename.
  Change default extension or select different destination path.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;image ne sera pas enregistrée, car le nom de fichier choisi 
+%1
+ est identique au nom du fichier original.
+ Changez l&apos;extension par défaut ou choisissez un autre chemin de destination.</translation>
     </message>
     <message>
         <source>Top value cannot be greater than bottom value
 </source>
-        <translation type="unfinished"></translation>
+        <translation>La valeur du haut ne peut pas dépasser la valeur du bas
+</translation>
     </message>
     <message>
         <source>Left value cannot be greater than right value
 </source>
-        <translation type="unfinished"></translation>
+        <translation>La valeur de gauche ne peut pas dépasser la valeur de droite
+</translation>
     </message>
     <message>
         <source>Maximum value for Bottom is %1 (height - 1)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>La valeur maximale pour Bas est %1 (hauteur - 1)
+</translation>
     </message>
     <message>
         <source>Maximum value for Top is %1 (height - 1)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>La valeur maximale pour Haut est %1 (hauteur - 1)
+</translation>
     </message>
     <message>
         <source>Maximum value for Right is %1 (width - 1)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>La valeur maximale pour Droite est %1 (largeur - 1)
+</translation>
     </message>
     <message>
         <source>Maximum value for Left is %1 (width - 1)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>La valeur maximale pour Gauche est %1 (largeur - 1)
+</translation>
     </message>
     <message>
         <source>Checking Resize parameter</source>
-        <translation type="unfinished"></translation>
+        <translation>Vérification des paramètres de redimensionnement</translation>
     </message>
     <message>
         <source>Do you want to save the non-zero manual correction values</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous enregistrer les corrections manuelles non nulles</translation>
     </message>
     <message>
         <source>as global R,G,B, brightness, contrast and saturation values</source>
-        <translation type="unfinished"></translation>
+        <translation>comme valeurs globales de R, V, B, luminosité, contraste et saturation</translation>
     </message>
     <message>
         <source>in the ini-file</source>
-        <translation type="unfinished"></translation>
+        <translation>dans le fichier ini</translation>
     </message>
     <message>
         <source>Click No for 0 default values.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cliquez sur Non pour les valeurs par défaut 0.</translation>
     </message>
     <message>
         <source>By default, non-zero manual correction settings for R,G,B, brightness, contrast and saturation will NOT be stored in parameter ini files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Par défaut, les corrections manuelles non nulles de R, V, B, luminosité, contraste et saturation ne sont PAS enregistrées dans les fichiers ini de paramètres.</translation>
     </message>
     <message>
         <source>However, non-zero manual corrections can be saved as global parameters if specifically requested when saving ini files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Elles peuvent toutefois être enregistrées comme paramètres globaux si cela est expressément demandé lors de l&apos;enregistrement des fichiers ini.</translation>
     </message>
     <message>
         <source>Saving Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement de l&apos;image...</translation>
     </message>
     <message>
         <source>All Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Tous les fichiers</translation>
     </message>
     <message>
         <source>Hide the image / enhancement info</source>
-        <translation type="unfinished"></translation>
+        <translation>Masquer les infos de l&apos;image / de l&apos;amélioration</translation>
     </message>
     <message>
         <source>Show the image / enhancement info</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les infos de l&apos;image / de l&apos;amélioration</translation>
     </message>
     <message>
         <source>Hide the image thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Masquer les vignettes</translation>
     </message>
     <message>
         <source>Show the image thumbnails</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les vignettes</translation>
     </message>
     <message>
         <source>Hide the left tab (enhancement parameters, ...)</source>
-        <translation type="unfinished"></translation>
+        <translation>Masquer l&apos;onglet de gauche (paramètres d&apos;amélioration, ...)</translation>
     </message>
     <message>
         <source>Show the left tab (enhancement parameters, ...)</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher l&apos;onglet de gauche (paramètres d&apos;amélioration, ...)</translation>
     </message>
     <message>
         <source>Hide the right tab (...)</source>
-        <translation type="unfinished"></translation>
+        <translation>Masquer l&apos;onglet de droite (...)</translation>
     </message>
     <message>
         <source>Show the right tab (...)</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher l&apos;onglet de droite (...)</translation>
     </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>
     <message>
         <source>ZiridaViewer</source>
-        <translation type="unfinished"></translation>
+        <translation>ZiridaViewer</translation>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Original Image Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Infos image originale</translation>
     </message>
     <message>
         <source>Enhancement Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Infos d&apos;amélioration</translation>
     </message>
     <message>
         <source>Batch Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement par lots</translation>
     </message>
     <message>
         <source>Select Images...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionner des images...</translation>
     </message>
     <message>
         <source>Open Images</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir des images</translation>
     </message>
     <message>
         <source>Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir...</translation>
     </message>
     <message>
         <source>&lt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;</translation>
     </message>
     <message>
         <source>0/0</source>
-        <translation type="unfinished"></translation>
+        <translation>0/0</translation>
     </message>
     <message>
         <source>&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&gt;</translation>
     </message>
     <message>
         <source>Enhancement Operations</source>
-        <translation type="unfinished"></translation>
+        <translation>Opérations d&apos;amélioration</translation>
     </message>
     <message>
         <source>Enhance</source>
-        <translation type="unfinished"></translation>
+        <translation>Améliorer</translation>
     </message>
     <message>
         <source>Start RER</source>
-        <translation type="unfinished"></translation>
+        <translation>Démarrer CYR</translation>
     </message>
     <message>
         <source>Save...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer...</translation>
     </message>
     <message>
         <source>Display Enhanced Versions</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les versions améliorées</translation>
     </message>
     <message>
         <source>Show original</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher l&apos;original</translation>
     </message>
     <message>
         <source>2/5</source>
-        <translation type="unfinished"></translation>
+        <translation>2/5</translation>
     </message>
     <message>
         <source>Exit Sorvane</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitter Sorvane</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier</translation>
     </message>
     <message>
         <source>Modes</source>
-        <translation type="unfinished"></translation>
+        <translation>Modes</translation>
     </message>
     <message>
         <source>View</source>
-        <translation type="unfinished"></translation>
+        <translation>Affichage</translation>
     </message>
     <message>
         <source>Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration</translation>
     </message>
     <message>
         <source>Change Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Changer de langue</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Aide</translation>
     </message>
     <message>
         <source>Open Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir une image...</translation>
     </message>
     <message>
         <source>Enhance Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Améliorer l&apos;image</translation>
     </message>
     <message>
         <source>Save Image...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer l&apos;image...</translation>
     </message>
     <message>
         <source>Load Enhancement Parameter Set...</source>
-        <translation type="unfinished"></translation>
+        <translation>Charger un jeu de paramètres d&apos;amélioration...</translation>
     </message>
     <message>
         <source>Save Enhancement Parameter Set...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le jeu de paramètres d&apos;amélioration...</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitter</translation>
     </message>
     <message>
         <source>Single Image Processing</source>
-        <translation type="unfinished"></translation>
+        <translation>Traitement d&apos;une seule image</translation>
     </message>
     <message>
         <source>Left Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Onglet de gauche</translation>
     </message>
     <message>
         <source>Right Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Onglet de droite</translation>
     </message>
     <message>
         <source>Top Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Onglet du haut</translation>
     </message>
     <message>
         <source>Bottom Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Onglet du bas</translation>
     </message>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>German</source>
-        <translation type="unfinished"></translation>
+        <translation>Deutsch</translation>
     </message>
     <message>
         <source>French</source>
-        <translation type="unfinished"></translation>
+        <translation>Français</translation>
     </message>
     <message>
         <source>Spanish</source>
-        <translation type="unfinished"></translation>
+        <translation>Español</translation>
     </message>
     <message>
         <source>Settings...</source>
         <comment>Settings</comment>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres...</translation>
     </message>
     <message>
         <source>About...</source>
         <comment>About</comment>
-        <translation type="unfinished"></translation>
+        <translation>À propos...</translation>
     </message>
     <message>
         <source>Open Homepage...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir la page d&apos;accueil...</translation>
     </message>
     <message>
         <source>Send Support email...</source>
-        <translation type="unfinished"></translation>
+        <translation>Envoyer un e-mail d&apos;assistance...</translation>
     </message>
 </context>
 </TS>
