@@ -5,9 +5,12 @@
 // tips and the shortcut tool tips, and a switch back restores English.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -223,3 +226,69 @@ INSTANTIATE_TEST_SUITE_P(Numbers, LanguageNumberTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// Every text a widget of the main window shows, with where it sits: titles,
+// button and label texts, tool tips and status tips.
+QStringList ShownTexts(QWidget* root) {
+    QStringList texts;
+    auto add = [&texts](const QString& text) {
+        if (!text.isEmpty()) texts << text;
+    };
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        add(widget->toolTip());
+        add(widget->statusTip());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            add(button->text());
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            add(label->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            add(group->title());
+        else if (auto* menu = qobject_cast<QMenu*>(widget))
+            add(menu->title());
+    }
+    for (QAction* action : root->findChildren<QAction*>()) {
+        add(action->text());
+        add(action->statusTip());
+    }
+    return texts;
+}
+
+}  // namespace
+
+// A text the window shows that is neither a source text of the catalogue
+// nor made of them was set without translation lookup. Texts are built of
+// lines, and a line may be "<text>: <key>" where the key is a source text or
+// a Ctrl combination, whose name stays the same in every language.
+bool MadeOfSources(const QString& text, const QSet<QString>& sources) {
+    if (sources.contains(text)) return true;
+    const QRegularExpression letters(QStringLiteral("[A-Za-z]{2}"));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (sources.contains(line) || !line.contains(letters)) continue;
+        const int colon = line.indexOf(QStringLiteral(": "));
+        if (colon < 0 || !sources.contains(line.left(colon))) return false;
+        const QString key = line.mid(colon + 2);
+        if (!sources.contains(key) && !key.startsWith(QStringLiteral("Ctrl + ")) && key.contains(letters))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(LanguageSwitchingTest, EveryShownTextIsInTheCatalogue) {
+    QString error;
+    QSet<QString> sources;
+    for (const Message& message : ReadCatalogue(CataloguePath(QStringLiteral("de")), &error))
+        sources.insert(message.source);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    m_window->SetLanguage(0);
+    QStringList unknown;
+    for (const QString& text : ShownTexts(&*m_window)) {
+        if (!MadeOfSources(text, sources)) unknown << text;
+    }
+    unknown.removeDuplicates();
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.size() << " texts outside the catalogue:\n"
+                                   << unknown.join(QStringLiteral("\n---\n")).toStdString();
+}
