@@ -188,8 +188,12 @@ TEST_F(LanguageSwitchingTest, GermanChangesMenusStatusTipsAndToolTipsAndEnglishR
     EXPECT_EQ(Form().pButtonPreviousImage->toolTip(),
               QStringLiteral("Vorheriges Bild im Verzeichnis laden\nTastenkürzel: Pfeil links"));
     EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false, false}));
+    // Qt's own texts (standard buttons) come from Qt's catalogue beside the
+    // program.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
 
     m_window->SetLanguage(0);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
     EXPECT_EQ(Form().menuFile->title(), QStringLiteral("File"));
     EXPECT_EQ(Form().actionOpen_Image->statusTip(), QStringLiteral("Select and open an image"));
     EXPECT_EQ(Form().pButtonOpenImage->toolTip(), QStringLiteral("Load image\nShortcut key: Ctrl + O"));
