@@ -4,7 +4,10 @@
 # paid once per suite instead of once per case.
 #
 # Inputs: EXE (the program), NAME (its target name, the tests' prefix), DIR (working folder), OUT (script to write),
-# ENV (the tests' environment, a ;-list passed with | separators).
+# ENV (the tests' environment, a ;-list passed with | separators), LOCKED
+# (suites that share the lock "user_programs", | separated).
+cmake_minimum_required(VERSION 3.25)
+
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${DIR}"
   TIMEOUT 120
@@ -15,6 +18,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 string(REPLACE "|" ";" env "${ENV}")
+string(REPLACE "|" ";" locked "${LOCKED}")
 set(script "")
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
@@ -30,6 +34,9 @@ foreach(line IN LISTS lines)
       " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==]")
     if(env)
       string(APPEND script " ENVIRONMENT [==[${env}]==]")
+    endif()
+    if(suite IN_LIST locked)
+      string(APPEND script " RESOURCE_LOCK user_programs")
     endif()
     string(APPEND script ")\n")
   endif()

@@ -8,17 +8,22 @@ function(zirida_test_compile_options target)
   endif()
 endfunction()
 
-# zirida_add_test_suites(<target> [ENVIRONMENT <VAR=value>...])
+# zirida_add_test_suites(<target> [ENVIRONMENT <VAR=value>...]
+#                        [USER_PROGRAM_SUITES <suite>...])
 # Registers one CTest test per GoogleTest suite of <target>, named
 # "<target>:<suite>" and running the suite's cases in one process. The
-# suites are listed when the program is linked.
+# suites are listed when the program is linked. USER_PROGRAM_SUITES start
+# the project's programs, which look for each other among the user's
+# processes; they never run at the same time as each other.
 function(zirida_add_test_suites target)
-  cmake_parse_arguments(arg "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(arg "" "" "ENVIRONMENT;USER_PROGRAM_SUITES" ${ARGN})
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   string(REPLACE ";" "|" env "${arg_ENVIRONMENT}")
+  string(REPLACE ";" "|" locked "${arg_USER_PROGRAM_SUITES}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "EXE=$<TARGET_FILE:${target}>" -D "NAME=${target}"
             -D "DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "OUT=${script}" -D "ENV=${env}"
+            -D "LOCKED=${locked}"
             -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuitesAdd.cmake"
     BYPRODUCTS "${script}"
     VERBATIM)
@@ -29,20 +34,22 @@ function(zirida_add_test_suites target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
-# zirida_add_test_dir(<name> <dir> <libraries...>)
+# zirida_add_test_dir(<name> <dir> <libraries...> [USER_PROGRAM_SUITES <suite>...])
 # Builds every *_test.cpp in <dir>/tests into one GoogleTest program named
-# test_<name> and registers its cases with CTest.
+# test_<name> and registers its suites with CTest.
 function(zirida_add_test_dir name dir)
   if(NOT ZIRIDA_BUILD_TESTS)
     return()
   endif()
+  cmake_parse_arguments(arg "" "" "USER_PROGRAM_SUITES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/tests/*_test.cpp")
   if(NOT sources)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE ZIRIDA_SHARED_DIR="${ZIRIDA_SHARED_DIR}")
   zirida_test_compile_options(test_${name})
-  zirida_add_test_suites(test_${name} ENVIRONMENT "ZIRIDA_SHARED_DIR=${ZIRIDA_SHARED_DIR}")
+  zirida_add_test_suites(test_${name} ENVIRONMENT "ZIRIDA_SHARED_DIR=${ZIRIDA_SHARED_DIR}"
+    USER_PROGRAM_SUITES ${arg_USER_PROGRAM_SUITES})
 endfunction()
