@@ -202,13 +202,7 @@ void ZiridaViewer::InitEnhancement() {
     if (message.isEmpty()) return;
     // Without a library instance the window stays usable for opening
     // images and editing parameters.
-    QString text = message;
-    for (const QString& further : {title, detail, hint})
-        if (!further.isEmpty()) text += QStringLiteral("\n\n") + further;
-    QMessageBox box(QMessageBox::Icon(messageKind), tr("Initialize Enhancement"), text, QMessageBox::Ok,
-                    this);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    ShowMessageBox(int(messageKind), tr("Initialize Enhancement"), message, {title, detail, hint});
 }
 
 void ZiridaViewer::InitParameterSets() {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "ui_zirida_viewer.h"
 #include "viewer/config/tab_item.h"
@@ -135,6 +136,10 @@ class ZiridaViewer : public QMainWindow {
     // Error reports, file filters, save names and crop checks.
     // Interactive: a box with text, additional and libraryText, empty
     // result. Otherwise no box and the batch error text.
+    // Modal box with one OK button, also the default: the first text, then
+    // each further non-empty text after a blank line.
+    void ShowMessageBox(int icon, const QString& windowTitle, const QString& first,
+                        std::initializer_list<QString> further);
     QString ReportError(bool interactive, const QString& title, int icon, const QString& text,
                         const QString& additional, const QString& libraryText, const QString& location,
                         bool waitCursor);

@@ -173,12 +173,7 @@ void ZiridaViewer::on_pButtonBatchProcessing_clicked() {
         QString title, detail, hint, location;
         enhance->SetEnhanceParameters(workParameterSet, title, detail, hint, location);
         if (!title.isEmpty()) {
-            QString text = title;
-            for (const QString& further : {detail, hint})
-                if (!further.isEmpty()) text += QStringLiteral("\n\n") + further;
-            QMessageBox box(QMessageBox::Warning, tr("Start BatchProcessing"), text, QMessageBox::Ok, this);
-            box.setDefaultButton(QMessageBox::Ok);
-            box.exec();
+            ShowMessageBox(QMessageBox::Warning, tr("Start BatchProcessing"), title, {detail, hint});
             // A run with parameters the library did not take would enhance
             // every image with whatever set it held before.
             return;

@@ -59,12 +59,7 @@ void ZiridaViewer::on_ManualCorrectionChanged() {
         enhance->EnhanceManCorr(parameterSet, title, detail, hint, location);
         if (!title.isEmpty()) {
             QApplication::restoreOverrideCursor();
-            QString text = title;
-            for (const QString& further : {detail, hint})
-                if (!further.isEmpty()) text += QStringLiteral("\n\n") + further;
-            QMessageBox box(QMessageBox::Warning, tr("Manual Correction"), text, QMessageBox::Ok, this);
-            box.setDefaultButton(QMessageBox::Ok);
-            box.exec();
+            ShowMessageBox(QMessageBox::Warning, tr("Manual Correction"), title, {detail, hint});
             QApplication::setOverrideCursor(Qt::WaitCursor);
         }
         QApplication::restoreOverrideCursor();

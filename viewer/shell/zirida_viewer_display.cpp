@@ -82,11 +82,8 @@ bool ZiridaViewer::RefreshDisplay(bool showOriginal, int slot, bool waitCursor) 
         if (enhance->GetProcessInfo(!single, text, title, detail, hint, location)) {
             SetProcessInfoText(text);
         } else {
-            QString message = title;
-            for (const QString& part : {detail, hint})
-                if (!part.isEmpty()) message += QStringLiteral("\n\n") + part;
             RestoreCursor(waitCursor);
-            QMessageBox::warning(this, tr("ZIRIDA Viewer"), message, QMessageBox::Ok);
+            ShowMessageBox(QMessageBox::Warning, tr("ZIRIDA Viewer"), title, {detail, hint});
             SetWaitCursor(waitCursor);
         }
     }

@@ -28,12 +28,7 @@ bool ZiridaViewer::GetImageRegion(QRect screenRect, AV_ProcessOptions& region, c
 }
 
 void ZiridaViewer::ReportRerError(const QString& title, const QString& detail, const QString& hint) {
-    QString text = title;
-    for (const QString& further : {detail, hint})
-        if (!further.isEmpty()) text += QStringLiteral("\n\n") + further;
-    QMessageBox box(QMessageBox::Warning, tr("Interactive Red Eye Reduction"), text, QMessageBox::Ok, this);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    ShowMessageBox(QMessageBox::Warning, tr("Interactive Red Eye Reduction"), title, {detail, hint});
 }
 
 void ZiridaViewer::StartInteractiveRER() {

@@ -16,14 +16,19 @@ QString ZiridaViewer::ReportError(bool interactive, const QString& title, int ic
                                   const QString& location, bool waitCursor) {
     if (!interactive) return FormatBatchMessage(text, additional, location);
     RestoreCursor(waitCursor);
-    QString message = text;
-    for (const QString& part : {additional, libraryText})
-        if (!part.isEmpty()) message += QStringLiteral("\n\n") + part;
-    QMessageBox box(QMessageBox::Icon(icon), title, message, QMessageBox::Ok, this);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    ShowMessageBox(icon, title, text, {additional, libraryText});
     SetWaitCursor(waitCursor);
     return QString();
+}
+
+void ZiridaViewer::ShowMessageBox(int icon, const QString& windowTitle, const QString& first,
+                                  std::initializer_list<QString> further) {
+    QString message = first;
+    for (const QString& part : further)
+        if (!part.isEmpty()) message += QStringLiteral("\n\n") + part;
+    QMessageBox box(QMessageBox::Icon(icon), windowTitle, message, QMessageBox::Ok, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
 }
 
 QString ZiridaViewer::FormatBatchMessage(const QString& text, const QString& additional,
