@@ -145,6 +145,65 @@ void ZcomConnection::RemovePendingCall(uint32_t cookie) {
     pending_.erase(it);
 }
 
+void ZcomConnection::Serve(Work work) {
+    bool start = false, overflow = false;
+    {
+        std::lock_guard<std::mutex> hold(work_mutex_);
+        if (!stopping_ && !send_failed_) {
+            if (running_work_ < kMaxRunningWork) {
+                ++running_work_;
+                start = true;
+            } else if (queued_work_.size() < kMaxQueuedWork) {
+                queued_work_.push_back(std::move(work));
+                return;
+            } else {
+                overflow = true;
+            }
+        }
+    }
+    if (start) {
+        kernel_->RunTask([self = shared_from_this(), work = std::move(work)]() mutable {
+            self->RunServed(std::move(work));
+        });
+        return;
+    }
+    if (overflow) {
+        ZcomLog::Write("Too many calls waiting on %s", static_cast<const char*>(name_));
+        // The reader then ends the connection as broken.
+        send_failed_ = true;
+        CloseSocket();
+    }
+    work(false);
+}
+
+void ZcomConnection::RunServed(Work work) {
+    for (;;) {
+        work(!stopping_ && !send_failed_);
+        work = nullptr;
+        std::lock_guard<std::mutex> hold(work_mutex_);
+        if (queued_work_.empty()) {
+            --running_work_;
+            return;
+        }
+        work = std::move(queued_work_.front());
+        queued_work_.pop_front();
+    }
+}
+
+void ZcomConnection::DropQueuedWork() {
+    std::deque<Work> dropped;
+    {
+        std::lock_guard<std::mutex> hold(work_mutex_);
+        dropped.swap(queued_work_);
+    }
+    for (Work& work : dropped) work(false);
+}
+
+size_t ZcomConnection::ServedWork() const {
+    std::lock_guard<std::mutex> hold(work_mutex_);
+    return size_t(running_work_) + queued_work_.size();
+}
+
 void ZcomConnection::Run() {
     if (ZcomLog::IsOn()) {
         ZcomString local;
@@ -181,6 +240,8 @@ void ZcomConnection::Run() {
         ZcomMutexHolder hold(mutex_);
         for (auto& entry : pending_) entry.second->Fail();
     }
+    // Nothing queued runs on an ended connection; what it holds goes now.
+    DropQueuedWork();
     ZcomLog::Write("Connection from %s to %s closed", static_cast<const char*>(local_name),
                    static_cast<const char*>(name_));
     kernel_->ReaderEnded();

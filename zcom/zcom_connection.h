@@ -6,12 +6,21 @@
 // connection is shared by the kernel's map and by every stream that uses
 // it; it is destroyed when the last of them lets go, after its reader has
 // ended.
+//
+// Work served for the peer (calls and publications) runs on pool threads,
+// at most kMaxRunningWork of one connection at a time and started in arrival
+// order; further work waits in the connection's queue, and a peer that
+// fills the queue is dropped like one that never reads. So one connection
+// can never occupy more than a few threads, whatever it sends.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "zcom_lock.h"
@@ -28,6 +37,16 @@ class ZcomMemoryStream;
 class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<ZcomConnection> {
   public:
     static constexpr uint32_t kWriteBuffer = 8100;
+    // Served work of one connection running at once: a few, so that a call
+    // may still be served while another waits on a call back to the peer.
+    static constexpr int kMaxRunningWork = 4;
+    // Served work waiting for a running slot; one more ends the connection.
+    static constexpr size_t kMaxQueuedWork = 256;
+
+    // One piece of served work: called with true to run it, or with false
+    // to give back what it holds (its stream, payload or the receive lock)
+    // when the connection ends first.
+    using Work = std::function<void(bool run)>;
 
     ZcomConnection(ZcomKernelInternal* kernel, int32_t connect_wait, int32_t send_wait,
                    int32_t reply_timeout);
@@ -76,6 +95,13 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     void SetSendWait(int32_t s);
     void SetReplyTimeout(int32_t s);
 
+    // Runs the work on a pool thread when fewer than kMaxRunningWork run,
+    // else queues it; a full queue closes the socket. Work that cannot run
+    // (a stopping or failed connection, a full queue) is given back at once.
+    void Serve(Work work);
+    // Work currently running or queued.
+    size_t ServedWork() const;
+
     // Handles given to this connection in connect replies: the only ones
     // it may invoke or release.
     void GiveHandle(uint32_t handle);
@@ -94,6 +120,10 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     // its pending call, or keeps it until the request has been sent.
     void Deliver(CZcomLockHandler* handler, std::unique_ptr<ZcomMemoryStream> framed);
     void Complete(CZcomLockHandler* handler, std::unique_ptr<ZcomMemoryStream> framed);
+    // A running slot: runs the work, then whatever the queue holds.
+    void RunServed(Work work);
+    // Gives back every queued work (the reader's last act).
+    void DropQueuedWork();
 
     ZcomKernelInternal* kernel_;
     uint32_t next_call_id_ = 0;
@@ -109,4 +139,7 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<bool> send_failed_{false};
     std::atomic<int32_t> peer_level_{-1};
     std::set<uint32_t> given_;
+    mutable std::mutex work_mutex_;
+    std::deque<Work> queued_work_;
+    int running_work_ = 0;
 };

@@ -571,7 +571,14 @@ void ZcomKernelInternal::RemoveReceiveStream(ZcomComRecv* stream) {
 // ---- serving calls ----
 
 void ZcomKernelInternal::StartRawCall(std::shared_ptr<ZcomConnection> connection) {
-    RunTask([this, connection] {
+    ZcomConnection& served = *connection;
+    // The call holds the receive lock until it has read its arguments, so
+    // the reader reads nothing more of this connection meanwhile.
+    served.Serve([this, connection = std::move(connection)](bool run) {
+        if (!run) {
+            connection->UnlockReceive();
+            return;
+        }
         ZcomComRecv* stream = new ZcomComRecv(connection, false);
         stream->ReadFromSocket(true);
         AddReceiveStream(stream);
@@ -580,7 +587,14 @@ void ZcomKernelInternal::StartRawCall(std::shared_ptr<ZcomConnection> connection
 }
 
 void ZcomKernelInternal::StartFramedCall(ZcomComRecv* stream) {
-    RunTask([this, stream] { ServeCall(stream, false); });
+    stream->Connection().Serve([this, stream](bool run) {
+        if (run) {
+            ServeCall(stream, false);
+            return;
+        }
+        RemoveReceiveStream(stream);
+        delete stream;
+    });
 }
 
 void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
@@ -620,7 +634,12 @@ void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
 }
 
 void ZcomKernelInternal::StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload) {
-    RunTask([connection, payload] {
+    ZcomConnection& served = *connection;
+    served.Serve([connection = std::move(connection), payload](bool run) {
+        if (!run) {
+            delete payload;
+            return;
+        }
         // No publications or subscriptions exist here; the one question
         // answered is the time query (sub-code 6, int32 request id), with
         // sub-code 0, the request id and the milliseconds since 1970.

@@ -1,8 +1,10 @@
 // ZcomLock: each Lock on a held lock draws ticket t = taken and waits until
 // t unlocks have happened since the lock was last free, so holders are
-// served in arrival order. Waiters sleep on a condition variable that every
-// Unlock wakes and re-check the count under the mutex: no unlock can be
-// lost between a waiter's check and its sleep, however many threads unlock.
+// served in arrival order. Every waiter sleeps on a condition variable of
+// its own, queued in ticket order; an Unlock wakes only the waiter whose
+// turn has come, so a lock with many waiters costs one wake-up per hand-over.
+// The hand-over is decided under the mutex: no unlock can be lost between a
+// waiter's check and its sleep, however many threads unlock.
 #include "zcom_lock.h"
 
 void ZcomLock::Lock() {
@@ -12,16 +14,23 @@ void ZcomLock::Lock() {
         taken_ = 1;
         return;
     }
-    const int32_t ticket = taken_++;
-    unlocked_.wait(hold, [&] { return released_ >= ticket; });
+    Waiter self;
+    self.ticket = taken_++;
+    waiters_.push_back(&self);
+    self.turn.wait(hold, [&] { return self.go; });
 }
 
 void ZcomLock::Unlock() {
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        ++released_;
+    std::lock_guard<std::mutex> hold(mutex_);
+    ++released_;
+    // Notified under the mutex: the waiter's record lives on its stack and
+    // goes as soon as it sees its flag.
+    while (!waiters_.empty() && waiters_.front()->ticket <= released_) {
+        Waiter* next = waiters_.front();
+        waiters_.pop_front();
+        next->go = true;
+        next->turn.notify_one();
     }
-    unlocked_.notify_all();
 }
 
 bool ZcomLock::TryLock() {

@@ -5,10 +5,10 @@
 // thread that locks a lock it already holds waits for an unlock by another.
 #pragma once
 
-#include <cstdint>
-#include <mutex>
-
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 
 class ZcomLock {
   public:
@@ -26,8 +26,15 @@ class ZcomLock {
   private:
     friend class ZcomLockProbe;  // lets tests see the queue
 
+    struct Waiter {
+        int32_t ticket = 0;
+        bool go = false;
+        std::condition_variable turn;
+    };
+
     std::mutex mutex_;
-    std::condition_variable unlocked_;
+    // The waiters in ticket order, each woken alone when its turn comes.
+    std::deque<Waiter*> waiters_;
     // Unlocks and lock requests since the lock was last free; it is free
     // when the two are equal, and released <= taken.
     int32_t released_ = 0;
