@@ -64,6 +64,9 @@ class DemoProducer {
         if (out != nullptr) std::fclose(out);
         return up;
     }
+    // Stops (SIGSTOP) or continues (SIGCONT) the program, as a producer
+    // that falls silent without closing its connections.
+    bool Signal(int signal) const { return pid_ > 0 && ::kill(pid_, signal) == 0; }
     void Kill() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);

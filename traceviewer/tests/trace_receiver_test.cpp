@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -156,6 +157,23 @@ TEST_F(TraceReceiverLive, ReportsTheProducerDownAndReconnects) {
     EXPECT_TRUE(receiver_.Stop());
     EXPECT_FALSE(receiver_.Stop());
     EXPECT_FALSE(receiver_.IsConnected());
+}
+
+TEST_F(TraceReceiverLive, SilentProducerIsReportedDownAfterTheReplyWait) {
+    kernel_.SetReplyWaitSeconds(1);
+    ASSERT_TRUE(receiver_.Start("127.0.0.1", std::to_string(port_)));
+    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
+    ASSERT_TRUE(receiver_.Poll());
+    ASSERT_TRUE(demo_.Signal(SIGSTOP));
+    // The poll returns (after the reply wait) instead of waiting for ever.
+    EXPECT_FALSE(receiver_.Poll());
+    EXPECT_TRUE(window_.Has("Connection to TraceProducer down"));
+    EXPECT_FALSE(receiver_.IsConnected());
+    EXPECT_FALSE(receiver_.Poll());
+    ASSERT_TRUE(demo_.Signal(SIGCONT));
+    window_.entries.clear();
+    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
+    EXPECT_TRUE(receiver_.Poll());
 }
 
 TEST_F(TraceReceiverLive, OlderProxyCallsTheNewerKernelWithoutHello) {

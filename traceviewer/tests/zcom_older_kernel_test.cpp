@@ -3,6 +3,9 @@
 // as a local alias, and the faults of peer data that end a connection.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <thread>
 
@@ -126,6 +129,84 @@ TEST_F(ZcomOlderKernelTest, RawPeerGetsRawReplies) {
     EXPECT_EQ(head[0], 4);
     EXPECT_EQ(Get32(head, 1), 5u);
 }
+
+// A local process that connects to the viewer's own kernel and then stops
+// reading, or stops halfway through a message, holds up only its own
+// connection, which the kernel drops after the reply wait; the viewer's
+// calls to its producer go on meanwhile.
+class BigProducer : public ServedProducer {
+  public:
+    using ServedProducer::ServedProducer;
+    void GetTraceData(ZcomContainer& out) override {
+        out.SetString("0/Text", std::string(256 * 1024, 'x').c_str());
+    }
+};
+
+// What the stalled peer sends after its connect reply, given the handle.
+struct StallRow {
+    const char* name;
+    Bytes (*bytes)(uint32_t handle);
+};
+
+Bytes CallsNeverRead(uint32_t handle) {
+    // Replies of 256 KiB outgrow every socket buffer (at most 4 MiB here)
+    // after a few calls.
+    Bytes b;
+    for (uint32_t cookie = 1; cookie <= 200; ++cookie) {
+        Put8(b, 3);
+        Put32(b, handle);
+        Put16(b, ITraceProducer::kGetTraceData);
+        Put32(b, cookie);
+    }
+    return b;
+}
+
+Bytes HalfACall(uint32_t handle) { return Bytes{3, uint8_t(handle), uint8_t(handle >> 8)}; }
+
+bool ClosedByKernel(const RawPeer& peer) {
+    pollfd p{peer.Fd(), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+class ZcomOlderStalledPeer : public ZcomOlderKernelTest, public testing::WithParamInterface<StallRow> {};
+
+TEST_P(ZcomOlderStalledPeer, HoldsUpOnlyItsOwnConnection) {
+    client_.SetReplyWaitSeconds(1);
+    ASSERT_TRUE(client_.Initialize(0));
+    BigProducer own(&client_);
+    ASSERT_TRUE(own.Register(kProducerClass));
+    ITraceProducer proxy(&client_);
+    ASSERT_TRUE(proxy.Connect(Location().c_str(), 0));
+    RawPeer stalled(client_.GetPort(), 4096);
+    ASSERT_TRUE(stalled.Connected());
+    const uint32_t handle = RawConnect(stalled);
+    ASSERT_NE(handle, 0u);
+    const Bytes bytes = GetParam().bytes(handle);
+    std::thread sender([&] { stalled.Send(bytes); });  // ends when the kernel drops the peer
+    int calls = 0, good = 0;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !ClosedByKernel(stalled) && std::chrono::steady_clock::now() < end;) {
+        ZcomContainer data;
+        proxy.ResetError();
+        proxy.Call(ITraceProducer::kGetTraceData, nullptr, &data);
+        ++calls;
+        if (proxy.IsOk()) ++good;
+    }
+    EXPECT_TRUE(ClosedByKernel(stalled)) << "the stalled peer was never dropped";
+    ::shutdown(stalled.Fd(), SHUT_RDWR);
+    sender.join();
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(good, calls);
+    ZcomContainer data;
+    proxy.ResetError();
+    proxy.Call(ITraceProducer::kGetTraceData, nullptr, &data);
+    EXPECT_TRUE(proxy.IsOk()) << proxy.GetError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZcomOlderStalledPeer,
+                         testing::Values(StallRow{"NeverReadsItsReplies", CallsNeverRead},
+                                         StallRow{"StopsHalfwayThroughAMessage", HalfACall}),
+                         [](const testing::TestParamInfo<StallRow>& info) { return info.param.name; });
 
 struct FaultRow {
     const char* name;

@@ -45,19 +45,24 @@ bool ZcomDuplexStream::Flush() {
 ZcomConnection::ZcomConnection(ZcomKernel& kernel)
     : kernel_(kernel),
       id_(kernel.next_connection_id_++),
-      socket_(1024, ZcomKernel::kConnectWaitSeconds),
-      stream_(&socket_) {}
+      socket_(1024, ZcomKernel::kConnectWaitSeconds, kernel.ReplyWaitSeconds()),
+      stream_(&socket_) {
+    kernel_.AddStream(stream_, this);
+}
 
 ZcomConnection::ZcomConnection(ZcomKernel& kernel, ZcomStream& in, ZcomStream& out)
     : kernel_(kernel),
       id_(kernel.next_connection_id_++),
       socket_(1024),
       duplex_(new ZcomDuplexStream(in, out)),
-      stream_(duplex_.get()) {}
+      stream_(duplex_.get()) {
+    kernel_.AddStream(stream_, this);
+}
 
 ZcomConnection::~ZcomConnection() {
     Close();
     if (thread_.joinable()) thread_.join();
+    kernel_.RemoveStream(stream_);
 }
 
 void ZcomConnection::Close() {
@@ -65,9 +70,9 @@ void ZcomConnection::Close() {
     // The shutdown ends blocked reads and sends at once; the socket itself
     // is closed between two messages, never under a writer.
     socket_.Shutdown();
-    kernel_.send_lock_.Lock();
+    send_lock_.Lock();
     socket_.Close();
-    kernel_.send_lock_.Unlock();
+    send_lock_.Unlock();
 }
 
 bool ZcomConnection::AddWaiter(ZcomReplyWaiter& waiter) {
@@ -91,8 +96,8 @@ void ZcomConnection::WakeAll() {
     // Each woken caller finds the stream broken and releases the receive
     // lock taken here for it.
     for (auto& entry : waiters_) {
-        kernel_.receive_lock_.Lock();
-        entry.second->lock_.Unlock();
+        receive_lock_.Lock();
+        entry.second->replied_.Set();
     }
     waiters_.clear();
     ended_ = true;
@@ -102,9 +107,14 @@ void ZcomConnection::Serve() {
     const std::string local = ZcomAddressText(socket_.GetLocalAddress(), socket_.GetLocalPort());
     const std::string remote = ZcomAddressText(remote_address_, remote_port_);
     kernel_.Log("Connection from %s (local) to %s (remote) created", local.c_str(), remote.c_str());
+    const int32_t message_wait = kernel_.ReplyWaitSeconds();
     int8_t code = 0;
-    while (stream_->ReadInt8(code) && code != kClose) {
-        kernel_.receive_lock_.Lock();
+    for (;;) {
+        // A connection may stay idle; a message that has begun must go on.
+        socket_.SetReceiveWait(0);
+        if (!stream_->ReadInt8(code) || code == kClose) break;
+        socket_.SetReceiveWait(message_wait);
+        receive_lock_.Lock();
         bool go_on = false;
         switch (code) {
             case kConnect:
@@ -119,12 +129,12 @@ void ZcomConnection::Serve() {
                 break;
             default:
                 // The fields of an unknown message cannot be skipped.
-                kernel_.receive_lock_.Unlock();
+                receive_lock_.Unlock();
                 break;
         }
         // Waits until the message has been read by whoever took it.
-        kernel_.receive_lock_.Lock();
-        kernel_.receive_lock_.Unlock();
+        receive_lock_.Lock();
+        receive_lock_.Unlock();
         if (!go_on) break;
     }
     Close();
@@ -138,19 +148,19 @@ bool ZcomConnection::HandleConnect() {
     stream_->ReadInt32(interface_id);
     stream_->ReadInt32(class_id);
     stream_->ReadInt32(cookie);
-    kernel_.receive_lock_.Unlock();
+    receive_lock_.Unlock();
     if (!stream_->IsOk()) return false;
     ZcomObject* found = kernel_.FindObject(uint32_t(interface_id), uint32_t(class_id));
     ZcomObject* instance = found != nullptr ? found->CreateInstance() : nullptr;
     uint32_t handle = kernel_.HandleOf(instance);
     uint32_t reply_class = instance != nullptr ? instance->GetClassId() : uint32_t(class_id);
-    kernel_.send_lock_.Lock();
+    send_lock_.Lock();
     stream_->WriteInt8(kConnectReply);
     stream_->WriteInt32(cookie);
     stream_->WriteInt32(int32_t(handle));
     stream_->WriteInt32(int32_t(reply_class));
     stream_->Flush();
-    kernel_.send_lock_.Unlock();
+    send_lock_.Unlock();
     kernel_.Log("%sObject %u (interface %s, class %s) connected", handle == 0 ? "* " : "", handle,
                 ZcomIdText(uint32_t(interface_id)).c_str(), ZcomIdText(reply_class).c_str());
     return stream_->IsOk();
@@ -161,11 +171,11 @@ bool ZcomConnection::HandleReply() {
     ZcomReplyWaiter* waiter = stream_->ReadInt32(cookie) ? TakeWaiter(uint32_t(cookie)) : nullptr;
     if (waiter == nullptr) {
         // A reply nobody awaits here cannot be skipped either.
-        kernel_.receive_lock_.Unlock();
+        receive_lock_.Unlock();
         return false;
     }
     // The caller reads the rest and releases the receive lock.
-    waiter->lock_.Unlock();
+    waiter->replied_.Set();
     return true;
 }
 
@@ -177,7 +187,7 @@ bool ZcomConnection::HandleInvoke() {
     stream_->ReadInt32(cookie);
     ZcomObject* object = stream_->IsOk() ? kernel_.BeginCall(uint32_t(handle)) : nullptr;
     if (object == nullptr) {
-        kernel_.receive_lock_.Unlock();
+        receive_lock_.Unlock();
         return false;
     }
     kernel_.Log("Method %d of object %u invoked", int(uint16_t(method)), uint32_t(handle));

@@ -53,10 +53,10 @@ void ZcomKernel::Uninitialize() {
     }
     for (auto& connection : connections) {
         if (connection->IsOpen()) {
-            send_lock_.Lock();
+            connection->SendLock().Lock();
             connection->Stream().WriteInt8(5);
             connection->Stream().Flush();
-            send_lock_.Unlock();
+            connection->SendLock().Unlock();
         }
         connection->Close();
     }
@@ -142,8 +142,7 @@ std::shared_ptr<ZcomConnection> ZcomKernel::OpenConnection(uint32_t address, uin
         }
     }
     if (waiter != nullptr) {
-        // Held from here, so the wake-up is the unlock that follows.
-        waiter->lock_.Lock();
+        waiter->replied_.Reset();
         waiter->cookie_ = NextCookie();
         waiter->connection_ = found;
         if (!found->AddWaiter(*waiter)) {
@@ -152,6 +151,22 @@ std::shared_ptr<ZcomConnection> ZcomKernel::OpenConnection(uint32_t address, uin
         }
     }
     return found;
+}
+
+ZcomConnection* ZcomKernel::ConnectionOfStream(const ZcomStream* stream) {
+    std::lock_guard<std::mutex> hold(streams_mutex_);
+    auto it = streams_.find(stream);
+    return it != streams_.end() ? it->second : nullptr;
+}
+
+void ZcomKernel::AddStream(const ZcomStream* stream, ZcomConnection* connection) {
+    std::lock_guard<std::mutex> hold(streams_mutex_);
+    streams_[stream] = connection;
+}
+
+void ZcomKernel::RemoveStream(const ZcomStream* stream) {
+    std::lock_guard<std::mutex> hold(streams_mutex_);
+    streams_.erase(stream);
 }
 
 bool ZcomKernel::RegisterObject(ZcomObject* object) {

@@ -7,9 +7,12 @@
 //   3 invoke         int32 handle, int16 method, int32 cookie, arguments
 //   4 reply          int32 cookie, results
 //   5 close          (nothing)
-// One send lock serialises every outgoing message of the kernel, one
-// receive lock every incoming one; a message is read to its end by
-// whichever thread takes it (a caller reads its own reply).
+// Each connection has a send lock that keeps its outgoing messages whole
+// and a receive lock that hands its incoming ones to whichever thread reads
+// them to their end (a caller reads its own reply). No lock spans
+// connections, so a peer that stops reading or sends half a message holds
+// up only its own connection; sends, the rest of a started message and the
+// wait for a reply are bounded by the kernel's reply wait.
 //
 // Faults of peer data end the connection: an unknown code, a reply whose
 // cookie is not awaited on that connection, a call for an unknown handle.
@@ -27,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "zcom_event.h"
 #include "zcom_lock.h"
 #include "zcom_socket.h"
 
@@ -66,6 +70,11 @@ class ZcomConnection {
     ZcomSocket& Socket() { return socket_; }
     // The stream calls and replies are read from and written to.
     ZcomStream& Stream() { return *stream_; }
+    // Held from the first byte of an outgoing message to its flush.
+    ZcomLock& SendLock() { return send_lock_; }
+    // Taken by the connection thread when a message arrives, released by
+    // whoever has read the message to its end.
+    ZcomLock& ReceiveLock() { return receive_lock_; }
     bool IsOpen() const { return open_; }
     uint64_t Id() const { return id_; }
     uint32_t RemoteAddress() const { return remote_address_; }
@@ -103,6 +112,8 @@ class ZcomConnection {
     uint16_t remote_port_ = 0;
     std::mutex mutex_;
     std::map<uint32_t, ZcomReplyWaiter*> waiters_;
+    ZcomLock send_lock_;
+    ZcomLock receive_lock_;
     std::thread thread_;
 };
 
@@ -110,6 +121,9 @@ class ZcomKernel {
   public:
     // Longest wait for a connect to a peer, in seconds.
     static constexpr int32_t kConnectWaitSeconds = 2;
+    // Longest wait for a reply to begin, for the rest of a message that has
+    // begun and for a send to go out, in seconds (the reply wait).
+    static constexpr int32_t kReplyWaitSeconds = 5;
     static constexpr uint32_t kLoopback = 0x0100007Fu;  // 127.0.0.1, network order
 
     ZcomKernel();
@@ -147,8 +161,13 @@ class ZcomKernel {
     // the connect waits.
     std::shared_ptr<ZcomConnection> OpenConnection(uint32_t address, uint16_t port, ZcomReplyWaiter* waiter);
 
-    ZcomLock& SendLock() { return send_lock_; }
-    ZcomLock& ReceiveLock() { return receive_lock_; }
+    int32_t ReplyWaitSeconds() const { return reply_wait_; }
+    // Connections opened afterwards use it; at least 1 second.
+    void SetReplyWaitSeconds(int32_t seconds) { reply_wait_ = seconds > 0 ? seconds : 1; }
+
+    // The connection whose stream this is; null when none. The connection
+    // must be kept alive by the caller (a reply waiter or its own thread).
+    ZcomConnection* ConnectionOfStream(const ZcomStream* stream);
 
   private:
     friend class ZcomConnection;
@@ -175,6 +194,9 @@ class ZcomKernel {
     // Proxies bound over the connection drop to state 0.
     void UnbindProxiesOf(uint64_t connection_id);
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The stream of each connection record, for ConnectionOfStream.
+    void AddStream(const ZcomStream* stream, ZcomConnection* connection);
+    void RemoveStream(const ZcomStream* stream);
 
     mutable std::mutex mutex_;
     uint32_t address_ = 0;
@@ -182,8 +204,9 @@ class ZcomKernel {
     bool initialized_ = false;
     ZcomSocket listener_;
     std::thread accept_thread_;
-    ZcomLock send_lock_;
-    ZcomLock receive_lock_;
+    std::atomic<int32_t> reply_wait_{kReplyWaitSeconds};
+    std::mutex streams_mutex_;
+    std::map<const ZcomStream*, ZcomConnection*> streams_;
     std::list<std::shared_ptr<ZcomConnection>> connections_;
     std::vector<ZcomObject*> served_;
     std::map<uint32_t, ZcomObject*> handles_;

@@ -79,25 +79,25 @@ bool ZcomObject::ConnectRemote(const char* location, uint32_t class_id) {
         kernel_->Log("Connect object (interface %s, class %s) on %s", ZcomIdText(interface_id_).c_str(),
                      ZcomIdText(class_id).c_str(), ZcomAddressText(address, port).c_str());
         ZcomStream& stream = connection->Stream();
-        kernel_->SendLock().Lock();
+        connection->SendLock().Lock();
         stream.WriteInt8(1);
         stream.WriteInt32(int32_t(interface_id_));
         stream.WriteInt32(int32_t(class_id));
         stream.WriteInt32(int32_t(reply.cookie_));
         stream.Flush();
-        kernel_->SendLock().Unlock();
+        connection->SendLock().Unlock();
         if (!stream.IsOk()) {
             if (connection->TakeWaiter(reply.cookie_) != nullptr) {
                 connection->Close();
                 continue;
             }
         }
-        reply.lock_.Lock();
+        if (!AwaitReply(reply)) continue;
         int32_t handle = 0, found_class = 0;
         stream.ReadInt32(handle);
         stream.ReadInt32(found_class);
         bool sound = stream.IsOk();
-        kernel_->ReceiveLock().Unlock();
+        connection->ReceiveLock().Unlock();
         if (sound && handle != 0) {
             BindRemote(uint32_t(handle), address, port, uint32_t(found_class), connection->Id());
             return true;
@@ -144,7 +144,7 @@ ZcomStream* ZcomObject::BeginInvoke(uint16_t method, ZcomReplyWaiter& reply) {
     kernel_->Log("Invoke method %d of object %u (interface %s, class %s) on %s", int(method), handle_.load(),
                  ZcomIdText(interface_id_).c_str(), ZcomIdText(class_id_).c_str(),
                  ZcomAddressText(address_, port_).c_str());
-    kernel_->SendLock().Lock();
+    connection->SendLock().Lock();
     ZcomStream& stream = connection->Stream();
     stream.WriteInt8(3);
     stream.WriteInt32(int32_t(handle_));
@@ -156,10 +156,25 @@ ZcomStream* ZcomObject::BeginInvoke(uint16_t method, ZcomReplyWaiter& reply) {
 void ZcomObject::SendMessage(ZcomStream* stream) {
     if (stream == nullptr) {
         SetError(kErrorCommunication);
-    } else if (!stream->Flush() || !stream->IsOk()) {
-        SetError(kErrorRequestStream);
+        return;
     }
-    kernel_->SendLock().Unlock();
+    if (!stream->Flush() || !stream->IsOk()) SetError(kErrorRequestStream);
+    if (ZcomConnection* connection = kernel_->ConnectionOfStream(stream)) connection->SendLock().Unlock();
+}
+
+bool ZcomObject::AwaitReply(ZcomReplyWaiter& reply) {
+    if (reply.replied_.Wait(uint32_t(kernel_->ReplyWaitSeconds()) * 1000u)) return true;
+    if (reply.connection_->TakeWaiter(reply.cookie_) == nullptr) {
+        // The connection thread has just taken the waiter: its wake-up
+        // follows at once.
+        reply.replied_.Wait(ZCOM_INFINITE);
+        return true;
+    }
+    // No reply began within the reply wait. The connection goes, so that
+    // a late reply finds no reader out of step and every other caller on
+    // it is woken.
+    reply.connection_->Close();
+    return false;
 }
 
 bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
@@ -173,8 +188,9 @@ bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
         SetError(kErrorRequestStream);
         return false;
     }
-    reply.lock_.Lock();
-    return true;
+    if (AwaitReply(reply)) return true;
+    SetError(kErrorReplyStream);
+    return false;
 }
 
 void ZcomObject::ArgumentsRead(ZcomStream* stream) {
@@ -183,15 +199,16 @@ void ZcomObject::ArgumentsRead(ZcomStream* stream) {
     } else if (!stream->IsOk()) {
         SetError(kErrorReplyStream);
     }
-    kernel_->ReceiveLock().Unlock();
+    if (stream == nullptr) return;
+    if (ZcomConnection* connection = kernel_->ConnectionOfStream(stream)) connection->ReceiveLock().Unlock();
 }
 
 void ZcomObject::BeginReply(ZcomStream* stream, uint32_t cookie) {
-    kernel_->SendLock().Lock();
     if (stream == nullptr) {
         SetError(kErrorCommunication);
         return;
     }
+    if (ZcomConnection* connection = kernel_->ConnectionOfStream(stream)) connection->SendLock().Lock();
     stream->WriteInt8(4);
     stream->WriteInt32(int32_t(cookie));
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zcom_event.h"
 #include "zcom_lock.h"
 #include "zcom_stream.h"
 
@@ -56,7 +57,9 @@ class ZcomReplyWaiter {
     friend class ZcomKernel;
     friend class ZcomConnection;
 
-    ZcomLock lock_;
+    // Set by the connection thread when the reply has begun (or the
+    // connection has ended); the receive lock is then held for the caller.
+    ZcomEvent replied_;
     uint32_t cookie_ = 0;
     std::shared_ptr<ZcomConnection> connection_;
 };
@@ -117,20 +120,23 @@ class ZcomObject {
     ZcomObject* GetAliasTarget() const { return state_ == kStateAlias ? alias_ : nullptr; }
 
     // Opens a call of a remote proxy: the request head is written under
-    // the kernel's send lock. Null with error 2 when no connection opens.
+    // the connection's send lock. Null with error 2 when no connection
+    // opens.
     ZcomStream* BeginInvoke(uint16_t method, ZcomReplyWaiter& reply);
-    // Flushes and releases the send lock. Null stream: error 2; a stream
-    // in error: error 4.
+    // Flushes and releases the send lock. Null stream: error 2 (no lock is
+    // held then); a stream in error: error 4.
     void SendMessage(ZcomStream* stream);
-    // Waits for the reply of a sent request. True when the reply arrived
-    // (or the connection broke while waiting): the caller then reads the
-    // results and calls ArgumentsRead. False with error 4 when the request
-    // never left: nothing is awaited and ArgumentsRead is not called.
+    // Waits for the reply of a sent request, at most the kernel's reply
+    // wait. True when the reply arrived (or the connection broke while
+    // waiting): the caller then reads the results and calls ArgumentsRead.
+    // False with error 4 when the request never left, with error 5 when no
+    // reply began in time (the connection is then closed): nothing is
+    // awaited and ArgumentsRead is not called.
     bool WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply);
     // Releases the receive lock. Null stream: error 2; in error: error 5.
     void ArgumentsRead(ZcomStream* stream);
-    // Takes the send lock and writes the reply head; null stream: error 2
-    // (the lock is taken all the same and released by SendMessage).
+    // Takes the connection's send lock and writes the reply head; null
+    // stream: error 2 and no lock.
     void BeginReply(ZcomStream* stream, uint32_t cookie);
 
     uint32_t GetRemoteAddress() const { return address_; }
@@ -139,6 +145,10 @@ class ZcomObject {
 
   private:
     friend class ZcomKernel;
+
+    // Waits for the reply of the waiter up to the reply wait; false when
+    // none began in time, the waiter withdrawn and its connection closed.
+    bool AwaitReply(ZcomReplyWaiter& reply);
 
     ZcomKernel* kernel_;
     std::atomic<int32_t> error_{kErrorNone};
