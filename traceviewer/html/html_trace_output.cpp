@@ -71,12 +71,34 @@ size_t CharBoundary(const std::string& text, size_t cut, size_t start) {
     return cut;
 }
 
-// This document's own trace files (<base>_*.html or .zip) in its folder,
-// with their last-write times.
+// This document's own trace files in its folder, with their last-write
+// times: exactly the names this output makes, <base>_DDMM_HHMM[SS][_N]
+// with .html (or .zip once packed). Other files that merely begin with the
+// document's name are the user's and are never touched.
 struct HistoryFile {
     std::string path;
     std::time_t written;
 };
+
+bool AllDigits(const std::string& text, size_t from, size_t count) {
+    if (from + count > text.size()) return false;
+    for (size_t i = from; i < from + count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// The part between "<base>_" and the suffix: DDMM_HHMM, optionally SS,
+// optionally _N (the counter of names made within one second).
+bool IsOwnStamp(const std::string& stamp) {
+    if (!AllDigits(stamp, 0, 4) || stamp.size() < 9 || stamp[4] != '_' || !AllDigits(stamp, 5, 4))
+        return false;
+    size_t at = 9;
+    if (AllDigits(stamp, at, 2)) at += 2;
+    if (at == stamp.size()) return true;
+    if (at == 11 && stamp[at] == '_' && stamp.size() > at + 1)
+        return AllDigits(stamp, at + 1, stamp.size() - at - 1);
+    return false;
+}
 
 std::vector<HistoryFile> OwnFiles(const std::string& base_name, const char* suffix) {
     std::vector<HistoryFile> files;
@@ -88,7 +110,8 @@ std::vector<HistoryFile> OwnFiles(const std::string& base_name, const char* suff
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.size() <= stem.size() + ending.size() || name.compare(0, stem.size(), stem) != 0 ||
-            name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+            name.compare(name.size() - ending.size(), ending.size(), ending) != 0 ||
+            !IsOwnStamp(name.substr(stem.size(), name.size() - stem.size() - ending.size())))
             continue;
         struct stat info {};
         if (::stat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;

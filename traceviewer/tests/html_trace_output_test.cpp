@@ -212,6 +212,52 @@ TEST_F(HtmlFiles, HistoryIsPackedAndDeletedForThisDocumentOnly) {
     EXPECT_EQ(std::system(list.c_str()), 0);
 }
 
+// Old files beside the document: only names this output makes are its
+// history; the user's own files that share the document's name stay.
+struct HistoryName {
+    const char* name;
+    const char* file;
+    bool own;
+};
+
+class HtmlHistoryName : public HtmlFiles, public testing::WithParamInterface<HistoryName> {};
+
+TEST_P(HtmlHistoryName, OnlyOwnNamesAreDeleted) {
+    output_.SetHistoryDays(7);
+    Touch(GetParam().file, 20);
+    ASSERT_TRUE(output_.Open());
+    output_.Close();
+    EXPECT_EQ(fs::exists(dir_ + "/" + GetParam().file), !GetParam().own);
+}
+
+TEST_P(HtmlHistoryName, OnlyOwnNamesArePacked) {
+    output_.SetHistoryDays(30);
+    output_.SetCompressAfterDays(2);
+    output_.SetCompressHistory(1);
+    const std::string file = GetParam().file;
+    if (file.size() < 5 || file.compare(file.size() - 5, 5, ".html") != 0) GTEST_SKIP() << "not an HTML name";
+    Touch(file, 20);
+    ASSERT_TRUE(output_.Open());
+    output_.Close();
+    EXPECT_EQ(fs::exists(dir_ + "/" + file), !GetParam().own);
+    EXPECT_EQ(fs::exists(dir_ + "/" + file.substr(0, file.size() - 5) + ".zip"), GetParam().own);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HtmlHistoryName,
+                         testing::Values(HistoryName{"Minutes", "Sorvane_0102_1000.html", true},
+                                         HistoryName{"Seconds", "Sorvane_0102_100007.html", true},
+                                         HistoryName{"Counter", "Sorvane_0102_100007_12.html", true},
+                                         HistoryName{"Packed", "Sorvane_0102_1000.zip", true},
+                                         HistoryName{"PackedWithSeconds", "Sorvane_0102_100007.zip", true},
+                                         HistoryName{"UsersNotes", "Sorvane_notes.html", false},
+                                         HistoryName{"UsersArchive", "Sorvane_archive.zip", false},
+                                         HistoryName{"StampWithWords", "Sorvane_0102_1000_old.html", false},
+                                         HistoryName{"ShortStamp", "Sorvane_0102_100.html", false},
+                                         HistoryName{"OddSeconds", "Sorvane_0102_10000.html", false},
+                                         HistoryName{"EmptyCounter", "Sorvane_0102_1000_.html", false},
+                                         HistoryName{"OtherDocument", "Sorvaner_0102_1000.html", false}),
+                         [](const testing::TestParamInfo<HistoryName>& info) { return info.param.name; });
+
 TEST_F(HtmlFiles, ReopenAfterSwitchLinksBackWithoutEmptyingTheFile) {
     ASSERT_TRUE(output_.Open());
     ASSERT_TRUE(output_.Switch());
