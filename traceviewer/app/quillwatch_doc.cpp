@@ -7,6 +7,7 @@
 
 #include "main_frame.h"
 #include "quillwatch_view.h"
+#include "untitled_folder.h"
 
 CQuillwatchDoc::CQuillwatchDoc(CPendingConnection& pending) : pending_(pending) {
     receiver_.SetFileOutput(&file_output_);
@@ -101,7 +102,9 @@ bool CQuillwatchDoc::OnNewDocument() {
     port_.clear();
     TakePendingConnection();
     ShowDisconnected();
-    file_output_.SetDocumentPath("Untitled.set");
+    // Without a document file the trace files go to the program's data
+    // folder (the current folder only when there is none).
+    file_output_.SetDocumentPath(UntitledDocumentFolder() + "Untitled.set");
     receiver_.SetSettingsPath("");
     if (!file_output_.IsOpen()) file_output_.Open();
     if (!address_.empty() && !port_.empty()) receiver_.Start(address_, port_);

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +26,7 @@
 #include "output_wnd.h"
 #include "quillwatch_app.h"
 #include "quillwatch_view.h"
+#include "zcom_older/zcom_older_kernel.h"
 
 namespace fs = std::filesystem;
 
@@ -133,6 +137,53 @@ TEST_F(QuillwatchApp, SaveWritesTheSettingsAndOpenReadsThemBack) {
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Trace.set - Quillwatch"));
     // The HTML file starts beside the settings file.
     EXPECT_EQ(app.Document().FileOutput().GetBaseName(), (dir_ / "Trace").string());
+}
+
+// A new document's trace file goes to the program's data folder, not to
+// the folder the program was started in.
+TEST_F(QuillwatchApp, UntitledTraceFileGoesToTheDataFolder) {
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=1"}));
+    ASSERT_TRUE(app.Document().FileOutput().IsOpen());
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data_home, nullptr);
+    const fs::path folder = fs::path(data_home) / "Local AppWizard-Generated Applications" / "Quillwatch";
+    const fs::path written = app.Document().FileOutput().GetCurrentName();
+    EXPECT_EQ(written.parent_path(), folder);
+    EXPECT_EQ(written.filename().string().rfind("Untitled_", 0), 0u) << written;
+    EXPECT_TRUE(fs::exists(written));
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().rfind("Untitled", 0), std::string::npos) << entry.path();
+    app.Document().FileOutput().Close();
+    fs::remove(written);
+}
+
+// A producer that falls silent (stopped, or behind a dead link) is reported
+// down after the reply wait; the window keeps handling its events.
+TEST_F(QuillwatchApp, SilentProducerIsReportedAndTheWindowStaysLive) {
+    zcom_older::ZcomKernel* kernel = zcom_older::ZcomKernel::GetInstance();
+    kernel->SetReplyWaitSeconds(1);
+    struct Restore {
+        zcom_older::ZcomKernel* kernel;
+        ~Restore() { kernel->SetReplyWaitSeconds(zcom_older::ZcomKernel::kReplyWaitSeconds); }
+    } restore{kernel};
+    const uint16_t port = quillwatch_test::FreePort();
+    quillwatch_test::DemoProducer producer;
+    ASSERT_TRUE(producer.Start(port, 60)) << "demo producer did not start";
+    const fs::path settings = WriteSettings(dir_, "Silent.set", port, {{"/CEnhancerJob/1/3/Desc", "State"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CMainFrame* frame = app.Frame();
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    ASSERT_TRUE(RunUntil([&] { return frame->StateText() == QStringLiteral("Connected"); }, 15));
+    ASSERT_TRUE(producer.Signal(SIGSTOP));
+    EXPECT_TRUE(RunUntil(
+        [&] { return AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")); }, 15));
+    bool handled = false;
+    QTimer::singleShot(0, frame, [&] { handled = true; });
+    EXPECT_TRUE(RunUntil([&] { return handled; }, 5));
+    EXPECT_TRUE(RunUntil([&] { return frame->StateText() != QStringLiteral("Connected"); }, 5));
+    producer.Signal(SIGCONT);
 }
 
 // The picture of the output window receiving lines from a running producer.

@@ -1,7 +1,7 @@
 // Main of the trace viewer program's tests: every case runs inside one
 // QApplication on the offscreen platform (unless the environment names
 // another, as a screenshot under a virtual X server does), with the
-// settings folders in a temporary folder removed at exit.
+// settings and data folders in a temporary folder removed at exit.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -19,10 +19,11 @@ int main(int argc, char** argv) {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillwatch_test_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 2;
     const std::filesystem::path home(pattern);
-    for (const char* name : {"config", "runtime"}) std::filesystem::create_directories(home / name);
+    for (const char* name : {"config", "runtime", "data"}) std::filesystem::create_directories(home / name);
     std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     int result = 0;
     {
         QApplication application(argc, argv);
