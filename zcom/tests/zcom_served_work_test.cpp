@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -124,8 +125,10 @@ TEST_P(ZcomServedWork, PeerThatNeverReadsGetsFewThreadsAndOthersAreAnswered) {
     EXPECT_TRUE(PeerClosed(*stuck)) << "the kernel never gave up on the peer";
     dropped = true;
     sampler.join();
-    stuck.reset();  // the peer leaves abruptly, its replies unread
+    // The peer leaves abruptly, its replies unread.
+    ::shutdown(stuck->Fd(), SHUT_RDWR);
     sender.join();
+    stuck.reset();
 
     // The reader, the running calls, the other client's call, the sender
     // and sampler threads and a little slack.
@@ -135,9 +138,10 @@ TEST_P(ZcomServedWork, PeerThatNeverReadsGetsFewThreadsAndOthersAreAnswered) {
 
     RecordProperty("baseline_threads", baseline);
     RecordProperty("peak_threads", peak.load());
-    // Back to the threads of before, but for the pool workers the attack
-    // and the other client's calls used, which wait idle for reuse.
-    const int settled = baseline + ZcomConnection::kMaxRunningWork + 3;
+    // Back to the threads of before, but for the pool workers that served
+    // the attack (its reader, running slots and disposal) and the other
+    // client's calls, which now wait idle for reuse, and one spare.
+    const int settled = baseline + ZcomConnection::kMaxRunningWork + 4;
     int now = ThreadCount();
     const auto settle = Clock::now() + std::chrono::seconds(10);
     while (now > settled && Clock::now() < settle) {
