@@ -50,8 +50,8 @@ class CAE_PCNDetector {
     // the next call).
     bool InitNetworks();
 
-    // Detects the faces of the image at the face-detection strength (0..1)
-    // and writes up to 128 face records and the face count. False when the
+    // Detects the faces of the image at the face-detection strength (0..1;
+    // NaN counts as 0.5) and writes up to 128 face records and the face count. False when the
     // networks cannot be loaded (records and count untouched). A library
     // built without the networks finds no faces and returns true. OpenCV
     // exceptions of the later steps reach the caller.
@@ -67,8 +67,20 @@ class CAE_PCNDetector {
 // the shorter side of the working image.
 float PyramidScaleStep(float strength);
 int32_t WorkingShortSide(float strength);
+// Largest working image in pixels: two squares of the largest target side,
+// so that every photo up to 2:1 keeps its working size at any strength (up
+// to 5.5:1 at the default strength). Enlarging a narrow strip until its shorter side reaches the target
+// would make a working image of any size; a strip is reduced to this budget
+// instead, keeping its proportions (a strip whose shorter side falls below
+// the smallest face then has no pyramid level and no faces).
+constexpr int64_t kMaxWorkingPixels = int64_t{2} * 1200 * 1200;
+// Strength taken for a face-detection strength that is no number.
+constexpr float kDefaultDetectionStrength = 0.5f;
+
 // Factor f by which the image is reduced, and the working image's size:
-// the shorter side exactly the target, the longer int(side / f).
+// the shorter side exactly the target, the longer int(side / f); for an
+// image whose working image would exceed kMaxWorkingPixels, f brings it to
+// that many pixels and both sides are int(side / f).
 float WorkingReduction(int rows, int cols, float strength);
 cv::Size WorkingSize(int rows, int cols, float strength);
 
