@@ -391,6 +391,10 @@ TEST_P(RedEyeSmallImage, RectangleCorrectsTheDisc) {
     AV_ProcessOptions o = Region(s.w / 2, s.h / 2, 16, 16, 1.0f, 0);
     ASSERT_EQ(daisydaniel(handle, &s.img, &o), 0) << LastError();
     EXPECT_LT(s.Redness(s.w / 2, s.h / 2), 60);
+    // A rectangle over the whole picture holds no detected eye whole: the
+    // rectangle itself is filled.
+    o = Region(s.w / 2, s.h / 2, s.w, s.h, 1.0f, 0);
+    EXPECT_EQ(daisydaniel(handle, &s.img, &o), 0) << LastError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, RedEyeSmallImage,
