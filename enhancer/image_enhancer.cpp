@@ -97,7 +97,15 @@ std::string DescribeEnhancement(const AV_Image& img) {
         add("no automatic enhancement");
     if (img.IsMonochrome != 0) add("monochrome");
     if (img.IsArtificial != 0) add("artificial");
-    if (img.FdApplied != 0) add("faces " + std::to_string(img.FaceCount));
+    if (img.FdApplied != 0) {
+        std::string faces = "faces " + std::to_string(img.FaceCount);
+        // The eye boxes of each face, centre points.
+        for (uint32_t k = 0; k < img.FaceCount && k < AV_MAX_FACES; ++k)
+            for (int32_t e = 0; e < img.Faces[k].EyeCount && e < 2; ++e)
+                faces += (e == 0 ? " eyes " : " ") + std::to_string(img.Faces[k].Eyes[e].x) + "," +
+                         std::to_string(img.Faces[k].Eyes[e].y);
+        add(faces);
+    }
     if (img.RerApplied != 0)
         add("red eyes " + std::to_string(img.RedEyeProcessedCount) + "/" + std::to_string(img.RedEyeCount));
     if (img.NrApplied != 0) add("noise reduction " + Format("%.2f", img.NoiseStrength));
