@@ -482,26 +482,55 @@ bool CAE_PCNDetector::InitNetworks() {
     return true;
 }
 
+cv::Mat DetectionImage(const AE_Image& image, cv::Size size) {
+    cv::Mat color, alpha;
+    if (image.data == nullptr || image.width == 0 || image.height == 0) return color;
+    const bool threeOrFour = image.colorOrder == AV_BGR || image.colorOrder == AV_RGB ||
+                             image.colorOrder == AV_BGRA || image.colorOrder == AV_RGBA ||
+                             image.colorOrder == AV_ABGR || image.colorOrder == AV_ARGB;
+    if (image.interleave != AV_PixelInt || !threeOrFour) {
+        // Other layouts are gathered at full size first.
+        ConvertImageToMat(image, color, alpha);
+        if (color.empty()) return color;
+        cv::Mat reduced;
+        cv::resize(color, reduced, size, 0.0, 0.0, cv::INTER_LINEAR);
+        cv::cvtColor(reduced, reduced, cv::COLOR_RGB2BGR);
+        return reduced;
+    }
+    // The pixels are resampled where they lie; only the reduced image is
+    // reordered. Resampling works on each channel alone, so the order of the
+    // steps does not change a byte.
+    const int channels = image.colorOrder == AV_BGR || image.colorOrder == AV_RGB ? 3 : 4;
+    const cv::Mat source(int(image.height), int(image.width), CV_MAKETYPE(CV_8U, channels), image.data,
+                         size_t(image.bytesPerLine));
+    cv::Mat reduced;
+    cv::resize(source, reduced, size, 0.0, 0.0, cv::INTER_LINEAR);
+    if (image.colorOrder == AV_BGR) return reduced;
+    ConvertMatByOrder(reduced, color, alpha, image.colorOrder);
+    cv::Mat bgr;
+    cv::cvtColor(color, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
 bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
     if (!NetworksEmbedded()) {
         image.faceCount = 0;
         return true;
     }
     if (!InitNetworks()) return false;
-    cv::Mat color, alpha;
-    ConvertImageToMat(image, color, alpha);
-    if (color.empty()) {
-        image.faceCount = 0;
-        return true;
-    }
     // Strengths outside 0..1 would give an empty or huge working image; a
     // strength that is no number counts as the default.
     strength = std::isnan(strength) ? kDefaultDetectionStrength : std::clamp(strength, 0.0f, 1.0f);
-    scaleStep = PyramidScaleStep(strength);
-    const float f = WorkingReduction(color.rows, color.cols, strength);
+    const int rows = int(std::min<uint64_t>(image.height, uint64_t(INT32_MAX)));
+    const int cols = int(std::min<uint64_t>(image.width, uint64_t(INT32_MAX)));
     cv::Mat resized;
-    cv::resize(color, resized, WorkingSize(color.rows, color.cols, strength), 0.0, 0.0, cv::INTER_LINEAR);
-    cv::cvtColor(resized, resized, cv::COLOR_RGB2BGR);
+    if (rows > 0 && cols > 0) resized = DetectionImage(image, WorkingSize(rows, cols, strength));
+    if (resized.empty()) {
+        image.faceCount = 0;
+        return true;
+    }
+    scaleStep = PyramidScaleStep(strength);
+    const float f = WorkingReduction(rows, cols, strength);
 
     cv::Mat padded;
     const int padRows = std::min(int(0.2 * resized.rows), 100);

@@ -63,6 +63,13 @@ class CAE_PCNDetector {
     cv::dnn::Net stage1, stage2, stage3;
 };
 
+// The detector's working image: the engine image resampled (bilinear) to
+// `size`, in blue, green, red order (CV_8UC3). Pixel-interleaved three- and
+// four-byte images are resampled in place, without a frame-sized copy;
+// other layouts are gathered first. Empty for CMYK or an image without
+// pixels.
+cv::Mat DetectionImage(const AE_Image& image, cv::Size size);
+
 // Working geometry of a strength: the scale step of the stage-1 pyramid and
 // the shorter side of the working image.
 float PyramidScaleStep(float strength);
