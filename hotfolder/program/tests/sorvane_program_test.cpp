@@ -84,6 +84,25 @@ TEST(SorvaneProgram, AutostartedProgramEnhancesADroppedPhotoAndLogsAndTracesIt) 
     EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
 }
 
+// A definition of a folder and a file pattern starts: its folder is tested
+// for writing, its photos are listed under their real paths and enhanced.
+// The writability test leaves the files it finds alone.
+TEST(SorvaneProgram, PatternDefinitionStartsAndTheWritabilityTestKeepsExistingFiles) {
+    Installation install;
+    const std::string hotFile = install.File("hot/test.tmp", "somebody's file");
+    const std::string outFile = install.File("out/test.tmp", "somebody else's file");
+    WriteDefinitions(install.program + "/Sorvane.xml",
+                     {Definition("pattern", install.hot + "/*.jpg", install.destination)});
+    ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(FreePort())}), 0);
+
+    const std::string photo = install.File("hot/photo.jpg", "photo bytes");
+    ASSERT_TRUE(WaitFor([&] { return !Exists(photo) && Exists(install.destination + "/photo.jpg"); }, 120))
+        << "the photo was not enhanced and disposed of";
+    EXPECT_EQ(ReadFile(install.destination + "/photo.jpg"), "enhanced:photo bytes");
+    EXPECT_EQ(ReadFile(hotFile), "somebody's file");
+    EXPECT_EQ(ReadFile(outFile), "somebody else's file");
+}
+
 // The trace viewer is started from the program's folder by its absolute
 // path, with the arguments one by one and the program folder as its
 // working folder.
