@@ -14,6 +14,9 @@
 //   TEST_ENHANCER_PID_FILE  the process id is written there at start
 //   TEST_ENHANCER_ARGS_FILE the arguments, one a line, are written there
 //   TEST_ENHANCER_VERSION   the "-v" text (default a version with "08")
+//   TEST_ENHANCER_FAIL_FIRST a marker path: a run that finds no file there
+//                           creates it and ends with exit code 3 without a
+//                           result file (a crash); later runs work
 //   TEST_ENHANCER_REPLACE   set: once read, each source is replaced by a new
 //                           file holding "replacement" (as a photo moved
 //                           over it would be)
@@ -72,6 +75,11 @@ int main(int argc, char** argv) {
     if (listPath.empty() || !ReadImageList(listPath, entries, error)) {
         std::fprintf(stderr, "test enhancer: no list: %s\n", error.c_str());
         return 2;
+    }
+    const std::string failFirst = Env("TEST_ENHANCER_FAIL_FIRST");
+    if (!failFirst.empty() && !std::filesystem::exists(failFirst)) {
+        std::ofstream(failFirst) << "failed once\n";
+        return 3;
     }
     if (!Env("TEST_ENHANCER_HANG").empty()) {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
