@@ -160,7 +160,7 @@ std::string TiffReason(const unsigned char* data, size_t size) {
     for (uint32_t i = 0; i < count && reason.empty(); ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tif, i);
         const uint64_t bytes = TIFFGetStrileByteCount(tif, i);
-        if (bytes == 0 || offset > uint64_t(size) || bytes > uint64_t(size) - offset)
+        if (offset > uint64_t(size) || bytes > uint64_t(size) - offset)
             reason = "the TIFF file ends before its last " +
                      std::string(TIFFIsTiled(tif) ? "tile" : "strip") + ": rows are missing";
     }
