@@ -380,6 +380,71 @@ const DamageRow kDamageRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, IncompleteSourceTest, ::testing::ValuesIn(kDamageRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A small uncompressed RGB TIFF whose directory comes first, with its rows
+// in two strips after it: cut short, it still opens but misses rows.
+std::string TiffWithDirectoryFirst() {
+    constexpr uint32_t kSide = 16, kRowsPerStrip = 8, kStripBytes = kSide * kRowsPerStrip * 3;
+    std::string b("II*\0", 4);
+    const auto u16 = [&b](uint32_t v) {
+        b += char(v & 0xFF);
+        b += char((v >> 8) & 0xFF);
+    };
+    const auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    u32(8);
+    constexpr uint32_t kEntries = 9;
+    const uint32_t extra = 8 + 2 + kEntries * 12 + 4;  // bits per sample, strip offsets, strip sizes
+    const uint32_t data = extra + 6 + 8 + 8;
+    u16(kEntries);
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    entry(256, 3, 1, kSide);
+    entry(257, 3, 1, kSide);
+    entry(258, 3, 3, extra);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 2, extra + 6);
+    entry(277, 3, 1, 3);
+    entry(278, 3, 1, kRowsPerStrip);
+    entry(279, 4, 2, extra + 14);
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    u32(data);
+    u32(data + kStripBytes);
+    u32(kStripBytes);
+    u32(kStripBytes);
+    for (uint32_t i = 0; i < 2 * kStripBytes; ++i) b += char((i * 7) & 0xFF);
+    return b;
+}
+
+TEST_F(EnhancerProgramTest, TiffMissingTheRowsOfItsLastStripIsRefused) {
+    const std::string whole = TiffWithDirectoryFirst();
+    const std::string complete = (dir_ / "complete.tif").string();
+    const std::string cut = (dir_ / "cut.tif").string();
+    std::ofstream(complete, std::ios::binary) << whole;
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() - 100);
+    ASSERT_EQ(RunList({complete + "|" + Out("complete.tif"), cut + "|" + Out("cut.tif")}), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0].code, 0) << output_;
+    EXPECT_EQ(r.lines[1].code, kSourceIncomplete) << output_;
+    EXPECT_NE(output_.find("strip: rows are missing"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(Out("cut.tif")));
+}
+
 struct ExitRow {
     const char* name;
     std::vector<std::string> args;  // "@" stands for the test's folder
