@@ -9,6 +9,8 @@
 
 #include "enhancer_codes.h"
 #include "file_io.h"
+#include "output_names.h"
+#include "source_completeness.h"
 
 namespace {
 
@@ -52,13 +54,6 @@ std::string ExtensionOf(const std::string& path) {
     return Lower(path.substr(dot + 1));
 }
 
-std::string ReplaceExtension(const std::string& path, const std::string& extension) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (has ? path.substr(0, dot) : path) + "." + extension;
-}
-
 std::string Format(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -97,7 +92,15 @@ std::string DescribeEnhancement(const AV_Image& img) {
         add("no automatic enhancement");
     if (img.IsMonochrome != 0) add("monochrome");
     if (img.IsArtificial != 0) add("artificial");
-    if (img.FdApplied != 0) add("faces " + std::to_string(img.FaceCount));
+    if (img.FdApplied != 0) {
+        std::string faces = "faces " + std::to_string(img.FaceCount);
+        // The eye boxes of each face, centre points.
+        for (uint32_t k = 0; k < img.FaceCount && k < AV_MAX_FACES; ++k)
+            for (int32_t e = 0; e < img.Faces[k].EyeCount && e < 2; ++e)
+                faces += (e == 0 ? " eyes " : " ") + std::to_string(img.Faces[k].Eyes[e].x) + "," +
+                         std::to_string(img.Faces[k].Eyes[e].y);
+        add(faces);
+    }
     if (img.RerApplied != 0)
         add("red eyes " + std::to_string(img.RedEyeProcessedCount) + "/" + std::to_string(img.RedEyeCount));
     if (img.NrApplied != 0) add("noise reduction " + Format("%.2f", img.NoiseStrength));
@@ -187,7 +190,7 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
 
     int32_t format = EncoderFormatFor(output);
     if (format == AV_FormatUndefined) {
-        outcome.output = ReplaceExtension(output, "jpg");
+        outcome.output = WithJpegExtension(output);
         format = AV_FormatJPEG;
     }
     if (IsSameFile(source, outcome.output))
@@ -196,6 +199,8 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     std::vector<unsigned char> bytes;
     std::string error;
     if (!ReadWholeFile(source, kMaxSourceBytes, bytes, error)) return fail(kSourceUnreadable, error);
+    const std::string incomplete = IncompleteSourceReason(bytes.data(), bytes.size());
+    if (!incomplete.empty()) return fail(kSourceIncomplete, incomplete);
 
     OwnedImage src;
     AV_Image& img = *src.record;

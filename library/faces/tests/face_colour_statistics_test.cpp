@@ -100,7 +100,11 @@ TEST_P(ColourStatistics, FromLandmarkPixels) {
     EXPECT_EQ(record.secondMeanRed, record.meanRed);
     EXPECT_EQ(record.secondMeanGreen, record.meanGreen);
     EXPECT_NEAR(record.score, row.score, 1e-3);
-    EXPECT_NEAR(record.luminance, RelativeLuminance(record.meanRed, record.meanGreen, record.meanBlue),
+    // Without a single skin pixel the skin is not measured.
+    const bool skinSeen = record.meanRed + record.meanGreen + record.meanBlue > 0.0;
+    EXPECT_NEAR(record.luminance,
+                skinSeen ? RelativeLuminance(record.meanRed, record.meanGreen, record.meanBlue)
+                         : kUnmeasuredLuminance,
                 1e-12);
 }
 
