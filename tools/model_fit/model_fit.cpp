@@ -444,6 +444,25 @@ int main(int argc, char** argv) {
             PrintCount(label.c_str(), casts[t], flags[t]);
         }
         PrintCount("gate + cascade > 0.5", casts[kTypes], flags[kTypes]);
+        // Where the held-out casts that pass the gate end: the first stage
+        // below its threshold, or the vote.
+        int stoppedAt[kCascadeStageCount + 2] = {};
+        Count gate[2];
+        for (const Sample& s : warm) {
+            if (!s.heldOut) continue;
+            gate[s.cls].Add(s.a.analysis.castGatePassed != 0);
+            if (s.cls != 1 || !s.a.analysis.castGatePassed) continue;
+            const std::vector<double> p = AllPosteriors(s.a.analysis, evaluate);
+            uint32_t t = 0;
+            while (t < kCascadeStageCount && p[t] >= kStageThresholds[t]) ++t;
+            ++stoppedAt[t < kCascadeStageCount ? t : (p[13] > kVoteThreshold ? t + 1 : t)];
+        }
+        PrintCount("gate alone", gate[1], gate[0]);
+        std::printf("  casts past the gate, stopped at stage:");
+        for (uint32_t t = 0; t < kCascadeStageCount; ++t)
+            if (stoppedAt[t]) std::printf(" %u:%d", t, stoppedAt[t]);
+        std::printf("; vote <= 0.5: %d, detected: %d\n", stoppedAt[kCascadeStageCount],
+                    stoppedAt[kCascadeStageCount + 1]);
     }
 
     std::printf("\nnoise, held-out samples (posterior above 0.5 counts as noisy)\n");
