@@ -90,7 +90,9 @@ cv::Mat ReadPng(const std::string& path) {
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
     image.format = PNG_FORMAT_BGR;
-    cv::Mat out(int(image.height), int(image.width), CV_8UC3);
+    // A picture with transparency is composited onto the buffer's contents:
+    // black, so that every run reads the same pixels.
+    cv::Mat out = cv::Mat::zeros(int(image.height), int(image.width), CV_8UC3);
     if (!png_image_finish_read(&image, nullptr, out.data, int(out.step[0]), nullptr)) {
         png_image_free(&image);
         return {};

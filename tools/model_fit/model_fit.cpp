@@ -14,7 +14,7 @@
 // classifier type 0 keeps its trained inverse; only the shapes of the other
 // twenty models come from the data.
 //
-// Usage: model_fit [--output FILE] [--shared DIR] [--max-side N] CORPUS_DIR...
+// Usage: model_fit [--output FILE] [--shared DIR] [--max-side N] [--verbose] CORPUS_DIR...
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -59,6 +59,8 @@ struct Analysed {
     double compiledCast = 0.0;  // the library's warm-cast probability, 0 when the gate fails
     std::vector<double> noise[kNoiseCount];
     double compiledNoise = 0.0;  // the library's noise probability
+    double artificialScore = 0.0;
+    double monochromeIndex = 0.0;
 };
 
 struct Sample {
@@ -93,6 +95,8 @@ Analysed Analyse(cv::Mat bgr, bool asColour = false) {
     BuildAnalysisMaps(*maps, img, AV_PixelInt, 0, nullptr, 0);
     out.analysis = img.analysis;
     out.artificial = img.artificial == 1;
+    out.artificialScore = img.ArtificialScore();
+    out.monochromeIndex = img.MonochromeIndex();
     out.monochrome = img.monochrome;
     out.compiledCast = img.analysis.castProbability;
 
@@ -307,6 +311,7 @@ int main(int argc, char** argv) {
     std::string output;
     std::string shared = ZIRIDA_SHARED_DIR;
     int maxSide = 640;
+    bool verbose = false;
     std::vector<std::string> roots;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -314,11 +319,14 @@ int main(int argc, char** argv) {
             output = argv[++i];
         } else if (a == "--shared" && i + 1 < argc) {
             shared = argv[++i];
+        } else if (a == "--verbose") {
+            verbose = true;
         } else if (a == "--max-side" && i + 1 < argc) {
             maxSide = std::max(64, std::atoi(argv[++i]));
         } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr,
-                         "usage: model_fit [--output FILE] [--shared DIR] [--max-side N] CORPUS_DIR...\n");
+            std::fprintf(
+                stderr,
+                "usage: model_fit [--output FILE] [--shared DIR] [--max-side N] [--verbose] CORPUS_DIR...\n");
             return 2;
         } else {
             roots.push_back(a);
@@ -351,6 +359,10 @@ int main(int argc, char** argv) {
         for (const cv::Rect& r : views) {
             const cv::Mat view = photo(r).clone();
             Sample clean{heldOut, 0, Analyse(view), {}};
+            if (verbose)
+                std::printf("%s %dx%d+%d+%d: artificial %.6f, monochrome %.6f%s\n", files[i].c_str(), r.width,
+                            r.height, r.x, r.y, clean.a.artificialScore, clean.a.monochromeIndex,
+                            clean.a.artificial ? " (left out)" : "");
             if (clean.a.artificial) continue;  // drawings are not what the models judge
             const cv::Mat firstCast = WarmCast(view, castStrength(rng));
             clean.skin = SkinMeans(view, view);
