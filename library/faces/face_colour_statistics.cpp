@@ -95,7 +95,7 @@ double RelativeLuminance(double red, double green, double blue) {
 }
 
 void WeightFaceBySkinTone(const AE_Image& image, AE_FaceRecord& record) {
-    if (image.monochromeMeasures[0] < kMonochromeIndexLimit)
+    if (image.MonochromeIndex() < kMonochromeIndexLimit)
         record.score *= SkinToneFactor(record.meanRed, record.meanGreen, record.meanBlue);
     record.luminance = RelativeLuminance(record.meanRed, record.meanGreen, record.meanBlue);
 }

@@ -88,7 +88,7 @@ TEST_P(ColourStatistics, FromLandmarkPixels) {
     const StatsRow& row = GetParam();
     auto image = std::make_unique<AE_Image>();
     image->monochrome = row.monochrome;
-    image->monochromeMeasures[0] = row.monochromeIndex;
+    image->SetMonochromeIndex(row.monochromeIndex);
     AE_FaceRecord record;
     record.score = 0.8;
     const std::vector<float> values = Points(row.points);
