@@ -85,6 +85,9 @@ class ZiridaViewer : public QMainWindow {
     // Reads a parameter INI file into the current set. A file that cannot
     // be read is reported, the set stays and the result is false.
     bool ReadParameterSet(const QString& path, bool parsOnly);
+    // The set the last run left; a missing file (the first start) is
+    // passed over without a box.
+    bool ReadLastParameterSet();
     // Copies the set's save, resize and result-file fields into the
     // settings.
     void UpdateSettingsFromParameterSet();
@@ -168,7 +171,8 @@ class ZiridaViewer : public QMainWindow {
     void UpdateImage();
 
     // Opening an image.
-    // Interactive open of fileName (callers set currentImageFile first).
+    // Interactive open of fileName; on failure the image shown before, its
+    // name, versions and folder stay.
     bool OpenImage(const QString& fileName, QString& errMsg);
     // Loads without showing; the batch worker calls it with interactive
     // false.

@@ -79,8 +79,6 @@ class ZiridaViewerBatchTest : public viewer_testing::ViewerFilesTest {
     }
 
     void Build() {
-        // The missing last parameter set is reported once at the start.
-        m_answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
         ASSERT_TRUE(m_window->EnhancementAvailable());
         m_window->BatchProcessing()->setDelays(0, 1);

@@ -80,7 +80,6 @@ class ZiridaViewerEnhancingTest : public ::testing::Test {
             store.sync();
         }
         QFile::remove(LastParFile());
-        m_answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
         ASSERT_EQ(m_answerer.Pending(), 0u);
     }
