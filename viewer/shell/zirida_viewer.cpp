@@ -26,6 +26,7 @@
 #include "viewer/panels/visible_image.h"
 #include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/panels/widget_image_thumbnails.h"
+#include "viewer/panels/widget_process_info.h"
 #include "viewer/shell/key_routing.h"
 #include "viewer/shell/texts.h"
 
@@ -79,6 +80,13 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     InitShowHideBars();
     SetActionsCheckable();
     SetBatchLabelWidths();
+    // The information boxes are at least as high as the form says and grow
+    // with their lines at larger fonts, so that no line is cut.
+    for (QWidget* box :
+         {static_cast<QWidget*>(ui.pGroupBoxOrigImage), static_cast<QWidget*>(ui.pGroupBoxEnhancementInfo)}) {
+        box->setMaximumHeight(QWIDGETSIZE_MAX);
+        box->setSizePolicy(box->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    }
     setAcceptDrops(true);
     ui.mainToolBar->hide();
 
@@ -315,6 +323,8 @@ void ZiridaViewer::SetLanguage(int language) {
     const bool refresh = imageState >= 1 && enhance != nullptr;
     const QString colourInfo = ui.pLabelImageCCInfo->text();
     const QString results = ui.pLabelImageEnhanceResults->text();
+    QString processInfo;
+    ForEachProcessInfoPanel([&](CWidgetProcessInfo& panel) { processInfo = panel.processInfo(); });
 
     RetranslateTexts();
     ui.retranslateUi(this);
@@ -324,6 +334,7 @@ void ZiridaViewer::SetLanguage(int language) {
     if (refresh) {
         SetColorInfoText(colourInfo);
         SetEnhanceResultText(results);
+        SetProcessInfoText(processInfo);
         ShowImageInfo(enhance->GetOriginalImage());
         UpdateControls();
         RedisplayCurrentImage();

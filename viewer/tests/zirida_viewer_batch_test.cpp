@@ -403,9 +403,9 @@ TEST_F(ZiridaViewerBatchTest, ParametersTheLibraryDoesNotTakeStopTheStart) {
     m_answerer.AnswerMessageBox(QMessageBox::Ok);
     m_window->form().pButtonBatchProcessing->click();
     QTest::qWait(50);
-    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
-    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(1).startsWith(QStringLiteral("Start BatchProcessing: ")))
-        << m_answerer.MessageBoxTexts().at(1).toStdString();
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 1);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(0).startsWith(QStringLiteral("Start BatchProcessing: ")))
+        << m_answerer.MessageBoxTexts().at(0).toStdString();
     // No file dialog was opened and no run started.
     EXPECT_TRUE(m_answerer.Unexpected().isEmpty())
         << m_answerer.Unexpected().join(QStringLiteral(", ")).toStdString();

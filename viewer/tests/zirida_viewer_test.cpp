@@ -176,6 +176,22 @@ TEST_F(ZiridaViewerTest, SeededConfigurationBuildsTheWindow) {
               QStringLiteral("CWidgetEnhancementParametersClass"));
 }
 
+// Slots the window connects itself are not looked up by Qt's
+// auto-connection, which would warn about each on every start.
+QStringList g_messages;
+void Record(QtMsgType, const QMessageLogContext&, const QString& message) { g_messages << message; }
+
+TEST_F(ZiridaViewerTest, StartsWithoutAutoConnectionWarnings) {
+    Seed({{QStringLiteral("language"), 0}});
+    ModalAnswerer answerer;
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Record);
+    Build(answerer);
+    qInstallMessageHandler(previous);
+    const QStringList warnings = g_messages.filter(QStringLiteral("connectSlotsByName"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QStringLiteral("\n")).toStdString();
+}
+
 TEST_F(ZiridaViewerTest, AnUnreadableParameterFileOfAPreviousRunIsReported) {
     Seed({{QStringLiteral("language"), 0}});
     // A folder in the file's place: there, but not readable as a file.
