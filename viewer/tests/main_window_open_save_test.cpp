@@ -189,10 +189,10 @@ TEST_P(AlreadyEnhancedTest, AsksAndStillShowsTheImage) {
     m_answerer.AnswerMessageBox(GetParam());
     ui().pButtonOpenImage->click();
     ExpectNoUnexpectedBoxes();
-    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
-    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(1).startsWith(
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 1);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(0).startsWith(
         QStringLiteral("Open Image: This image appears to have been already enhanced by ZIRIDA!")))
-        << m_answerer.MessageBoxTexts().at(1).toStdString();
+        << m_answerer.MessageBoxTexts().at(0).toStdString();
     EXPECT_TRUE(m_window->ImageLabel()->hasImage());
     EXPECT_EQ(ui().pLabelImageInfo->text(), QStringLiteral("Size: 64x48 Pixel, 0.00 MPixel"));
     EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("1/1"));
