@@ -126,7 +126,9 @@ class ZiridaViewerBatchTest : public viewer_testing::ViewerFilesTest {
             auto* result = qobject_cast<CDlgBatchProcRes*>(dialog);
             ASSERT_NE(result, nullptr);
             const Ui::CDlgBatchProcResClass& ui = result->form();
-            m_result = {ui.pLabelBatchProcessingResult->text(), ui.pLabelSaveDirectory->text(),
+            // The folder line may be shortened in the middle; its tip holds
+            // the whole path.
+            m_result = {ui.pLabelBatchProcessingResult->text(), ui.pLabelSaveDirectory->toolTip(),
                         QStringList{ui.pLabelNrToBeEnhanced->text(), ui.pLabelNrEnhanced->text(),
                                     ui.pLabelNrFailed->text()},
                         Items(ui.pListWidgetEnhancedImages), Items(ui.pListWidgetFailedImages)};
