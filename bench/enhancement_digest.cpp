@@ -82,6 +82,15 @@ std::string Run(AV_EnhanceHandle* handle, const Bytes& file, int32_t order) {
     Record r(order);
     AV_Image& img = r.img;
     if (mickeyplutodagobert(&img, file.data(), int32_t(file.size())) != 0) return "decode-failed";
+    // The decoder gives red first; a blue-first instance gets the bytes
+    // swapped, as a caller working in that order would hand them over.
+    if (order == AV_BGR && img.ColorOrder == AV_RGB) {
+        for (int32_t y = 0; y < img.Height; ++y) {
+            unsigned char* p = img.Data + size_t(y) * size_t(img.BytesPerLine);
+            for (int32_t x = 0; x < img.Width; ++x) std::swap(p[3 * x], p[3 * x + 2]);
+        }
+        img.ColorOrder = AV_BGR;
+    }
     AV_ProcessOptions options;
     tweetymickeygoofy(&options);
     options.CropTop = 0;
