@@ -12,11 +12,11 @@ namespace {
 
 inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// Column sums of the three lines, all w columns.
+// Column sums of the three lines, columns from .. w - 1.
 void ColumnSums(const uint8_t* const above[3], const uint8_t* const line[3], const uint8_t* const below[3],
-                uint16_t* const sums[3], int32_t w) {
+                uint16_t* const sums[3], int32_t from, int32_t w) {
     for (int n = 0; n < 3; ++n) {
-        for (int32_t x = 0; x < w; ++x)
+        for (int32_t x = from; x < w; ++x)
             sums[n][x] = static_cast<uint16_t>(above[n][x] + line[n][x] + below[n][x]);
     }
 }
@@ -63,8 +63,14 @@ void SharpenPixelsScalar(const LocalSharpeningKernel& k, const uint8_t* const li
 // changing any comparison's outcome.
 inline int16_t SumLimit(int32_t v) { return static_cast<int16_t>(std::min(std::max(v, -1), 766)); }
 
-ZIRIDA_AVX2_TARGET inline __m256i Load16(const uint16_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+ZIRIDA_AVX2_TARGET inline __m256i Widen(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Column sums of sixteen columns from p on.
+ZIRIDA_AVX2_TARGET inline __m256i ColumnSums16(const uint8_t* above, const uint8_t* line,
+                                               const uint8_t* below, int32_t p) {
+    return _mm256_add_epi16(_mm256_add_epi16(Widen(above + p), Widen(line + p)), Widen(below + p));
 }
 
 ZIRIDA_AVX2_TARGET inline __m256i Index32(__m128i lo16, __m128i hi16) {
@@ -84,11 +90,11 @@ ZIRIDA_AVX2_TARGET inline __m256i GatherBytes(const uint8_t* table, __m256i low,
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
 }
 
-// Columns 1 .. while sixteen fit before w - 1; returns the first column
-// left to the reference.
-ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, const uint8_t* const line[3],
-                                             const uint16_t* const sums[3], uint8_t* const out[3],
-                                             int32_t w) {
+// Columns 1 .. while sixteen fit before w - 1, the column sums made on the
+// way; returns the first column left to the reference.
+ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, const uint8_t* const above[3],
+                                             const uint8_t* const line[3], const uint8_t* const below[3],
+                                             uint8_t* const out[3], int32_t w) {
     // (h + 4) x 7282 >> 16 is round(h / 9) for every 3x3 sum h <= 2295, and
     // t x 21846 >> 16 is t / 3 for every t <= 765: the error terms stay below
     // the distance of the quotient to the next integer.
@@ -107,10 +113,12 @@ ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, con
     for (; x + 16 <= w - 1; x += 16) {
         __m256i m[3], p[3];
         for (int n = 0; n < 3; ++n) {
-            const __m256i h = _mm256_add_epi16(_mm256_add_epi16(Load16(sums[n] + x - 1), Load16(sums[n] + x)),
-                                               Load16(sums[n] + x + 1));
+            const __m256i h =
+                _mm256_add_epi16(_mm256_add_epi16(ColumnSums16(above[n], line[n], below[n], x - 1),
+                                                  ColumnSums16(above[n], line[n], below[n], x)),
+                                 ColumnSums16(above[n], line[n], below[n], x + 1));
             m[n] = _mm256_mulhi_epu16(_mm256_add_epi16(h, nineRound), nineScale);
-            p[n] = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line[n] + x)));
+            p[n] = Widen(line[n] + x);
         }
         const __m256i s = _mm256_add_epi16(_mm256_add_epi16(m[0], m[1]), m[2]);
         const __m256i f = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(p[0], p[1]), p[2]), third);
@@ -167,12 +175,13 @@ void SharpenLocalLine(const LocalSharpeningKernel& k, const uint8_t* const above
                       const uint8_t* const line[3], const uint8_t* const below[3], uint16_t* const sums[3],
                       uint8_t* const out[3], int32_t w, KernelPath path) {
     if (w < 3) return;
-    ColumnSums(above, line, below, sums, w);
     int32_t from = 1;
 #if ZIRIDA_HAVE_AVX2_FORMS
-    if (UseAvx2(path) && k.zoneBits != nullptr) from = SharpenPixelsAvx2(k, line, sums, out, w);
+    if (UseAvx2(path) && k.zoneBits != nullptr) from = SharpenPixelsAvx2(k, above, line, below, out, w);
 #else
     (void)path;
 #endif
+    // The reference reads the column sums left and right of its columns.
+    ColumnSums(above, line, below, sums, from - 1, w);
     SharpenPixelsScalar(k, line, sums, out, from, w - 1);
 }
