@@ -47,42 +47,6 @@ inline __m128i RoundedMeans8(__m128i sums, __m128 bias, __m128 inverse) {
     return _mm_packs_epi32(_mm_cvttps_epi32(lo), _mm_cvttps_epi32(hi));
 }
 
-// Running totals: scratch[x] = out[0] + ... + out[x] (mod 2^16).
-void RunningTotalsSse2(const uint8_t* out, uint16_t* scratch, int32_t n) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i carry = zero;
-    int32_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + x)), zero);
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
-        v = _mm_add_epi16(v, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + x), v);
-        const __m128i top = _mm_shufflehi_epi16(v, 0xFF);
-        carry = _mm_unpackhi_epi64(top, top);
-    }
-    for (; x < n; ++x) scratch[x] = static_cast<uint16_t>((x > 0 ? scratch[x - 1] : 0) + out[x]);
-}
-
-// Row sums near the edges, where the edge means repeat outwards; returns
-// the inner columns [innerFrom, innerTo) left to the caller.
-void EdgeMeans(uint8_t* out, const uint8_t* table, const uint16_t* scratch, int32_t r, int32_t n,
-               int32_t* innerFrom, int32_t* innerTo) {
-    const uint32_t first = out[0], last = out[n - 1];
-    auto edgeMean = [&](int32_t at) {
-        const int32_t hi = std::min(at + r, n - 1), lo = at - r - 1;
-        uint32_t sum = static_cast<uint16_t>(scratch[hi] - (lo >= 0 ? scratch[lo] : 0));
-        if (at - r < 0) sum += static_cast<uint32_t>(r - at) * first;
-        if (at + r > n - 1) sum += static_cast<uint32_t>(at + r - (n - 1)) * last;
-        return table[sum];
-    };
-    *innerFrom = std::min(r + 1, n);
-    *innerTo = std::max(*innerFrom, n - r);
-    for (int32_t x = 0; x < *innerFrom; ++x) out[x] = edgeMean(x);
-    for (int32_t x = *innerTo; x < n; ++x) out[x] = edgeMean(x);
-}
-
 // The whole box-mean step with the table's divisions computed: column sums
 // and their means eight at a time, then the row sums from running totals of
 // those means (16-bit, wrapping: a window's difference of two totals is its
@@ -108,67 +72,40 @@ void WindowSumKernelVector(const uint8_t* add, const uint8_t* remove, uint16_t* 
         sumsOut[x] = static_cast<uint16_t>(sumsIn[x] + add[x] - remove[x]);
         out[x] = table[sumsOut[x]];
     }
-    RunningTotalsSse2(out, scratch, n);
-    int32_t innerFrom = 0, innerTo = 0;
-    EdgeMeans(out, table, scratch, r, n, &innerFrom, &innerTo);
+
+    // Running totals: scratch[x] = out[0] + ... + out[x] (mod 2^16).
+    __m128i carry = zero;
+    for (x = 0; x + 8 <= n; x += 8) {
+        __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + x)), zero);
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi16(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + x), v);
+        const __m128i top = _mm_shufflehi_epi16(v, 0xFF);
+        carry = _mm_unpackhi_epi64(top, top);
+    }
+    for (; x < n; ++x) scratch[x] = static_cast<uint16_t>((x > 0 ? scratch[x - 1] : 0) + out[x]);
+
+    // Row sums: inside, the difference of two totals; near the edges the
+    // edge means repeat outwards.
+    const uint32_t first = out[0], last = out[n - 1];
+    auto edgeMean = [&](int32_t at) {
+        const int32_t hi = std::min(at + r, n - 1), lo = at - r - 1;
+        uint32_t sum = static_cast<uint16_t>(scratch[hi] - (lo >= 0 ? scratch[lo] : 0));
+        if (at - r < 0) sum += static_cast<uint32_t>(r - at) * first;
+        if (at + r > n - 1) sum += static_cast<uint32_t>(at + r - (n - 1)) * last;
+        return table[sum];
+    };
+    const int32_t innerFrom = std::min(r + 1, n), innerTo = std::max(innerFrom, n - r);
+    for (x = 0; x < innerFrom; ++x) out[x] = edgeMean(x);
+    for (x = innerTo; x < n; ++x) out[x] = edgeMean(x);
     x = innerFrom;
     for (; x + 8 <= innerTo; x += 8) {
         const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch + x + r));
         const __m128i behind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch + x - r - 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
                          _mm_packus_epi16(RoundedMeans8(_mm_sub_epi16(ahead, behind), bias, inverse), zero));
-    }
-    for (; x < innerTo; ++x) out[x] = table[static_cast<uint16_t>(scratch[x + r] - scratch[x - r - 1])];
-}
-#endif
-
-#if ZIRIDA_HAVE_AVX2_FORMS
-// RoundedMeans8 on sixteen sums, with the same two single-precision
-// roundings (no fused multiply-add), so the same quotients.
-ZIRIDA_AVX2_TARGET inline __m256i RoundedMeans16(__m256i sums, __m256 bias, __m256 inverse) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256 lo =
-        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_unpacklo_epi16(sums, zero)), bias), inverse);
-    const __m256 hi =
-        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_unpackhi_epi16(sums, zero)), bias), inverse);
-    // Unpacking and packing both work within 128-bit halves, so the lanes
-    // come back in their order.
-    return _mm256_packs_epi32(_mm256_cvttps_epi32(lo), _mm256_cvttps_epi32(hi));
-}
-
-// Sixteen 16-bit means as sixteen bytes in order.
-ZIRIDA_AVX2_TARGET inline void StoreMeans16(uint8_t* p, __m256i means) {
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(means, means), 0xD8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
-}
-
-// WindowSumKernelVector with its column and row passes sixteen at a time.
-ZIRIDA_AVX2_TARGET void WindowSumKernelAvx2(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOut,
-                                            const uint16_t* sumsIn, uint8_t* out, const uint8_t* table,
-                                            uint16_t* scratch, int32_t r, int32_t n) {
-    const __m256 bias = _mm256_set1_ps(static_cast<float>(r) + 0.5f);
-    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * r + 1));
-    int32_t x = 0;
-    for (; x + 16 <= n; x += 16) {
-        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + x)));
-        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(remove + x)));
-        const __m256i s = _mm256_sub_epi16(
-            _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumsIn + x)), a), b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumsOut + x), s);
-        StoreMeans16(out + x, RoundedMeans16(s, bias, inverse));
-    }
-    for (; x < n; ++x) {
-        sumsOut[x] = static_cast<uint16_t>(sumsIn[x] + add[x] - remove[x]);
-        out[x] = table[sumsOut[x]];
-    }
-    RunningTotalsSse2(out, scratch, n);
-    int32_t innerFrom = 0, innerTo = 0;
-    EdgeMeans(out, table, scratch, r, n, &innerFrom, &innerTo);
-    x = innerFrom;
-    for (; x + 16 <= innerTo; x += 16) {
-        const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch + x + r));
-        const __m256i behind = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch + x - r - 1));
-        StoreMeans16(out + x, RoundedMeans16(_mm256_sub_epi16(ahead, behind), bias, inverse));
     }
     for (; x < innerTo; ++x) out[x] = table[static_cast<uint16_t>(scratch[x + r] - scratch[x - r - 1])];
 }
@@ -574,12 +511,12 @@ void FilterBandLines(const AE_LineFilter& filter, uint8_t* memory, const BandSou
                         for (int32_t x = 0; x < n; ++x) sums[x] = static_cast<uint16_t>(sums[x] + row[x]);
                     }
                     WindowSumKernel(rings.Zero(), rings.Zero(), sums, sums, rings.Blurred(j, c), table,
-                                    rings.Scratch(), g, n, filter.path);
+                                    rings.Scratch(), g, n);
                 } else {
                     const int64_t leaving = j - g - 1;
                     WindowSumKernel(rings.Input(j + g, c), rings.Input(std::max<int64_t>(leaving, 0), c),
                                     sums, rings.Sums(j - 1, c), rings.Blurred(j, c), table, rings.Scratch(),
-                                    g, n, filter.path);
+                                    g, n);
                 }
             }
         }
@@ -672,12 +609,6 @@ void WindowSumKernel(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOu
                      uint8_t* out, const uint8_t* table, uint16_t* scratch, int32_t r, int32_t n,
                      KernelPath path) {
     if (n <= 0) return;
-#if ZIRIDA_HAVE_AVX2_FORMS
-    if (UseAvx2(path)) {
-        WindowSumKernelAvx2(add, remove, sumsOut, sumsIn, out, table, scratch, r, n);
-        return;
-    }
-#endif
 #if ZIRIDA_HAVE_SSE2
     if (UseSse2(path)) {
         WindowSumKernelVector(add, remove, sumsOut, sumsIn, out, table, scratch, r, n);

@@ -37,8 +37,7 @@ struct AE_LineFilter {
     const uint8_t (*finalTable)[256] = nullptr;   // [brightest output][value]
     const uint8_t (*blendFirst)[256] = nullptr;   // [local range][input]
     const uint8_t (*blendSecond)[256] = nullptr;  // [local range][blurred]
-    // Form of the line kernels: the window sums and the final step (every
-    // form gives the same bytes).
+    // Form of the final step's line kernel (every form gives the same bytes).
     KernelPath path = KernelPath::Wide;
 
     // Work memory, from InitAnalysisBuffers to FreeAnalysisBuffers.
@@ -76,8 +75,8 @@ int32_t FilterImageLines(AE_LineFilter& filter, const uint8_t* source, uint8_t* 
 // remove (16-bit), out = table[sumsOut], then out = table[horizontal window
 // sum of out with the edge values repeated]. The table is the rounded
 // division table[s] = (s + r) / (2r + 1) for s up to 255 x (2r + 1) (the
-// vector forms, 128-bit and with Wide on AVX2 256-bit, compute those
-// quotients in place of looking them up); `scratch` holds n 16-bit values.
+// vector form computes those quotients in place of looking them up);
+// `scratch` holds n 16-bit values.
 void WindowSumKernel(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOut, const uint16_t* sumsIn,
                      uint8_t* out, const uint8_t* table, uint16_t* scratch, int32_t r, int32_t n,
                      KernelPath path = ZIRIDA_HAVE_SSE2 ? KernelPath::Vector : KernelPath::Scalar);

@@ -217,8 +217,8 @@ struct KernelCase {
 
 class WindowSumKernelTest : public ::testing::TestWithParam<KernelCase> {};
 
-// Scalar and vector paths (128- and 256-bit) give identical bytes, and all
-// equal the box mean written out directly.
+// Scalar and vector paths give identical bytes, and both equal the box mean
+// written out directly.
 TEST_P(WindowSumKernelTest, PathsAgreeWithTheBoxMean) {
     const KernelCase& c = GetParam();
     std::mt19937 rng(c.n * 131 + c.r);
@@ -236,12 +236,10 @@ TEST_P(WindowSumKernelTest, PathsAgreeWithTheBoxMean) {
     std::vector<uint8_t> outScalar(c.n + 16), outVector(c.n + 16);
     WindowSumKernel(add.data(), remove.data(), sumsScalar.data(), sumsIn.data(), outScalar.data(),
                     table.data(), scratch.data(), c.r, c.n, KernelPath::Scalar);
-    for (KernelPath path : {KernelPath::Vector, KernelPath::Wide}) {
-        WindowSumKernel(add.data(), remove.data(), sumsVector.data(), sumsIn.data(), outVector.data(),
-                        table.data(), scratch.data(), c.r, c.n, path);
-        EXPECT_EQ(sumsScalar, sumsVector) << "path " << int(path);
-        EXPECT_EQ(outScalar, outVector) << "path " << int(path);
-    }
+    WindowSumKernel(add.data(), remove.data(), sumsVector.data(), sumsIn.data(), outVector.data(),
+                    table.data(), scratch.data(), c.r, c.n, KernelPath::Vector);
+    EXPECT_EQ(sumsScalar, sumsVector);
+    EXPECT_EQ(outScalar, outVector);
     for (int32_t x = 0; x < c.n; ++x) {
         ASSERT_EQ(sumsScalar[x], sumsIn[x] + add[x] - remove[x]);
         int s = 0;
@@ -258,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(LineFilter, WindowSumKernelTest,
                                            KernelCase{"Wide4000", 4000, 64}),
                          [](const ::testing::TestParamInfo<KernelCase>& info) { return info.param.name; });
 
-// Every column sum a window can hold, for every radius, through every path:
+// Every column sum a window can hold, for every radius, through both paths:
 // the vector form's computed quotients are the table's, and lines whose
 // sums sit at the top of the range keep their means.
 TEST(WindowSumKernel, VectorQuotientsMatchTheTableForEverySumAndRadius) {
@@ -271,16 +269,13 @@ TEST(WindowSumKernel, VectorQuotientsMatchTheTableForEverySumAndRadius) {
         for (int32_t x = 0; x < n; ++x) sumsIn[x] = static_cast<uint16_t>(x);
         WindowSumKernel(none.data(), none.data(), sumsScalar.data(), sumsIn.data(), outScalar.data(),
                         table.data(), scratch.data(), r, n, KernelPath::Scalar);
-        for (KernelPath path : {KernelPath::Vector, KernelPath::Wide}) {
-            for (int32_t x = 0; x < n; ++x) sumsIn[x] = static_cast<uint16_t>(x);
-            WindowSumKernel(none.data(), none.data(), sumsVector.data(), sumsIn.data(), outVector.data(),
-                            table.data(), scratch.data(), r, n, path);
-            ASSERT_EQ(outScalar, outVector) << "radius " << r << " path " << int(path);
-            std::fill(sumsIn.begin(), sumsIn.end(), static_cast<uint16_t>(255 * d));
-            WindowSumKernel(none.data(), none.data(), sumsVector.data(), sumsIn.data(), outVector.data(),
-                            table.data(), scratch.data(), r, n, path);
-            ASSERT_EQ(outVector, std::vector<uint8_t>(n, 255)) << "radius " << r << " path " << int(path);
-        }
+        WindowSumKernel(none.data(), none.data(), sumsVector.data(), sumsIn.data(), outVector.data(),
+                        table.data(), scratch.data(), r, n, KernelPath::Vector);
+        ASSERT_EQ(outScalar, outVector) << "radius " << r;
+        std::fill(sumsIn.begin(), sumsIn.end(), static_cast<uint16_t>(255 * d));
+        WindowSumKernel(none.data(), none.data(), sumsVector.data(), sumsIn.data(), outVector.data(),
+                        table.data(), scratch.data(), r, n, KernelPath::Vector);
+        ASSERT_EQ(outVector, std::vector<uint8_t>(n, 255)) << "radius " << r;
     }
 }
 
