@@ -9,10 +9,13 @@
 // 4000 x 3000 (12 megapixels) when the shared data is there
 // (ZIRIDA_SHARED_DIR or the configured folder), else generated JPEGs of those
 // sizes. Each runs on one thread and with OpenCV's default threads; the CPU
-// column is the whole process's processor time. enhancement_digest checks
-// that the output bytes stay the same.
+// column is the whole process's processor time, and cpu_vs_bare is the
+// enhancement's processor time over the bare round trip's for the same photo
+// and threads. Step shares come from a profiler (perf record).
+// enhancement_digest checks that the output bytes stay the same.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -87,6 +90,21 @@ void Settings(benchmark::internal::Benchmark* b) {
         for (int threads : {1, 0}) b->Args({photo, threads});
 }
 
+// Processor time of the whole process (all threads), in seconds.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Processor time per photo of the bare round trip, by photo and thread
+// setting, for the enhancement's ratio (the bare runs come first).
+double bareSeconds[2][2] = {};
+
+double& BareSeconds(const benchmark::State& state) {
+    return bareSeconds[state.range(0) != 0 ? 1 : 0][state.range(1) != 0 ? 1 : 0];
+}
+
 void SetRate(benchmark::State& state, double pixels) {
     state.counters["MP/s"] =
         benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
@@ -99,6 +117,7 @@ void BM_BareJpegRoundTrip(benchmark::State& state) {
     const RunSetting setting(state);
     std::vector<unsigned char> rgb;
     int width = 0, height = 0;
+    const double startSeconds = ProcessSeconds();
     for (auto _ : state) {
         // A fresh buffer per photo, as a program going through many photos
         // of different sizes has.
@@ -111,6 +130,9 @@ void BM_BareJpegRoundTrip(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     SetRate(state, double(width) * height);
+    const double perPhoto =
+        (ProcessSeconds() - startSeconds) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    BareSeconds(state) = perPhoto;
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_BareJpegRoundTrip)
@@ -175,6 +197,7 @@ void BM_DefaultEnhancement(benchmark::State& state) {
     ImageRecord image;
     double pixels = 0;
     double library_seconds = 0;
+    const double startSeconds = ProcessSeconds();
     for (auto _ : state) {
         image.Free();
         if (mickeyplutodagobert(image.record.get(), file.data(), int32_t(file.size())) != 0) {
@@ -203,6 +226,10 @@ void BM_DefaultEnhancement(benchmark::State& state) {
         std::free(out);
     }
     SetRate(state, pixels);
+    const double perPhoto =
+        (ProcessSeconds() - startSeconds) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    // Processor time against the bare round trip's for the same photo and threads.
+    if (BareSeconds(state) > 0) state.counters["cpu_vs_bare"] = perPhoto / BareSeconds(state);
     state.counters["enhance_ms"] =
         benchmark::Counter(library_seconds * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations()))));
     state.counters["peak_MB"] = PeakMegabytes();
