@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "enhancer_codes.h"
+#include "file_io.h"
 #include "image_enhancer.h"
 #include "image_list.h"
+#include "output_names.h"
 #include "result_file.h"
 #include "zarada_64.h"
 
@@ -49,6 +51,15 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     if (!enhancer->SettingsNote().empty()) progress << "warning: " << enhancer->SettingsNote() << "\n";
     progress.flush();
 
+    std::vector<std::string> listedOutputs;
+    for (const ImageListEntry& entry : entries)
+        if (entry.valid) listedOutputs.push_back(entry.output);
+    OutputNames outputNames(listedOutputs);
+    // A run that was killed may have left the hidden part of an output.
+    for (const std::string& output : listedOutputs)
+        for (const std::string& name : {output, WithJpegExtension(output), output + ".jpg"})
+            RemoveStaleTemporaryFiles(name);
+
     std::vector<ResultLine> lines;
     ResultSummary summary;
     double enhancedMegapixels = 0.0;
@@ -58,7 +69,14 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
         ResultLine line;
         ImageOutcome outcome;
         if (entry.valid) {
-            outcome = enhancer->Enhance(entry.source, entry.output);
+            const std::string output = outputNames.Choose(entry.output);
+            if (output.empty()) {
+                outcome.code = kOutputNotWritten;
+                outcome.output = entry.output;
+                outcome.description = "no free name for the JPEG output of " + entry.output;
+            } else {
+                outcome = enhancer->Enhance(entry.source, output);
+            }
             line.source = entry.source;
             line.output = outcome.output;
         } else {

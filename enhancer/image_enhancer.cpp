@@ -9,6 +9,8 @@
 
 #include "enhancer_codes.h"
 #include "file_io.h"
+#include "output_names.h"
+#include "source_completeness.h"
 
 namespace {
 
@@ -50,13 +52,6 @@ std::string ExtensionOf(const std::string& path) {
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 1)) return "";
     return Lower(path.substr(dot + 1));
-}
-
-std::string ReplaceExtension(const std::string& path, const std::string& extension) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (has ? path.substr(0, dot) : path) + "." + extension;
 }
 
 std::string Format(const char* format, double value) {
@@ -187,7 +182,7 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
 
     int32_t format = EncoderFormatFor(output);
     if (format == AV_FormatUndefined) {
-        outcome.output = ReplaceExtension(output, "jpg");
+        outcome.output = WithJpegExtension(output);
         format = AV_FormatJPEG;
     }
     if (IsSameFile(source, outcome.output))
@@ -196,6 +191,8 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     std::vector<unsigned char> bytes;
     std::string error;
     if (!ReadWholeFile(source, kMaxSourceBytes, bytes, error)) return fail(kSourceUnreadable, error);
+    const std::string incomplete = IncompleteSourceReason(bytes.data(), bytes.size());
+    if (!incomplete.empty()) return fail(kSourceIncomplete, incomplete);
 
     OwnedImage src;
     AV_Image& img = *src.record;
