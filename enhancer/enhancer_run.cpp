@@ -12,7 +12,15 @@
 #include "result_file.h"
 #include "zarada_64.h"
 
+// The build says whether the library carries the face detector's networks;
+// without them no face is ever found, which the progress says once.
+#ifndef ZIRIDA_FACE_NETWORKS
+#define ZIRIDA_FACE_NETWORKS 1
+#endif
+
 namespace {
+
+constexpr bool kFaceNetworksBuiltIn = ZIRIDA_FACE_NETWORKS != 0;
 
 std::string Fixed(const char* format, double value) {
     char text[64];
@@ -64,6 +72,7 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     ResultSummary summary;
     double enhancedMegapixels = 0.0;
     const size_t count = entries.size();
+    bool noFaceNetworksSaid = false;
     for (size_t i = 0; i < count; ++i) {
         const ImageListEntry& entry = entries[i];
         ResultLine line;
@@ -104,6 +113,10 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
                  << outcome.code << ") " << (entry.valid ? entry.source : entry.line);
         if (outcome.code == 0) progress << " -> " << outcome.output;
         progress << ": " << outcome.description;
+        if (outcome.code == 0 && !kFaceNetworksBuiltIn && !noFaceNetworksSaid) {
+            progress << ", no face networks in this build";
+            noFaceNetworksSaid = true;
+        }
         if (outcome.code == 0)
             progress << "; library " << Fixed("%.2f", outcome.librarySeconds) << " s, total "
                      << Fixed("%.2f", outcome.seconds) << " s";
