@@ -67,6 +67,11 @@ if(ZIRIDA_BUILD_TESTS)
     else()
       set(zarada_face_networks OFF)
     endif()
+    if(ZIRIDA_LANDMARK_NETWORK_LICENSE)
+      set(zarada_landmark_network ON)
+    else()
+      set(zarada_landmark_network OFF)
+    endif()
     set(zarada_sanitize_flags "")
     if(ZIRIDA_SANITIZE)
       set(zarada_sanitize_flags "-fsanitize=address,undefined -fno-omit-frame-pointer")
@@ -79,7 +84,7 @@ if(ZIRIDA_BUILD_TESTS)
           -DVERSION=${PROJECT_VERSION} "-DBUILD_TYPE=${CMAKE_BUILD_TYPE}"
           "-DCC=${CMAKE_C_COMPILER}" "-DSANITIZE_FLAGS=${zarada_sanitize_flags}"
           "-DGENERATOR=${CMAKE_GENERATOR}" "-DSHARED=${ZIRIDA_SHARED_DIR}"
-          -DFACE_NETWORKS=${zarada_face_networks}
+          -DFACE_NETWORKS=${zarada_face_networks} -DLANDMARK_NETWORK=${zarada_landmark_network}
           "-DLIBDIR=${CMAKE_INSTALL_LIBDIR}" "-DBINDIR=${CMAKE_INSTALL_BINDIR}"
           "-DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}" "-DDATADIR=${CMAKE_INSTALL_DATADIR}"
           -P "${CMAKE_CURRENT_LIST_DIR}/tests/installed_tree_test.cmake")

@@ -10,7 +10,8 @@
 #                 it loads the installed library.
 # Variables: STEP, BUILD, SOURCE, PREFIX, WORK, VERSION, BUILD_TYPE, CC,
 # SANITIZE_FLAGS, GENERATOR, SHARED, FACE_NETWORKS (ON when the library
-# embeds the face networks), and the install folders LIBDIR, BINDIR,
+# embeds the face networks), LANDMARK_NETWORK (ON when the build carries the
+# shared landmark network and installs its licence), and the install folders LIBDIR, BINDIR,
 # INCLUDEDIR, DATADIR (relative to PREFIX).
 
 function(fail)
@@ -123,6 +124,9 @@ if(STEP STREQUAL "install")
     "${DATADIR}/zarada_64/models.phrase")
   if(FACE_NETWORKS)
     list(APPEND expected "${DATADIR}/zarada_64/LICENSE.face-networks")
+  endif()
+  if(LANDMARK_NETWORK)
+    list(APPEND expected "${DATADIR}/zarada_64/LICENSE.landmark-network")
   endif()
   file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
   list(SORT installed)
