@@ -19,33 +19,13 @@
 #include "handle_fixture.h"
 #include "imageio/tests/image_fixtures.h"
 #include "message_texts.h"
+#include "picture_fixture.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/step_masks.h"
 #include "testing/shared_data.h"
 #include "zarada_64.h"
 
 namespace {
-
-// A caller's pixel-interleaved record over its own buffer.
-struct Picture {
-    std::unique_ptr<AV_Image> holder{new AV_Image};
-    AV_Image& img = *holder;
-    std::vector<uint8_t> pixels;
-
-    Picture(int w, int h, int32_t order = AV_RGB, int bytesPerPixel = 3) {
-        goofymickeytweety(&img, order, AV_PixelInt);
-        pixels.assign(size_t(w) * h * bytesPerPixel, 0);
-        img.Width = w;
-        img.Height = h;
-        img.BytesPerLine = w * bytesPerPixel;
-        img.Data = pixels.data();
-    }
-    ~Picture() {
-        for (AV_FaceResult& f : img.Faces) std::free(f.Landmarks);
-    }
-    uint8_t* At(int x, int y) { return pixels.data() + size_t(y) * img.BytesPerLine + size_t(x) * 3; }
-    const AE_Image& Engine() const { return *static_cast<const AE_Image*>(img.EngineImage); }
-};
 
 // Red, green and blue of pixel i, with little relation between them.
 void FillColourful(Picture& p, uint32_t seed) {
@@ -517,7 +497,9 @@ TEST_F(ProcessExportTest, ResizeFirstCorrectsTheDestinationOnly) {
 // The steps that run on the destination after a resize-first copy report to
 // the working image, like the others: their done flags reach both records
 // and no pending bit stays behind for a later call. The 128 x 96 source is
-// too small for local sharpening unless it has been resized first.
+// too small for local sharpening unless it has been resized first. The
+// noise reduction is kept weak enough for the noise analysis to leave the
+// sharpening on, which the destination follows as the source does.
 TEST_F(ProcessExportTest, StepsAfterAResizeFirstReportTheirResults) {
     for (int32_t sequence : {0, 2}) {
         const int16_t sharpened = sequence == 2 ? 1 : 0;
@@ -525,7 +507,7 @@ TEST_F(ProcessExportTest, StepsAfterAResizeFirstReportTheirResults) {
             p.ProcessingSequence = sequence;
             p.SHPmode = 1;
             p.NoiseRedMode = 2;
-            p.nrstrength = 1.0f;
+            p.nrstrength = 0.1f;
         });
         Picture s(128, 96), d(64, 48);
         FillColourful(s, 23);
