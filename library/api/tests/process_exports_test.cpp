@@ -178,6 +178,24 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  AV_ErrColorOrder,
                  [] { return Msg(AV_MsgFuncAnalyze) + " (" + Msg(AV_MsgColorOrder) + ", should be 1)"; }},
+        CheckRow{"UndefinedColourOrderNine",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.ColorOrder = 9;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrGeometry, [] { return Msg(AV_MsgGeometrySetup); }},
+        CheckRow{"UndefinedColourOrderMinusOne",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture& d) {
+                     s.img.ColorOrder = -1;
+                     return roadrunnermickeygoofy(h, &s.img, &d.img, nullptr);
+                 },
+                 AV_ErrGeometry, [] { return Msg(AV_MsgGeometrySetup); }},
+        CheckRow{"AnalyseUndefinedColourOrderHundred",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.ColorOrder = 100;
+                     return minniegundelgoofy(h, &s.img);
+                 },
+                 AV_ErrGeometry, [] { return Msg(AV_MsgGeometrySetup); }},
         CheckRow{"AlphaOrderOfTheOtherChannelOrder",
                  [](AV_EnhanceHandle* h, Picture& s, Picture&) {
                      s.img.ColorOrder = AV_BGRA;
@@ -730,15 +748,16 @@ TEST_F(ProcessExportTest, AlphaPlanesAreResampled) {
 struct AlphaByteRow {
     const char* name;
     int32_t alphaPresent;
-    uint8_t expected;
+    int32_t resizeMode;
 };
 
 void PrintTo(const AlphaByteRow& row, std::ostream* os) { *os << row.name; }
 
 class ResizeAlphaByteTest : public ProcessExportTest, public testing::WithParamInterface<AlphaByteRow> {};
 
-// Without an alpha state the destination's alpha bytes stay as they were;
-// with alpha inside the pixels they are resampled with the colours.
+// The alpha byte of a four-byte order is resampled with the colours in every
+// mode, whether or not the record says it carries alpha; the caller's fill
+// of the destination's alpha bytes never shows through.
 TEST_P(ResizeAlphaByteTest, FourByteOrdersKeepTheirAlphaBytes) {
     SetPars(NeutralPars);
     Picture s(24, 16, AV_RGBA, 4), d(48, 32, AV_RGBA, 4);
@@ -750,16 +769,23 @@ TEST_P(ResizeAlphaByteTest, FourByteOrdersKeepTheirAlphaBytes) {
     }
     for (size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = 77;
     s.img.Info.AlphaPresent = GetParam().alphaPresent;
-    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), 0) << LastError();
+    AV_ProcessOptions o = Crop(GetParam().resizeMode, 0, 0, 15, 23);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
     for (size_t i = 0; i < d.pixels.size(); i += 4) {
-        ASSERT_EQ(d.pixels[i + 3], GetParam().expected) << i / 4;
+        ASSERT_EQ(d.pixels[i + 3], 200) << i / 4;
         ASSERT_EQ(d.pixels[i + 1], 120) << i / 4;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, ResizeAlphaByteTest,
-                         testing::Values(AlphaByteRow{"NoAlphaState", 0, 77},
-                                         AlphaByteRow{"AlphaInThePixels", 1, 200}),
+                         testing::Values(AlphaByteRow{"AlphaPresentNotSetDefault", 0, 0},
+                                         AlphaByteRow{"AlphaPresentNotSetBicubic", 0, 1},
+                                         AlphaByteRow{"AlphaPresentNotSetBiquadratic", 0, 2},
+                                         AlphaByteRow{"AlphaPresentNotSetBilinear", 0, 3},
+                                         AlphaByteRow{"AlphaPresentNotSetNearest", 0, 4},
+                                         AlphaByteRow{"AlphaInThePixelsDefault", 1, 0},
+                                         AlphaByteRow{"AlphaInThePixelsBicubic", 1, 1},
+                                         AlphaByteRow{"AlphaInThePixelsNearest", 1, 4}),
                          [](const testing::TestParamInfo<AlphaByteRow>& info) { return info.param.name; });
 
 // With an input and an output profile the residual of the direct transform
