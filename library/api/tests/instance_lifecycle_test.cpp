@@ -22,6 +22,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <opencv2/core/utility.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/noise_reduction.h"
@@ -212,13 +213,22 @@ TEST(InstanceLifecycleTest, CheckHandleTellsNullInvalidAndValid) {
     trickdonaldtrick(h);
 }
 
-// Bytes the process holds on its heap right now.
+// Bytes the process holds on its heap right now. Without the sanitizer the
+// C library's count also holds the blocks a thread keeps cached after
+// freeing them; work measured this way runs on a thread of its own
+// (RunOnItsOwnThread), whose cache goes back to the heap when it ends.
 size_t HeapBytesInUse() {
 #if defined(__SANITIZE_ADDRESS__) || ZIRIDA_HAS_ASAN_FEATURE
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;
 #endif
+}
+
+template <class F>
+void RunOnItsOwnThread(F work) {
+    std::thread worker(work);
+    worker.join();
 }
 
 TEST(InstanceLifecycleTest, ManyCreateSetDeleteCyclesLeaveNothingBehind) {
@@ -251,9 +261,11 @@ TEST(InstanceLifecycleTest, ManyCreateSetDeleteCyclesLeaveNothingBehind) {
         EXPECT_EQ(donalddilbertgustav(b, &gb), 0) << i << " survives its neighbour";
         trickdonaldtrick(b);
     };
-    cycle(0);
+    RunOnItsOwnThread([&] { cycle(0); });
     const size_t before = HeapBytesInUse();
-    for (int i = 1; i <= 6; ++i) cycle(i);
+    RunOnItsOwnThread([&] {
+        for (int i = 1; i <= 6; ++i) cycle(i);
+    });
     EXPECT_EQ(HeapBytesInUse(), before);
 }
 
