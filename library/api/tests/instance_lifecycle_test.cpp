@@ -213,17 +213,23 @@ TEST(InstanceLifecycleTest, CheckHandleTellsNullInvalidAndValid) {
     trickdonaldtrick(h);
 }
 
-// Bytes the process holds on its heap right now. Without the sanitizer the
-// C library's count also holds the blocks a thread keeps cached after
-// freeing them; work measured this way runs on a thread of its own
-// (RunOnItsOwnThread), whose cache goes back to the heap when it ends.
-size_t HeapBytesInUse() {
+// Bytes the process holds on its heap right now. The sanitizer's count is
+// exact. The C library's (blocks in use plus mapped large blocks) also
+// holds what a thread keeps cached after freeing it, so work measured this
+// way runs on a thread of its own (RunOnItsOwnThread), whose cache goes
+// back to the heap when it ends; it still moves by a few bytes with the
+// bookkeeping of other threads (reused stacks, thread-local blocks freed
+// late), far below what one leaked instance or table holds.
 #if defined(__SANITIZE_ADDRESS__) || ZIRIDA_HAS_ASAN_FEATURE
-    return __sanitizer_get_current_allocated_bytes();
+size_t HeapBytesInUse() { return __sanitizer_get_current_allocated_bytes(); }
+constexpr size_t kHeapCountSlack = 0;
 #else
-    return mallinfo2().uordblks;
-#endif
+size_t HeapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
+constexpr size_t kHeapCountSlack = 4096;
+#endif
 
 template <class F>
 void RunOnItsOwnThread(F work) {
@@ -266,7 +272,12 @@ TEST(InstanceLifecycleTest, ManyCreateSetDeleteCyclesLeaveNothingBehind) {
     RunOnItsOwnThread([&] {
         for (int i = 1; i <= 6; ++i) cycle(i);
     });
-    EXPECT_EQ(HeapBytesInUse(), before);
+    const size_t after = HeapBytesInUse();
+    if (kHeapCountSlack == 0) {
+        EXPECT_EQ(after, before);
+    } else {
+        EXPECT_LE(after, before + kHeapCountSlack);
+    }
 }
 
 }  // namespace
