@@ -82,6 +82,59 @@ void BM_PcnDetect(benchmark::State& state) {
 }
 BENCHMARK(BM_PcnDetect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same photo in blue, green, red order: the detector resamples it where
+// it lies, without a converted frame-sized copy.
+void BM_PcnDetectBgr(benchmark::State& state) {
+    cv::Mat photo = TwelveMegapixelPhoto();
+    cv::cvtColor(photo, photo, cv::COLOR_RGB2BGR);
+    AE_Image image;
+    image.colorOrder = AV_BGR;
+    image.interleave = AV_PixelInt;
+    image.width = uint64_t(photo.cols);
+    image.height = uint64_t(photo.rows);
+    image.bytesPerLine = uint64_t(photo.step[0]);
+    image.data = photo.data;
+    CAE_PCNDetector detector;
+    if (!CAE_PCNDetector::NetworksEmbedded()) state.SkipWithError("library built without the face networks");
+    detector.Detect(image, 0.5f);
+    for (auto _ : state) {
+        detector.Detect(image, 0.5f);
+        benchmark::DoNotOptimize(image.faceCount);
+    }
+    state.counters["faces"] = image.faceCount;
+    image.data = nullptr;
+}
+BENCHMARK(BM_PcnDetectBgr)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A narrow strip of noise (width x height from the arguments): the working
+// image stays within the detector's pixel budget.
+void BM_PcnDetectStrip(benchmark::State& state) {
+    cv::Mat strip(int(state.range(1)), int(state.range(0)), CV_8UC3);
+    cv::randu(strip, cv::Scalar::all(0), cv::Scalar::all(255));
+    AE_Image image;
+    image.colorOrder = AV_RGB;
+    image.interleave = AV_PixelInt;
+    image.width = uint64_t(strip.cols);
+    image.height = uint64_t(strip.rows);
+    image.bytesPerLine = uint64_t(strip.step[0]);
+    image.data = strip.data;
+    CAE_PCNDetector detector;
+    if (!CAE_PCNDetector::NetworksEmbedded()) state.SkipWithError("library built without the face networks");
+    detector.InitNetworks();
+    for (auto _ : state) {
+        detector.Detect(image, 0.5f);
+        benchmark::DoNotOptimize(image.faceCount);
+    }
+    image.data = nullptr;
+}
+BENCHMARK(BM_PcnDetectStrip)
+    ->Args({8000, 32})
+    ->Args({32, 8000})
+    ->Args({70000, 40})
+    ->Args({40, 70000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -15,3 +15,7 @@ constexpr int32_t kListLineInvalid = -152;
 // The output path names the source file itself: writing it would replace
 // the source, which the hot folder then deletes as enhanced.
 constexpr int32_t kOutputIsSource = -153;
+// The source is incomplete or corrupt (cut short, still being written):
+// enhancing it would give a damaged photo, moving it would take it from
+// under its writer.
+constexpr int32_t kSourceIncomplete = -154;

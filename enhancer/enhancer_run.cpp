@@ -5,12 +5,22 @@
 #include <vector>
 
 #include "enhancer_codes.h"
+#include "file_io.h"
 #include "image_enhancer.h"
 #include "image_list.h"
+#include "output_names.h"
 #include "result_file.h"
 #include "zarada_64.h"
 
+// The build says whether the library carries the face detector's networks;
+// without them no face is ever found, which the progress says once.
+#ifndef ZIRIDA_FACE_NETWORKS
+#define ZIRIDA_FACE_NETWORKS 1
+#endif
+
 namespace {
+
+constexpr bool kFaceNetworksBuiltIn = ZIRIDA_FACE_NETWORKS != 0;
 
 std::string Fixed(const char* format, double value) {
     char text[64];
@@ -49,16 +59,33 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     if (!enhancer->SettingsNote().empty()) progress << "warning: " << enhancer->SettingsNote() << "\n";
     progress.flush();
 
+    std::vector<std::string> listedOutputs;
+    for (const ImageListEntry& entry : entries)
+        if (entry.valid) listedOutputs.push_back(entry.output);
+    OutputNames outputNames(listedOutputs);
+    // A run that was killed may have left the hidden part of an output.
+    for (const std::string& output : listedOutputs)
+        for (const std::string& name : {output, WithJpegExtension(output), output + ".jpg"})
+            RemoveStaleTemporaryFiles(name);
+
     std::vector<ResultLine> lines;
     ResultSummary summary;
     double enhancedMegapixels = 0.0;
     const size_t count = entries.size();
+    bool noFaceNetworksSaid = false;
     for (size_t i = 0; i < count; ++i) {
         const ImageListEntry& entry = entries[i];
         ResultLine line;
         ImageOutcome outcome;
         if (entry.valid) {
-            outcome = enhancer->Enhance(entry.source, entry.output);
+            const std::string output = outputNames.Choose(entry.output);
+            if (output.empty()) {
+                outcome.code = kOutputNotWritten;
+                outcome.output = entry.output;
+                outcome.description = "no free name for the JPEG output of " + entry.output;
+            } else {
+                outcome = enhancer->Enhance(entry.source, output);
+            }
             line.source = entry.source;
             line.output = outcome.output;
         } else {
@@ -86,6 +113,10 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
                  << outcome.code << ") " << (entry.valid ? entry.source : entry.line);
         if (outcome.code == 0) progress << " -> " << outcome.output;
         progress << ": " << outcome.description;
+        if (outcome.code == 0 && !kFaceNetworksBuiltIn && !noFaceNetworksSaid) {
+            progress << ", no face networks in this build";
+            noFaceNetworksSaid = true;
+        }
         if (outcome.code == 0)
             progress << "; library " << Fixed("%.2f", outcome.librarySeconds) << " s, total "
                      << Fixed("%.2f", outcome.seconds) << " s";

@@ -20,5 +20,9 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsig
 // (the reason in `error`, the temporary file removed) on any failure.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error);
 
+// Removes the hidden temporary files WriteFileAtomically leaves beside
+// `path` when the process is killed before the rename; the number removed.
+int RemoveStaleTemporaryFiles(const std::string& path);
+
 // True when both paths name one existing file (the same device and inode).
 bool IsSameFile(const std::string& a, const std::string& b);

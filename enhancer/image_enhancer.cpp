@@ -9,6 +9,8 @@
 
 #include "enhancer_codes.h"
 #include "file_io.h"
+#include "output_names.h"
+#include "source_completeness.h"
 
 namespace {
 
@@ -52,13 +54,6 @@ std::string ExtensionOf(const std::string& path) {
     return Lower(path.substr(dot + 1));
 }
 
-std::string ReplaceExtension(const std::string& path, const std::string& extension) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (has ? path.substr(0, dot) : path) + "." + extension;
-}
-
 std::string Format(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -87,17 +82,45 @@ int32_t EncoderFormatFor(const std::string& path) {
     return AV_FormatUndefined;
 }
 
-std::string DescribeEnhancement(const AV_Image& img) {
+double MeanLevel(const AV_Image& img) {
+    const int bytes = img.ColorOrder == AV_Gray                                ? 1
+                      : (img.ColorOrder == AV_BGR || img.ColorOrder == AV_RGB) ? 3
+                                                                               : 0;
+    if (bytes == 0 || img.Interleave != AV_PixelInt || img.Data == nullptr || img.Width < 1 ||
+        img.Height < 1 || int64_t(img.BytesPerLine) < int64_t(img.Width) * bytes)
+        return -1.0;
+    const size_t rowBytes = size_t(img.Width) * size_t(bytes);
+    uint64_t sum = 0;
+    for (int32_t y = 0; y < img.Height; ++y) {
+        const unsigned char* row = img.Data + size_t(y) * size_t(img.BytesPerLine);
+        for (size_t x = 0; x < rowBytes; ++x) sum += row[x];
+    }
+    return double(sum) / (double(rowBytes) * double(img.Height));
+}
+
+std::string DescribeEnhancement(const AV_Image& img, double meanBefore) {
     std::string text;
     const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    const double meanAfter = MeanLevel(img);
     if (img.IeApplied != 0)
         add("enhanced: brightness " + Format("%.2f", img.BrightnessCorrStrength) + " colour " +
-            Format("%.2f", img.ColorCorrStrength) + " contrast " + Format("%.2f", img.ContrastCorrStrength));
+            Format("%.2f", img.ColorCorrStrength) + " contrast " + Format("%.2f", img.ContrastCorrStrength) +
+            (meanBefore >= 0.0 && meanAfter >= 0.0
+                 ? " (mean " + Format("%.1f", meanBefore) + " -> " + Format("%.1f", meanAfter) + ")"
+                 : ""));
     else
         add("no automatic enhancement");
     if (img.IsMonochrome != 0) add("monochrome");
     if (img.IsArtificial != 0) add("artificial");
-    if (img.FdApplied != 0) add("faces " + std::to_string(img.FaceCount));
+    if (img.FdApplied != 0) {
+        std::string faces = "faces " + std::to_string(img.FaceCount);
+        // The eye boxes of each face, centre points.
+        for (uint32_t k = 0; k < img.FaceCount && k < AV_MAX_FACES; ++k)
+            for (int32_t e = 0; e < img.Faces[k].EyeCount && e < 2; ++e)
+                faces += (e == 0 ? " eyes " : " ") + std::to_string(img.Faces[k].Eyes[e].x) + "," +
+                         std::to_string(img.Faces[k].Eyes[e].y);
+        add(faces);
+    }
     if (img.RerApplied != 0)
         add("red eyes " + std::to_string(img.RedEyeProcessedCount) + "/" + std::to_string(img.RedEyeCount));
     if (img.NrApplied != 0) add("noise reduction " + Format("%.2f", img.NoiseStrength));
@@ -187,7 +210,7 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
 
     int32_t format = EncoderFormatFor(output);
     if (format == AV_FormatUndefined) {
-        outcome.output = ReplaceExtension(output, "jpg");
+        outcome.output = WithJpegExtension(output);
         format = AV_FormatJPEG;
     }
     if (IsSameFile(source, outcome.output))
@@ -196,6 +219,8 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     std::vector<unsigned char> bytes;
     std::string error;
     if (!ReadWholeFile(source, kMaxSourceBytes, bytes, error)) return fail(kSourceUnreadable, error);
+    const std::string incomplete = IncompleteSourceReason(bytes.data(), bytes.size());
+    if (!incomplete.empty()) return fail(kSourceIncomplete, incomplete);
 
     OwnedImage src;
     AV_Image& img = *src.record;
@@ -254,10 +279,12 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
         result = &dst;
     }
 
+    // Measured before the library works on the source in place.
+    const double meanBefore = MeanLevel(img);
     code = roadrunnermickeygoofy(handle_, &img, result, &options);
     if (code != 0) return fail(code, LastError());
     outcome.librarySeconds = result->Seconds;
-    outcome.description = DescribeEnhancement(*result);
+    outcome.description = DescribeEnhancement(*result, meanBefore);
 
     unsigned char* encoded = nullptr;
     int32_t encodedSize = 0;

@@ -60,6 +60,13 @@ class CImageEnhancer {
 // AV_FormatUndefined when the library cannot write it.
 int32_t EncoderFormatFor(const std::string& path);
 
+// Mean of the colour bytes of a pixel-interleaved AV_BGR, AV_RGB or AV_Gray
+// record (padding at line ends left out): the mean level of its three
+// channels. -1 for any other layout or an empty record.
+double MeanLevel(const AV_Image& image);
+
 // "What the library did" for one enhanced record: steps applied with their
-// strengths, classification and size.
-std::string DescribeEnhancement(const AV_Image& image);
+// strengths, beside them the measured change of the mean level when
+// `meanBefore` (the source's MeanLevel) and the record's mean are both
+// known, classification and size.
+std::string DescribeEnhancement(const AV_Image& image, double meanBefore = -1.0);

@@ -4,8 +4,12 @@
 // no process holds it open for writing. The second half is tested with a
 // read lease: the kernel refuses one (EAGAIN) while any descriptor of the
 // file is open for writing, so a photo that is still being copied is never
-// taken, however slowly it grows. Where leases are not available (another
-// owner, a file system without them) the age test alone decides.
+// taken, however slowly it grows. Where the lease cannot tell (a file of
+// another owner, a file system without leases) the file must in addition
+// keep its size and last write over scans at least the idle time apart.
+//
+// Links are never followed: a symbolic link is reported as the link itself
+// (by its own time), and the jobs treat it as an unsupported file.
 #include "hotfolder/hot_folder.h"
 
 #include <dirent.h>
@@ -37,18 +41,44 @@ uint64_t NowFileTime() {
     return ToFileTime(now);
 }
 
-// False while some process has the file open for writing.
-bool NoWriter(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool free = true;
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+enum class Writers { None, Some, Unknown };
+
+// Whether some process has the file open for writing. A lease refused for
+// any reason but a writer (not the owner, no lease support) tells nothing.
+Writers WritersOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return Writers::Some;
+    Writers writers = Writers::None;
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
     } else if (errno == EAGAIN || errno == EBUSY) {
-        free = false;
+        writers = Writers::Some;
+    } else {
+        writers = Writers::Unknown;
     }
     ::close(fd);
-    return free;
+    return writers;
+}
+
+CWatchedFolder::EntryIdentity IdentityOf(const struct stat& st) {
+    CWatchedFolder::EntryIdentity id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<int64_t>(st.st_size);
+    id.modifiedSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    id.modifiedNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    return id;
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // True while another claimant (or this one) holds the lock file at path; a
@@ -114,6 +144,31 @@ CWatchedFolder::CWatchedFolder(CHotFolder* owner, CHotFolderCallback* callback, 
       batchMode_(batchMode),
       batchSize_(static_cast<uint32_t>(batchSize)) {}
 
+bool CWatchedFolder::EntryIdentity::operator==(const EntryIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modifiedSec == other.modifiedSec && modifiedNsec == other.modifiedNsec;
+}
+
+void CWatchedFolder::Forget(const std::string& name) {
+    std::lock_guard<std::mutex> guard(forgetLock_);
+    forgotten_.insert(name);
+}
+
+bool CWatchedFolder::Settled(const std::string& full, const std::string& name, const EntryIdentity& identity,
+                             std::map<std::string, Observation>& observed) {
+    const Writers writers = WritersOf(full);
+    if (writers == Writers::None) return true;
+    if (writers == Writers::Some) return false;
+    const int64_t nowMs = SteadyMs();
+    const auto before = observed_.find(name);
+    if (before == observed_.end() || before->second.identity != identity) {
+        observed[name] = {identity, nowMs};
+        return false;
+    }
+    observed[name] = before->second;
+    return nowMs - before->second.seenMs >= int64_t(idleSecs_) * 1000;
+}
+
 bool CWatchedFolder::ExamineFolder(const std::string& full, const std::string& name, uint64_t lastWrite,
                                    bool settled, std::vector<CFileInfo>& items) {
     const bool multi = owner_->MultiInstance();
@@ -133,8 +188,8 @@ bool CWatchedFolder::ExamineFolder(const std::string& full, const std::string& n
         }
         struct stat st {};
         const std::string triggerPath = full + "/" + found;
-        if (!found.empty() && ::stat(triggerPath.c_str(), &st) == 0 && now - ToFileTime(st.st_mtim) > idle &&
-            NoWriter(triggerPath)) {
+        if (!found.empty() && ::lstat(triggerPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            now - ToFileTime(st.st_mtim) > idle && WritersOf(triggerPath) != Writers::Some) {
             HotFolderLock lock = kNoLock;
             if (multi) lock = owner_->Lock(full);
             if (!multi || lock != kNoLock) {
@@ -180,8 +235,14 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         trace.Printf(TRACE_STATE, "No files found in hotfolder %s, error code=%i", path_.c_str(), errno);
         return false;
     }
+    {
+        std::lock_guard<std::mutex> guard(forgetLock_);
+        for (const std::string& name : forgotten_) reported_.erase(name);
+        forgotten_.clear();
+    }
     std::vector<CFileInfo> items;
-    std::set<std::string> seen;
+    std::map<std::string, EntryIdentity> seen;
+    std::map<std::string, Observation> observed;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -189,45 +250,58 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         if (multi && name.find(".lock") != std::string::npos) continue;
         const std::string full = base + "/" + name;
         struct stat st {};
-        const bool known = ::stat(full.c_str(), &st) == 0;
+        // Never through a link: a link is an entry of its own.
+        const bool known = ::lstat(full.c_str(), &st) == 0;
         const uint64_t lastWrite = known ? ToFileTime(st.st_mtim) : 0;
         const bool settled = now - lastWrite > idle;
         if (known && S_ISDIR(st.st_mode)) {
             if (reported_.count(name) != 0) {
-                seen.insert(name);
+                seen[name] = EntryIdentity();
                 continue;
             }
             const bool lockTried = !trigger_.empty() || !busyMarker_.empty();
-            if (ExamineFolder(full, name, lastWrite, settled, items)) seen.insert(name);
+            if (ExamineFolder(full, name, lastWrite, settled, items)) seen[name] = EntryIdentity();
             if (multi && lockTried && owner_->FreeLocks() <= 0) break;
             continue;
         }
         const bool candidate =
             extension.empty() || ::strcasecmp(Extension(name).c_str(), extension.c_str()) == 0;
-        if (reported_.count(name) != 0) {
-            seen.insert(name);
-            continue;
+        const EntryIdentity identity = known ? IdentityOf(st) : EntryIdentity();
+        const auto reported = reported_.find(name);
+        if (reported != reported_.end()) {
+            if (!known || reported->second == identity) {
+                seen.insert(*reported);
+                continue;
+            }
+            // Replaced or rewritten since it was reported: a new file, which
+            // settles like any other.
+            trace.Printf(TRACE_STATE, "%s changed since it was reported, examined again", full.c_str());
         }
-        if (!candidate || !known || !S_ISREG(st.st_mode) || !settled || st.st_size <= 0 || !NoWriter(full))
+        if (!candidate || !known || !settled) continue;
+        const bool link = S_ISLNK(st.st_mode);
+        if (!link && (!S_ISREG(st.st_mode) || st.st_size <= 0 || !Settled(full, name, identity, observed)))
             continue;
         HotFolderLock lock = kNoLock;
         if (multi) {
             lock = owner_->Lock(full);
             // The claim may come after another claimant finished the file.
-            if (lock != kNoLock && ::access(full.c_str(), F_OK) != 0) {
+            struct stat still {};
+            if (lock != kNoLock && ::lstat(full.c_str(), &still) != 0) {
                 owner_->Unlock(lock);
                 lock = kNoLock;
             }
         }
         if (!multi || lock != kNoLock) {
             items.push_back({full, std::string(), false, lock, lastWrite});
-            seen.insert(name);
+            seen[name] = identity;
+            observed.erase(name);
         }
         if (multi && owner_->FreeLocks() <= 0) break;
     }
     ::closedir(dir);
     std::stable_sort(items.begin(), items.end(), FileInfoBefore);
     reported_ = std::move(seen);
+    observed_ = std::move(observed);
     Report(items);
     return !items.empty();
 }
@@ -393,6 +467,20 @@ void CHotFolder::ThreadBody(int32_t periodMs) {
         guard.unlock();
         ScanAll();
         guard.lock();
+    }
+}
+
+void CHotFolder::Forget(const std::string& itemPath) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto trimmed = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        return path;
+    };
+    const std::string item = trimmed(itemPath);
+    const size_t slash = item.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : item.substr(0, slash);
+    for (const auto& watched : folders_) {
+        if (trimmed(RegisteredDirectory(watched->Path())) == folder) watched->Forget(NameOf(item));
     }
 }
 

@@ -76,7 +76,29 @@ class CWatchedFolder {
     const std::string& Path() const { return path_; }
     CHotFolderCallback* Callback() const { return callback_; }
 
+    // What a file was when it was seen: a reported name whose file changed
+    // (replaced, rewritten) counts as new, and a file whose writers the lease
+    // cannot tell must keep it over two scans the idle time apart.
+    struct EntryIdentity {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modifiedSec = 0, modifiedNsec = 0;
+        bool operator==(const EntryIdentity& other) const;
+        bool operator!=(const EntryIdentity& other) const { return !(*this == other); }
+    };
+    struct Observation {
+        EntryIdentity identity;
+        int64_t seenMs = 0;  // monotonic
+    };
+
+    // Names given to Forget are offered again by the next scan.
+    void Forget(const std::string& name);
+
   private:
+    // False while the file may still be written: the lease test found a
+    // writer, or could not tell and the file has not stayed unchanged over
+    // scans at least the idle time apart.
+    bool Settled(const std::string& full, const std::string& name, const EntryIdentity& identity,
+                 std::map<std::string, Observation>& observed);
     bool ExamineFolder(const std::string& full, const std::string& name, uint64_t lastWrite, bool settled,
                        std::vector<CFileInfo>& items);
     void Report(std::vector<CFileInfo>& items);
@@ -89,8 +111,13 @@ class CWatchedFolder {
     int32_t idleSecs_;
     bool batchMode_;
     uint32_t batchSize_;
-    // Names (not paths) reported and still present at the last scan.
-    std::set<std::string> reported_;
+    // Names (not paths) reported and still present at the last scan, with
+    // the file's identity when it was reported (sub-folders: an empty one).
+    std::map<std::string, EntryIdentity> reported_;
+    // Files the lease test could not decide on, as last seen.
+    std::map<std::string, Observation> observed_;
+    std::mutex forgetLock_;
+    std::set<std::string> forgotten_;
 };
 
 class CHotFolder {
@@ -119,6 +146,10 @@ class CHotFolder {
     // One scan of every watched folder in registration order, on the
     // caller's thread; refused (false) while the polling thread runs.
     bool ScanOnce();
+
+    // The next scan of the watched folder holding itemPath offers that item
+    // again though it was reported before (its job failed and it stays).
+    void Forget(const std::string& itemPath);
 
     HotFolderLock Lock(const std::string& itemPath);
     void Unlock(HotFolderLock handle);

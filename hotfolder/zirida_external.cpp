@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "hotfolder/execute.h"
+#include "hotfolder/move_entry.h"
 #include "platform/files/file_services.h"
 #include "platform/files/move_file.h"
 #include "platform/guid/guid.h"
@@ -158,7 +159,9 @@ void CZiridaExternal::ReportImageCount() {
 
 bool CZiridaExternal::IsSupported(const std::string& fileName) const {
     std::string extension = GetExtension(fileName);
-    if (extension.empty() || Settings() == nullptr) return false;
+    if (Settings() == nullptr) return false;
+    // A name without extension may be any image: the enhancer decides.
+    if (extension.empty()) return true;
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::stringstream types(Settings()->fileTypes);
@@ -216,8 +219,10 @@ bool CZiridaExternal::CopyTree(const std::string& source, const std::string& tar
             if (recursive && !CopyTree(from, to, recursive, copyAll, copyUnsupported)) complete = false;
             continue;
         }
-        if (!copyAll && (IsSupported(name) || !copyUnsupported)) continue;
-        const int error = platform::CopyFile(from, to, true);
+        // A link counts as unsupported and is copied as the link.
+        const bool link = it->is_symlink(typeError);
+        if (!copyAll && ((IsSupported(name) && !link) || !copyUnsupported)) continue;
+        const int error = CopyEntry(from, to);
         if (error != 0) {
             if (firstFileError_ == 0) firstFileError_ = error;
             ReportError(Format("cannot copy file '%s' to '%s', error = %i", from.c_str(), to.c_str(), error));
@@ -269,7 +274,7 @@ void CZiridaExternal::CollectImages(const std::string& folder, std::vector<std::
         std::error_code typeError;
         if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
             CollectImages(folder + "/" + name, images);
-        } else if (IsSupported(name)) {
+        } else if (IsSupported(name) && !it->is_symlink(typeError)) {
             images.push_back(folder + "/" + name);
         }
     }

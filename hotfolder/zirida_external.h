@@ -48,7 +48,7 @@ class CZiridaExternal : public CExecJob {
 
     // The extension of the name, lower-cased, is one of the comma-separated
     // file types (blanks around an entry do not count). A name without
-    // extension is not supported.
+    // extension is supported: the enhancer decides what it is.
     bool IsSupported(const std::string& fileName) const;
     static std::string GetFileName(const std::string& path);
     // Without the leading dot; empty when the name has none.

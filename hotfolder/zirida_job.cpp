@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "hotfolder/execute.h"
+#include "hotfolder/move_entry.h"
 #include "platform/files/move_file.h"
 #include "platform/guid/guid.h"
 
@@ -67,7 +68,7 @@ bool CZiridaJob::WriteImageList(const std::vector<std::string>& images, int& err
         const std::string prefix = image == source ? source : source + "/";
         const std::string replacement = image == source ? destination : destination + "/";
         text += image + "|" + ReplaceLeadingPrefix(image, prefix, replacement) + "\n";
-        listed_.insert(image);
+        listed_[image] = IdentityOf(image);
     }
     std::FILE* file = std::fopen(ListPath().c_str(), "wb");
     if (file == nullptr) {
@@ -103,7 +104,8 @@ bool CZiridaJob::Run() {
         std::vector<std::string> kept;
         for (const std::string& file : s->files) {
             const std::string target = Trimmed(s->destination) + "/" + GetFileName(file);
-            if (IsSupported(GetFileName(file))) {
+            // A link is never enhanced: that would read what it points to.
+            if (IsSupported(GetFileName(file)) && !IsSymbolicLink(file)) {
                 Tracef(TRACE_VERBOSE, "enhancing file %s writing results to %s", file.c_str(),
                        target.c_str());
                 kept.push_back(file);
@@ -114,7 +116,7 @@ bool CZiridaJob::Run() {
                 ReportInfo("Moving unsupported file unprocessed \"" + file + "\" ");
                 Tracef(TRACE_VERBOSE, "ignoring file %s and moving unprocessed to %s", file.c_str(),
                        target.c_str());
-                error = platform::MoveFile(file, target, s->overwriteDestination);
+                error = MoveEntry(file, target, s->overwriteDestination);
             } else if (s->unsupportedHandling == 1) {
                 ReportInfo("Deleting unsupported file \"" + file + "\" ");
                 Tracef(TRACE_VERBOSE, "Deleting unsupported file %s", file.c_str());

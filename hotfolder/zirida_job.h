@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -48,6 +49,13 @@ class CZiridaJob : public CZiridaExternal {
     // Runs the image enhancer with "-v" and reads the version from its output.
     EnhancerVersion GetEnhancerVersion();
 
+    // Sources of this job that stayed for a cause outside themselves (the
+    // enhancer failed or gave no result, an output or a move could not be
+    // written, a source not deleted): the watcher is to offer them again.
+    // Sources kept for what they are (unreadable, incomplete, changed) are
+    // not among them; a change of the file makes the watcher offer it anew.
+    const std::vector<std::string>& SourcesToOfferAgain() const { return offerAgain_; }
+
     // What the child processes wrote since the last discard.
     std::string OutputText() const;
     std::string ListPath() const;
@@ -59,10 +67,27 @@ class CZiridaJob : public CZiridaExternal {
     // Runs the enhancer in the form the file types ask for.
     void RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile);
 
+    // What a source was when the job listed it. A source is deleted or moved
+    // at the end only while it is still that file: one put in its place
+    // during the job (moved over it, rewritten) stays for the next scan.
+    struct SourceIdentity {
+        bool known = false;
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modifiedSec = 0, modifiedNsec = 0;
+        bool operator==(const SourceIdentity& other) const;
+    };
+    static SourceIdentity IdentityOf(const std::string& path);
+    // True when the source is still the file the job listed; otherwise the
+    // fact is logged.
+    bool StillListedFile(const std::string& source);
+
     mutable std::mutex processLock_;
     bool discardOutput_ = false;
     std::string outputText_;
-    // Sources written to the image list; the result file is trusted for these
-    // only, and for each once.
-    std::set<std::string> listed_;
+    // Sources written to the image list, with their identity at that time;
+    // the result file is trusted for these only, and for each once.
+    std::map<std::string, SourceIdentity> listed_;
+    std::vector<std::string> offerAgain_;
+    // Every listed source still present joins offerAgain_.
+    void OfferListedAgain();
 };

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "enhancer/enhancer_codes.h"
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/execute.h"
+#include "hotfolder/move_entry.h"
 #include "hotfolder/zirida_job.h"
 #include "platform/files/move_file.h"
 
@@ -43,6 +45,32 @@ bool OutputExists(const std::string& output, const std::string& source) {
 
 }  // namespace
 
+bool CZiridaJob::SourceIdentity::operator==(const SourceIdentity& other) const {
+    return known == other.known && device == other.device && inode == other.inode && size == other.size &&
+           modifiedSec == other.modifiedSec && modifiedNsec == other.modifiedNsec;
+}
+
+CZiridaJob::SourceIdentity CZiridaJob::IdentityOf(const std::string& path) {
+    SourceIdentity id;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return id;
+    id.known = true;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<int64_t>(st.st_size);
+    id.modifiedSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    id.modifiedNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    return id;
+}
+
+bool CZiridaJob::StillListedFile(const std::string& source) {
+    const auto it = listed_.find(source);
+    if (it != listed_.end() && it->second.known && IdentityOf(source) == it->second) return true;
+    ReportError("Source file " + source +
+                " was replaced or changed during the job; it stays in place for the next scan");
+    return false;
+}
+
 bool CZiridaJob::Finalize() {
     CJobSettings* s = Settings();
     if (s == nullptr) return CZiridaExternal::Finalize();
@@ -56,14 +84,24 @@ bool CZiridaJob::Finalize() {
     return CZiridaExternal::Finalize();
 }
 
+void CZiridaJob::OfferListedAgain() {
+    for (const auto& [source, identity] : listed_) {
+        if (IdentityOf(source).known) offerAgain_.push_back(source);
+    }
+}
+
 int CZiridaJob::ReadResults() {
     CJobSettings* s = Settings();
     if (s->listId.empty()) return -1;
     const std::string path = ResultPath();
     EnhancementResults results;
-    if (!ReadEnhancementResults(path, results)) return -1;
+    if (!ReadEnhancementResults(path, results)) {
+        OfferListedAgain();
+        return -1;
+    }
     if (!results.complete) {
         ReportError("invalid enhancement result file " + path);
+        OfferListedAgain();
         return -1;
     }
     const std::string source = Trimmed(s->source);
@@ -86,12 +124,17 @@ int CZiridaJob::ReadResults() {
             continue;
         }
         handledSources.insert(line.source);
+        if (line.code > -150 && !StillListedFile(line.source)) {
+            failed = true;
+            continue;
+        }
         if (line.code == 0 && OutputExists(line.output, line.source)) {
             Tracef(TRACE_VERBOSE, "deleting source file %s after enhancement", line.source.c_str());
             if (std::remove(line.source.c_str()) != 0) {
                 std::snprintf(text, sizeof text, "Error deleting Source file %s, error = %i",
                               line.source.c_str(), errno);
                 ReportError(text);
+                offerAgain_.push_back(line.source);
             } else {
                 ++counted;
             }
@@ -105,17 +148,20 @@ int CZiridaJob::ReadResults() {
             ReportError(text);
         }
         if (line.code < -149) {
+            // An output that could not be written is the destination's fault.
+            if (line.code == kOutputNotWritten) offerAgain_.push_back(line.source);
             failed = true;
             continue;
         }
         const std::string prefix = line.source == source ? source : source + "/";
         const std::string replacement = line.source == source ? destination : destination + "/";
         const std::string target = ReplaceLeadingPrefix(line.source, prefix, replacement);
-        const int error = platform::MoveFile(line.source, target, true);
+        const int error = MoveEntry(line.source, target, true);
         if (error != 0) {
             std::snprintf(text, sizeof text, "Cannot move unprocessed file '%s' to '%s', error = %i",
                           line.source.c_str(), target.c_str(), error);
             ReportError(text);
+            offerAgain_.push_back(line.source);
             failed = true;
         } else {
             ++counted;

@@ -263,6 +263,188 @@ TEST_F(EnhancerProgramTest, VersionAnswersTheHotFolderQuery) {
     EXPECT_EQ(version.find("GPU"), std::string::npos);
 }
 
+struct NamingRow {
+    const char* name;
+    std::vector<std::string> sources;   // copies of the sample, in list order
+    std::vector<std::string> existing;  // files in the destination before the run
+    std::vector<std::string> outputs;   // reported output of each line, in list order
+};
+
+class OutputNamingTest : public EnhancerProgramTest, public ::testing::WithParamInterface<NamingRow> {};
+
+// A source without an encoder for its extension never shares an output with
+// another line or replaces a file the run did not write: each line gets its
+// own output, reported in its result line.
+TEST_P(OutputNamingTest, EverySourceHasItsOwnOutput) {
+    const NamingRow& row = GetParam();
+    fs::create_directories(dir_ / "out");
+    for (const std::string& name : row.existing) std::ofstream(Out(name)) << "not this run's";
+    std::vector<std::string> lines;
+    for (const std::string& name : row.sources) {
+        const std::string source = (dir_ / name).string();
+        fs::copy_file(ZIRIDA_SAMPLE_PHOTO, source);
+        lines.push_back(source + "|" + Out(name));
+    }
+    ASSERT_EQ(RunList(lines), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), row.sources.size());
+    for (size_t i = 0; i < row.sources.size(); ++i) {
+        SCOPED_TRACE(row.sources[i]);
+        EXPECT_EQ(r.lines[i].code, 0) << output_;
+        EXPECT_EQ(r.lines[i].output, Out(row.outputs[i]));
+        EXPECT_TRUE(DecodeFile(Out(row.outputs[i])).ok);
+    }
+    for (const std::string& name : row.existing) EXPECT_EQ(ReadAll(Out(name)), "not this run's") << name;
+}
+
+const NamingRow kNamingRows[] = {
+    {"RawBeforeJpeg", {"Holiday.cr2", "Holiday.jpg"}, {}, {"Holiday.cr2.jpg", "Holiday.jpg"}},
+    {"JpegBeforeRaw", {"Holiday.jpg", "Holiday.cr2"}, {}, {"Holiday.jpg", "Holiday.cr2.jpg"}},
+    {"TwoRawsOfOneName", {"Holiday.cr2", "Holiday.nef"}, {}, {"Holiday.jpg", "Holiday.nef.jpg"}},
+    {"ExistingFileKept", {"Holiday.cr2"}, {"Holiday.jpg"}, {"Holiday.cr2.jpg"}},
+    {"CounterAfterBothNames", {"Holiday.cr2"}, {"Holiday.jpg", "Holiday.cr2.jpg"}, {"Holiday.cr2-2.jpg"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutputNamingTest, ::testing::ValuesIn(kNamingRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed while writing leaves the hidden part of an output; the next
+// run over that output removes it, and nothing of other names.
+TEST_F(EnhancerProgramTest, StalePartsOfTheListedOutputsAreRemoved) {
+    fs::create_directories(dir_ / "out");
+    const std::vector<std::string> stale = {Out(".photo.png.part-Ab12Cd"), Out(".photo.jpg.part-x9Y8z7")};
+    const std::vector<std::string> kept = {Out(".other.png.part-Ab12Cd"), Out(".photo.png.part-toolong1"),
+                                           Out("photo.png.part-Ab12Cd")};
+    for (const std::string& p : stale) std::ofstream(p) << "half";
+    for (const std::string& p : kept) std::ofstream(p) << "not ours";
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("photo.png")}), 0) << output_;
+    EXPECT_EQ(Results().lines.at(0).code, 0);
+    for (const std::string& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const std::string& p : kept) EXPECT_EQ(ReadAll(p), "not ours") << p;
+}
+
+struct DamageRow {
+    const char* name;
+    const char* extension;
+    // Applied to the bytes of a complete file of that format.
+    void (*damage)(std::string& bytes);
+    bool incomplete;
+};
+
+class IncompleteSourceTest : public EnhancerProgramTest, public ::testing::WithParamInterface<DamageRow> {};
+
+// A source cut short (an upload still going on) or with corrupt data is
+// never enhanced, nor moved: its code tells the hot folder to leave it.
+TEST_P(IncompleteSourceTest, IsRefusedWithACodeThatKeepsIt) {
+    const DamageRow& row = GetParam();
+    const std::string full = Out(std::string("full.") + row.extension);
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + full}), 0) << output_;
+    ASSERT_EQ(Results().lines.at(0).code, 0) << output_;
+    std::string bytes = ReadAll(full);
+    row.damage(bytes);
+    const std::string source = (dir_ / (std::string("damaged.") + row.extension)).string();
+    std::ofstream(source, std::ios::binary) << bytes;
+
+    const std::string output = Out(std::string("damaged.") + row.extension);
+    ASSERT_EQ(RunList({source + "|" + output}), 0) << output_;
+    const int code = Results().lines.at(0).code;
+    if (row.incomplete) {
+        EXPECT_EQ(code, kSourceIncomplete) << output_;
+        EXPECT_LT(code, -149);
+        EXPECT_NE(output_.find("(code " + std::to_string(kSourceIncomplete) + ") " + source + ": "),
+                  std::string::npos)
+            << output_;
+        EXPECT_FALSE(fs::exists(output));
+    } else {
+        EXPECT_NE(code, kSourceIncomplete) << output_;
+    }
+}
+
+const DamageRow kDamageRows[] = {
+    {"CompleteJpeg", "jpg", [](std::string&) {}, false},
+    {"JpegCutToAQuarter", "jpg", [](std::string& b) { b.resize(b.size() / 4); }, true},
+    {"JpegCutInsideItsHeader", "jpg", [](std::string& b) { b.resize(300); }, true},
+    {"JpegMarkerInsideItsData", "jpg",
+     [](std::string& b) {
+         b[b.size() / 2] = '\xFF';
+         b[b.size() / 2 + 1] = '\xD9';
+     },
+     true},
+    {"CompletePng", "png", [](std::string&) {}, false},
+    {"PngCutInHalf", "png", [](std::string& b) { b.resize(b.size() / 2); }, true},
+    {"PngWithoutItsEndChunk", "png", [](std::string& b) { b.resize(b.size() - 12); }, true},
+    {"CompleteTiff", "tif", [](std::string&) {}, false},
+    {"TiffCutInHalf", "tif", [](std::string& b) { b.resize(b.size() / 2); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, IncompleteSourceTest, ::testing::ValuesIn(kDamageRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A small uncompressed RGB TIFF whose directory comes first, with its rows
+// in two strips after it: cut short, it still opens but misses rows.
+std::string TiffWithDirectoryFirst() {
+    constexpr uint32_t kSide = 16, kRowsPerStrip = 8, kStripBytes = kSide * kRowsPerStrip * 3;
+    std::string b("II*\0", 4);
+    const auto u16 = [&b](uint32_t v) {
+        b += char(v & 0xFF);
+        b += char((v >> 8) & 0xFF);
+    };
+    const auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    u32(8);
+    constexpr uint32_t kEntries = 9;
+    const uint32_t extra = 8 + 2 + kEntries * 12 + 4;  // bits per sample, strip offsets, strip sizes
+    const uint32_t data = extra + 6 + 8 + 8;
+    u16(kEntries);
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    entry(256, 3, 1, kSide);
+    entry(257, 3, 1, kSide);
+    entry(258, 3, 3, extra);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 2, extra + 6);
+    entry(277, 3, 1, 3);
+    entry(278, 3, 1, kRowsPerStrip);
+    entry(279, 4, 2, extra + 14);
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    u32(data);
+    u32(data + kStripBytes);
+    u32(kStripBytes);
+    u32(kStripBytes);
+    for (uint32_t i = 0; i < 2 * kStripBytes; ++i) b += char((i * 7) & 0xFF);
+    return b;
+}
+
+TEST_F(EnhancerProgramTest, TiffMissingTheRowsOfItsLastStripIsRefused) {
+    const std::string whole = TiffWithDirectoryFirst();
+    const std::string complete = (dir_ / "complete.tif").string();
+    const std::string cut = (dir_ / "cut.tif").string();
+    std::ofstream(complete, std::ios::binary) << whole;
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() - 100);
+    ASSERT_EQ(RunList({complete + "|" + Out("complete.tif"), cut + "|" + Out("cut.tif")}), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0].code, 0) << output_;
+    EXPECT_EQ(r.lines[1].code, kSourceIncomplete) << output_;
+    EXPECT_NE(output_.find("strip: rows are missing"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(Out("cut.tif")));
+}
+
 struct ExitRow {
     const char* name;
     std::vector<std::string> args;  // "@" stands for the test's folder

@@ -32,6 +32,14 @@ std::tm LocalNow() {
     return local;
 }
 
+// The folder of a definition's hot folder: a "folder/*.jpg" pattern is not
+// part of the path its files lie in.
+std::string SourceFolder(const std::u16string& hotfolder) {
+    std::string path = U(hotfolder);
+    if (path.find('*') != std::string::npos) path.erase(std::min(path.size(), path.rfind('/')));
+    return path;
+}
+
 }  // namespace
 
 void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event) {
@@ -62,8 +70,8 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
         queued_ += static_cast<uint32_t>(event->paths.size());
         if (executor_ != nullptr) {
             auto settings = std::make_unique<CJobSettings>(
-                false, U(d.hotfolder), U(d.destination), U(d.source_trigger), Lower(U(d.datatype)), "",
-                U(d.parameters), d.handle_unsupported, "", "", true);
+                false, SourceFolder(d.hotfolder), U(d.destination), U(d.source_trigger), Lower(U(d.datatype)),
+                "", U(d.parameters), d.handle_unsupported, "", "", true);
             settings->files = event->paths;
             settings->fileLockHandles = event->locks;
             const std::string name = std::to_string(static_cast<long>(std::clock())) + "-" +
@@ -97,6 +105,7 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
                     }
                 }
             }
+            if (auto* job = dynamic_cast<CZiridaJob*>(event->job)) OfferAgain(*job);
             if (executor_ != nullptr && event->job != nullptr) executor_->ReleaseJob(event->job);
             break;
         }
@@ -113,6 +122,22 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
             break;
     }
     ShowCounters();
+}
+
+void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
+    const std::vector<std::string>& sources = job.SourcesToOfferAgain();
+    const CJobSettings* s = job.Settings();
+    if (sources.empty() || s == nullptr || watcher_ == nullptr) return;
+    if (s->folderMode) {
+        watcher_->Forget(s->source);
+    } else {
+        for (const std::string& source : sources) watcher_->Forget(source);
+    }
+    Log(QStringLiteral(
+            "%1 source(s) of job \"%2\" stay after a failure and are offered again by the next scan")
+            .arg(sources.size())
+            .arg(QString::fromStdString(job.GetName())),
+        kLogMessage);
 }
 
 void CSorvaneDlg::Log(const QString& text, uint32_t level) {

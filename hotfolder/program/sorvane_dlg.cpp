@@ -19,7 +19,9 @@
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/program/about_dlg.h"
@@ -344,9 +346,15 @@ void CSorvaneDlg::OnStopAfterErrorClicked() {
     if (executor_ != nullptr) executor_->SetStopAfterError(settings_.stopAfterError != 0);
 }
 
-bool CSorvaneDlg::TestFolderWritable(const QString& folder) {
-    const std::string path = (folder + QStringLiteral("/test.tmp")).toStdString();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
+    // A wildcard definition ("folder/*.jpg") is tested on its folder.
+    QString folder = definitionPath;
+    if (folder.contains(QLatin1Char('*')))
+        folder.truncate(std::max(0, int(folder.lastIndexOf(QLatin1Char('/')))));
+    // A name of its own, created exclusively: the test never meets, let alone
+    // deletes, a file somebody else put there. Empty, so no watcher takes it.
+    std::string path = (folder + QStringLiteral("/.writable-test-XXXXXX")).toStdString();
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) {
         Log(QStringLiteral("error writing to folder %1, error = %2").arg(folder).arg(errno), kLogError);
         return false;

@@ -25,6 +25,8 @@
 #include "hotfolder/sorvane_settings.h"
 #include "trace_qvt.h"
 
+class CZiridaJob;
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -103,7 +105,10 @@ class CSorvaneDlg : public QDialog {
     void SetExpertMode(bool expert);
     void ShowAbout();
     void ForegroundAndShow();
-    bool TestFolderWritable(const QString& folder);
+    bool TestFolderWritable(const QString& definitionPath);
+    // After a job's end: the sources it left for a passing cause are offered
+    // again by the watcher's next scan, with one log line.
+    void OfferAgain(const CZiridaJob& job);
     void SaveConfiguration();
     void FillItem(QTreeWidgetItem* item, const HotfolderDefinition& definition);
     DefineHotfolderValues ValuesOf(const HotfolderDefinition& definition) const;

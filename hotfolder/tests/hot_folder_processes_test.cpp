@@ -1,5 +1,7 @@
 // Two watcher processes on one folder: each file is claimed by exactly one
 // of them, and when one is killed the other takes its stale claims over.
+#include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -80,6 +82,65 @@ TEST(HotFolderProcessesTest, EachFileClaimedOnceAndStaleClaimsTakenOver) {
     std::map<std::string, int> byB;
     for (const auto& l : Lines(outB)) ++byB[l];
     EXPECT_EQ(byB.size(), 10u);
+}
+
+// Where the lease cannot tell whether somebody writes a file (the watcher is
+// not its owner and has no right to lease it), the file is taken only after
+// it kept its size and time over scans the idle time apart: an upload that
+// goes on between scans is never taken, however old its last write looks.
+TEST(HotFolderProcessesTest, UploadOfAnotherOwnerIsTakenOnlyOnceItStaysUnchanged) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the watcher as another user (nobody)";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    ScratchFolder dir("hf_owner");
+    ScratchFolder out("hf_owner_out");
+    ::chmod(dir.Path().c_str(), 0777);
+    ::chmod(out.Path().c_str(), 0777);
+    const std::string upload = dir.At("upload.jpg");
+    const int writer = ::open(upload.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "part", 4), 4);
+    ScratchFolder::Age(upload, 3600);
+
+    const std::string reports = out.At("reports.txt");
+    const std::string scans = out.At("scans.txt");
+    std::vector<std::string> args = {"/usr/bin/setpriv",
+                                     "--reuid=" + std::to_string(nobody->pw_uid),
+                                     "--regid=" + std::to_string(nobody->pw_gid),
+                                     "--clear-groups",
+                                     HOT_FOLDER_WATCH_HELPER,
+                                     dir.Path(),
+                                     reports,
+                                     "5",
+                                     scans};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t helper = -1;
+    ASSERT_EQ(::posix_spawn(&helper, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const auto scanCount = [&] { return Lines(scans).size(); };
+    const auto waitForScans = [&](size_t count) {
+        for (int i = 0; i < 3000 && scanCount() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return scanCount() >= count;
+    };
+    if (!waitForScans(1)) {
+        Kill(helper, SIGKILL);
+        ::close(writer);
+        GTEST_SKIP() << "the watcher could not be run as nobody";
+    }
+    // The uploader goes on between scans; two whole scans see each state.
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(waitForScans(scanCount() + 2));
+        EXPECT_TRUE(Lines(reports).empty()) << "taken in round " << round;
+        ASSERT_EQ(::write(writer, "more", 4), 4);
+        ScratchFolder::Age(upload, 3600);
+    }
+    ::close(writer);
+    for (int i = 0; i < 3000 && Lines(reports).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Kill(helper, SIGKILL);
+    EXPECT_EQ(Lines(reports), std::vector<std::string>({upload}));
 }
 
 }  // namespace

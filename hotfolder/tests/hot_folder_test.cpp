@@ -61,6 +61,87 @@ TEST(HotFolderTest, EmptyOrOpenFileWaitsUntilClosedWithContent) {
     EXPECT_EQ(cb.calls, Calls({"file slow.jpg last"}));
 }
 
+struct ChangeRow {
+    const char* name;
+    // Done to the reported file before the next scan.
+    void (*change)(const ScratchFolder& dir, const std::string& path, CHotFolder& watcher);
+    bool reportedAgain;
+};
+
+class HotFolderChangeTest : public ::testing::TestWithParam<ChangeRow> {};
+
+// A reported file is reported again when it is no longer the file that was
+// reported, or when its job handed it back; otherwise never.
+TEST_P(HotFolderChangeTest, ReportsAgainOnlyWhatChanged) {
+    ScratchFolder dir("hf_change");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 60, "", false, 16, ""));
+    const std::string file = dir.File("a.jpg", "first", 3600);
+    watcher.ScanOnce();
+    ASSERT_EQ(cb.calls, Calls({"file a.jpg last"}));
+    GetParam().change(dir, file, watcher);
+    watcher.ScanOnce();
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls.size(), GetParam().reportedAgain ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HotFolderChangeTest,
+    ::testing::Values(ChangeRow{"Unchanged", [](const ScratchFolder&, const std::string&, CHotFolder&) {},
+                                false},
+                      ChangeRow{"ReplacedByAnotherFile",
+                                [](const ScratchFolder& dir, const std::string& path, CHotFolder&) {
+                                    const std::string other = dir.File("other.tmp", "first", 3600);
+                                    std::filesystem::rename(other, path);
+                                },
+                                true},
+                      ChangeRow{"Rewritten",
+                                [](const ScratchFolder&, const std::string& path, CHotFolder&) {
+                                    std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+                                    ScratchFolder::Age(path, 3600);
+                                },
+                                true},
+                      ChangeRow{"Forgotten",
+                                [](const ScratchFolder&, const std::string& path, CHotFolder& watcher) {
+                                    watcher.Forget(path);
+                                },
+                                true},
+                      ChangeRow{"OtherNameForgotten",
+                                [](const ScratchFolder& dir, const std::string&, CHotFolder& watcher) {
+                                    watcher.Forget(dir.At("b.jpg"));
+                                },
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Links are never followed: a link to a file or a folder outside is
+// reported as the link itself, a file, whatever it points to.
+TEST(HotFolderTest, LinksAreReportedAsTheLinksThemselves) {
+    ScratchFolder dir("hf_links");
+    ScratchFolder outside("hf_links_outside");
+    const std::string target = outside.File("secret.jpg", "secret", 3600);
+    const std::string folder = outside.Folder("photos", 3600);
+    outside.File("photos/x.jpg", "x", 3600);
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 1, "", false, 16, "*.busy"));
+    const std::string fileLink = dir.At("link.jpg");
+    const std::string folderLink = dir.At("album");
+    ASSERT_EQ(::symlink(target.c_str(), fileLink.c_str()), 0);
+    ASSERT_EQ(::symlink(folder.c_str(), folderLink.c_str()), 0);
+    // A link's own time decides whether it has settled; one time for both
+    // puts them in name order.
+    timespec times[2]{};
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    for (const std::string& link : {fileLink, folderLink})
+        ASSERT_EQ(::utimensat(AT_FDCWD, link.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file album", "file link.jpg last"}));
+}
+
 TEST(HotFolderTest, PatternFiltersFilesByExtensionInAnyCase) {
     ScratchFolder dir("hf_pattern");
     CHotFolder watcher(false, 0);

@@ -47,4 +47,29 @@ TEST_F(JobFixture, ThreePhotosThroughTheEnhancer) {
     EXPECT_TRUE(job->Settings()->runResult);
 }
 
+// A camera-raw file and a JPEG of one name: the enhancer gives each its own
+// output, so both sources are deleted with both photos kept.
+TEST_F(JobFixture, RawAndJpegOfOneNameKeepBothPhotos) {
+    const std::string shared = testing_support::SharedDir();
+    const fs::path photo = fs::path(shared) / "testdata" / "photos" / "path-forest.jpg";
+    if (shared.empty() || !fs::exists(photo)) GTEST_SKIP() << "shared test photos not found";
+    environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    environment.ziridaExe = "ZiridaCommandline";
+    environment.enhancerTimeoutMsPerImage = 300000;
+    executor->SetJobEnvironment(environment);
+    std::vector<std::string> sources;
+    for (const char* name : {"Holiday.cr2", "Holiday.jpg"}) {
+        sources.push_back(hot + "/" + name);
+        fs::copy_file(photo, sources.back());
+    }
+    auto job = FileJob(sources, "jpg,cr2");
+    job->Execute(0, 0, nullptr);
+
+    EXPECT_EQ(EventTexts(5), "");
+    for (const std::string& s : sources) EXPECT_FALSE(Exists(s)) << s;
+    for (const char* name : {"Holiday.jpg", "Holiday.cr2.jpg"})
+        EXPECT_TRUE(fs::is_regular_file(destination + "/" + name)) << name;
+    EXPECT_EQ(job->Statistics().processed, 2);
+}
+
 }  // namespace

@@ -5,6 +5,11 @@
 #include "hotfolder/zirida_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <sstream>
@@ -374,14 +379,44 @@ TEST_F(JobFixture, ImporterMovesTheFolderAndLeavesAJobFile) {
 TEST_F(JobFixture, ImporterKeepsASourceWhoseCopyFailed) {
     const std::string batch = scratch_.Folder("hot/import");
     const std::string kept = scratch_.File("hot/import/a.jpg", "a");
-    fs::create_symlink(scratch_.At("missing-target"), batch + "/broken.jpg");
+    // A socket cannot be opened for reading, so it cannot be copied.
+    const std::string blocked = batch + "/blocked.jpg";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(blocked.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, blocked.c_str(), blocked.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(listener);
     auto settings = std::make_unique<CJobSettings>(true, batch, destination + "/import", "", "jpg", "", "", 2,
                                                    "", "", false);
     CZiridaExternal job(executor.get(), "import", std::move(settings));
     job.Run();
     EXPECT_EQ(ReadText(kept), "a");
-    EXPECT_NE(EventTexts(5).find("cannot copy file '" + batch + "/broken.jpg'"), std::string::npos);
+    EXPECT_NE(EventTexts(5).find("cannot copy file '" + batch + "/blocked.jpg'"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(environment.importerFolder));
+}
+
+// A folder job never reads through a link: the importer copies a link, also
+// a dangling one, as the link, and the enhancer job does not list it.
+TEST_F(JobFixture, LinksInAFolderAreCopiedAsLinks) {
+    const std::string batch = scratch_.Folder("hot/import");
+    const std::string outside = scratch_.File("private/secret.jpg", "secret");
+    fs::create_symlink(outside, batch + "/secret.jpg");
+    fs::create_symlink(scratch_.At("missing-target"), batch + "/broken.jpg");
+    auto settings = std::make_unique<CJobSettings>(true, batch, destination + "/import", "", "jpg", "", "", 2,
+                                                   "", "", false);
+    CZiridaExternal job(executor.get(), "import", std::move(settings));
+    std::vector<std::string> images;
+    job.CollectImages(batch, images);
+    EXPECT_TRUE(images.empty());
+    job.Run();
+    for (const char* name : {"secret.jpg", "broken.jpg"}) {
+        const fs::path copy = destination + "/import/" + name;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(copy))) << name;
+    }
+    EXPECT_EQ(fs::read_symlink(destination + "/import/secret.jpg").string(), outside);
 }
 
 TEST_F(JobFixture, SavedStateRoundTrips) {
@@ -419,6 +454,127 @@ TEST_F(JobFixture, OldDataFilesAreCleanedUp) {
     EXPECT_FALSE(Exists(oldResult));
     EXPECT_TRUE(Exists(recent));
     EXPECT_TRUE(Exists(other));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zirida_job_test;
+namespace fs = std::filesystem;
+
+struct ReplacedRow {
+    const char* name;
+    const char* code;  // the enhancer's code for the source
+};
+
+class ReplacedSource : public JobFixture, public ::testing::WithParamInterface<ReplacedRow> {};
+
+// A photo put in the place of a listed source after the enhancer read it is
+// neither deleted as enhanced nor moved as unprocessed: it stays, and the
+// log says why.
+TEST_P(ReplacedSource, StaysForTheNextScan) {
+    enhancer.Set("TEST_ENHANCER_CODES", GetParam().code);
+    enhancer.Set("TEST_ENHANCER_REPLACE", "1");
+    const std::string source = scratch_.File("hot/a.jpg", "photo");
+    auto job = FileJob({source});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(source), "replacement");
+    EXPECT_NE(EventTexts(5).find("Source file " + source + " was replaced or changed during the job"),
+              std::string::npos)
+        << EventTexts(5);
+    EXPECT_TRUE(job->SourcesToOfferAgain().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ReplacedSource,
+                         ::testing::Values(ReplacedRow{"Enhanced", "0"}, ReplacedRow{"Unprocessed", "5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OfferAgainRow {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> variables;
+    bool offered;  // the source is to be offered again by the watcher
+};
+
+class OfferAgain : public JobFixture, public ::testing::WithParamInterface<OfferAgainRow> {};
+
+// Sources left by a failure outside themselves are handed back to the
+// watcher; sources kept for what they are, or disposed of, are not.
+TEST_P(OfferAgain, FollowsTheCauseOfTheFailure) {
+    for (const auto& [name, value] : GetParam().variables) enhancer.Set(name, value);
+    const std::string source = scratch_.File("hot/a.jpg", "photo");
+    auto job = FileJob({source});
+    job->Execute(0, 0, nullptr);
+    const std::vector<std::string> expected =
+        GetParam().offered ? std::vector<std::string>{source} : std::vector<std::string>{};
+    EXPECT_EQ(job->SourcesToOfferAgain(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OfferAgain,
+    ::testing::Values(OfferAgainRow{"Enhanced", {}, false},
+                      OfferAgainRow{"EnhancerCrashed",
+                                    {{"TEST_ENHANCER_EXIT", "137"}, {"TEST_ENHANCER_RESULT", "missing"}},
+                                    true},
+                      OfferAgainRow{"CorruptResultFile", {{"TEST_ENHANCER_RESULT", "corrupt"}}, true},
+                      OfferAgainRow{"OutputNotWritten", {{"TEST_ENHANCER_CODES", "-151"}}, true},
+                      OfferAgainRow{"SourceUnreadable", {{"TEST_ENHANCER_CODES", "-150"}}, false},
+                      OfferAgainRow{"SourceIncomplete", {{"TEST_ENHANCER_CODES", "-154"}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LinkRow {
+    const char* name;
+    int32_t handling;  // 0 move, 1 delete, 2 keep
+};
+
+class LinkInHotFolder : public JobFixture, public ::testing::WithParamInterface<LinkRow> {};
+
+// A link is never followed: it is not enhanced (that would read what it
+// points to) but handled as an unsupported file, as the link itself.
+TEST_P(LinkInHotFolder, IsHandledAsAnUnsupportedLink) {
+    const std::string args = scratch_.At("args.txt");
+    enhancer.Set("TEST_ENHANCER_ARGS_FILE", args);
+    const std::string outside = scratch_.File("private/secret.jpg", "secret");
+    const std::string link = hot + "/secret.jpg";
+    ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+    const std::string image = scratch_.File("hot/a.jpg", "photo");
+    auto job = FileJob({link, image}, "jpg", GetParam().handling);
+    job->Execute(0, 0, nullptr);
+
+    EXPECT_EQ(ReadText(job->ListPath()), image + "|" + destination + "/a.jpg\n");
+    EXPECT_EQ(ReadText(outside), "secret");
+    const std::string target = destination + "/secret.jpg";
+    std::error_code ec;
+    switch (GetParam().handling) {
+        case 0:
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(link, ec)));
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target, ec)));
+            EXPECT_EQ(fs::read_symlink(target, ec).string(), outside);
+            break;
+        case 1:
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(link, ec)));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target, ec)));
+            break;
+        default:
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link, ec)));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target, ec)));
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Handling, LinkInHotFolder,
+                         ::testing::Values(LinkRow{"Moved", 0}, LinkRow{"Deleted", 1}, LinkRow{"Kept", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file without extension counts as supported: the enhancer decides what
+// it is, and "delete unsupported" does not delete it.
+TEST_F(JobFixture, FileWithoutExtensionIsEnhanced) {
+    const std::string source = scratch_.File("hot/photo", "photo");
+    auto job = FileJob({source}, "jpg", 1);
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(job->ListPath()), source + "|" + destination + "/photo\n");
+    EXPECT_FALSE(Exists(source));
+    EXPECT_EQ(ReadText(destination + "/photo"), "enhanced:photo");
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SupportedType,
                                            TypeRow{"UpperCase", "JPG,TIF", "a.Jpg", true},
                                            TypeRow{"PrefixOfAnEntry", "jpg,tiff", "a.tif", false},
                                            TypeRow{"LongerThanAnEntry", "jpg,tif", "a.tiff", false},
-                                           TypeRow{"NoExtension", "jpg,tif", "README", false},
+                                           TypeRow{"NoExtension", "jpg,tif", "README", true},
                                            TypeRow{"BlanksAroundEntries", "jpg, tif", "a.tif", true},
                                            TypeRow{"LastDotCounts", "jpg", "a.jpg.txt", false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_maps.h"
 #include "api/message_texts.h"
+#include "faces/face_colour_statistics.h"
 #include "pipeline/correction_lut.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/enhance_core.h"
@@ -40,9 +41,16 @@ AE_CorrectionStrengths CorrectionStrengths(const uint8_t* const curves[3]) {
 double FaceBrightening(const AE_Image& image, double addFlash) {
     const uint32_t count = std::min<uint32_t>(image.faceCount, kMaxFaceRecords);
     if (count == 0) return 0.0;
+    // Faces whose skin was not measured tell nothing about its brightness.
     double sum = 0.0;
-    for (uint32_t i = 0; i < count; ++i) sum += image.faces[i].luminance;
-    const double m = sum / count;
+    uint32_t measured = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!FaceSkinMeasured(image.faces[i])) continue;
+        sum += image.faces[i].luminance;
+        ++measured;
+    }
+    if (measured == 0) return 0.0;
+    const double m = sum / measured;
     return m < kDarkFaceLuminance ? (1.0 - m / kDarkFaceLuminance) * addFlash : 0.0;
 }
 

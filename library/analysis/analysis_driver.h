@@ -41,5 +41,6 @@ struct AE_CorrectionStrengths {
 AE_CorrectionStrengths CorrectionStrengths(const uint8_t* const curves[3]);
 
 // Brightening of dark faces: (1 - m / 0.15) x addFlash for a mean face
-// luminance m below 0.15, else 0 (also without faces).
+// luminance m below 0.15, else 0 (also without faces). m is the mean over
+// the faces whose skin was measured; without such a face the result is 0.
 double FaceBrightening(const AE_Image& image, double addFlash);

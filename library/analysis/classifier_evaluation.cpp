@@ -15,8 +15,10 @@ constexpr uint32_t kTypeStamps[kClassifierTypeCount] = {
     0x4a0d57d6, 0x4a0d6112, 0x4a0d66e1, 0x4a0d6ac9, 0x4a0d6de9, 0x4a0d7071, 0x4a0d7284, 0x4a0d7a4a,
     0x4a13c523, 0x4a13c87d, 0x4a13ca64, 0x4a13e707, 0x4a13eadb, 0x4a165c7b, 0x4a2fbe4b};
 
-// The type's features in the order its model was trained on.
-std::vector<double> FeatureVector(const AE_ClassifierCascade& record, const AE_Image& image, uint32_t type) {
+}  // namespace
+
+std::vector<double> ClassifierFeatures(const AE_ClassifierCascade& record, const AE_Image& image,
+                                       uint32_t type) {
     const AE_AnalysisResults& a = image.analysis;
     const double* p = record.posteriors;
     // Smallest chroma in the grey bands 10..250, 20..230 and 50..200.
@@ -62,15 +64,13 @@ std::vector<double> FeatureVector(const AE_ClassifierCascade& record, const AE_I
     }
 }
 
-}  // namespace
-
 uint32_t ClassifierTypeStamp(uint32_t type) { return type < kClassifierTypeCount ? kTypeStamps[type] : 0; }
 
 double EvaluateClassifier(AE_ClassifierCascade& record, const AE_Image& image, uint32_t type) {
     if (type >= kClassifierTypeCount) return -1.0;
     SetUpClassifierModel(record, type);
     if (record.stamp != kTypeStamps[type] || !record.model) return -1.0;
-    const std::vector<double> features = FeatureVector(record, image, type);
+    const std::vector<double> features = ClassifierFeatures(record, image, type);
     AV_Vector x(static_cast<uint32_t>(features.size()));
     for (size_t k = 0; k < features.size(); ++k) x.data[k] = features[k];
     const auto posterior = record.model->Classify(x);

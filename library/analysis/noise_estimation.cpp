@@ -288,6 +288,31 @@ int32_t HistogramFirstPeakBin(AE_NoiseFeatures& record, const int32_t* histogram
     return result;
 }
 
+std::vector<double> NoiseFeatureVector(const AE_NoiseFeatures& record, uint32_t type) {
+    std::vector<double> features;
+    for (const ModelLayout& l : kLayouts)
+        if (l.type == type)
+            for (uint32_t k = 0; k < l.count; ++k) features.push_back(FeatureValue(record, l.features[k]));
+    return features;
+}
+
+void PrepareNoiseFeatures(const CAE_NoiseReduction& noise, const AE_Image& img, AE_NoiseFeatures& record) {
+    record.model = std::make_unique<AE_Bayes>(1);
+    record.meanLumaNoise = noise.meanLumaNoise;
+    record.meanChromaNoise = noise.meanChromaNoise;
+    record.usableBlocks = noise.usableBlocks;
+    record.gridBlocks = noise.gridBlocks;
+    record.noiseEstimate = noise.noiseEstimate;
+    record.estimateWeight = noise.estimateWeight;
+    record.probability = record.initialProbability = noise.noiseProbability;
+    HistogramFirstPeakBin(record, noise.lumaHistogram);
+    HistogramMedianBin(record, noise.ratioHistogram);
+    record.chromaRatio = noise.chromaRatio;
+    record.analysisClass = img.zclass;
+    record.monochrome = img.monochrome;
+    record.classFlag = img.zclass >= 0 && img.zclass <= 2 ? 1 : 0;
+}
+
 double EvaluateNoiseClassifier(AE_NoiseFeatures& record, uint32_t type) {
     const ModelLayout* layout = nullptr;
     for (const ModelLayout& l : kLayouts)
@@ -295,8 +320,9 @@ double EvaluateNoiseClassifier(AE_NoiseFeatures& record, uint32_t type) {
     if (layout == nullptr) return 0.0;
     const uint32_t n = SetUpNoiseModel(record.model, record.stamp, type);
     if (record.stamp != layout->stamp || !record.model || n != layout->count) return 0.0;
+    const std::vector<double> values = NoiseFeatureVector(record, type);
     AV_Vector features(n);
-    for (uint32_t k = 0; k < n; ++k) features.data[k] = FeatureValue(record, layout->features[k]);
+    for (uint32_t k = 0; k < n; ++k) features.data[k] = values[k];
     const std::unique_ptr<AV_Vector> posterior = record.model->Classify(features);
     if (!posterior || posterior->count < 2) return -1.0;
     return posterior->data[1];
@@ -372,20 +398,7 @@ int32_t EstimateNoiseStrength(CAE_NoiseReduction& noise, AE_Image& img) {
         ComputeNoiseStatistics(noise, img);
 
         AE_NoiseFeatures record;
-        record.model = std::make_unique<AE_Bayes>(1);
-        record.meanLumaNoise = noise.meanLumaNoise;
-        record.meanChromaNoise = noise.meanChromaNoise;
-        record.usableBlocks = noise.usableBlocks;
-        record.gridBlocks = noise.gridBlocks;
-        record.noiseEstimate = noise.noiseEstimate;
-        record.estimateWeight = noise.estimateWeight;
-        record.probability = record.initialProbability = noise.noiseProbability;
-        HistogramFirstPeakBin(record, noise.lumaHistogram);
-        HistogramMedianBin(record, noise.ratioHistogram);
-        record.chromaRatio = noise.chromaRatio;
-        record.analysisClass = img.zclass;
-        record.monochrome = img.monochrome;
-        record.classFlag = img.zclass >= 0 && img.zclass <= 2 ? 1 : 0;
+        PrepareNoiseFeatures(noise, img, record);
 
         const double p = EstimateNoiseProbability(record, img);
         noise.noiseProbability = p;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "analysis/bayes_classifier.h"
 
@@ -71,6 +72,14 @@ int32_t HistogramFirstPeakBin(AE_NoiseFeatures& record, const int32_t* histogram
 // Refinement of the record's probability by the noise models; writes its
 // steps into the image's noise-analysis block.
 double EstimateNoiseProbability(AE_NoiseFeatures& record, AE_Image& img);
+// The features of noise type `type` from the record, in the order its model
+// reads them; empty for a type without a model.
+std::vector<double> NoiseFeatureVector(const AE_NoiseFeatures& record, uint32_t type);
+// Fills the record from the object's stage-1 results and histograms (stage
+// 2 included) and the image's tone class and monochrome flag; the record's
+// model becomes an empty classifier of dimension 1.
+void PrepareNoiseFeatures(const CAE_NoiseReduction& noise, const AE_Image& img, AE_NoiseFeatures& record);
+
 // Class-1 posterior of the noise model of `type` for the record's features;
 // -1.0 when the model gives no result, 0.0 for a type without a model.
 double EvaluateNoiseClassifier(AE_NoiseFeatures& record, uint32_t type);

@@ -397,20 +397,20 @@ int32_t CAE_PreStep::Classify(AE_Image& img) {
     image = &img;
     rgbaType = AE_Image::AlphaPlacement(img.colorOrder);
     img.monochromeForRedEye = 0;
-    img.monochromeMeasures[0] = 0.0;  // artificial score
-    img.monochromeMeasures[1] = 0.0;  // monochrome index
+    img.SetArtificialScore(0.0);
+    img.SetMonochromeIndex(0.0);
     img.artificial = 0;
     img.monochrome = 0;
 
     double threshold = artificialThreshold;
     if (threshold > 0.0) {
         if (ExifAbsent(img.exif)) threshold *= 0.75;
-        img.monochromeMeasures[0] = ArtificialScore();
-        if (img.monochromeMeasures[0] > threshold) img.artificial = 1;
+        img.SetArtificialScore(ArtificialScore());
+        if (img.ArtificialScore() > threshold) img.artificial = 1;
     }
     if (monochromeThreshold > 0.0) {
-        img.monochromeMeasures[1] = MonochromeIndex();
-        if (img.monochromeMeasures[1] > monochromeThreshold) {
+        img.SetMonochromeIndex(MonochromeIndex());
+        if (img.MonochromeIndex() > monochromeThreshold) {
             img.monochrome = 1;
             img.monochromeForRedEye = 1;
         }

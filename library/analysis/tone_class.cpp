@@ -108,7 +108,7 @@ bool PassesCastGate(AE_Image& image) {
     a.hueCrossEntropyB = static_cast<float>(crossB);
     a.hueDivergenceB = static_cast<float>(divergenceB);
 
-    if (image.monochrome > 0) return false;
+    if (image.MonochromeIndex() > 0.0) return false;
     if (entropy > 2.25 || entropy < 0.03) return false;
     if (crossA < 0.7 || crossA > 5.1) return false;
     if (divergenceA < -3.5 || divergenceA > -0.2) return false;

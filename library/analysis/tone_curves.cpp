@@ -162,7 +162,7 @@ void ComputeFirstPassStrengths(AE_AnalysisMaps& maps, AE_Image& image, AE_CurveP
     }
 
     // Artificial images: damp everything.
-    const double artificial = image.monochromeMeasures[1];
+    const double artificial = image.ArtificialScore();
     if (artificial > 0.9) {
         p.lightFactor = (1.0 - artificial) * 10.0;
         p.equalization *= p.lightFactor;

@@ -28,3 +28,18 @@ int32_t ReportInternalFailure(AV_EnhanceHandle* handle, int32_t functionId, int3
     }
     return code;
 }
+
+void BeginAnalysedRecord(AV_EnhanceHandle& handle, const AV_Image* record) {
+    AV_AnalysedRecord& a = handle.analysed;
+    a = AV_AnalysedRecord();
+    if (record != nullptr) {
+        a.width = record->Width;
+        a.height = record->Height;
+        a.bytesPerLine = record->BytesPerLine;
+        a.colorOrder = record->ColorOrder;
+        a.interleave = record->Interleave;
+    }
+    a.redEyeSession = record != nullptr;
+}
+
+void EndRedEyeSession(AV_EnhanceHandle& handle) { handle.analysed.redEyeSession = false; }

@@ -20,6 +20,20 @@ class CAE_FaceDetection;
 class CAE_Resize;
 class CAE_GaCorrection;
 
+struct AV_AnalysedRecord {
+    int32_t width;
+    int32_t height;
+    int32_t bytesPerLine;
+    int32_t colorOrder;
+    int32_t interleave;
+    bool redEyeSession;
+};
+
+// Notes the record an analysis works on and opens its interactive red-eye
+// correction; a processing call closes it. Only for a valid handle.
+void BeginAnalysedRecord(AV_EnhanceHandle& handle, const AV_Image* record);
+void EndRedEyeSession(AV_EnhanceHandle& handle);
+
 constexpr char kHandleMagic[4] = {'A', 'R', 'V', 'L'};
 constexpr uint32_t kHandleVersion = 1;
 
@@ -50,6 +64,10 @@ struct AV_EnhanceHandle {
     uint32_t imageCount;
     int64_t clockStart;  // monotonic milliseconds when the current call began
     int64_t clockEnd;    // ... and when its correction steps ended
+    // Geometry of the record the last analysis worked on, and whether the
+    // interactive red-eye correction that analysis opened is still going:
+    // the finishing export and every processing call end it.
+    AV_AnalysedRecord analysed;
 };
 
 // 0 for a valid handle, -1 (AV_ErrNullHandle) for null, -3

@@ -14,11 +14,13 @@ namespace {
 // the corrections.
 int32_t AnalyzeImage(AV_EnhanceHandle* handle, AV_Image* source, AV_Image* destination,
                      const AV_ProcessOptions* options) {
+    if (CheckHandle(handle) == AV_Ok) BeginAnalysedRecord(*handle, source);
     return PrepareProcessing(handle, source, destination, options);
 }
 
 int32_t ProcessWithOptions(AV_EnhanceHandle* handle, AV_Image* source, AV_Image* destination,
                            const AV_ProcessOptions* options) {
+    if (CheckHandle(handle) == AV_Ok) EndRedEyeSession(*handle);
     const int32_t prepared = PrepareProcessing(handle, source, destination, options);
     if (prepared != 0 && prepared != AV_ErrRedEyeDetection) return prepared;
     const int32_t corrected = RunCorrectionSteps(handle, source, destination);
@@ -38,6 +40,7 @@ ZARADA_API int32_t minniegundelgoofy(AV_EnhanceHandle* handle, AV_Image* image) 
 
 ZARADA_API int32_t mickeydanielcarl(AV_EnhanceHandle* handle, AV_Image* image) {
     try {
+        if (CheckHandle(handle) == AV_Ok) EndRedEyeSession(*handle);
         return ProcessImageInPlace(handle, image);
     } catch (...) {
         return ReportInternalFailure(handle, AV_MsgFuncCorrect, AV_ErrDataMissing);

@@ -2,7 +2,10 @@
 // daisydaniel runs the steps that must precede red-eye work and corrects the
 // red eye in one region the user chose (or undoes the corrections so far);
 // tweetydagobert ends the interactive work by running the remaining
-// correction steps without the automatic red-eye correction.
+// correction steps without the automatic red-eye correction. The session
+// ends with tweetydagobert or a processing call; both exports refuse to
+// work after that, and daisydaniel refuses a record whose layout is not the
+// analysed one.
 #include <memory>
 #include <string>
 
@@ -38,6 +41,13 @@ AE_RedEyeRegion RegionOf(const AV_ProcessOptions& o) {
     region.mode = o.RedEyeMode;
     region.undo = o.RedEyeUndo;
     return region;
+}
+
+// True when the record has the layout of the one the analysis worked on.
+bool IsAnalysedRecord(const AV_EnhanceHandle& h, const AV_Image& image) {
+    const AV_AnalysedRecord& a = h.analysed;
+    return image.Width == a.width && image.Height == a.height && image.BytesPerLine == a.bytesPerLine &&
+           image.ColorOrder == a.colorOrder && image.Interleave == a.interleave;
 }
 
 // The steps the analysis left pending that come before red-eye work, each
@@ -81,12 +91,19 @@ int32_t ProcessRegion(AV_EnhanceHandle* handle, AV_Image* image, AV_ProcessOptio
     if (options == nullptr)
         return Composed(h, AV_MsgFuncRedEyeRegion, AV_MsgRegionMissing, AV_ErrRegionMissing);
     AE_Image& w = h.image;
+    // The session ends with the finishing call or a processing call.
+    if (!h.analysed.redEyeSession)
+        return Composed(h, AV_MsgFuncRedEyeRegion, AV_MsgNoRedEyeAnalysis, AV_ErrRedEyeRegion);
     if ((w.doneMask & kDoneRedEyesDetected) == 0) {
         const int16_t flash = w.exif.Flash;
         const bool fired = flash < 0 || flash % 2 != 0;
         return Composed(h, AV_MsgFuncRedEyeRegion, fired ? AV_MsgNoRedEyeAnalysis : AV_MsgNoRedEyeNoFlash,
                         AV_ErrRedEyeRegion);
     }
+    // The remover reads and writes the record as the analysed image: any
+    // other layout would be read with the wrong pixel size or step.
+    if (!IsAnalysedRecord(h, *image))
+        return Composed(h, AV_MsgFuncRedEyeRegion, AV_MsgImageMissing, AV_ErrImageMissing);
     const int32_t before = RunStepsBeforeRedEyes(h, *image);
     if (before != 0) return before;
 
@@ -109,10 +126,13 @@ int32_t FinishRegions(AV_EnhanceHandle* handle, AV_Image* image) {
     AV_EnhanceHandle& h = *handle;
     if (image == nullptr) return Composed(h, AV_MsgFuncRedEyeFinish, AV_MsgImageMissing, AV_ErrImageMissing);
     AE_Image& w = h.image;
-    if ((w.doneMask & kDoneRedEyesDetected) == 0)
+    if ((w.doneMask & kDoneRedEyesDetected) == 0 || !h.analysed.redEyeSession)
         return Composed(h, AV_MsgFuncRedEyeFinish, AV_MsgNoRedEyeAnalysis, AV_ErrNoRedEyeAnalysis);
     // The eyes the user corrected stay as they are; no automatic correction.
+    // The session ends here, whatever the remaining steps do: running them
+    // twice would transform the image twice.
     w.pendingSteps = static_cast<uint16_t>(w.pendingSteps & ~kPendingRedEye);
+    EndRedEyeSession(h);
     const int32_t corrected = RunCorrectionSteps(handle, image, image);
     if (corrected != 0) return corrected;
     return UpdateStatistics(handle, image, image);

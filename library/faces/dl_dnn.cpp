@@ -1,6 +1,7 @@
 #include "dl_dnn.h"
 
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <iostream>
 
@@ -30,6 +31,15 @@ cv::Mat TileResult(const cv::Mat& result, int i, int channels, int height, int w
     cv::Mat merged;
     cv::merge(planes, merged);
     return merged;
+}
+
+// The description file of a model pair: one line whose first word is the
+// format of the network in the weights file.
+bool DescribesOnnx(const std::vector<uint8_t>& description) {
+    static constexpr char kOnnx[] = "onnx";
+    const size_t n = sizeof kOnnx - 1;
+    if (description.size() < n || std::memcmp(description.data(), kOnnx, n) != 0) return false;
+    return description.size() == n || description[n] == ' ' || description[n] == '\n';
 }
 
 }  // namespace
@@ -95,11 +105,16 @@ bool DL_DNN::lazyInitCPU() {
             releaseModelBuffers();
             return false;
         }
-        // The description is the network text, the weights its trained
-        // parameters (Caffe text and binary formats).
-        cv::dnn::Net loaded = cv::dnn::readNetFromCaffe(
-            reinterpret_cast<const char*>(modelDescription.data()), modelDescription.size(),
-            reinterpret_cast<const char*>(modelWeights.data()), modelWeights.size());
+        // The description names the format of the weights file, which holds
+        // the whole network; ONNX is the only format read.
+        if (!DescribesOnnx(modelDescription)) {
+            std::cerr << "Warning in DL_DNN::lazyInitCPU: the model " << pair.description
+                      << " is not an ONNX network" << std::endl;
+            releaseModelBuffers();
+            return false;
+        }
+        cv::dnn::Net loaded =
+            cv::dnn::readNetFromONNX(reinterpret_cast<const char*>(modelWeights.data()), modelWeights.size());
         network = loaded;
         initialised = true;
         // The network holds its own copy of the parameters.

@@ -49,9 +49,11 @@ class DL_DNN {
     virtual bool runStepB(const cv::Mat& in, cv::Mat& out);
 
     // Loads the network on first use: finds the model-file pair, deciphers
-    // it with the pass phrase of its setting and builds the network; then
+    // it with the pass phrase of its setting and builds the ONNX network the
+    // weights file holds (the description file names the format); then
     // (on every call) selects the configuration and the processor. False
-    // when the files are missing or cannot be deciphered (a warning on
+    // when the files are missing, cannot be deciphered or are not ONNX (a
+    // warning on
     // standard error names the files). Bytes that are no valid network
     // raise cv::Exception.
     bool lazyInitCPU();

@@ -71,7 +71,10 @@ void ComputeFaceColourStatistics(const AE_Image& image, AE_FaceRecord& record, c
     record.deviationGreen = deviation[1];
     record.deviationBlue = deviation[2];
     WeightFaceBySkinTone(image, record);
+    if (n == 0.0) record.luminance = kUnmeasuredLuminance;
 }
+
+bool FaceSkinMeasured(const AE_FaceRecord& record) { return record.luminance >= 0.0; }
 
 double SkinToneFactor(double meanRed, double meanGreen, double meanBlue) {
     // Offsets: the skin-tone centre (-41, -38) of the (u, v) plane.
@@ -92,7 +95,7 @@ double RelativeLuminance(double red, double green, double blue) {
 }
 
 void WeightFaceBySkinTone(const AE_Image& image, AE_FaceRecord& record) {
-    if (image.monochromeMeasures[0] < kMonochromeIndexLimit)
+    if (image.MonochromeIndex() < kMonochromeIndexLimit)
         record.score *= SkinToneFactor(record.meanRed, record.meanGreen, record.meanBlue);
     record.luminance = RelativeLuminance(record.meanRed, record.meanGreen, record.meanBlue);
 }

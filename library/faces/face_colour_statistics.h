@@ -16,11 +16,20 @@ struct AE_FaceRecord;
 // typical skin colour.
 bool IsSkinPixel(float r, float g, float b);
 
+// Luminance of a face whose skin was not measured (no landmarks, or no
+// landmark pixel looked like skin): such a face has no skin colour and
+// takes no part in the mean face colour or the brightening of dark faces.
+constexpr double kUnmeasuredLuminance = -1.0;
+
+// True when the face's skin colour and luminance were measured.
+bool FaceSkinMeasured(const AE_FaceRecord& record);
+
 // Fills the colour fields of `record` from the pixels of the aligned face
 // `face` (red, green, blue) under the landmark points (`values`: x, y, z per
 // point, `valueCount` values; x and y scaled by sx and sy give the pixel),
 // counting skin pixels only unless the image was classified monochrome,
-// then applies WeightFaceBySkinTone.
+// then applies WeightFaceBySkinTone. Without a single such pixel the means
+// are 0 and the luminance kUnmeasuredLuminance.
 void ComputeFaceColourStatistics(const AE_Image& image, AE_FaceRecord& record, const float* values,
                                  int32_t valueCount, float sx, float sy, const cv::Mat& face);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "faces/face_colour_statistics.h"
 #include "faces/facial_landmark_detection.h"
 #include "faces/pcn_detector.h"
 #include "pipeline/engine_image.h"
@@ -73,6 +74,8 @@ void ComputeFaceMeasures(AE_Image& image) {
     double weights = 0.0, sums[3] = {0.0, 0.0, 0.0};
     for (uint32_t k = 0; k < count; ++k) {
         const AE_FaceRecord& f = image.faces[k];
+        // A face without a measured skin has no colour to contribute.
+        if (!FaceSkinMeasured(f)) continue;
         weights += f.score;
         sums[0] += f.score * f.meanRed;
         sums[1] += f.score * f.meanGreen;
@@ -119,7 +122,8 @@ int32_t DetectFacesAndLandmarks(CAE_FaceDetection* faceDetection, AE_Image& imag
         ok = false;
     }
     ComputeFaceMeasures(image);
-    image.doneMask |= kDoneFacesSearched;
+    // A library without the detector's networks has searched nothing.
+    if (CAE_PCNDetector::NetworksEmbedded()) image.doneMask |= kDoneFacesSearched;
     return ok ? 0 : -1;
 }
 

@@ -53,7 +53,8 @@ void ResetFaceRecord(AE_FaceRecord& record);
 // colour -1.0), remembers the image, detects the faces at the face
 // strength, adds landmarks, eye boxes and colour statistics, condenses the
 // faces into the score-weighted mean face colour and face size measure, and
-// sets done bit 0x8. A colour order other than the three- and four-byte
+// sets done bit 0x8 (not in a library built without the detector's
+// networks, which searches nothing). A colour order other than the three- and four-byte
 // orders leaves "FD error (wrong color order)" in the error text and the
 // step goes on. Returns 0, or -1 when the landmarks failed (reason in the
 // landmark detector's error text), when an exception left the detection
@@ -62,7 +63,8 @@ void ResetFaceRecord(AE_FaceRecord& record);
 int32_t DetectFacesAndLandmarks(CAE_FaceDetection* faceDetection, AE_Image& image);
 
 // The condensed face measures of the image's first faceCount records (step
-// of DetectFacesAndLandmarks): mean face colour and face size measure.
+// of DetectFacesAndLandmarks): mean face colour (over the faces whose skin
+// was measured; -1 when there is none) and face size measure.
 void ComputeFaceMeasures(AE_Image& image);
 
 // Signature of the classifier evaluation the cascade runs (EvaluateClassifier).

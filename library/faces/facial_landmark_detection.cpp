@@ -23,6 +23,8 @@ constexpr float kAlignedMargin = 0.18f;
 constexpr double kInputScale = 0.00784313725490196;
 const cv::Scalar kInputMean(1.0, 1.0, 1.0);
 
+// Output of the points.
+constexpr const char* kLandmarkOutputName = "landmarks";
 // Point numbers of the eye corners and lids.
 constexpr int kEye1Outer = 33, kEye1Inner = 133, kEye1Upper = 159, kEye1Lower = 145;
 constexpr int kEye2Inner = 362, kEye2Outer = 263, kEye2Upper = 386, kEye2Lower = 374;
@@ -49,6 +51,15 @@ std::vector<cv::Point2f> MapBack(const std::vector<cv::Point2f>& points, const c
     cv::transform(points, mapped, inverse);
     for (cv::Point2f& p : mapped) p += cv::Point2f(float(origin.x), float(origin.y));
     return mapped;
+}
+
+// The network's output named "landmarks" when it has one (a network with
+// further outputs, such as a face flag, may not put the points last), else
+// the default output.
+cv::String LandmarkOutputName(const cv::dnn::Net& network) {
+    for (const cv::String& name : network.getUnconnectedOutLayersNames())
+        if (name == kLandmarkOutputName) return name;
+    return cv::String();
 }
 
 // One face record k of the image; false when the network's output does not
@@ -121,7 +132,7 @@ bool LandmarksOfFace(DL_FacialLandmarkDetection& d, AE_Image& image, const cv::M
     d.network.setInput(blob, "", 1.0, cv::Scalar());
     cv::Mat output;
     try {
-        output = d.network.forward();
+        output = d.network.forward(LandmarkOutputName(d.network));
     } catch (const cv::Exception& e) {
         SetError(d, "FLM error (infer): %s", e.what());
     }
@@ -207,6 +218,8 @@ bool DetectLandmarks(DL_FacialLandmarkDetection& detector, AE_Image& image) {
     }
     detector.success = false;
     const uint32_t count = std::min<uint32_t>(image.faceCount, kMaxFaceRecords);
+    // Until its skin is measured, no face has a skin colour or luminance.
+    for (uint32_t k = 0; k < count; ++k) image.faces[k].luminance = kUnmeasuredLuminance;
     if (detector.network.empty()) {
         // Without the network the faces keep the detector's values and get
         // no eye boxes; the files' warning has been written.

@@ -30,7 +30,7 @@ class DL_FacialLandmarkDetection : public DL_DNN {
 // the image. True when every face got its landmarks, when there was nothing
 // to do (no faces, or colour profiles not set up), and when the network is
 // missing or cannot be loaded (a warning on standard error; the faces keep
-// the detector's values and no eye boxes). False when the network's output
+// the detector's values, no eye boxes and an unmeasured skin). False when the network's output
 // does not have 1404 values. OpenCV exceptions of the network input reach
 // the caller.
 bool DetectLandmarks(DL_FacialLandmarkDetection& detector, AE_Image& image);

@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "faces/face_colour_statistics.h"
 #include "faces/face_networks.h"
 #include "faces/image_to_mat.h"
 #include "pipeline/engine_image.h"
@@ -262,13 +263,35 @@ float PyramidScaleStep(float strength) { return 1.414f - 0.214f * strength; }
 
 int32_t WorkingShortSide(float strength) { return int32_t(strength * 960.0f + 240.0f); }
 
-float WorkingReduction(int rows, int cols, float strength) {
+namespace {
+
+// Reduction that gives the working image's shorter side the target length.
+float ShortSideReduction(int rows, int cols, float strength) {
     const float target = float(WorkingShortSide(strength));
     return std::min(float(rows) / target, float(cols) / target);
 }
 
+// Reduction that brings rows x cols down to the working pixel budget.
+float BudgetReduction(int rows, int cols) {
+    return float(std::sqrt(double(rows) * double(cols) / double(kMaxWorkingPixels)));
+}
+
+}  // namespace
+
+float WorkingReduction(int rows, int cols, float strength) {
+    return std::max(ShortSideReduction(rows, cols, strength), BudgetReduction(rows, cols));
+}
+
 cv::Size WorkingSize(int rows, int cols, float strength) {
-    const float f = WorkingReduction(rows, cols, strength);
+    const float shortSide = ShortSideReduction(rows, cols, strength);
+    const float budget = BudgetReduction(rows, cols);
+    if (budget > shortSide) {
+        // A strip: both sides shrink together, so the working image keeps
+        // the image's proportions within the budget.
+        const double f = std::sqrt(double(rows) * double(cols) / double(kMaxWorkingPixels));
+        return cv::Size(std::max(1, int(double(cols) / f)), std::max(1, int(double(rows) / f)));
+    }
+    const float f = shortSide;
     // int(side / f) of the shorter side can fall one pixel short of the
     // target in single precision (80 / (80 / 1200.0f) is 1199.9999).
     const int target = WorkingShortSide(strength);
@@ -433,6 +456,7 @@ void WriteFaceRecords(std::vector<AE_FaceWindow> windows, int rowOffset, int col
         r.width = f.w;
         r.height = int32_t(std::floor(double(f.h) * 1.2));
         r.score = f.score;
+        r.luminance = kUnmeasuredLuminance;  // until the landmark step measures the skin
         FaceAngleAndQuadrant(f.angle, r.angle, r.quadrant);
         image.faceCount++;
     }
@@ -458,25 +482,55 @@ bool CAE_PCNDetector::InitNetworks() {
     return true;
 }
 
+cv::Mat DetectionImage(const AE_Image& image, cv::Size size) {
+    cv::Mat color, alpha;
+    if (image.data == nullptr || image.width == 0 || image.height == 0) return color;
+    const bool threeOrFour = image.colorOrder == AV_BGR || image.colorOrder == AV_RGB ||
+                             image.colorOrder == AV_BGRA || image.colorOrder == AV_RGBA ||
+                             image.colorOrder == AV_ABGR || image.colorOrder == AV_ARGB;
+    if (image.interleave != AV_PixelInt || !threeOrFour) {
+        // Other layouts are gathered at full size first.
+        ConvertImageToMat(image, color, alpha);
+        if (color.empty()) return color;
+        cv::Mat reduced;
+        cv::resize(color, reduced, size, 0.0, 0.0, cv::INTER_LINEAR);
+        cv::cvtColor(reduced, reduced, cv::COLOR_RGB2BGR);
+        return reduced;
+    }
+    // The pixels are resampled where they lie; only the reduced image is
+    // reordered. Resampling works on each channel alone, so the order of the
+    // steps does not change a byte.
+    const int channels = image.colorOrder == AV_BGR || image.colorOrder == AV_RGB ? 3 : 4;
+    const cv::Mat source(int(image.height), int(image.width), CV_MAKETYPE(CV_8U, channels), image.data,
+                         size_t(image.bytesPerLine));
+    cv::Mat reduced;
+    cv::resize(source, reduced, size, 0.0, 0.0, cv::INTER_LINEAR);
+    if (image.colorOrder == AV_BGR) return reduced;
+    ConvertMatByOrder(reduced, color, alpha, image.colorOrder);
+    cv::Mat bgr;
+    cv::cvtColor(color, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
 bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
     if (!NetworksEmbedded()) {
         image.faceCount = 0;
         return true;
     }
     if (!InitNetworks()) return false;
-    cv::Mat color, alpha;
-    ConvertImageToMat(image, color, alpha);
-    if (color.empty()) {
+    // Strengths outside 0..1 would give an empty or huge working image; a
+    // strength that is no number counts as the default.
+    strength = std::isnan(strength) ? kDefaultDetectionStrength : std::clamp(strength, 0.0f, 1.0f);
+    const int rows = int(std::min<uint64_t>(image.height, uint64_t(INT32_MAX)));
+    const int cols = int(std::min<uint64_t>(image.width, uint64_t(INT32_MAX)));
+    cv::Mat resized;
+    if (rows > 0 && cols > 0) resized = DetectionImage(image, WorkingSize(rows, cols, strength));
+    if (resized.empty()) {
         image.faceCount = 0;
         return true;
     }
-    // Strengths outside 0..1 would give an empty or huge working image.
-    strength = std::clamp(strength, 0.0f, 1.0f);
     scaleStep = PyramidScaleStep(strength);
-    const float f = WorkingReduction(color.rows, color.cols, strength);
-    cv::Mat resized;
-    cv::resize(color, resized, WorkingSize(color.rows, color.cols, strength), 0.0, 0.0, cv::INTER_LINEAR);
-    cv::cvtColor(resized, resized, cv::COLOR_RGB2BGR);
+    const float f = WorkingReduction(rows, cols, strength);
 
     cv::Mat padded;
     const int padRows = std::min(int(0.2 * resized.rows), 100);

@@ -50,8 +50,8 @@ class CAE_PCNDetector {
     // the next call).
     bool InitNetworks();
 
-    // Detects the faces of the image at the face-detection strength (0..1)
-    // and writes up to 128 face records and the face count. False when the
+    // Detects the faces of the image at the face-detection strength (0..1;
+    // NaN counts as 0.5) and writes up to 128 face records and the face count. False when the
     // networks cannot be loaded (records and count untouched). A library
     // built without the networks finds no faces and returns true. OpenCV
     // exceptions of the later steps reach the caller.
@@ -63,12 +63,31 @@ class CAE_PCNDetector {
     cv::dnn::Net stage1, stage2, stage3;
 };
 
+// The detector's working image: the engine image resampled (bilinear) to
+// `size`, in blue, green, red order (CV_8UC3). Pixel-interleaved three- and
+// four-byte images are resampled in place, without a frame-sized copy;
+// other layouts are gathered first. Empty for CMYK or an image without
+// pixels.
+cv::Mat DetectionImage(const AE_Image& image, cv::Size size);
+
 // Working geometry of a strength: the scale step of the stage-1 pyramid and
 // the shorter side of the working image.
 float PyramidScaleStep(float strength);
 int32_t WorkingShortSide(float strength);
+// Largest working image in pixels: two squares of the largest target side,
+// so that every photo up to 2:1 keeps its working size at any strength (up
+// to 5.5:1 at the default strength). Enlarging a narrow strip until its shorter side reaches the target
+// would make a working image of any size; a strip is reduced to this budget
+// instead, keeping its proportions (a strip whose shorter side falls below
+// the smallest face then has no pyramid level and no faces).
+constexpr int64_t kMaxWorkingPixels = int64_t{2} * 1200 * 1200;
+// Strength taken for a face-detection strength that is no number.
+constexpr float kDefaultDetectionStrength = 0.5f;
+
 // Factor f by which the image is reduced, and the working image's size:
-// the shorter side exactly the target, the longer int(side / f).
+// the shorter side exactly the target, the longer int(side / f); for an
+// image whose working image would exceed kMaxWorkingPixels, f brings it to
+// that many pixels and both sides are int(side / f).
 float WorkingReduction(int rows, int cols, float strength);
 cv::Size WorkingSize(int rows, int cols, float strength);
 

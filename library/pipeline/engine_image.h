@@ -246,7 +246,13 @@ class AE_Image {
     uint16_t pendingSteps = 0;  // AV_PendingSteps
     int16_t artificial = kAbsentInt16;
     int16_t monochrome = kAbsentInt16;
-    double monochromeMeasures[2] = {0.0, 0.0};  // not reset
+    double monochromeMeasures[2] = {0.0, 0.0};  // not reset; read through the accessors below
+    // The two measures of the monochrome analysis, by meaning: the artificial
+    // score (drawing or graphic rather than photo) and the monochrome index.
+    double ArtificialScore() const { return monochromeMeasures[0]; }
+    double MonochromeIndex() const { return monochromeMeasures[1]; }
+    void SetArtificialScore(double score) { monochromeMeasures[0] = score; }
+    void SetMonochromeIndex(double index) { monochromeMeasures[1] = index; }
     int16_t monochromeForRedEye = kAbsentInt16;
 
     // 6. Analysis results.

@@ -14,6 +14,7 @@
 #include "redeye/red_eye_exceptions.h"
 #include "redeye/red_eye_region.h"
 #include "redeye/red_eye_removal.h"
+#include "redeye/region_labeling.h"
 #include "redeye/select_red_eyes.h"
 #include "redeye/sort_red_eye_results.h"
 
@@ -243,6 +244,8 @@ int CorrectRedEyes(CAE_RedEyeRemoval& rer, AE_Image& first, AE_Image& second, AE
     AE_BitPlane geometry;
     geometry.width = rer.planeA.bits != nullptr ? rer.planeA.width : static_cast<int32_t>(second.width);
     geometry.height = rer.planeA.bits != nullptr ? rer.planeA.height : static_cast<int32_t>(second.height);
+    geometry.width = std::max(geometry.width, kMinStackSide);
+    geometry.height = std::max(geometry.height, kMinStackSide);
     if (AllocateStackA(rer.labeling, geometry) != 0) {
         StoreRedEyeMessage(rer.errorText, sizeof rer.errorText, kRedEyeOutOfMemoryText);
     } else {

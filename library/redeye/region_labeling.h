@@ -53,6 +53,10 @@ struct AE_RegionLabeling {
 // words per line than the 16-bit stack entries can hold.
 void CheckLabelPlaneSize(const AE_BitPlane& plane);
 
+// Smallest side the stacks are sized for: a small image still needs the
+// fills' headroom of about a hundred entries.
+constexpr int32_t kMinStackSide = 64;
+
 // Stacks sized for `plane`: (width x height x 3) / 32 entries, computed in 64
 // bits. 0, or -1 (capacity 0, top unchanged) when the memory is not available
 // or the count does not fit a 32-bit capacity.

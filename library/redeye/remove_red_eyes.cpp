@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kFirstPass = 1;   // on the cleaned plane B
 constexpr int32_t kSecondPass = 0;  // on the refined plane A
-constexpr int32_t kMinStackSide = 64;
 
 void Detect(CAE_RedEyeRemoval& rer, CAE_FaceDetection* faces, AE_Image& image) {
     const uint64_t limit = static_cast<uint64_t>(INT32_MAX);

@@ -58,12 +58,16 @@ int SelectRedEyesToCorrect(CAE_RedEyeRemoval& rer, const AE_Image& image, AE_Red
     if (region != nullptr) {
         if (region->mode == 1 || region->mode == 2) mode = region->mode;
         if (region->strength >= 0.0f && region->strength <= 1.0f) T = 1.0 - double(region->strength);
-        x0 = region->centreCol - region->width / 2;
-        y0 = region->centreRow - region->height / 2;
-        x1 = x0 + region->width;
-        y1 = y0 + region->height;
-        x0 = std::clamp(x0, 0, maxCol), x1 = std::clamp(x1, 0, maxCol);
-        y0 = std::clamp(y0, 0, maxRow), y1 = std::clamp(y1, 0, maxRow);
+        // Extreme region values must not wrap: the corners are worked out in
+        // 64 bits and clamped to the image.
+        const int64_t left = int64_t{region->centreCol} - region->width / 2;
+        const int64_t top = int64_t{region->centreRow} - region->height / 2;
+        const int64_t right = left + region->width;
+        const int64_t bottom = top + region->height;
+        x0 = static_cast<int32_t>(std::clamp<int64_t>(left, 0, maxCol));
+        x1 = static_cast<int32_t>(std::clamp<int64_t>(right, 0, maxCol));
+        y0 = static_cast<int32_t>(std::clamp<int64_t>(top, 0, maxRow));
+        y1 = static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, maxRow));
         rectangle = region->width > 0 && region->height > 0;
     }
 

@@ -1,17 +1,24 @@
-// Build-time generator of the facial landmark network "FLD211025": a
-// mean-face network that meets the landmark contract (input 1 x 3 x 192 x
-// 192, one output of 1404 values = 468 points of x, y, z in input pixels)
-// and answers every face with the same mesh, placed so that its eye points
-// (33/133, 159/145 and 362/263, 386/374) fall on the eyes of a face aligned
-// as the landmark step aligns it. The network is Caffe: a global average
-// pooling and an inner product with zero weights whose bias is the mesh.
-// Both files are enciphered as the library deciphers them (AES-256-CBC,
+// Build-time generator of the facial landmark network "FLD211025". The
+// network is ONNX. Given a network file, that network is enciphered as it
+// is (the build passes the 468-point face-landmark network of the shared
+// model folder when it is there); without one, a mean-face network that
+// meets the landmark contract (input 1 x 3 x 192 x 192, one output of 1404
+// values = 468 points of x, y, z in input pixels) is made: it answers every
+// face with the same mesh, placed so that its eye points (33/133, 159/145
+// and 362/263, 386/374) fall where the eyes of a face aligned as the
+// landmark step aligns it lie on average. The mean face is a global average
+// pooling, a flattening and a matrix product with zero weights whose bias
+// is the mesh.
+//
+// The pair of model files: the weights file holds the ONNX network, the
+// description file one line naming the format ("onnx") and the network's
+// origin. Both are enciphered as the library deciphers them (AES-256-CBC,
 // PKCS#7, key and vector from EVP_BytesToKey with SHA-256, no salt, one
 // round). The pass phrase is a setting written beside the model: an
 // existing phrase file is kept, otherwise a random phrase of 10 letters and
 // digits is made. The phrase is never printed.
 //
-// Usage: landmark_model_generator <output folder>
+// Usage: landmark_model_generator <output folder> [<network.onnx>]
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -25,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,18 +91,7 @@ std::vector<float> MeanFaceMesh() {
     return mesh;
 }
 
-std::string NetworkText() {
-    return std::string("name: \"") + kModelName +
-           "\"\n"
-           "layer {\n  name: \"data\"\n  type: \"Input\"\n  top: \"data\"\n"
-           "  input_param { shape { dim: 1 dim: 3 dim: 192 dim: 192 } }\n}\n"
-           "layer {\n  name: \"pool\"\n  type: \"Pooling\"\n  bottom: \"data\"\n  top: \"pool\"\n"
-           "  pooling_param { pool: AVE global_pooling: true }\n}\n"
-           "layer {\n  name: \"mesh\"\n  type: \"InnerProduct\"\n  bottom: \"pool\"\n  top: \"mesh\"\n"
-           "  inner_product_param { num_output: 1404 }\n}\n";
-}
-
-// Protocol-buffer wire format, as much as a Caffe weight file needs.
+// Protocol-buffer wire format, as much as an ONNX model needs.
 void Varint(std::string& out, uint64_t v) {
     while (v >= 0x80) {
         out += char(uint8_t(v) | 0x80);
@@ -109,33 +106,93 @@ void Bytes(std::string& out, int field, const std::string& bytes) {
     out += bytes;
 }
 
-// BlobProto: shape (7) { dim (1), packed }, data (5), packed floats.
-std::string Blob(const std::vector<int64_t>& dims, const std::vector<float>& data) {
-    std::string dimList, shape, blob;
-    for (int64_t d : dims) Varint(dimList, uint64_t(d));
-    Bytes(shape, 1, dimList);
-    Bytes(blob, 7, shape);
-    std::string floats(data.size() * 4, '\0');
+void Integer(std::string& out, int field, uint64_t value) {
+    Varint(out, uint64_t(field) << 3);
+    Varint(out, value);
+}
+
+constexpr int kFloatType = 1;  // TensorProto.FLOAT
+
+// TensorProto: dims (1), data_type (2), name (8), raw_data (9) as
+// little-endian floats.
+std::string Tensor(const std::string& name, const std::vector<int64_t>& dims,
+                   const std::vector<float>& data) {
+    std::string tensor, raw(data.size() * 4, '\0');
+    for (int64_t d : dims) Integer(tensor, 1, uint64_t(d));
+    Integer(tensor, 2, kFloatType);
+    Bytes(tensor, 8, name);
     for (size_t i = 0; i < data.size(); ++i) {
         uint32_t bits;
         std::memcpy(&bits, &data[i], 4);
-        for (int b = 0; b < 4; ++b) floats[i * 4 + size_t(b)] = char(uint8_t(bits >> (8 * b)));
+        for (int b = 0; b < 4; ++b) raw[i * 4 + size_t(b)] = char(uint8_t(bits >> (8 * b)));
     }
-    Bytes(blob, 5, floats);
-    return blob;
+    Bytes(tensor, 9, raw);
+    return tensor;
 }
 
-// NetParameter: name (1), layer (100) { name (1), type (2), blobs (7) }.
-std::string NetworkWeights() {
-    const std::vector<float> mesh = MeanFaceMesh();
-    std::string layer, net;
-    Bytes(layer, 1, "mesh");
-    Bytes(layer, 2, "InnerProduct");
-    Bytes(layer, 7, Blob({kPoints * 3, 3}, std::vector<float>(size_t(kPoints) * 3 * 3, 0.0f)));
-    Bytes(layer, 7, Blob({kPoints * 3}, mesh));
-    Bytes(net, 1, kModelName);
-    Bytes(net, 100, layer);
-    return net;
+// ValueInfoProto: name (1), type (2) { tensor_type (1) { elem_type (1),
+// shape (2) { dim (1) { dim_value (1) } } } }.
+std::string ValueInfo(const std::string& name, const std::vector<int64_t>& dims) {
+    std::string shape, tensorType, type, info;
+    for (int64_t d : dims) {
+        std::string dim;
+        Integer(dim, 1, uint64_t(d));
+        Bytes(shape, 1, dim);
+    }
+    Integer(tensorType, 1, kFloatType);
+    Bytes(tensorType, 2, shape);
+    Bytes(type, 1, tensorType);
+    Bytes(info, 1, name);
+    Bytes(info, 2, type);
+    return info;
+}
+
+// NodeProto: input (1), output (2), name (3), op_type (4), attribute (5)
+// { name (1), i (3), type (20) = INT }.
+std::string Node(const std::string& name, const std::string& op, const std::vector<std::string>& inputs,
+                 const std::string& output, const char* intAttribute = nullptr, int64_t value = 0) {
+    std::string node;
+    for (const std::string& in : inputs) Bytes(node, 1, in);
+    Bytes(node, 2, output);
+    Bytes(node, 3, name);
+    Bytes(node, 4, op);
+    if (intAttribute != nullptr) {
+        std::string attribute;
+        Bytes(attribute, 1, intAttribute);
+        Integer(attribute, 3, uint64_t(value));
+        Integer(attribute, 20, 2);
+        Bytes(node, 5, attribute);
+    }
+    return node;
+}
+
+// ModelProto: ir_version (1), producer_name (2), graph (7), opset_import
+// (8) { version (2) }. GraphProto: node (1), name (2), initializer (5),
+// input (11), output (12).
+std::string MeanFaceNetwork() {
+    std::string graph;
+    Bytes(graph, 1, Node("pool", "GlobalAveragePool", {"input"}, "pooled"));
+    Bytes(graph, 1, Node("flat", "Flatten", {"pooled"}, "features"));
+    Bytes(graph, 1, Node("mesh", "Gemm", {"features", "weights", "mesh"}, "landmarks", "transB", 1));
+    Bytes(graph, 2, kModelName);
+    Bytes(graph, 5, Tensor("weights", {kPoints * 3, 3}, std::vector<float>(size_t(kPoints) * 3 * 3, 0.0f)));
+    Bytes(graph, 5, Tensor("mesh", {kPoints * 3}, MeanFaceMesh()));
+    Bytes(graph, 11, ValueInfo("input", {1, 3, 192, 192}));
+    Bytes(graph, 12, ValueInfo("landmarks", {1, kPoints * 3}));
+    std::string opset, model;
+    Integer(opset, 2, 11);
+    Integer(model, 1, 6);
+    Bytes(model, 2, "landmark_model_generator");
+    Bytes(model, 7, graph);
+    Bytes(model, 8, opset);
+    return model;
+}
+
+bool ReadNetwork(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() && !bytes.empty();
 }
 
 bool ReadPhrase(const std::string& path, std::string& phrase) {
@@ -205,8 +262,8 @@ bool WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <output folder> [<network.onnx>]\n", argv[0]);
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
@@ -220,8 +277,18 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::string network;
+    if (argc == 3) {
+        if (!ReadNetwork(argv[2], network)) {
+            std::fprintf(stderr, "%s: cannot read the network %s\n", argv[0], argv[2]);
+            return 1;
+        }
+    } else {
+        network = MeanFaceNetwork();
+    }
+    const std::string format = argc == 3 ? "onnx face-mesh 468 points\n" : "onnx mean face\n";
     std::string description, weights;
-    if (!Encipher(phrase, NetworkText(), description) || !Encipher(phrase, NetworkWeights(), weights) ||
+    if (!Encipher(phrase, format, description) || !Encipher(phrase, network, weights) ||
         !WriteFile(folder + kModelName + ".xml.kmx", description) ||
         !WriteFile(folder + kModelName + ".bin.kmx", weights)) {
         std::fprintf(stderr, "%s: cannot write the model files in %s\n", argv[0], argv[1]);

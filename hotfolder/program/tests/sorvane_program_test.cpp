@@ -84,6 +84,61 @@ TEST(SorvaneProgram, AutostartedProgramEnhancesADroppedPhotoAndLogsAndTracesIt) 
     EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
 }
 
+// A definition of a folder and a file pattern starts: its folder is tested
+// for writing, its photos are listed under their real paths and enhanced.
+// The writability test leaves the files it finds alone.
+TEST(SorvaneProgram, PatternDefinitionStartsAndTheWritabilityTestKeepsExistingFiles) {
+    Installation install;
+    const std::string hotFile = install.File("hot/test.tmp", "somebody's file");
+    const std::string outFile = install.File("out/test.tmp", "somebody else's file");
+    WriteDefinitions(install.program + "/Sorvane.xml",
+                     {Definition("pattern", install.hot + "/*.jpg", install.destination)});
+    ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(FreePort())}), 0);
+
+    const std::string photo = install.File("hot/photo.jpg", "photo bytes");
+    ASSERT_TRUE(WaitFor([&] { return !Exists(photo) && Exists(install.destination + "/photo.jpg"); }, 120))
+        << "the photo was not enhanced and disposed of";
+    EXPECT_EQ(ReadFile(install.destination + "/photo.jpg"), "enhanced:photo bytes");
+    EXPECT_EQ(ReadFile(hotFile), "somebody's file");
+    EXPECT_EQ(ReadFile(outFile), "somebody else's file");
+}
+
+// Sources of a job whose enhancer failed are not forgotten: the next scan
+// offers them again and they are enhanced once the cause is gone.
+TEST(SorvaneProgram, SourcesOfAFailedJobAreOfferedAgain) {
+    Installation install;
+    install.SetEnvironment("TEST_ENHANCER_FAIL_FIRST", install.At("failed-once"));
+    install.SetSetting("StopAfterError", "0");
+    WriteDefinitions(install.program + "/Sorvane.xml", {Definition("one", install.hot, install.destination)});
+    ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(FreePort())}), 0);
+
+    const std::string photo = install.File("hot/photo.jpg", "photo bytes");
+    ASSERT_TRUE(WaitFor([&] { return Exists(install.At("failed-once")); }, 120)) << "the enhancer never ran";
+    ASSERT_TRUE(WaitFor([&] { return !Exists(photo) && Exists(install.destination + "/photo.jpg"); }, 120))
+        << "the photo of the failed job was not offered again";
+    EXPECT_EQ(ReadFile(install.destination + "/photo.jpg"), "enhanced:photo bytes");
+}
+
+// A link in the hot folder is never followed: what it points to is neither
+// enhanced nor copied; the link arrives in the destination as a link.
+TEST(SorvaneProgram, LinkArrivesAsALinkAndItsTargetIsNotRead) {
+    Installation install;
+    HotfolderDefinition d = Definition("one", install.hot, install.destination);
+    d.handle_unsupported = 0;
+    WriteDefinitions(install.program + "/Sorvane.xml", {d});
+    const std::string secret = install.File("private/secret.jpg", "secret bytes");
+    const std::string link = install.hot + "/secret.jpg";
+    ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
+    ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(FreePort())}), 0);
+
+    const std::string moved = install.destination + "/secret.jpg";
+    ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(fs::symlink_status(moved)); }, 120))
+        << "the link was not moved";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(moved).string(), secret);
+    EXPECT_EQ(ReadFile(secret), "secret bytes");
+}
+
 // The trace viewer is started from the program's folder by its absolute
 // path, with the arguments one by one and the program folder as its
 // working folder.

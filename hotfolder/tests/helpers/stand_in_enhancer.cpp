@@ -14,6 +14,12 @@
 //   TEST_ENHANCER_PID_FILE  the process id is written there at start
 //   TEST_ENHANCER_ARGS_FILE the arguments, one a line, are written there
 //   TEST_ENHANCER_VERSION   the "-v" text (default a version with "08")
+//   TEST_ENHANCER_FAIL_FIRST a marker path: a run that finds no file there
+//                           creates it and ends with exit code 3 without a
+//                           result file (a crash); later runs work
+//   TEST_ENHANCER_REPLACE   set: once read, each source is replaced by a new
+//                           file holding "replacement" (as a photo moved
+//                           over it would be)
 #include <unistd.h>
 
 #include <chrono>
@@ -70,6 +76,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "test enhancer: no list: %s\n", error.c_str());
         return 2;
     }
+    const std::string failFirst = Env("TEST_ENHANCER_FAIL_FIRST");
+    if (!failFirst.empty() && !std::filesystem::exists(failFirst)) {
+        std::ofstream(failFirst) << "failed once\n";
+        return 3;
+    }
     if (!Env("TEST_ENHANCER_HANG").empty()) {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
@@ -87,6 +98,10 @@ int main(int argc, char** argv) {
             std::ifstream in(line.source, std::ios::binary);
             const std::string bytes = "enhanced:" + std::string((std::istreambuf_iterator<char>(in)), {});
             WriteFileAtomically(line.output, bytes.data(), bytes.size(), error);
+        }
+        if (!Env("TEST_ENHANCER_REPLACE").empty()) {
+            const std::string replacement = "replacement";
+            WriteFileAtomically(line.source, replacement.data(), replacement.size(), error);
         }
         (line.code == 0 ? summary.processed : summary.errors)++;
         summary.totalSeconds += 0.5;

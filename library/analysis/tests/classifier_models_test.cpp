@@ -134,38 +134,25 @@ TEST_P(TrainedModelTest, ClassifiesToAPosteriorPair) {
     }
 }
 
-// The stand-in inverse covariances are the documented construction:
-// diagonal, lambda / s_k^2 with s_k the floored spread of the class means.
-TEST_P(TrainedModelTest, StandInInverseFollowsTheMeanSpread) {
-    const ModelRow& row = GetParam();
-    if (row.family == Family::Classifier && row.type == 0)
-        GTEST_SKIP() << "type 0 carries its trained inverse";
+// Features of one model are correlated (means and spreads of one channel,
+// posteriors of related types): a diagonal inverse, which treats them as
+// independent, counts the same evidence several times. Every model's
+// inverse carries correlations in both classes.
+TEST_P(TrainedModelTest, InverseCarriesCorrelations) {
     uint32_t stamp = 0, n = 0;
     auto model = Build(stamp, n);
     ASSERT_TRUE(model);
-    std::vector<long double> s2(n);
-    long double logSum = 0;
-    for (uint32_t k = 0; k < n; ++k) {
-        const long double a = model->class0->mean->data[k], b = model->class1->mean->data[k];
-        const long double s = std::max(std::fabs(a - b), 0.05L * std::max(std::fabs(a), std::fabs(b)));
-        s2[k] = s * s;
-        logSum += std::log(s2[k]);
-    }
+    ASSERT_GE(n, 2u);
     for (int cls = 0; cls < 2; ++cls) {
-        const AE_MultiVarGauss* g = model->Model(cls);
-        const long double lambda =
-            std::exp((logSum - std::log(static_cast<long double>(g->determinant))) / n);
-        for (uint32_t i = 0; i < n; ++i) {
-            for (uint32_t j = 0; j < n; ++j) {
-                const double v = g->inverseCovariance->At(i, j);
+        const AV_Matrix& q = *model->Model(cls)->inverseCovariance;
+        double largest = 0.0;
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = 0; j < n; ++j)
                 if (i != j) {
-                    EXPECT_EQ(v, 0.0);
-                } else {
-                    const double expected = static_cast<double>(lambda / s2[i]);
-                    EXPECT_NEAR(v, expected, 1e-12 * expected) << "class " << cls << " element " << i;
+                    // Partial correlation of features i and j.
+                    largest = std::max(largest, std::fabs(q.At(i, j)) / std::sqrt(q.At(i, i) * q.At(j, j)));
                 }
-            }
-        }
+        EXPECT_GT(largest, 0.05) << "class " << cls;
     }
 }
 

@@ -146,8 +146,8 @@ TEST(DetectMonochrome, ScoresAndIndexAreStored) {
     CAE_PreStep detector;
     TestImage flat(50, 40, AV_RGB, [](int, int, uint8_t* p) { Flat(p, 90, 90, 90); });
     ASSERT_EQ(DetectMonochrome(&detector, &flat.img, nullptr), 0);
-    EXPECT_DOUBLE_EQ(flat.img.monochromeMeasures[0], 1.0);  // artificial score
-    EXPECT_DOUBLE_EQ(flat.img.monochromeMeasures[1], 1.0);  // monochrome index
+    EXPECT_DOUBLE_EQ(flat.img.ArtificialScore(), 1.0);
+    EXPECT_DOUBLE_EQ(flat.img.MonochromeIndex(), 1.0);
 }
 
 // Channel order and layout only change where the bytes are read.
@@ -171,8 +171,8 @@ TEST(DetectMonochrome, BgrAndRgbOfOnePictureAgree) {
     CAE_PreStep detector;
     ASSERT_EQ(DetectMonochrome(&detector, &a.img, nullptr), 0);
     ASSERT_EQ(DetectMonochrome(&detector, &b.img, nullptr), 0);
-    EXPECT_DOUBLE_EQ(a.img.monochromeMeasures[0], b.img.monochromeMeasures[0]);
-    EXPECT_DOUBLE_EQ(a.img.monochromeMeasures[1], b.img.monochromeMeasures[1]);
+    EXPECT_DOUBLE_EQ(a.img.ArtificialScore(), b.img.ArtificialScore());
+    EXPECT_DOUBLE_EQ(a.img.MonochromeIndex(), b.img.MonochromeIndex());
     EXPECT_EQ(detector.GetChannel(3, 2, 0, &a.img), detector.GetChannel(3, 2, 0, &b.img));
 }
 
@@ -191,7 +191,7 @@ TEST(DetectMonochrome, TransparentBandLowersBorderShare) {
     const uint32_t opaque = detector.BorderHistogram(detector.borderFraction, true);
     EXPECT_NEAR(double(opaque) / detector.borderPixels, 0.7, 0.05);
     ASSERT_EQ(DetectMonochrome(&detector, &t.img, nullptr), 0);
-    EXPECT_LT(t.img.monochromeMeasures[0], 0.9);
+    EXPECT_LT(t.img.ArtificialScore(), 0.9);
 }
 
 }  // namespace

@@ -67,7 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
                 [](AE_Image& i) { i.analysis.xyzmeans[0] = i.analysis.xyzmeans[1] = 0.0f; }, false},
         GateRow{"RedNotAboveGreenFails", [](AE_Image& i) { i.analysis.xyzmeans[0] = -0.9f; }, false},
         GateRow{"BlueNotBelowFails", [](AE_Image& i) { i.analysis.xyzmeans[1] = -1.5f; }, false},
-        GateRow{"MonochromeFails", [](AE_Image& i) { i.monochrome = 1; }, false},
+        GateRow{"MonochromeFails",
+                [](AE_Image& i) {
+                    i.monochrome = 1;
+                    i.SetMonochromeIndex(1.0);
+                },
+                false},
+        // Any trace of monochrome closes the gate, not only the flag's 0.5.
+        GateRow{"LowMonochromeIndexFails", [](AE_Image& i) { i.SetMonochromeIndex(0.2); }, false},
+        GateRow{"ArtificialScoreIsNoMonochromeIndex", [](AE_Image& i) { i.SetArtificialScore(0.9); }, true},
         GateRow{"UnknownMonochromePasses", [](AE_Image& i) { i.monochrome = kAbsentInt16; }, true},
         GateRow{"AllCellsGreyFail",
                 [](AE_Image& i) {

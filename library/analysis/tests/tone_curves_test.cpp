@@ -235,7 +235,7 @@ TEST_P(FirstPassStrengths, FollowTheRules) {
     image.automatic = c.automatic;
     image.analysisStrength = c.strength;
     image.exif.LightSource = static_cast<int16_t>(c.lightSource);
-    image.monochromeMeasures[1] = c.artificial;
+    image.SetArtificialScore(c.artificial);
     AE_CurveParameters p;
     ComputeFirstPassStrengths(*maps, image, p);
     EXPECT_NEAR(p.equalization, c.expectedF, 1e-12);

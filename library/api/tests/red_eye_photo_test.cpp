@@ -32,6 +32,11 @@ class RedEyePhotoTest : public HandleTest {
         r.img.Info.Flash = flash;
         return r.img.Data != nullptr;
     }
+    void EyeStrength(float strength) {
+        AV_EnhancePars p = Current();
+        p.eyestrength = strength;
+        ASSERT_EQ(gundelclarabelladaisy(handle, &p), 0);
+    }
     void Mode(int32_t mode, float strength) {
         AV_EnhancePars p = Current();
         p.RERmode = mode;
@@ -100,9 +105,16 @@ class RedEyePhotoTest : public HandleTest {
 #define SKIP_WITHOUT_PHOTOS(eyes) \
     if ((eyes).empty()) GTEST_SKIP() << "shared test data not found under '" << fixtures::SharedDir() << "'"
 
+// The painted pupils (about 9 px across) are wider than the opening of the
+// portrait's narrow eyes (about 7 px between the lids, as the landmark
+// network measures it): their eye windows are 3.3 eye heights, which the
+// face check's size rule accepts only below an eye strength of about 0.35.
+constexpr float kPaintedPupilEyeStrength = 0.3f;
+
 TEST_F(RedEyePhotoTest, FlashFiredNeutralisesBothPupilsAndNothingElse) {
     const std::vector<Eye> eyes = PaintedPupils();
     SKIP_WITHOUT_PHOTOS(eyes);
+    EyeStrength(kPaintedPupilEyeStrength);
     auto result = std::make_unique<AV_Image>();
     const std::vector<uint8_t> plain = Process("astronaut-redeye.png", 1, 0, 0.5f, nullptr);
     const std::vector<uint8_t> fixed = Process("astronaut-redeye.png", 1, 1, 0.5f, result.get());
@@ -137,6 +149,7 @@ TEST_F(RedEyePhotoTest, FlashFiredNeutralisesBothPupilsAndNothingElse) {
 TEST_F(RedEyePhotoTest, FlashNotFiredCorrectsOnlyWithModeTwoAtFullStrength) {
     const std::vector<Eye> eyes = PaintedPupils();
     SKIP_WITHOUT_PHOTOS(eyes);
+    EyeStrength(kPaintedPupilEyeStrength);
     auto result = std::make_unique<AV_Image>();
     const std::vector<uint8_t> noFlash = Process("astronaut-redeye.png", 16, 1, 0.5f, result.get());
     EXPECT_EQ(result->RerApplied, 0);
@@ -146,6 +159,69 @@ TEST_F(RedEyePhotoTest, FlashNotFiredCorrectsOnlyWithModeTwoAtFullStrength) {
     EXPECT_EQ(result->RedEyeProcessedCount, 2u);
     EXPECT_LT(PupilRedness(forced, eyes), 30.0);
 }
+
+// At the default eye strength the face check measures each candidate against
+// the eyes the landmark network found: the over-large painted pupils sit on
+// the eyes but fail the size rule.
+TEST_F(RedEyePhotoTest, DefaultEyeStrengthRejectsPupilsWiderThanTheEye) {
+    const std::vector<Eye> eyes = PaintedPupils();
+    SKIP_WITHOUT_PHOTOS(eyes);
+    auto result = std::make_unique<AV_Image>();
+    const std::vector<uint8_t> checked = Process("astronaut-redeye.png", 1, 1, 0.5f, result.get());
+    EXPECT_EQ(result->RedEyeProcessedCount, 0u);
+    EXPECT_GT(PupilRedness(checked, eyes), 60.0);
+    for (const Eye& e : eyes) {
+        bool found = false;
+        for (uint32_t k = 0; k < result->RedEyeCount; ++k)
+            found |=
+                std::hypot(result->RedEyes[k].CenterX - e.x, result->RedEyes[k].CenterY - e.y) <= e.radius;
+        EXPECT_TRUE(found) << "eye at " << e.x << "," << e.y;
+    }
+}
+
+struct LidRow {
+    const char* name;
+    float eyeStrength;
+};
+
+class RedSpotsOnTheLids : public RedEyePhotoTest, public ::testing::WithParamInterface<LidRow> {};
+
+// Flash-red discs with a catch-light painted on the upper lids, 11 px above
+// the pupils of the clean portrait: they lie outside the eyes the landmark
+// network finds, so the face check rejects them at any eye strength.
+TEST_P(RedSpotsOnTheLids, StayUncorrected) {
+    const std::vector<Eye> pupils = PaintedPupils();
+    SKIP_WITHOUT_PHOTOS(pupils);
+    EyeStrength(GetParam().eyeStrength);
+    Mode(1, 0.5f);
+    fixtures::Record r("astronaut.png");
+    ASSERT_TRUE(Load(r, "astronaut.png", 1));
+    std::vector<Eye> spots = pupils;
+    for (Eye& e : spots) {
+        e.y -= 11.0;
+        for (int y = int(e.y - e.radius) - 1; y <= int(e.y + e.radius) + 1; ++y)
+            for (int x = int(e.x - e.radius) - 1; x <= int(e.x + e.radius) + 1; ++x) {
+                const double d = std::hypot(x - e.x, y - e.y);
+                if (d > e.radius) continue;
+                uint8_t* p = r.img.Data + size_t(y) * size_t(r.img.BytesPerLine) + size_t(3 * x);
+                const bool glint = std::hypot(x - (e.x + 1.5), y - (e.y - 1.5)) <= 1.0;
+                p[0] = glint ? 250 : 190, p[1] = glint ? 240 : 30, p[2] = glint ? 240 : 35;
+            }
+    }
+    width_ = r.img.Width;
+    const std::vector<uint8_t> before(r.img.Data, r.img.Data + size_t(r.img.BytesPerLine) * r.img.Height);
+    ASSERT_EQ(mickeydanielcarl(handle, &r.img), 0);
+    const std::vector<uint8_t> after(r.img.Data, r.img.Data + size_t(r.img.BytesPerLine) * r.img.Height);
+    EXPECT_GT(PupilRedness(before, spots), 100.0);
+    EXPECT_EQ(r.img.RedEyeProcessedCount, 0u);
+    EXPECT_GT(PupilRedness(after, spots), 100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RedEyePhoto, RedSpotsOnTheLids,
+                         ::testing::Values(LidRow{"DefaultEyeStrength", 0.5f},
+                                           LidRow{"PaintedPupilEyeStrength", kPaintedPupilEyeStrength},
+                                           LidRow{"LowestEyeStrength", 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RedEyePhotoTest, CleanPortraitGetsNoCorrection) {
     const std::vector<Eye> eyes = PaintedPupils();

@@ -88,7 +88,7 @@ TEST_P(ColourStatistics, FromLandmarkPixels) {
     const StatsRow& row = GetParam();
     auto image = std::make_unique<AE_Image>();
     image->monochrome = row.monochrome;
-    image->monochromeMeasures[0] = row.monochromeIndex;
+    image->SetMonochromeIndex(row.monochromeIndex);
     AE_FaceRecord record;
     record.score = 0.8;
     const std::vector<float> values = Points(row.points);
@@ -100,7 +100,11 @@ TEST_P(ColourStatistics, FromLandmarkPixels) {
     EXPECT_EQ(record.secondMeanRed, record.meanRed);
     EXPECT_EQ(record.secondMeanGreen, record.meanGreen);
     EXPECT_NEAR(record.score, row.score, 1e-3);
-    EXPECT_NEAR(record.luminance, RelativeLuminance(record.meanRed, record.meanGreen, record.meanBlue),
+    // Without a single skin pixel the skin is not measured.
+    const bool skinSeen = record.meanRed + record.meanGreen + record.meanBlue > 0.0;
+    EXPECT_NEAR(record.luminance,
+                skinSeen ? RelativeLuminance(record.meanRed, record.meanGreen, record.meanBlue)
+                         : kUnmeasuredLuminance,
                 1e-12);
 }
 

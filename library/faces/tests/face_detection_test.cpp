@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "faces/face_colour_statistics.h"
 #include "pipeline/engine_image.h"
 
 namespace {
@@ -69,6 +70,7 @@ struct Face {
     double score;
     int32_t width, height, quadrant;
     double red, green, blue;
+    bool measured = true;  // false: the skin was not measured
 };
 
 struct MeasureRow {
@@ -95,6 +97,7 @@ TEST_P(FaceMeasures, SizeMeasureAndMeanColour) {
         r.meanRed = f.red;
         r.meanGreen = f.green;
         r.meanBlue = f.blue;
+        r.luminance = f.measured ? 0.2 : kUnmeasuredLuminance;
     }
     ComputeFaceMeasures(*image);
     EXPECT_DOUBLE_EQ(image->faceRedEyeValue, row.sizeMeasure);
@@ -123,7 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
             1.0,
             {(0.3 * 180 + 0.1 * 60 + 0.3 * 100) / 0.7, (0.3 * 120 + 0.1 * 60 + 0.3 * 80) / 0.7,
              (0.3 * 60 + 0.1 * 60 + 0.3 * 40) / 0.7}},
-        MeasureRow{"TotalScoreTooLow", 1000, 800, {{0.3, 250, 300, 0, 0, 0, 0}}, -1.0, {0, 0, 0}}),
+        MeasureRow{"TotalScoreTooLow", 1000, 800, {{0.3, 250, 300, 0, 0, 0, 0}}, -1.0, {0, 0, 0}},
+        // A face whose skin was not measured has no colour: alone it leaves
+        // the mean face colour absent, beside a measured face it is left out.
+        MeasureRow{
+            "UnmeasuredFaceOnly", 1000, 800, {{0.9, 250, 300, 0, 0, 0, 0, false}}, 0.375, {-1, -1, -1}},
+        MeasureRow{"UnmeasuredFaceLeftOut",
+                   1000,
+                   800,
+                   {{0.9, 250, 300, 0, 0, 0, 0, false}, {0.5, 250, 300, 0, 200, 150, 100}},
+                   0.375,
+                   {200, 150, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaceDetection, ResetFreesTheLandmarksAndClearsTheRecord) {

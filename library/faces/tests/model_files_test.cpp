@@ -129,13 +129,57 @@ class ModelFolder : public testing::Test {
     std::vector<std::pair<const char*, std::unique_ptr<std::string>>> saved;
 };
 
-// A network that adds nothing: its text and its (empty) weights.
-const std::string kNetworkText =
-    "name: \"tiny\"\n"
-    "layer { name: \"data\" type: \"Input\" top: \"data\" input_param { shape { dim: 1 dim: 1 dim: 4 dim: 4 "
-    "} } }\n"
-    "layer { name: \"pool\" type: \"Pooling\" bottom: \"data\" top: \"pool\"\n"
-    "  pooling_param { pool: MAX kernel_size: 2 stride: 2 } }\n";
+// Protocol-buffer fields, as much as a tiny ONNX model needs.
+void Varint(std::string& out, uint64_t v) {
+    for (; v >= 0x80; v >>= 7) out += char(uint8_t(v) | 0x80);
+    out += char(v);
+}
+void Field(std::string& out, int field, const std::string& bytes) {
+    Varint(out, uint64_t(field) << 3 | 2);
+    Varint(out, bytes.size());
+    out += bytes;
+}
+void Field(std::string& out, int field, uint64_t value) {
+    Varint(out, uint64_t(field) << 3);
+    Varint(out, value);
+}
+
+// A float tensor of 1 x 1 x 4 x 4 named `name`.
+std::string TensorInfo(const char* name) {
+    std::string shape, tensorType, type, info;
+    for (int d : {1, 1, 4, 4}) {
+        std::string dim;
+        Field(dim, 1, uint64_t(d));
+        Field(shape, 1, dim);
+    }
+    Field(tensorType, 1, uint64_t(1));
+    Field(tensorType, 2, shape);
+    Field(type, 1, tensorType);
+    Field(info, 1, std::string(name));
+    Field(info, 2, type);
+    return info;
+}
+
+// A network of one ReLU from "x" to "y", in ONNX.
+std::string TinyOnnx() {
+    std::string node, graph, opset, model;
+    Field(node, 1, std::string("x"));
+    Field(node, 2, std::string("y"));
+    Field(node, 4, std::string("Relu"));
+    Field(graph, 1, node);
+    Field(graph, 2, std::string("tiny"));
+    Field(graph, 11, TensorInfo("x"));
+    Field(graph, 12, TensorInfo("y"));
+    Field(opset, 2, uint64_t(11));
+    Field(model, 1, uint64_t(6));
+    Field(model, 7, graph);
+    Field(model, 8, opset);
+    return model;
+}
+
+// The pair's description names the format; the weights file is the network.
+const std::string kNetworkText = "onnx tiny\n";
+const std::string kNetworkBytes = TinyOnnx();
 
 TEST_F(ModelFolder, DecryptFileGivesThePlainBytes) {
     WriteModel("plain.kmx", kPlain, "Phrase1234");
@@ -241,7 +285,7 @@ class PhraseSetting : public ModelFolder, public testing::WithParamInterface<Phr
 TEST_P(PhraseSetting, LoadsTheNetworkOnceAndSelectsTheProcessor) {
     const PhraseRow& row = GetParam();
     WriteModel("TinyModel.xml.kmx", kNetworkText, "Right12345");
-    WriteModel("TinyModel.bin.kmx", "", "Right12345");
+    WriteModel("TinyModel.bin.kmx", kNetworkBytes, "Right12345");
     if (row.file != nullptr) Write(kModelPhraseFile, row.file);
     if (row.environment != nullptr) setenv(kModelPhraseVariable, row.environment, 1);
     DL_DNN dnn(kLandmarkNetworkKind, "TinyModel");
@@ -257,6 +301,21 @@ TEST_P(PhraseSetting, LoadsTheNetworkOnceAndSelectsTheProcessor) {
     dnn.configuration.reset();
     EXPECT_TRUE(dnn.lazyInitCPU());
     EXPECT_TRUE(dnn.configuration);
+}
+
+// A pair whose description names no format the loader reads builds no
+// network and says so.
+TEST_F(ModelFolder, DescriptionOfAnotherFormatLeavesTheNetworkEmpty) {
+    WriteModel("TinyModel.xml.kmx", "caffe tiny\n", "Right12345");
+    WriteModel("TinyModel.bin.kmx", kNetworkBytes, "Right12345");
+    Write(kModelPhraseFile, "Right12345\n");
+    DL_DNN dnn(kLandmarkNetworkKind, "TinyModel");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(dnn.lazyInitCPU());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("is not an ONNX network"), std::string::npos) << errors;
+    EXPECT_TRUE(dnn.network.empty());
+    EXPECT_TRUE(dnn.modelWeights.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelFiles, PhraseSetting,
