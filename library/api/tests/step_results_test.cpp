@@ -242,9 +242,9 @@ const StepRow kStepRows[] = {
          if (coloured == 0) return testing::AssertionSuccess();
          return testing::AssertionFailure() << coloured << " coloured pixels";
      }},
-    // The portrait darkened to a third: its face is dark enough to be
-    // brightened.
-    {"AdaptiveFlashApplied", 512, 512, "astronaut.png", 0.3,
+    // The portrait darkened to less than half: its face is dark enough to be
+    // brightened, the image not so dark that the analysis leaves it alone.
+    {"AdaptiveFlashApplied", 512, 512, "astronaut.png", 0.45,
      [](AV_EnhancePars& p) {
          p.AFFmode = 1;
          p.addflashfac = 1.0f;
@@ -317,7 +317,7 @@ TEST_P(LeftoverResults, SceneAfterAPortraitReportsNoneOfIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, LeftoverResults,
-                         testing::Values(LeftoverRow{"AdaptiveFlash", 0.3,
+                         testing::Values(LeftoverRow{"AdaptiveFlash", 0.45,
                                                      [](AV_EnhancePars& p) {
                                                          p.AFFmode = 1;
                                                          p.addflashfac = 1.0f;
