@@ -1,140 +1,108 @@
-// The whole default enhancement of a 12-megapixel JPEG in memory (decode
-// export, process export with the default options, encode export) beside
-// what a user who only re-saves the photo pays: libjpeg-turbo alone decoding
-// and encoding the same file with the same settings (RGB, no fancy
-// upsampling, no block smoothing, quality 98 like the encode export).
-// The aim is an enhancement that costs at most twice the bare round trip.
+// The whole default enhancement of a JPEG in memory (decode export, process
+// export with the default options, encode export) beside what a user who
+// only re-saves the photo pays: libjpeg-turbo alone decoding and encoding
+// the same file with the same settings (RGB, no fancy upsampling, no block
+// smoothing, quality 98 like the encode export). The aim is an enhancement
+// that costs at most twice the bare round trip in processor time.
 //
-// The photo is the shared path-forest.jpg scaled to 4000 x 3000 when the
-// shared data is there (ZIRIDA_SHARED_DIR or the configured folder), else a
-// generated 4000 x 3000 JPEG. ZIRIDA_DATA_DIR points the library at its
-// networks as for any program; without them the face step is skipped.
+// Photos: the shared path-forest.jpg (4 megapixels) and it scaled to
+// 4000 x 3000 (12 megapixels) when the shared data is there
+// (ZIRIDA_SHARED_DIR or the configured folder), else generated JPEGs of those
+// sizes. Each runs on one thread and with OpenCV's default threads; the CPU
+// column is the whole process's processor time, and cpu_vs_bare is the
+// enhancement's processor time over the bare round trip's for the same photo
+// and threads. Step shares come from a profiler (perf record).
+// enhancement_digest checks that the output bytes stay the same.
 #include <benchmark/benchmark.h>
-#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
-#include <cstdio>
-
-#include <jpeglib.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core/utility.hpp>
 #include <string>
 #include <vector>
 
+#include "bench_photos.h"
 #include "testing/shared_data.h"
 #include "zarada_64.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using bench_photos::Bytes;
+using bench_photos::DecodeRgb;
+using bench_photos::EncodeRgb;
+using bench_photos::Enlargement;
+using bench_photos::ReadFile;
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kQuality = 98;
 
-struct BenchError {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
+// Photo 0: the shared forest photo (2560 x 1600) as it is; photo 1: it
+// scaled to 4000 x 3000. Without the shared data both are generated.
+Bytes GeneratedPhoto(int width, int height) {
+    std::vector<unsigned char> rgb(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(size_t(y) * width + x) * 3 + size_t(c)] =
+                    uint8_t(40 + x * 120 / width + y * 60 / height + c * 15 + ((x / 300 + y / 200) % 2) * 20);
+    return EncodeRgb(rgb.data(), width, height, 92);
+}
+
+const Bytes& Photo(int index) {
+    static const Bytes forest = [] {
+        const std::string dir = testing_support::SharedDir();
+        const Bytes file = dir.empty() ? Bytes{} : ReadFile(dir + "/testdata/photos/path-forest.jpg");
+        return file.empty() ? GeneratedPhoto(2560, 1600) : file;
+    }();
+    static const Bytes large = [] {
+        const Bytes file = Enlargement(forest, kWidth, kHeight);
+        return file.empty() ? GeneratedPhoto(kWidth, kHeight) : file;
+    }();
+    return index == 0 ? forest : large;
+}
+
+// Photo and thread setting of a run: the first argument picks the photo,
+// the second is OpenCV's thread count (0: its default).
+struct RunSetting {
+    explicit RunSetting(const benchmark::State& state) : saved(cv::getNumThreads()) {
+        if (state.range(1) > 0) cv::setNumThreads(int(state.range(1)));
+    }
+    ~RunSetting() { cv::setNumThreads(saved); }
+    int saved;
 };
 
-void BenchErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<BenchError*>(cinfo->err)->jump, 1); }
-
-// Baseline JPEG of RGB rows at the given quality; empty on a libjpeg error.
-Bytes EncodeRgb(const unsigned char* rgb, int width, int height, int quality) {
-    jpeg_compress_struct c;
-    BenchError err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = BenchErrorExit;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return {};
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    const size_t stride = size_t(width) * 3;
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(rgb) + c.next_scanline * stride;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes file(out, out + size);
-    std::free(out);
-    return file;
+// Peak resident memory of the process so far, in MB (a counter for the
+// runs of the larger photo, which come last).
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
-// RGB pixels of the JPEG in `file`; false on a libjpeg error.
-bool DecodeRgb(const Bytes& file, std::vector<unsigned char>& rgb, int& width, int& height) {
-    jpeg_decompress_struct d;
-    BenchError err;
-    d.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = BenchErrorExit;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return false;
-    }
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), file.size());
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    d.do_fancy_upsampling = FALSE;
-    d.do_block_smoothing = FALSE;
-    jpeg_start_decompress(&d);
-    width = int(d.output_width);
-    height = int(d.output_height);
-    const size_t stride = size_t(width) * 3;
-    rgb.resize(stride * size_t(height));
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW rows[16];
-        const JDIMENSION count =
-            std::min<JDIMENSION>(JDIMENSION(d.rec_outbuf_height), d.output_height - d.output_scanline);
-        for (JDIMENSION i = 0; i < count; ++i) rows[i] = rgb.data() + (d.output_scanline + i) * stride;
-        jpeg_read_scanlines(&d, rows, count);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return true;
+// Both photos, on one thread and with OpenCV's default threads.
+void Settings(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"photo", "threads"});
+    for (int photo : {0, 1})
+        for (int threads : {1, 0}) b->Args({photo, threads});
 }
 
-Bytes GeneratedPhoto() {
-    std::vector<unsigned char> rgb(size_t(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                rgb[(size_t(y) * kWidth + x) * 3 + size_t(c)] = uint8_t(
-                    40 + x * 120 / kWidth + y * 60 / kHeight + c * 15 + ((x / 300 + y / 200) % 2) * 20);
-    return EncodeRgb(rgb.data(), kWidth, kHeight, 92);
+// Processor time of the whole process (all threads), in seconds.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-const Bytes& Photo() {
-    static const Bytes file = [] {
-        const std::string dir = testing_support::SharedDir();
-        std::ifstream in(dir + "/testdata/photos/path-forest.jpg", std::ios::binary);
-        const Bytes source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::vector<unsigned char> rgb;
-        int width = 0, height = 0;
-        if (dir.empty() || source.empty() || !DecodeRgb(source, rgb, width, height)) return GeneratedPhoto();
-        cv::Mat big;
-        cv::resize(cv::Mat(height, width, CV_8UC3, rgb.data()), big, cv::Size(kWidth, kHeight), 0, 0,
-                   cv::INTER_CUBIC);
-        return EncodeRgb(big.data, kWidth, kHeight, 92);
-    }();
-    return file;
+// Processor time per photo of the bare round trip, by photo and thread
+// setting, for the enhancement's ratio (the bare runs come first).
+double bareSeconds[2][2] = {};
+
+double& BareSeconds(const benchmark::State& state) {
+    return bareSeconds[state.range(0) != 0 ? 1 : 0][state.range(1) != 0 ? 1 : 0];
 }
 
 void SetRate(benchmark::State& state, double pixels) {
@@ -145,9 +113,11 @@ void SetRate(benchmark::State& state, double pixels) {
 // Decode and re-encode with libjpeg-turbo alone: the floor of any JPEG
 // file-to-file correction.
 void BM_BareJpegRoundTrip(benchmark::State& state) {
-    const Bytes& file = Photo();
+    const Bytes& file = Photo(int(state.range(0)));
+    const RunSetting setting(state);
     std::vector<unsigned char> rgb;
     int width = 0, height = 0;
+    const double startSeconds = ProcessSeconds();
     for (auto _ : state) {
         // A fresh buffer per photo, as a program going through many photos
         // of different sizes has.
@@ -160,8 +130,16 @@ void BM_BareJpegRoundTrip(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     SetRate(state, double(width) * height);
+    const double perPhoto =
+        (ProcessSeconds() - startSeconds) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    BareSeconds(state) = perPhoto;
+    state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_BareJpegRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareJpegRoundTrip)
+    ->Apply(Settings)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 struct ImageRecord {
     std::unique_ptr<AV_Image> record{new AV_Image};
@@ -179,7 +157,8 @@ struct ImageRecord {
 
 // The library's decode and encode exports with nothing between them.
 void BM_LibraryRoundTrip(benchmark::State& state) {
-    const Bytes& file = Photo();
+    const Bytes& file = Photo(int(state.range(0)));
+    const RunSetting setting(state);
     ImageRecord image;
     double pixels = 0;
     for (auto _ : state) {
@@ -198,12 +177,18 @@ void BM_LibraryRoundTrip(benchmark::State& state) {
         std::free(out);
     }
     SetRate(state, pixels);
+    state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_LibraryRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryRoundTrip)
+    ->Apply(Settings)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Decode, the default enhancement (analysis and every default step), encode.
 void BM_DefaultEnhancement(benchmark::State& state) {
-    const Bytes& file = Photo();
+    const Bytes& file = Photo(int(state.range(0)));
+    const RunSetting setting(state);
     AV_EnhanceHandle* handle = trackdonaldtick(AV_RGB, AV_PixelInt);
     if (handle == nullptr) {
         state.SkipWithError("no instance");
@@ -212,6 +197,7 @@ void BM_DefaultEnhancement(benchmark::State& state) {
     ImageRecord image;
     double pixels = 0;
     double library_seconds = 0;
+    const double startSeconds = ProcessSeconds();
     for (auto _ : state) {
         image.Free();
         if (mickeyplutodagobert(image.record.get(), file.data(), int32_t(file.size())) != 0) {
@@ -240,11 +226,20 @@ void BM_DefaultEnhancement(benchmark::State& state) {
         std::free(out);
     }
     SetRate(state, pixels);
+    const double perPhoto =
+        (ProcessSeconds() - startSeconds) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    // Processor time against the bare round trip's for the same photo and threads.
+    if (BareSeconds(state) > 0) state.counters["cpu_vs_bare"] = perPhoto / BareSeconds(state);
     state.counters["enhance_ms"] =
         benchmark::Counter(library_seconds * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations()))));
+    state.counters["peak_MB"] = PeakMegabytes();
     trickdonaldtrick(handle);
 }
-BENCHMARK(BM_DefaultEnhancement)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DefaultEnhancement)
+    ->Apply(Settings)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -54,8 +54,9 @@ void LocalRange(benchmark::State& state, KernelPath path) {
 }
 
 // A 4000 x 3000 image through identity curves, an identity table and the
-// default blend, pixel-interleaved.
-void WholeImage(benchmark::State& state) {
+// default blend, pixel-interleaved, with the given form of the line kernels
+// (Vector: the 128-bit window sums and the scalar final step).
+void WholeImage(benchmark::State& state, KernelPath path) {
     const int64_t w = kWidth, h = 3000;
     std::vector<uint8_t> pixels = RandomBytes(static_cast<size_t>(w * h * 3), 3);
     std::vector<uint8_t> lut(65 * 65 * 65 * 4);
@@ -85,6 +86,7 @@ void WholeImage(benchmark::State& state) {
         filter.finalTable = final;
         filter.blendFirst = first;
         filter.blendSecond = second;
+        filter.path = path;
         FilterImageLines(filter, pixels.data(), pixels.data(), 0);
         FreeAnalysisBuffers(filter);
         benchmark::DoNotOptimize(pixels.data());
@@ -97,7 +99,8 @@ void BM_WindowSumKernel_Scalar(benchmark::State& s) { WindowSum(s, KernelPath::S
 void BM_WindowSumKernel_Vector(benchmark::State& s) { WindowSum(s, KernelPath::Vector); }
 void BM_LocalRangeRow_Scalar(benchmark::State& s) { LocalRange(s, KernelPath::Scalar); }
 void BM_LocalRangeRow_Vector(benchmark::State& s) { LocalRange(s, KernelPath::Vector); }
-void BM_FilterImageLines_12MP(benchmark::State& s) { WholeImage(s); }
+void BM_FilterImageLines_12MP_Vector(benchmark::State& s) { WholeImage(s, KernelPath::Vector); }
+void BM_FilterImageLines_12MP_Avx2(benchmark::State& s) { WholeImage(s, KernelPath::Wide); }
 
 }  // namespace
 
@@ -105,5 +108,6 @@ BENCHMARK(BM_WindowSumKernel_Scalar);
 BENCHMARK(BM_WindowSumKernel_Vector);
 BENCHMARK(BM_LocalRangeRow_Scalar);
 BENCHMARK(BM_LocalRangeRow_Vector);
-BENCHMARK(BM_FilterImageLines_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterImageLines_12MP_Vector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterImageLines_12MP_Avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

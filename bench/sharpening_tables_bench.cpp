@@ -64,7 +64,11 @@ void Describe(AE_Image& img, std::vector<uint8_t>& pixels) {
     img.resizeFactorX = img.resizeFactorY = 1.0;
 }
 
-void LocalSharpening(benchmark::State& state, int threads) {
+void LocalSharpening(benchmark::State& state, KernelPath path, int threads) {
+    if (path == KernelPath::Wide && !CpuHasAvx2()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
     const std::vector<uint8_t> photo = Photo();
     std::vector<uint8_t> pixels = photo;
     auto s = std::make_unique<CAE_Sharpening>(1, AV_PixelInt);
@@ -76,7 +80,7 @@ void LocalSharpening(benchmark::State& state, int threads) {
         AE_Image img;
         Describe(img, pixels);
         state.ResumeTiming();
-        s->ProcessLocal(img);
+        s->ProcessLocal(img, path);
         benchmark::DoNotOptimize(pixels.data());
         img.data = nullptr;
     }
@@ -108,8 +112,9 @@ void GlobalSharpening(benchmark::State& state, KernelPath path, int threads) {
         benchmark::Counter(kWidth * double(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_LocalSharpening_OneBand(benchmark::State& s) { LocalSharpening(s, 1); }
-void BM_LocalSharpening_Threads(benchmark::State& s) { LocalSharpening(s, 0); }
+void BM_LocalSharpening_Scalar(benchmark::State& s) { LocalSharpening(s, KernelPath::Scalar, 1); }
+void BM_LocalSharpening_Avx2(benchmark::State& s) { LocalSharpening(s, KernelPath::Wide, 1); }
+void BM_LocalSharpening_Avx2Threads(benchmark::State& s) { LocalSharpening(s, KernelPath::Wide, 0); }
 void BM_GlobalSharpening_Scalar(benchmark::State& s) { GlobalSharpening(s, KernelPath::Scalar, 1); }
 void BM_GlobalSharpening_Sse2(benchmark::State& s) { GlobalSharpening(s, KernelPath::Vector, 1); }
 void BM_GlobalSharpening_Avx2(benchmark::State& s) { GlobalSharpening(s, KernelPath::Wide, 1); }
@@ -118,8 +123,9 @@ void BM_GlobalSharpening_Avx2Threads(benchmark::State& s) { GlobalSharpening(s, 
 }  // namespace
 
 BENCHMARK(BM_BuildSharpeningTables);
-BENCHMARK(BM_LocalSharpening_OneBand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LocalSharpening_Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LocalSharpening_Scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalSharpening_Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalSharpening_Avx2Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlobalSharpening_Scalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalSharpening_Sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalSharpening_Avx2)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 # one process (--gtest_filter=<suite>.*), so a program's start-up cost is
 # paid once per suite instead of once per case.
 #
-# Inputs: EXE (the program), NAME (its target name, the tests' prefix), DIR (working folder), OUT (script to write),
+# Inputs: EXE (the program), RUNNER (run_gtest_suite.sh), NAME (its target name, the tests' prefix), DIR (working folder), OUT (script to write),
 # ENV (the tests' environment, a ;-list passed with | separators), LOCKED
 # (suites that share the lock "user_programs", | separated).
 cmake_minimum_required(VERSION 3.25)
@@ -28,10 +28,11 @@ foreach(line IN LISTS lines)
     string(REGEX REPLACE "\\.( +#.*)?$" "" suite "${line}")
     set(name "${NAME}:${suite}")
     string(APPEND script
-      "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "add_test([==[${name}]==] [==[${RUNNER}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${DIR}]==]"
-      # Reported as skipped only when no case of the suite ran to a pass.
-      " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==]")
+      # Reported as skipped only when the suite succeeded with no case
+      # passing; a suite whose cases failed is a failure.
+      " SKIP_RETURN_CODE 77")
     if(env)
       string(APPEND script " ENVIRONMENT [==[${env}]==]")
     endif()

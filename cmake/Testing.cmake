@@ -22,6 +22,7 @@ function(zirida_add_test_suites target)
   string(REPLACE ";" "|" locked "${arg_USER_PROGRAM_SUITES}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "EXE=$<TARGET_FILE:${target}>" -D "NAME=${target}"
+            -D "RUNNER=${PROJECT_SOURCE_DIR}/cmake/run_gtest_suite.sh"
             -D "DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "OUT=${script}" -D "ENV=${env}"
             -D "LOCKED=${locked}"
             -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuitesAdd.cmake"
@@ -53,3 +54,9 @@ function(zirida_add_test_dir name dir)
   zirida_add_test_suites(test_${name} ENVIRONMENT "ZIRIDA_SHARED_DIR=${ZIRIDA_SHARED_DIR}"
     USER_PROGRAM_SUITES ${arg_USER_PROGRAM_SUITES})
 endfunction()
+
+if(ZIRIDA_BUILD_TESTS)
+  add_test(NAME suite_runner_verdicts
+    COMMAND "${CMAKE_COMMAND}" -D "RUNNER=${PROJECT_SOURCE_DIR}/cmake/run_gtest_suite.sh"
+            -P "${PROJECT_SOURCE_DIR}/cmake/tests/run_gtest_suite_test.cmake")
+endif()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/local_sharpening_kernels.h"
 #include "analysis/sharpening.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/image_view.h"
@@ -23,17 +24,6 @@
 namespace {
 
 constexpr int kMinSide = 480;
-
-// Everything one pixel decision reads, fixed for the whole image.
-struct LocalKernel {
-    const uint8_t* tables[kSharpeningTableCount];
-    const uint32_t* masks[3];
-    int32_t windowLow[3];
-    int32_t windowHigh[3];
-    int32_t t1;
-    int32_t t2;
-    const uint8_t* division;
-};
 
 // Where the three colour samples of one image row lie.
 struct RowAccess {
@@ -45,6 +35,8 @@ struct RowAccess {
     }
     void Read(int64_t y, uint8_t* const lines[3], int32_t w) const {
         const int32_t step = view.Step();
+        if (step == 3) return ReadPixels<3>(y, lines, w);
+        if (step == 4) return ReadPixels<4>(y, lines, w);
         for (int n = 0; n < 3; ++n) {
             const uint8_t* in = Sample(y, n);
             if (step == 1) {
@@ -57,6 +49,8 @@ struct RowAccess {
     // Writes columns 1 .. w - 2 only.
     void WriteInner(int64_t y, const uint8_t* const lines[3], int32_t w) const {
         const int32_t step = view.Step();
+        if (step == 3) return WritePixels<3>(y, lines, w);
+        if (step == 4) return WritePixels<4>(y, lines, w);
         for (int n = 0; n < 3; ++n) {
             uint8_t* out = Sample(y, n);
             if (step == 1) {
@@ -66,51 +60,35 @@ struct RowAccess {
             }
         }
     }
+
+  private:
+    // Pixel-interleaved rows in one pass over the pixels, the pixel size a
+    // constant so that the compiler can unroll and vectorise.
+    template <int Step>
+    void ReadPixels(int64_t y, uint8_t* const lines[3], int32_t w) const {
+        const uint8_t* in = Sample(y, 0);
+        uint8_t* const l0 = lines[0];
+        uint8_t* const l1 = lines[1];
+        uint8_t* const l2 = lines[2];
+        for (int32_t x = 0; x < w; ++x) {
+            l0[x] = in[x * Step];
+            l1[x] = in[x * Step + 1];
+            l2[x] = in[x * Step + 2];
+        }
+    }
+    template <int Step>
+    void WritePixels(int64_t y, const uint8_t* const lines[3], int32_t w) const {
+        uint8_t* out = Sample(y, 0);
+        const uint8_t* const l0 = lines[0];
+        const uint8_t* const l1 = lines[1];
+        const uint8_t* const l2 = lines[2];
+        for (int32_t x = 1; x < w - 1; ++x) {
+            out[x * Step] = l0[x];
+            out[x * Step + 1] = l1[x];
+            out[x * Step + 2] = l2[x];
+        }
+    }
 };
-
-inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
-// One output line from the input lines above, at and below it (three
-// channel lines each); `sums` holds three int16 lines of width w.
-void SharpenLine(const LocalKernel& k, const uint8_t* const above[3], const uint8_t* const line[3],
-                 const uint8_t* const below[3], uint16_t* const sums[3], uint8_t* const out[3], int32_t w) {
-    for (int n = 0; n < 3; ++n) {
-        for (int32_t x = 0; x < w; ++x)
-            sums[n][x] = static_cast<uint16_t>(above[n][x] + line[n][x] + below[n][x]);
-    }
-    for (int32_t x = 1; x < w - 1; ++x) {
-        int m[3];
-        for (int n = 0; n < 3; ++n) m[n] = k.division[sums[n][x - 1] + sums[n][x] + sums[n][x + 1]];
-        const int s = m[0] + m[1] + m[2];
-        if (s <= k.t1) {
-            for (int n = 0; n < 3; ++n) out[n][x] = static_cast<uint8_t>(m[n]);
-            continue;
-        }
-        const int p0 = line[0][x], p1 = line[1][x], p2 = line[2][x];
-        if (s <= k.t2) {
-            out[0][x] = static_cast<uint8_t>(p0);
-            out[1][x] = static_cast<uint8_t>(p1);
-            out[2][x] = static_cast<uint8_t>(p2);
-            continue;
-        }
-        const int u = (m[0] - m[1] + 255) >> 1;
-        const int v = (m[2] - m[1] + 255) >> 1;
-        const int f = (p0 + p1 + p2) / 3;
-        const int mean = s / 3;
-        // Sky first, then greens, then skin; everything else takes the last table.
-        int table = 3;
-        if (s >= k.windowLow[2] && s <= k.windowHigh[2] && HueMaskBit(k.masks[2], u, v))
-            table = 2;
-        else if (s >= k.windowLow[0] && s <= k.windowHigh[0] && HueMaskBit(k.masks[0], u, v))
-            table = 0;
-        else if (s >= k.windowLow[1] && s <= k.windowHigh[1] && HueMaskBit(k.masks[1], u, v))
-            table = 1;
-        const int delta = k.tables[table][f * 256 + mean] - f;
-        out[0][x] = Clamp255(p0 + delta);
-        out[1][x] = Clamp255(p1 + delta);
-        out[2][x] = Clamp255(p2 + delta);
-    }
-}
 
 // Scratch of one band: input copies of three lines, the copies of the two
 // lines just outside the band, the output line and the column sums.
@@ -126,7 +104,7 @@ struct Band {
     uint16_t* sums[3] = {};
 };
 
-void RunBand(const LocalKernel& k, const RowAccess& rows, Band& b, int32_t w) {
+void RunBand(const LocalSharpeningKernel& k, const RowAccess& rows, Band& b, int32_t w, KernelPath path) {
     uint8_t* const* above = b.outside[0];
     uint8_t* const* line = b.ring[0];
     rows.Read(b.first, b.ring[0], w);
@@ -139,7 +117,7 @@ void RunBand(const LocalKernel& k, const RowAccess& rows, Band& b, int32_t w) {
             below = next;
         }
         for (int n = 0; n < 3; ++n) b.out[n][0] = line[n][0], b.out[n][w - 1] = line[n][w - 1];
-        SharpenLine(k, above, line, below, b.sums, b.out, w);
+        SharpenLocalLine(k, above, line, below, b.sums, b.out, w, path);
         rows.WriteInner(y, b.out, w);
         above = line;
         slot = (slot + 1) % 3;
@@ -149,7 +127,7 @@ void RunBand(const LocalKernel& k, const RowAccess& rows, Band& b, int32_t w) {
 
 }  // namespace
 
-int CAE_Sharpening::ProcessLocal(AE_Image& img) {
+int CAE_Sharpening::ProcessLocal(AE_Image& img, KernelPath path) {
     double strength = img.sharpeningFactor;
     if (img.exif.Sharpness > 0) strength *= 0.5;
     if (!((img.width >= kMinSide && img.height >= kMinSide) || (img.doneMask & kDoneResized) != 0))
@@ -161,8 +139,8 @@ int CAE_Sharpening::ProcessLocal(AE_Image& img) {
     }
     BuildTables(static_cast<float>(strength));
 
-    LocalKernel k{};
-    for (int t = 0; t < kSharpeningTableCount; ++t) k.tables[t] = Table(t);
+    LocalSharpeningKernel k;
+    k.tables = Table(0);
     for (int z = 0; z < 3; ++z) {
         k.masks[z] = masks[z];
         k.windowLow[z] = static_cast<int32_t>(zones[z].brightnessMin * 765.0f);
@@ -176,6 +154,15 @@ int CAE_Sharpening::ProcessLocal(AE_Image& img) {
     }
     if (effectiveStrength < 0.0001f) k.t1 = -1;
     k.division = divisionTable;
+    if (LocalKernelUsesWide(path)) {
+        // The vector form reads the masks as one byte table.
+        if (!zoneBits_) zoneBits_ = MakeAlignedArray<uint8_t>(kZoneBitEntries + kLocalKernelReadSlack);
+        if (zoneBits_) {
+            const uint32_t* const m[3] = {masks[0], masks[1], masks[2]};
+            BuildZoneBits(m, zoneBits_.get());
+            k.zoneBits = zoneBits_.get();
+        }
+    }
 
     const int placement = AE_Image::AlphaPlacement(img.colorOrder);
     const bool threeChannels = img.colorOrder != AV_Gray && img.colorOrder != AV_CMYK &&
@@ -220,7 +207,7 @@ int CAE_Sharpening::ProcessLocal(AE_Image& img) {
                 rows.Read(b.end, b.outside[1], w);
             }
             cv::parallel_for_(cv::Range(0, static_cast<int>(bands)), [&](const cv::Range& range) {
-                for (int i = range.start; i < range.end; ++i) RunBand(k, rows, parts[size_t(i)], w);
+                for (int i = range.start; i < range.end; ++i) RunBand(k, rows, parts[size_t(i)], w, path);
             });
         }
     }

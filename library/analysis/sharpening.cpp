@@ -4,13 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include "analysis/local_sharpening_kernels.h"
 #include "analysis/strength_change.h"
 #include "pipeline/unit_limit.h"
 
 CAE_Sharpening::CAE_Sharpening(int32_t redFirst_, int32_t interleave_)
     : redFirst(redFirst_),
       interleave(interleave_),
-      tables_(MakeAlignedArray<uint8_t>(kSharpeningTableCount * kSharpeningTableBytes)) {
+      tables_(
+          MakeAlignedArray<uint8_t>(kSharpeningTableCount * kSharpeningTableBytes + kLocalKernelReadSlack)) {
     if (!tables_) throw std::bad_alloc();
     FillBitTable(bitTable);
     builtStrength = -1.0f;

@@ -34,7 +34,7 @@ class CAE_Sharpening {
     // Local sharpening of the image in place (local_sharpening.cpp): 0, or
     // -1 when the line storage cannot be allocated (the image is then
     // unchanged). Clears pending bit 0x8 and sets done bit 0x400 either way.
-    int ProcessLocal(AE_Image& img);
+    int ProcessLocal(AE_Image& img, KernelPath path = KernelPath::Wide);
     // Global sharpening of the image in place (global_sharpening.cpp): 0
     // when sharpened or when the strength is too small to matter; -1 when
     // the work storage cannot be allocated (the image is then unchanged).
@@ -80,8 +80,9 @@ class CAE_Sharpening {
   private:
     void BuildMasks();
 
-    AlignedArray<uint8_t> tables_;
-    float tablesEffective_ = -1.0f;  // effective strength the tables are built with
-    HueZone maskZones_[3] = {};      // zones and layout the masks are built for
+    AlignedArray<uint8_t> tables_;    // the four tables and the local kernel's read slack
+    AlignedArray<uint8_t> zoneBits_;  // the masks as bytes for the local kernel's vector form
+    float tablesEffective_ = -1.0f;   // effective strength the tables are built with
+    HueZone maskZones_[3] = {};       // zones and layout the masks are built for
     int32_t maskLayout_ = -1;
 };

@@ -22,6 +22,29 @@ void SaveMarkers(j_decompress_ptr cinfo) {
     for (int i = 0; i < 16; ++i) jpeg_save_markers(cinfo, JPEG_APP0 + i, 0xFFFF);
 }
 
+}  // namespace
+
+uint64_t JpegPixelBytes(j_decompress_ptr cinfo) {
+    return PixelBufferBytes(cinfo->output_width, cinfo->output_height,
+                            cinfo->out_color_space == JCS_CMYK ? 4 : 3);
+}
+
+uint64_t JpegDecodeBytes(j_decompress_ptr cinfo) {
+    uint64_t coefficientBytes = 0;
+    if (jpeg_has_multiple_scans(cinfo)) {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+            const jpeg_component_info& comp = cinfo->comp_info[c];
+            const uint64_t h = uint64_t(comp.h_samp_factor), v = uint64_t(comp.v_samp_factor);
+            const uint64_t blocks = (uint64_t(comp.width_in_blocks) + h - 1) / h * h *
+                                    ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
+            coefficientBytes = SaturatingSum({coefficientBytes, blocks * sizeof(JBLOCK)});
+        }
+    }
+    return SaturatingSum({JpegPixelBytes(cinfo), coefficientBytes});
+}
+
+namespace {
+
 // Every libjpeg call of one decode runs here, under the codec's jump point.
 // Nothing in this frame has a destructor, so the jump back from a fatal
 // libjpeg error skips no clean-up. Leaves the decoded pixels in the record.
@@ -60,19 +83,8 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     // record's pixel buffer and, for a file of several scans, libjpeg's
     // whole-image coefficient buffer count against one cap, and libjpeg's
     // own memory is bounded by what the cap leaves besides the pixels.
-    const uint64_t pixelBytes = PixelBufferBytes(cinfo->output_width, cinfo->output_height,
-                                                 cinfo->out_color_space == JCS_CMYK ? 4 : 3);
-    uint64_t coefficientBytes = 0;
-    if (jpeg_has_multiple_scans(cinfo)) {
-        for (int c = 0; c < cinfo->num_components; ++c) {
-            const jpeg_component_info& comp = cinfo->comp_info[c];
-            const uint64_t h = uint64_t(comp.h_samp_factor), v = uint64_t(comp.v_samp_factor);
-            const uint64_t blocks = (uint64_t(comp.width_in_blocks) + h - 1) / h * h *
-                                    ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
-            coefficientBytes = SaturatingSum({coefficientBytes, blocks * sizeof(JBLOCK)});
-        }
-    }
-    const int32_t reserved = codec.ReserveDecodeBytes(SaturatingSum({pixelBytes, coefficientBytes}));
+    const uint64_t pixelBytes = JpegPixelBytes(cinfo);
+    const int32_t reserved = codec.ReserveDecodeBytes(JpegDecodeBytes(cinfo));
     if (reserved != 0) {
         jpeg_abort_decompress(cinfo);
         return reserved;

@@ -12,6 +12,9 @@
 #if ZIRIDA_HAVE_SSE2
 #include <emmintrin.h>
 #endif
+#if ZIRIDA_HAVE_AVX2_FORMS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -198,14 +201,14 @@ void BlendRow(const uint8_t* in, const uint8_t* blur, const uint8_t* range, cons
 }
 
 // The looked-up base plus each pixel's own detail, through the final table
-// of the pixel's brightest looked-up channel, into the destination line.
+// of the pixel's brightest looked-up channel, for columns from .. n - 1.
 template <int64_t Step>
 void FinalRowStep(const uint8_t* const looked[3], const uint8_t* const in[3], const uint8_t* const base[3],
-                  const uint8_t (*finalTable)[256], uint8_t* line, const int64_t offset[3], int32_t n) {
-    uint8_t* out0 = line + offset[0];
-    uint8_t* out1 = line + offset[1];
-    uint8_t* out2 = line + offset[2];
-    for (int32_t x = 0; x < n; ++x) {
+                  const uint8_t (*finalTable)[256], uint8_t* const out[3], int32_t from, int32_t n) {
+    uint8_t* out0 = out[0];
+    uint8_t* out1 = out[1];
+    uint8_t* out2 = out[2];
+    for (int32_t x = from; x < n; ++x) {
         const uint8_t l0 = looked[0][x], l1 = looked[1][x], l2 = looked[2][x];
         const uint8_t* finalRow = finalTable[std::max({l0, l1, l2})];
         const int v0 = l0 + in[0][x] - base[0][x];
@@ -217,14 +220,90 @@ void FinalRowStep(const uint8_t* const looked[3], const uint8_t* const in[3], co
     }
 }
 
-void FinalRow(const uint8_t* const looked[3], const uint8_t* const in[3], const uint8_t* const base[3],
-              const uint8_t (*finalTable)[256], uint8_t* line, const LineLayout& layout, int32_t n) {
-    if (layout.pixelStep == 1)
-        FinalRowStep<1>(looked, in, base, finalTable, line, layout.channelOffset, n);
-    else if (layout.pixelStep == 3)
-        FinalRowStep<3>(looked, in, base, finalTable, line, layout.channelOffset, n);
+void FinalRowScalar(const uint8_t* const looked[3], const uint8_t* const in[3], const uint8_t* const base[3],
+                    const uint8_t (*finalTable)[256], uint8_t* const out[3], int64_t step, int32_t from,
+                    int32_t n) {
+    if (step == 1)
+        FinalRowStep<1>(looked, in, base, finalTable, out, from, n);
+    else if (step == 3)
+        FinalRowStep<3>(looked, in, base, finalTable, out, from, n);
     else
-        FinalRowStep<4>(looked, in, base, finalTable, line, layout.channelOffset, n);
+        FinalRowStep<4>(looked, in, base, finalTable, out, from, n);
+}
+
+#if ZIRIDA_HAVE_AVX2_FORMS
+ZIRIDA_AVX2_TARGET inline __m256i WidenBytes(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Bytes of `table` at eight 32-bit indices. Each is read from the aligned
+// four-byte word that holds it, so no read leaves the words the table
+// occupies.
+ZIRIDA_AVX2_TARGET inline __m256i GatherTableBytes(const uint8_t* table, __m256i index) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(table);
+    const int* words = reinterpret_cast<const int*>(at & ~uintptr_t{3});
+    const __m256i three = _mm256_set1_epi32(3);
+    const __m256i offset = _mm256_add_epi32(index, _mm256_set1_epi32(static_cast<int>(at & 3)));
+    const __m256i word = _mm256_i32gather_epi32(words, _mm256_andnot_si256(three, offset), 1);
+    const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(offset, three), 3);
+    return _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(0xFF));
+}
+
+// Sixteen table bytes at 16-bit indices, as sixteen bytes in order.
+ZIRIDA_AVX2_TARGET inline __m128i GatherTableBytes16(const uint8_t* table, __m256i index) {
+    const __m256i lo = GatherTableBytes(table, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)));
+    const __m256i hi = GatherTableBytes(table, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index, 1)));
+    // Packing works within 128-bit halves: put the quadwords back in order.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0xD8));
+}
+
+// Sixteen pixels at a time while they fit; returns the first column left
+// to the reference.
+ZIRIDA_AVX2_TARGET int32_t FinalRowAvx2(const uint8_t* const looked[3], const uint8_t* const in[3],
+                                        const uint8_t* const base[3], const uint8_t (*finalTable)[256],
+                                        uint8_t* const out[3], int64_t step, int32_t n) {
+    const uint8_t* table = finalTable[0];
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(255);
+    int32_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m256i l[3];
+        for (int c = 0; c < 3; ++c) l[c] = WidenBytes(looked[c] + x);
+        const __m256i row = _mm256_slli_epi16(_mm256_max_epi16(_mm256_max_epi16(l[0], l[1]), l[2]), 8);
+        alignas(16) uint8_t result[3][16];
+        for (int c = 0; c < 3; ++c) {
+            __m256i v =
+                _mm256_sub_epi16(_mm256_add_epi16(l[c], WidenBytes(in[c] + x)), WidenBytes(base[c] + x));
+            v = _mm256_min_epi16(_mm256_max_epi16(v, zero), top);
+            const __m128i bytes = GatherTableBytes16(table, _mm256_or_si256(row, v));
+            if (step == 1)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[c] + x), bytes);
+            else
+                _mm_store_si128(reinterpret_cast<__m128i*>(result[c]), bytes);
+        }
+        if (step == 1) continue;
+        for (int c = 0; c < 3; ++c) {
+            uint8_t* o = out[c] + x * step;
+            for (int i = 0; i < 16; ++i) o[i * step] = result[c][i];
+        }
+    }
+    return x;
+}
+#endif
+
+// The final step of one line into out[c] (the destination's channel c at
+// the line's first pixel, pixels `step` bytes apart).
+void FinalRow(const uint8_t* const looked[3], const uint8_t* const in[3], const uint8_t* const base[3],
+              const uint8_t (*finalTable)[256], uint8_t* const out[3], int64_t step, int32_t n,
+              KernelPath path) {
+    int32_t from = 0;
+#if ZIRIDA_HAVE_AVX2_FORMS
+    if (UseAvx2(path)) from = FinalRowAvx2(looked, in, base, finalTable, out, step, n);
+#else
+    (void)path;
+#endif
+    FinalRowScalar(looked, in, base, finalTable, out, step, from, n);
 }
 
 // Rows of one band's work memory: the input ring of g + 2f + 1 lines, the
@@ -465,7 +544,10 @@ void FilterBandLines(const AE_LineFilter& filter, uint8_t* memory, const BandSou
             BlendRow(in[c], rings.Blurred(y, c), range, filter.blendFirst, filter.blendSecond, base[c], n);
         }
         LookupLutRow(filter.lut, base, looked, 1, n);
-        FinalRow(looked, in, base, filter.finalTable, destination + y * layout.lineStep, layout, n);
+        uint8_t* const line = destination + y * layout.lineStep;
+        uint8_t* const out[3] = {line + layout.channelOffset[0], line + layout.channelOffset[1],
+                                 line + layout.channelOffset[2]};
+        FinalRow(looked, in, base, filter.finalTable, out, layout.pixelStep, n, filter.path);
     }
 }
 

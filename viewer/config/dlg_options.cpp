@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <algorithm>
 #include <cmath>
 
 #include "viewer/shell/texts.h"
@@ -158,6 +159,7 @@ CDlgOptions::CDlgOptions(QWidget* parent) : QDialog(parent) {
     ui.pListWidgetsOptionCategories->addItem(tr("Batch Processing"));
     ui.pListWidgetsOptionCategories->addItem(tr("Miscellaneous"));
     ui.pListWidgetsOptionCategories->setCurrentRow(0);
+    FitCategoryList();
     ui.pStackedWidgetOptions->setCurrentIndex(0);
 
     // The style is shown but chosen elsewhere.
@@ -609,6 +611,15 @@ void CDlgOptions::on_pButtonOk_clicked() {
 }
 
 void CDlgOptions::on_pButtonCancel_clicked() { reject(); }
+
+void CDlgOptions::FitCategoryList() {
+    // At least the form's width, and wide enough for the longest category in
+    // the current language and font.
+    QListWidget* list = ui.pListWidgetsOptionCategories;
+    const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() + kCategoryMargin;
+    list->setMaximumWidth(std::max(list->maximumWidth(), needed));
+    list->setMinimumWidth(std::max(list->minimumWidth(), needed));
+}
 
 void CDlgOptions::on_pListWidgetsOptionCategories_itemSelectionChanged() {
     ui.pStackedWidgetOptions->setCurrentIndex(ui.pListWidgetsOptionCategories->currentRow());

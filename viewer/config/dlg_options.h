@@ -62,6 +62,9 @@ class CDlgOptions : public QDialog {
     void on_pCheckBoxEnhancementResults_clicked();
 
   private:
+    // Space beside the longest category, in pixels.
+    static constexpr int kCategoryMargin = 8;
+    void FitCategoryList();
     // Which panel column an editing operation works on.
     enum class Column { Left, Right };
 

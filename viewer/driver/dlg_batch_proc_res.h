@@ -29,5 +29,8 @@ class CDlgBatchProcRes : public QDialog {
     void on_pButtonOk_clicked();
 
   private:
+    // Space between a caption and its value, in pixels.
+    static constexpr int kCaptionGap = 6;
+    void FitCaptions();
     Ui::CDlgBatchProcResClass ui;
 };

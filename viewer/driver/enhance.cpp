@@ -110,12 +110,18 @@ bool CEnhance::LoadImage(const char16_t* path, int position, QString& title, QSt
     title.clear();
     detail.clear();
     hint.clear();
-    if (m_helper.LoadImageFile(path, position, m_loaded) < 0) {
+    // The file is read into the scratch record and replaces the loaded
+    // image only when the whole read succeeded: a failed read leaves the
+    // image, its name and facts as they were.
+    if (m_helper.LoadImageFile(path, position, m_scratch) < 0) {
+        m_helper.FreeImage(m_scratch);
         title = tr("Error opening the image");
         detail = HelperText();
         location = Location("LoadImage");
         return false;
     }
+    std::swap(m_loaded, m_scratch);
+    m_helper.FreeImage(m_scratch);
     return true;
 }
 

@@ -47,6 +47,8 @@ class CEnhance : public QObject {
     // colour-conversion set start from the defaults.
     void InitImageRecords(const AV_EnhanceParFile& defaults);
 
+    // Reads the file into a fresh record and makes it the loaded image only
+    // on success; on failure the loaded image is untouched.
     bool LoadImage(const char16_t* path, int position, QString& title, QString& detail, QString& hint,
                    QString& location);
     // Converts the loaded image (or a copy of it when it carries a profile
@@ -163,7 +165,7 @@ class CEnhance : public QObject {
     AV_EnhanceParFile m_colorConversionSet;
     AV_EnhanceStatistics m_statistics;
     bool m_resultHeaderWritten = false;
-    // Where an enhancement or a red-eye start is built before it replaces a
-    // version; holds no memory between calls.
+    // Where a load, an enhancement or a red-eye start is built before it
+    // replaces the loaded image or a version; holds no memory between calls.
     AV_Image m_scratch;
 };

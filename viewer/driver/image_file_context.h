@@ -30,15 +30,14 @@ struct ImageFileContext {
     int32_t colorOrder = AV_BGR;       // 0 or 1, for loaded three-channel images
     int32_t interleave = AV_PixelInt;  // wanted layout of loaded images
 
-    // Codec object of the last JPEG read, made anew by every JPEG read; null
-    // before the first.
+    // Codec object of the last JPEG read that succeeded, replaced only by
+    // the next successful one; null before the first.
     std::unique_ptr<CAE_LoadJPG> jpeg;
-    // UTF-8 path of the file whose markers `jpeg` holds; empty when the last
-    // JPEG read failed. The writer copies markers only into a save of an
-    // image read from that file.
+    // UTF-8 path of the file whose markers `jpeg` holds. The writer copies
+    // markers only into a save of an image read from that file.
     std::string jpegSource;
-    int32_t thumbnailOffset = 0;  // EXIF 513 of the last JPEG read, 0 when absent
-    int32_t thumbnailLength = 0;  // EXIF 514 of the last JPEG read, 0 when absent
+    int32_t thumbnailOffset = 0;  // EXIF 513 of that JPEG, 0 when absent
+    int32_t thumbnailLength = 0;  // EXIF 514 of that JPEG, 0 when absent
 
     // Buffer of the last ReadFileToMemory (malloc, one zero byte more than
     // the file), owned by the context.

@@ -81,10 +81,11 @@ int32_t LoadImageFile_IJG(ImageFileContext& context, const char16_t* path, AV_Im
         !(file.Data()[0] == 0xFF && file.Data()[1] == 0xD8 && file.Data()[2] == 0xFF))
         return -10;
 
-    context.jpeg = std::make_unique<CAE_LoadJPG>();
-    context.jpegSource.clear();
-    context.thumbnailOffset = context.thumbnailLength = 0;
-    CAE_LoadJPG& codec = *context.jpeg;
+    // The markers of the file read before stay with the context until this
+    // read has succeeded: a failed read leaves that image in its record, and
+    // its save still takes them.
+    auto decoded = std::make_unique<CAE_LoadJPG>();
+    CAE_LoadJPG& codec = *decoded;
     RequestLayout(context, codec);
     ReleaseInputProfile(img);
     int32_t result = ::LoadImageFile_IJG(codec, file.Data(), file.Size(), img);
@@ -102,6 +103,7 @@ int32_t LoadImageFile_IJG(ImageFileContext& context, const char16_t* path, AV_Im
     }
     context.thumbnailOffset = ThumbnailValue(codec.m_exif, 513);
     context.thumbnailLength = ThumbnailValue(codec.m_exif, 514);
+    context.jpeg = std::move(decoded);
     context.jpegSource = utf8;
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <algorithm>
 
+#include "viewer/panels/thumbnail_limits.h"
+
 namespace {
 
 // An empty folder with a path as file name: the path's absolute folder and
@@ -73,10 +75,18 @@ bool CThumbnailInfo::load() {
     // never needs its full pixels in memory on the loader thread.
     // A bare name without a folder (a relative entry of a batch list) is
     // read as it stands, not from the root folder.
-    QImageReader reader(folder.isEmpty() ? fileName : folder + QLatin1Char('/') + fileName);
+    // A header declaring more than the library would decode is refused
+    // before Qt's reader allocates for it.
+    const QString path = folder.isEmpty() ? fileName : folder + QLatin1Char('/') + fileName;
+    QImageReader reader(path);
     const QSize full = reader.size();
     QImage image;
     if (full.isValid() && !full.isEmpty()) {
+        if (!viewer::WithinDecodeLimits(path, reader.format(), full)) {
+            size = QSize();
+            picture = QImage();
+            return false;
+        }
         reader.setScaledSize(ThumbnailSize(full));
         if (reader.read(&image)) {
             size = full;

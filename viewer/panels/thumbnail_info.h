@@ -37,7 +37,8 @@ class CThumbnailInfo : public QObject {
     // Reads folder/fileName (fileName alone when the folder is empty) with
     // Qt's image readers: stores the image's size and a thumbnail of
     // kThumbnailSide on its longer side. False (null thumbnail, invalid
-    // size) when the file cannot be read.
+    // size) when the file cannot be read or its header declares more than
+    // the library's decoders would take.
     bool load();
 
     QString folder;

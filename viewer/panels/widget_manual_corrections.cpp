@@ -76,7 +76,11 @@ void CWidgetManualCorrections::retranslate() {
                                   tr("Enter"));
     ui.pLabelOrigImage->setToolTip(tr("Original image without any corrections"));
     ui.pLabelModifiedImage->setToolTip(tr("Preview of image, enhanced and with applied manual corrections"));
+    // The form's placeholder would replace the current values, which read
+    // the same in every language.
+    const QString values = ui.pLabelManCorrCurrSettings->text();
     ui.retranslateUi(this);
+    ui.pLabelManCorrCurrSettings->setText(values);
 }
 
 void CWidgetManualCorrections::updateControls() {

@@ -15,6 +15,7 @@ class CWidgetProcessInfo : public QWidget {
     explicit CWidgetProcessInfo(QWidget* parent);
 
     void setProcessInfo(const QString& text);
+    QString processInfo() const;
     void clearTexts();
     // Puts the form's placeholder back into the label: the owner empties it
     // afterwards.

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -25,6 +26,8 @@
 #include "viewer/panels/visible_image.h"
 #include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/panels/widget_image_thumbnails.h"
+#include "viewer/panels/widget_process_info.h"
+#include "viewer/shell/key_routing.h"
 #include "viewer/shell/texts.h"
 
 // Resources of a static library are registered by name before first use;
@@ -54,6 +57,12 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     ui.actionSave_Image->setShortcut(QKeySequence::Save);
     ui.pButtonNextImage->setShortcut(QKeySequence(Qt::Key_Right));
     ui.pButtonPreviousImage->setShortcut(QKeySequence(Qt::Key_Left));
+    // The commands work from every widget and window of the program; the
+    // routing keeps text fields from taking their keys and lets sliders,
+    // combo boxes and fields have the arrow and digit keys first.
+    const QList<QAction*> commands{ui.actionOpen_Image, ui.actionEnhance_Image, ui.actionSave_Image};
+    for (QAction* action : commands) action->setShortcutContext(Qt::ApplicationShortcut);
+    QApplication::instance()->installEventFilter(new CKeyRouting(this, commands));
 
     imageLabel = new CImageLabel(nullptr);
     imageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -71,6 +80,13 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     InitShowHideBars();
     SetActionsCheckable();
     SetBatchLabelWidths();
+    // The information boxes are at least as high as the form says and grow
+    // with their lines at larger fonts, so that no line is cut.
+    for (QWidget* box :
+         {static_cast<QWidget*>(ui.pGroupBoxOrigImage), static_cast<QWidget*>(ui.pGroupBoxEnhancementInfo)}) {
+        box->setMaximumHeight(QWIDGETSIZE_MAX);
+        box->setSizePolicy(box->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    }
     setAcceptDrops(true);
     ui.mainToolBar->hide();
 
@@ -223,7 +239,7 @@ void ZiridaViewer::InitParameterSets() {
     UpdateSettingsFromParameterSet();
     // Stored settings win over the values just copied from the set.
     settings.readSettings();
-    ReadParameterSet(lastParFilePath, false);
+    ReadLastParameterSet();
     displayAspect = 0.0;
     enhance->InitImageRecords(initParameterSet);
     settings.mode = 0;
@@ -249,6 +265,13 @@ bool ZiridaViewer::ReadParameterSet(const QString& path, bool parsOnly) {
     }
     UpdateSettingsFromParameterSet();
     return true;
+}
+
+bool ZiridaViewer::ReadLastParameterSet() {
+    // Before the first enhancement or close there is no such file; that is
+    // no fault to report. A file that is there but unreadable still is.
+    if (!QFileInfo::exists(lastParFilePath)) return false;
+    return ReadParameterSet(lastParFilePath, false);
 }
 
 void ZiridaViewer::UpdateSettingsFromParameterSet() {
@@ -295,9 +318,27 @@ void ZiridaViewer::SetLanguage(int language) {
     ui.actionFrench->setChecked(language == kFrench);
     ui.actionSpanish->setChecked(language == kSpanish);
 
+    // The texts that describe the open image are data, not words of the
+    // form: they are shown again, in the new language where they have words.
+    const bool refresh = imageState >= 1 && enhance != nullptr;
+    const QString colourInfo = ui.pLabelImageCCInfo->text();
+    const QString results = ui.pLabelImageEnhanceResults->text();
+    QString processInfo;
+    ForEachProcessInfoPanel([&](CWidgetProcessInfo& panel) { processInfo = panel.processInfo(); });
+
     RetranslateTexts();
     ui.retranslateUi(this);
+    // The program's name stays as it is in every language.
+    setWindowTitle(windowTitleText);
     ClearImageInfo();
+    if (refresh) {
+        SetColorInfoText(colourInfo);
+        SetEnhanceResultText(results);
+        SetProcessInfoText(processInfo);
+        ShowImageInfo(enhance->GetOriginalImage());
+        UpdateControls();
+        RedisplayCurrentImage();
+    }
 }
 
 void ZiridaViewer::ClearImageInfo() {

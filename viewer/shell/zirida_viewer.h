@@ -85,6 +85,9 @@ class ZiridaViewer : public QMainWindow {
     // Reads a parameter INI file into the current set. A file that cannot
     // be read is reported, the set stays and the result is false.
     bool ReadParameterSet(const QString& path, bool parsOnly);
+    // The set the last run left; a missing file (the first start) is
+    // passed over without a box.
+    bool ReadLastParameterSet();
     // Copies the set's save, resize and result-file fields into the
     // settings.
     void UpdateSettingsFromParameterSet();
@@ -168,7 +171,8 @@ class ZiridaViewer : public QMainWindow {
     void UpdateImage();
 
     // Opening an image.
-    // Interactive open of fileName (callers set currentImageFile first).
+    // Interactive open of fileName; on failure the image shown before, its
+    // name, versions and folder stay.
     bool OpenImage(const QString& fileName, QString& errMsg);
     // Loads without showing; the batch worker calls it with interactive
     // false.
@@ -258,21 +262,21 @@ class ZiridaViewer : public QMainWindow {
     void on_LeftMouseClickShowHideBottom(bool shown);
     void on_LeftMouseClickShowHideLeft(bool shown);
     void on_LeftMouseClickShowHideRight(bool shown);
-    void on_pButtonLeftEnhancementParameters_clicked();
-    void on_pButtonLeftImageNavigator_clicked();
-    void on_pButtonLeftResizeCropping_clicked();
-    void on_pButtonLeftOriginalInfo_clicked();
-    void on_pButtonLeftEnhancementResults_clicked();
-    void on_pButtonLeftProcessInfo_clicked();
-    void on_pButtonLeftDisplayMode_clicked();
-    void on_pButtonLeftManualCorrections_clicked();
-    void on_pButtonRightImageNavigator_clicked();
-    void on_pButtonRightResizeCropping_clicked();
-    void on_pButtonRightOriginalInfo_clicked();
-    void on_pButtonRightEnhancementResults_clicked();
-    void on_pButtonRightProcessInfo_clicked();
-    void on_pButtonRightDisplayMode_clicked();
-    void on_pButtonRightManualCorrections_clicked();
+    void onTabButtonLeftEnhancementParametersClicked();
+    void onTabButtonLeftImageNavigatorClicked();
+    void onTabButtonLeftResizeCroppingClicked();
+    void onTabButtonLeftOriginalInfoClicked();
+    void onTabButtonLeftEnhancementResultsClicked();
+    void onTabButtonLeftProcessInfoClicked();
+    void onTabButtonLeftDisplayModeClicked();
+    void onTabButtonLeftManualCorrectionsClicked();
+    void onTabButtonRightImageNavigatorClicked();
+    void onTabButtonRightResizeCroppingClicked();
+    void onTabButtonRightOriginalInfoClicked();
+    void onTabButtonRightEnhancementResultsClicked();
+    void onTabButtonRightProcessInfoClicked();
+    void onTabButtonRightDisplayModeClicked();
+    void onTabButtonRightManualCorrectionsClicked();
     void on_actionLeft_Tab_triggered();
     void on_actionRight_Tab_triggered();
     void on_actionTop_Tab_triggered();

@@ -2,7 +2,9 @@
 // line with the window's state, the texts its panels share, the position
 // texts, the wait cursor and the status line.
 #include <QApplication>
+#include <QPushButton>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
@@ -102,7 +104,17 @@ void ZiridaViewer::ShowVersionPosition(int shown, int count) {
 }
 
 void ZiridaViewer::SetShowOriginalButtonText(bool originalShown) {
-    ui.pButtonShowOriginal->setText(originalShown ? tr("Show Enhanced") : tr("Show Original"));
+    QPushButton* button = ui.pButtonShowOriginal;
+    // At least the form's width, and wide enough for either caption in the
+    // current language, so that switching never cuts or resizes it.
+    int width = 0;
+    for (const QString& caption : {tr("Show Enhanced"), tr("Show Original")}) {
+        button->setText(caption);
+        width = std::max(width, button->sizeHint().width());
+    }
+    button->setMaximumWidth(std::max(width, button->minimumWidth()));
+    button->setMinimumWidth(button->maximumWidth());
+    button->setText(originalShown ? tr("Show Enhanced") : tr("Show Original"));
 }
 
 // Each text goes to the form's label and to both copies of its panel.

@@ -59,7 +59,7 @@ bool ZiridaViewer::SetParameterSet(const AV_EnhanceParFile& set, bool parsOnly) 
 
 void ZiridaViewer::ReloadSettings() {
     settings.readSettings();
-    ReadParameterSet(lastParFilePath, false);
+    ReadLastParameterSet();
 }
 
 void ZiridaViewer::SaveSettings() {

@@ -42,6 +42,10 @@ bool HasManualCorrections(const AV_EnhanceParFile& set) {
 bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
     // The folder scan below selects this file's thumbnail; with the name
     // already current the strip's open request is recognised as this one.
+    // A failed open gives the name back, so that the window goes on showing
+    // and saving the image it had, under that image's name.
+    const QString previousFile = currentImageFile;
+    const bool hadImage = imageState >= 1;
     currentImageFile = fileName;
     cropSelectionActive = 0;
     settings.resizeCroppingState.cropping = 0;
@@ -62,6 +66,14 @@ bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
         UpdateImage();
         SaveSettings();
     } else {
+        currentImageFile = previousFile;
+        // The strip goes back to the folder and thumbnail of the image shown.
+        if (hadImage && interactive) {
+            bool scanCursor = false;
+            QString scanMessage;
+            UpdateImageDirectory(previousFile, true, scanCursor, scanMessage);
+        }
+        UpdateControls();
         QMessageBox::warning(this, tr("Open Image"), tr("Error opening image\n%1").arg(errMsg),
                              QMessageBox::Ok);
     }
@@ -77,10 +89,7 @@ bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString&
         errMsg = tr("File name too long: %1").arg(fileName);
         return false;
     }
-    if (!UpdateImageDirectory(fileName, interactive, waitCursor, errMsg)) {
-        errMsg = detail;
-        return false;
-    }
+    if (!UpdateImageDirectory(fileName, interactive, waitCursor, errMsg)) return false;
     const bool loaded = enhance->LoadImage(reinterpret_cast<const char16_t*>(fileName.utf16()), dirIndex,
                                            title, detail, hint, location);
     thumbnails->setFolderScanFlag(interactive);
@@ -317,7 +326,6 @@ void ZiridaViewer::dropEvent(QDropEvent* event) {
     if (!data->hasUrls() || data->urls().isEmpty()) return;
     const QString file = data->urls().first().toLocalFile();
     if (IsSupportedImageFile(imageExtensions, QFileInfo(file).suffix())) {
-        currentImageFile = file;
         QString errMsg;
         OpenImage(file, errMsg);
     } else {
@@ -332,7 +340,6 @@ void ZiridaViewer::on_pButtonOpenImage_clicked() {
     if (!SelectImageFile(tr("Open Image"), imageExtensions, folder, file)) return;
     if (IsSupportedImageFile(imageExtensions, QFileInfo(file).suffix())) {
         settings.imagesPath = folder;
-        currentImageFile = file;
         QString errMsg;
         OpenImage(file, errMsg);
     } else {
@@ -344,7 +351,6 @@ void ZiridaViewer::on_pButtonOpenImage_clicked() {
 void ZiridaViewer::on_pButtonNextImage_clicked() {
     QString file;
     if (enhance->StepImageInDirectory(file, 1) < 0) return;
-    currentImageFile = file;
     QString errMsg;
     OpenImage(file, errMsg);
 }
@@ -352,7 +358,6 @@ void ZiridaViewer::on_pButtonNextImage_clicked() {
 void ZiridaViewer::on_pButtonPreviousImage_clicked() {
     QString file;
     if (enhance->StepImageInDirectory(file, -1) < 0) return;
-    currentImageFile = file;
     QString errMsg;
     OpenImage(file, errMsg);
 }

@@ -118,27 +118,27 @@ QWidget* ZiridaViewer::NewTabPanel(int32_t id) {
 void ZiridaViewer::BuildLeftTabWidgets() {
     BuildTabEntries(true);
     connect(leftEntries[0].button, SIGNAL(clicked()), this,
-            SLOT(on_pButtonLeftEnhancementParameters_clicked()));
-    connect(leftEntries[1].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftImageNavigator_clicked()));
-    connect(leftEntries[2].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftResizeCropping_clicked()));
-    connect(leftEntries[3].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftOriginalInfo_clicked()));
-    connect(leftEntries[4].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftEnhancementResults_clicked()));
-    connect(leftEntries[5].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftProcessInfo_clicked()));
-    connect(leftEntries[6].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftDisplayMode_clicked()));
-    connect(leftEntries[7].button, SIGNAL(clicked()), this, SLOT(on_pButtonLeftManualCorrections_clicked()));
+            SLOT(onTabButtonLeftEnhancementParametersClicked()));
+    connect(leftEntries[1].button, SIGNAL(clicked()), this, SLOT(onTabButtonLeftImageNavigatorClicked()));
+    connect(leftEntries[2].button, SIGNAL(clicked()), this, SLOT(onTabButtonLeftResizeCroppingClicked()));
+    connect(leftEntries[3].button, SIGNAL(clicked()), this, SLOT(onTabButtonLeftOriginalInfoClicked()));
+    connect(leftEntries[4].button, SIGNAL(clicked()), this, SLOT(onTabButtonLeftEnhancementResultsClicked()));
+    connect(leftEntries[5].button, SIGNAL(clicked()), this, SLOT(onTabButtonLeftProcessInfoClicked()));
+    connect(leftEntries[6].button, SIGNAL(clicked()), this, SLOT(onTabButtonLeftDisplayModeClicked()));
+    connect(leftEntries[7].button, SIGNAL(clicked()), this, SLOT(onTabButtonLeftManualCorrectionsClicked()));
 }
 
 void ZiridaViewer::BuildRightTabWidgets() {
     BuildTabEntries(false);
-    connect(rightEntries[0].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightImageNavigator_clicked()));
-    connect(rightEntries[1].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightResizeCropping_clicked()));
-    connect(rightEntries[2].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightOriginalInfo_clicked()));
+    connect(rightEntries[0].button, SIGNAL(clicked()), this, SLOT(onTabButtonRightImageNavigatorClicked()));
+    connect(rightEntries[1].button, SIGNAL(clicked()), this, SLOT(onTabButtonRightResizeCroppingClicked()));
+    connect(rightEntries[2].button, SIGNAL(clicked()), this, SLOT(onTabButtonRightOriginalInfoClicked()));
     connect(rightEntries[3].button, SIGNAL(clicked()), this,
-            SLOT(on_pButtonRightEnhancementResults_clicked()));
-    connect(rightEntries[4].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightProcessInfo_clicked()));
-    connect(rightEntries[5].button, SIGNAL(clicked()), this, SLOT(on_pButtonRightDisplayMode_clicked()));
+            SLOT(onTabButtonRightEnhancementResultsClicked()));
+    connect(rightEntries[4].button, SIGNAL(clicked()), this, SLOT(onTabButtonRightProcessInfoClicked()));
+    connect(rightEntries[5].button, SIGNAL(clicked()), this, SLOT(onTabButtonRightDisplayModeClicked()));
     connect(rightEntries[6].button, SIGNAL(clicked()), this,
-            SLOT(on_pButtonRightManualCorrections_clicked()));
+            SLOT(onTabButtonRightManualCorrectionsClicked()));
 }
 
 void ZiridaViewer::BuildThumbnailStrip() {
@@ -317,21 +317,21 @@ void ZiridaViewer::ToggleTabEntry(bool left, int32_t id) {
         UpdateRightTabFrames();
 }
 
-void ZiridaViewer::on_pButtonLeftEnhancementParameters_clicked() { ToggleTabEntry(true, EnhParams); }
-void ZiridaViewer::on_pButtonLeftImageNavigator_clicked() { ToggleTabEntry(true, ImageNavigator); }
-void ZiridaViewer::on_pButtonLeftResizeCropping_clicked() { ToggleTabEntry(true, ResizeCropping); }
-void ZiridaViewer::on_pButtonLeftOriginalInfo_clicked() { ToggleTabEntry(true, OriginalImageInfo); }
-void ZiridaViewer::on_pButtonLeftEnhancementResults_clicked() { ToggleTabEntry(true, EnhancementResults); }
-void ZiridaViewer::on_pButtonLeftProcessInfo_clicked() { ToggleTabEntry(true, ProcessInfo); }
-void ZiridaViewer::on_pButtonLeftDisplayMode_clicked() { ToggleTabEntry(true, DisplayMode); }
-void ZiridaViewer::on_pButtonLeftManualCorrections_clicked() { ToggleTabEntry(true, ManualCorrections); }
-void ZiridaViewer::on_pButtonRightImageNavigator_clicked() { ToggleTabEntry(false, ImageNavigator); }
-void ZiridaViewer::on_pButtonRightResizeCropping_clicked() { ToggleTabEntry(false, ResizeCropping); }
-void ZiridaViewer::on_pButtonRightOriginalInfo_clicked() { ToggleTabEntry(false, OriginalImageInfo); }
-void ZiridaViewer::on_pButtonRightEnhancementResults_clicked() { ToggleTabEntry(false, EnhancementResults); }
-void ZiridaViewer::on_pButtonRightProcessInfo_clicked() { ToggleTabEntry(false, ProcessInfo); }
-void ZiridaViewer::on_pButtonRightDisplayMode_clicked() { ToggleTabEntry(false, DisplayMode); }
-void ZiridaViewer::on_pButtonRightManualCorrections_clicked() { ToggleTabEntry(false, ManualCorrections); }
+void ZiridaViewer::onTabButtonLeftEnhancementParametersClicked() { ToggleTabEntry(true, EnhParams); }
+void ZiridaViewer::onTabButtonLeftImageNavigatorClicked() { ToggleTabEntry(true, ImageNavigator); }
+void ZiridaViewer::onTabButtonLeftResizeCroppingClicked() { ToggleTabEntry(true, ResizeCropping); }
+void ZiridaViewer::onTabButtonLeftOriginalInfoClicked() { ToggleTabEntry(true, OriginalImageInfo); }
+void ZiridaViewer::onTabButtonLeftEnhancementResultsClicked() { ToggleTabEntry(true, EnhancementResults); }
+void ZiridaViewer::onTabButtonLeftProcessInfoClicked() { ToggleTabEntry(true, ProcessInfo); }
+void ZiridaViewer::onTabButtonLeftDisplayModeClicked() { ToggleTabEntry(true, DisplayMode); }
+void ZiridaViewer::onTabButtonLeftManualCorrectionsClicked() { ToggleTabEntry(true, ManualCorrections); }
+void ZiridaViewer::onTabButtonRightImageNavigatorClicked() { ToggleTabEntry(false, ImageNavigator); }
+void ZiridaViewer::onTabButtonRightResizeCroppingClicked() { ToggleTabEntry(false, ResizeCropping); }
+void ZiridaViewer::onTabButtonRightOriginalInfoClicked() { ToggleTabEntry(false, OriginalImageInfo); }
+void ZiridaViewer::onTabButtonRightEnhancementResultsClicked() { ToggleTabEntry(false, EnhancementResults); }
+void ZiridaViewer::onTabButtonRightProcessInfoClicked() { ToggleTabEntry(false, ProcessInfo); }
+void ZiridaViewer::onTabButtonRightDisplayModeClicked() { ToggleTabEntry(false, DisplayMode); }
+void ZiridaViewer::onTabButtonRightManualCorrectionsClicked() { ToggleTabEntry(false, ManualCorrections); }
 
 void ZiridaViewer::on_LeftMouseClickShowHideTop(bool shown) {
     ui.actionTop_Tab->setChecked(shown);

@@ -14,7 +14,6 @@ void ZiridaViewer::on_ImageThumbnailsOpenImage(QString rImageFilename) {
     // second open beside the worker's.
     if (processingMode == 2) return;
     if (enhance->ShowImageInDirectory(rImageFilename) < 0 || rImageFilename == currentImageFile) return;
-    currentImageFile = rImageFilename;
     QString errMsg;
     OpenImage(rImageFilename, errMsg);
 }

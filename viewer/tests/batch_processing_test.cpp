@@ -5,8 +5,11 @@
 // the result dialog.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QThread>
@@ -390,6 +393,28 @@ TEST(DlgBatchProcRes, ShowsTheResultCountsAndListsAndOkAccepts) {
 
     ui.pButtonOk->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Every caption shows its whole text, left of its value, and a long save
+// folder keeps both ends with the full path as its tip.
+TEST(DlgBatchProcRes, CaptionsAreWholeAndLongFoldersElideInTheMiddle) {
+    CDlgBatchProcRes dialog(nullptr);
+    const Ui::CDlgBatchProcResClass& ui = dialog.form();
+    int valueLeft = ui.pLabelNrToBeEnhanced->x();
+    for (QLabel* label : ui.groupBox_2->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->objectName().startsWith(QLatin1String("pLabel"))) continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_LT(label->geometry().right(), valueLeft) << label->text().toStdString();
+    }
+    const QString folder =
+        QStringLiteral("/photos/") + QString(300, QLatin1Char('x')) + QStringLiteral("/end");
+    dialog.setSaveDirectory(folder);
+    const QString shown = ui.pLabelSaveDirectory->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/photos/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/end"))) << shown.toStdString();
+    EXPECT_LE(ui.pLabelSaveDirectory->fontMetrics().horizontalAdvance(shown),
+              ui.pLabelSaveDirectory->width());
+    EXPECT_EQ(ui.pLabelSaveDirectory->toolTip(), folder);
 }
 
 }  // namespace

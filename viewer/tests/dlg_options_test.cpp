@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -85,6 +87,23 @@ class DlgOptionsTest : public ::testing::Test {
 };
 
 // ---------------------------------------------------------------- form
+
+// The category list is wide enough for its longest entry: the German
+// categories are longer than the form's width allows.
+TEST_F(DlgOptionsTest, CategoryListFitsItsLongestEntryInGerman) {
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral("ziridaviewer_de"), QCoreApplication::applicationDirPath()));
+    QCoreApplication::installTranslator(&german);
+    {
+        CDlgOptions dialog;
+        auto* list = Find<QListWidget>(dialog, "pListWidgetsOptionCategories");
+        ASSERT_NE(list, nullptr);
+        EXPECT_NE(list->item(0)->text(), QStringLiteral("Display"));
+        EXPECT_GE(list->minimumWidth(), list->sizeHintForColumn(0) + 2 * list->frameWidth());
+        EXPECT_GE(list->maximumWidth(), list->minimumWidth());
+    }
+    QCoreApplication::removeTranslator(&german);
+}
 
 TEST_F(DlgOptionsTest, TitleSizeCategoriesAndPages) {
     CDlgOptions dialog;

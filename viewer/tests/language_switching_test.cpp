@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "support/image_folder.h"
 #include "support/panel_test_window.h"
 
 namespace {
@@ -199,6 +200,32 @@ TEST_F(LanguageSwitchingTest, GermanChangesMenusStatusTipsAndToolTipsAndEnglishR
     EXPECT_EQ(Form().pButtonOpenImage->toolTip(), QStringLiteral("Load image\nShortcut key: Ctrl + O"));
 }
 
+// The texts that describe an open image are shown again after a switch,
+// and the program's name stays in the title.
+TEST_F(LanguageSwitchingTest, SwitchKeepsTheTitleAndShowsTheOpenImagesTexts) {
+    viewer_testing::ImageFolder folder;
+    const QString path = folder.pathOf(folder.write(QStringLiteral("photo.jpg"), QSize(40, 30)));
+    QString errMsg;
+    ASSERT_TRUE(m_window->OpenImage(path, errMsg)) << errMsg.toStdString();
+    const QString info = Form().pLabelImageInfo->text();
+    ASSERT_FALSE(info.isEmpty());
+    const QList<QLabel*> corrections =
+        m_window->findChildren<QLabel*>(QStringLiteral("pLabelManCorrCurrSettings"));
+    ASSERT_FALSE(corrections.isEmpty());
+    const QString values = corrections.first()->text();
+
+    for (int language : {1, 0}) {
+        m_window->SetLanguage(language);
+        EXPECT_EQ(m_window->windowTitle(), QStringLiteral("ZIRIDA Viewer")) << language;
+        EXPECT_EQ(Form().pLabelImageOrigFilename->text(), path) << language;
+        EXPECT_FALSE(Form().pLabelImageInfo->text().isEmpty()) << language;
+        EXPECT_EQ(Form().pLabelImageOfImage->text(), QStringLiteral("1/1")) << language;
+        EXPECT_EQ(Form().pLabelEnhancedImageOfImage->text(), QStringLiteral("0/0")) << language;
+        EXPECT_EQ(corrections.first()->text(), values) << language;
+    }
+    EXPECT_EQ(Form().pLabelImageInfo->text(), info);
+}
+
 struct SwitchRow {
     const char* name;
     int language;
@@ -247,9 +274,11 @@ QStringList ShownTexts(QWidget* root) {
         add(widget->statusTip());
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             add(button->text());
-        else if (auto* label = qobject_cast<QLabel*>(widget))
-            add(label->text());
-        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            // The manual corrections' current values: numbers under fixed
+            // abbreviations, written alike in every language.
+            if (label->objectName() != QLatin1String("pLabelManCorrCurrSettings")) add(label->text());
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget))
             add(group->title());
         else if (auto* menu = qobject_cast<QMenu*>(widget))
             add(menu->title());

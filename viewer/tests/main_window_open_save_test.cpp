@@ -5,6 +5,7 @@
 // shown version beside the original.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -25,6 +26,7 @@
 #include "support/modal_answerer.h"
 #include "testing/shared_data.h"
 #include "viewer/config/viewer_settings.h"
+#include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/shell/zirida_viewer.h"
 
@@ -80,7 +82,6 @@ class MainWindowFlowTest : public ::testing::Test {
 
     // The window; the start reports the missing parameter file.
     void Build() {
-        m_answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
         ASSERT_EQ(m_answerer.Pending(), 0u);
         m_window->viewerSettings().imagesPath = m_dir.path();
@@ -188,10 +189,10 @@ TEST_P(AlreadyEnhancedTest, AsksAndStillShowsTheImage) {
     m_answerer.AnswerMessageBox(GetParam());
     ui().pButtonOpenImage->click();
     ExpectNoUnexpectedBoxes();
-    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
-    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(1).startsWith(
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 1);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(0).startsWith(
         QStringLiteral("Open Image: This image appears to have been already enhanced by ZIRIDA!")))
-        << m_answerer.MessageBoxTexts().at(1).toStdString();
+        << m_answerer.MessageBoxTexts().at(0).toStdString();
     EXPECT_TRUE(m_window->ImageLabel()->hasImage());
     EXPECT_EQ(ui().pLabelImageInfo->text(), QStringLiteral("Size: 64x48 Pixel, 0.00 MPixel"));
     EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("1/1"));
@@ -450,6 +451,119 @@ TEST_F(MainWindowFlowTest, SavingWritesTheTaggedNameBesideTheOriginal) {
     EXPECT_FALSE(ui().pButtonSave->isEnabled());
     EXPECT_FALSE(ui().actionSave_Image->isEnabled());
 }
+
+// Files that fail to open, each after a good photo was opened and
+// enhanced: the failure leaves the photo, its name, facts and versions.
+QByteArray Crc32BigEndian(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8) out.append(char((crc >> shift) & 0xFF));
+    return out;
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+    QByteArray out;
+    const int n = data.size();
+    out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    const QByteArray body = QByteArray(type, 4) + data;
+    return out + body + Crc32BigEndian(body);
+}
+
+// A JPEG photo cut after 40 % of its bytes.
+QByteArray TruncatedJpeg() {
+    QImage image(320, 240, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes.left(bytes.size() * 2 / 5);
+}
+
+// A PNG whose header declares 60000 x 60000 pixels over a few bytes of data.
+QByteArray PngBomb() {
+    QByteArray header;
+    for (int side : {60000, 60000})
+        header.append(char(side >> 24)).append(char(side >> 16)).append(char(side >> 8)).append(char(side));
+    header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+           PngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + PngChunk("IEND", QByteArray());
+}
+
+QByteArray PlainText() { return QByteArrayLiteral("this is no image, only text under an image name\n"); }
+
+struct FailedOpenRow {
+    const char* name;
+    const char* file;
+    QByteArray (*bytes)();
+};
+
+class FailedOpenTest : public MainWindowFlowTest, public ::testing::WithParamInterface<FailedOpenRow> {};
+
+TEST_P(FailedOpenTest, LeavesTheShownImageItsNameAndItsVersions) {
+    const FailedOpenRow& row = GetParam();
+    const QString good = PathOf(QStringLiteral("good.jpg"));
+    WriteJpeg(good, 64, 48, QByteArrayLiteral("holiday note"));
+    const QString bad = PathOf(QLatin1String(row.file));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(row.bytes());
+    file.close();
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(good);
+    ui().pButtonEnhance->click();
+    ASSERT_EQ(ui().pLabelEnhancedImageOfImage->text(), QStringLiteral("1/1"));
+
+    m_answerer.AnswerFileDialog(bad);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    ui().pButtonOpenImage->click();
+    ExpectNoUnexpectedBoxes();
+    ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
+    EXPECT_TRUE(
+        m_answerer.MessageBoxTexts().last().startsWith(QStringLiteral("Open Image: Error opening image")))
+        << m_answerer.MessageBoxTexts().last().toStdString();
+
+    // The photo is still the one shown, under its own name.
+    const AV_Image& original = m_window->Enhancer()->GetOriginalImage();
+    EXPECT_EQ(m_window->Enhancer()->GetOriginalFileName(), good);
+    EXPECT_EQ(original.Width, 64);
+    EXPECT_EQ(original.Height, 48);
+    EXPECT_EQ(ui().pLabelEnhancedImageOfImage->text(), QStringLiteral("1/1"));
+    // The folder position is the photo's again, among the two files.
+    const int position = QString::compare(QLatin1String(row.file), QStringLiteral("good.jpg")) < 0 ? 2 : 1;
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("%1/2").arg(position));
+    QString proposed, errMsg;
+    ASSERT_TRUE(m_window->BuildSaveFileName(true, proposed, errMsg)) << errMsg.toStdString();
+    EXPECT_EQ(proposed, PathOf(QStringLiteral("good_zirida.jpg")));
+
+    // Enhancing again adds a second version of the same photo.
+    ui().pButtonEnhance->click();
+    EXPECT_EQ(ui().pLabelEnhancedImageOfImage->text(), QStringLiteral("2/2"));
+    EXPECT_EQ(m_window->Enhancer()->GetVersionImage(1).Width, 64);
+
+    // The save carries the photo's own markers.
+    m_answerer.AnswerFileDialog(proposed);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    QFile saved(proposed);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("holiday note"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FailedOpenTest,
+                         ::testing::Values(FailedOpenRow{"TruncatedJpeg", "truncated.jpg", TruncatedJpeg},
+                                           FailedOpenRow{"PngBomb", "bomb.png", PngBomb},
+                                           FailedOpenRow{"TextUnderAnImageName", "text.png", PlainText}),
+                         [](const ::testing::TestParamInfo<FailedOpenRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A display mode with the parameters it meets: the mode kept or refused,
 // the caption over a version, and the box of a refusal.

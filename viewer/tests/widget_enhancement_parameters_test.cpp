@@ -58,8 +58,6 @@ class EnhancementParametersPanel : public ::testing::Test {
         store.setValue(QStringLiteral("language"), 0);
         store.sync();
         ModalAnswerer answerer;
-        // The parameter file of a previous run may be missing.
-        answerer.AnswerMessageBox(QMessageBox::Ok);
         s_window = new ZiridaViewer(nullptr, Qt::Window);
     }
     static void TearDownTestSuite() {

@@ -464,12 +464,14 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const ::testing::TestParamInfo<ToolTipRow>& info) { return std::string(info.param.button); });
 
-TEST_F(ManualCorrectionsPanelTest, RetranslateShowsTheFormTextUntilTheNextUpdate) {
-    m_panel->retranslate();
-    EXPECT_EQ(Text("pLabelManCorrCurrSettings"), QStringLiteral("R:00, B:00, G:00..."));
+// The values read the same in every language: a language switch keeps
+// them instead of showing the form's placeholder.
+TEST_F(ManualCorrectionsPanelTest, RetranslateKeepsTheShownValues) {
     m_panel->updateControls();
-    EXPECT_EQ(Text("pLabelManCorrCurrSettings"),
-              QStringLiteral("R0.00 G0.00 B0.00 br.0.00 contr.0.00 sat.0.00"));
+    const QString values = QStringLiteral("R0.00 G0.00 B0.00 br.0.00 contr.0.00 sat.0.00");
+    EXPECT_EQ(Text("pLabelManCorrCurrSettings"), values);
+    m_panel->retranslate();
+    EXPECT_EQ(Text("pLabelManCorrCurrSettings"), values);
 }
 
 TEST_F(ManualCorrectionsPanelTest, FormHasItsNamesAndSize) {

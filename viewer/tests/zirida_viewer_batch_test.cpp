@@ -79,8 +79,6 @@ class ZiridaViewerBatchTest : public viewer_testing::ViewerFilesTest {
     }
 
     void Build() {
-        // The missing last parameter set is reported once at the start.
-        m_answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
         ASSERT_TRUE(m_window->EnhancementAvailable());
         m_window->BatchProcessing()->setDelays(0, 1);
@@ -128,7 +126,9 @@ class ZiridaViewerBatchTest : public viewer_testing::ViewerFilesTest {
             auto* result = qobject_cast<CDlgBatchProcRes*>(dialog);
             ASSERT_NE(result, nullptr);
             const Ui::CDlgBatchProcResClass& ui = result->form();
-            m_result = {ui.pLabelBatchProcessingResult->text(), ui.pLabelSaveDirectory->text(),
+            // The folder line may be shortened in the middle; its tip holds
+            // the whole path.
+            m_result = {ui.pLabelBatchProcessingResult->text(), ui.pLabelSaveDirectory->toolTip(),
                         QStringList{ui.pLabelNrToBeEnhanced->text(), ui.pLabelNrEnhanced->text(),
                                     ui.pLabelNrFailed->text()},
                         Items(ui.pListWidgetEnhancedImages), Items(ui.pListWidgetFailedImages)};
@@ -405,9 +405,9 @@ TEST_F(ZiridaViewerBatchTest, ParametersTheLibraryDoesNotTakeStopTheStart) {
     m_answerer.AnswerMessageBox(QMessageBox::Ok);
     m_window->form().pButtonBatchProcessing->click();
     QTest::qWait(50);
-    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
-    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(1).startsWith(QStringLiteral("Start BatchProcessing: ")))
-        << m_answerer.MessageBoxTexts().at(1).toStdString();
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 1);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(0).startsWith(QStringLiteral("Start BatchProcessing: ")))
+        << m_answerer.MessageBoxTexts().at(0).toStdString();
     // No file dialog was opened and no run started.
     EXPECT_TRUE(m_answerer.Unexpected().isEmpty())
         << m_answerer.Unexpected().join(QStringLiteral(", ")).toStdString();

@@ -39,8 +39,6 @@ class ZiridaViewerParameters : public ::testing::Test {
         store.setValue(QStringLiteral("language"), 0);
         store.sync();
         ModalAnswerer start;
-        // The parameter file of a previous run may be missing.
-        start.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
         m_panel = static_cast<CWidgetEnhancementParameters*>(m_window->LeftEntry(EnhParams)->panel);
     }

@@ -80,7 +80,6 @@ class ZiridaViewerEnhancingTest : public ::testing::Test {
             store.sync();
         }
         QFile::remove(LastParFile());
-        m_answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
         ASSERT_EQ(m_answerer.Pending(), 0u);
     }
@@ -145,8 +144,8 @@ TEST_F(ZiridaViewerEnhancingTest, UnreadableParameterFileIsReportedAndKeepsTheSe
     const QString missing = m_dir + QStringLiteral("/absent.ini");
     m_answerer.AnswerMessageBox(QMessageBox::Ok);
     EXPECT_FALSE(m_window->ReadParameterSet(missing, false));
-    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
-    const QString text = m_answerer.MessageBoxTexts().at(1);
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 1);
+    const QString text = m_answerer.MessageBoxTexts().at(0);
     EXPECT_EQ(text, QStringLiteral("Read ParameterSet INI-File: INI-File:%1, containing the enhancement "
                                    "parameters, could not be opened.")
                         .arg(missing));
@@ -169,7 +168,7 @@ TEST_F(ZiridaViewerEnhancingTest, ReadableParameterFileBecomesTheSet) {
     EXPECT_TRUE(m_window->ReadParameterSet(path, false));
     EXPECT_EQ(m_window->ParameterSet().JpegComprQuality, 70);
     EXPECT_EQ(m_window->viewerSettings().saveOptions.jpegQuality, 70);
-    EXPECT_EQ(m_answerer.MessageBoxTexts().size(), 1);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().isEmpty());
 }
 
 TEST_F(ZiridaViewerEnhancingTest, SetParameterSetWithParsOnlyKeepsTheSettingsOfTheSet) {
@@ -399,12 +398,12 @@ TEST_F(ZiridaViewerEnhancingTest, FlashThatDidNotFireIsAskedAboutAndNoAbortsTheS
     m_answerer.AnswerMessageBox(QMessageBox::No);
     m_answerer.AnswerMessageBox(QMessageBox::Ok);
     m_window->form().pButtonInteractiveRER->click();
-    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 3);
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
     EXPECT_EQ(
-        m_answerer.MessageBoxTexts().at(1),
+        m_answerer.MessageBoxTexts().at(0),
         QStringLiteral("RedEye detection: Exif flash tag (16) indicates that flash did NOT fire! Force RE "
                        "analysis anyway?"));
-    EXPECT_EQ(m_answerer.MessageBoxTexts().at(2),
+    EXPECT_EQ(m_answerer.MessageBoxTexts().at(1),
               QStringLiteral("RedEye detection: Redeye analysis aborted on this image."));
     EXPECT_EQ(m_window->RerActive(), 0);
     EXPECT_EQ(m_window->VersionCounter(), 0);

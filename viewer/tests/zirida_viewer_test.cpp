@@ -4,6 +4,8 @@
 // server, the default layout for the screen's width with a screenshot.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
@@ -62,11 +64,12 @@ class ZiridaViewerTest : public ::testing::Test {
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                       QStringLiteral("/ZiridaViewerLastPars.ini"));
     }
-    // The window, with the boxes of the start answered: no parameter file
-    // of a previous run exists in the test's data folder.
+    // The window, started while the answerer (with the answers queued for
+    // the start's boxes) is alive; no parameter file of a previous run
+    // exists in the test's data folder.
     void Build(ModalAnswerer& answerer) {
-        answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
+        EXPECT_EQ(answerer.Pending(), 0u);
     }
 
     std::unique_ptr<ZiridaViewer> m_window;
@@ -121,13 +124,12 @@ TEST_F(ZiridaViewerTest, SeededConfigurationBuildsTheWindow) {
     Place(values, QStringLiteral("ManualCorrections"), 0, 2, 0);
     Seed(values);
 
+    // The first start has no parameter file of a previous run: no box.
     ModalAnswerer answerer;
     Build(answerer);
     EXPECT_TRUE(answerer.Unexpected().isEmpty())
         << answerer.Unexpected().join(QStringLiteral(", ")).toStdString();
-    ASSERT_EQ(answerer.MessageBoxTexts().size(), 1);
-    EXPECT_TRUE(
-        answerer.MessageBoxTexts().at(0).startsWith(QStringLiteral("Read ParameterSet INI-File: INI-File:")));
+    EXPECT_TRUE(answerer.MessageBoxTexts().isEmpty()) << answerer.MessageBoxTexts().join(", ").toStdString();
 
     const Ui::ZiridaViewerClass& ui = m_window->form();
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("ZIRIDA Viewer"));
@@ -172,6 +174,39 @@ TEST_F(ZiridaViewerTest, SeededConfigurationBuildsTheWindow) {
     EXPECT_EQ(m_window->LeftEntry(EnhParams)->button->text(), QStringLiteral("EnhancementParameters"));
     EXPECT_EQ(m_window->LeftEntry(EnhParams)->panel->objectName(),
               QStringLiteral("CWidgetEnhancementParametersClass"));
+}
+
+// Slots the window connects itself are not looked up by Qt's
+// auto-connection, which would warn about each on every start.
+QStringList g_messages;
+void Record(QtMsgType, const QMessageLogContext&, const QString& message) { g_messages << message; }
+
+TEST_F(ZiridaViewerTest, StartsWithoutAutoConnectionWarnings) {
+    Seed({{QStringLiteral("language"), 0}});
+    ModalAnswerer answerer;
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Record);
+    Build(answerer);
+    qInstallMessageHandler(previous);
+    const QStringList warnings = g_messages.filter(QStringLiteral("connectSlotsByName"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(ZiridaViewerTest, AnUnreadableParameterFileOfAPreviousRunIsReported) {
+    Seed({{QStringLiteral("language"), 0}});
+    // A folder in the file's place: there, but not readable as a file.
+    QCoreApplication::setApplicationName(QStringLiteral("ZiridaViewer"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Arvelle"));
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                         QStringLiteral("/ZiridaViewerLastPars.ini");
+    ASSERT_TRUE(QDir().mkpath(path));
+    ModalAnswerer answerer;
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    Build(answerer);
+    QDir(path).removeRecursively();
+    ASSERT_EQ(answerer.MessageBoxTexts().size(), 1);
+    EXPECT_TRUE(
+        answerer.MessageBoxTexts().at(0).startsWith(QStringLiteral("Read ParameterSet INI-File: INI-File:")));
 }
 
 TEST_F(ZiridaViewerTest, RebuildingAColumnKeepsEachEntryOnce) {

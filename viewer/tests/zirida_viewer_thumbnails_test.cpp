@@ -34,8 +34,6 @@ class ZiridaViewerThumbnailsTest : public ::testing::Test {
         store.sync();
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                       QStringLiteral("/ZiridaViewerLastPars.ini"));
-        // The start reports that no parameter file of a previous run exists.
-        m_answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
         m_strip = m_window->Thumbnails();
         // Three photos told apart by their widths.

@@ -279,22 +279,24 @@ TEST_F(ViewPanelsTest, InformationPanelsFollowAnOpenAndALanguageChange) {
         EXPECT_TRUE(label(results, "pLabelImageEnhanceResults")->text().isEmpty());
     }
 
+    // A language change shows the open image's texts again.
+    const std::initializer_list<QWidget*> panels{
+        m_window.Left<CWidgetOriginalImageInfo>(OriginalImageInfo),
+        m_window.Right<CWidgetOriginalImageInfo>(OriginalImageInfo),
+        m_window.Left<CWidgetEnhancementResults>(EnhancementResults),
+        m_window.Right<CWidgetEnhancementResults>(EnhancementResults),
+        m_window.Left<CWidgetProcessInfo>(ProcessInfo),
+        m_window.Right<CWidgetProcessInfo>(ProcessInfo)};
+    QStringList before;
+    for (QWidget* panel : panels)
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            before << label->objectName() + QStringLiteral("=") + label->text();
     m_window->SetLanguage(0);
-    for (QWidget* panel :
-         std::initializer_list<QWidget*>{m_window.Left<CWidgetOriginalImageInfo>(OriginalImageInfo),
-                                         m_window.Right<CWidgetOriginalImageInfo>(OriginalImageInfo),
-                                         m_window.Left<CWidgetEnhancementResults>(EnhancementResults),
-                                         m_window.Right<CWidgetEnhancementResults>(EnhancementResults),
-                                         m_window.Left<CWidgetProcessInfo>(ProcessInfo),
-                                         m_window.Right<CWidgetProcessInfo>(ProcessInfo)}) {
-        for (QLabel* label : panel->findChildren<QLabel*>()) {
-            const QString name = label->objectName();
-            if (name == QLatin1String("pLabelFile") || name == QLatin1String("pLabelSize") ||
-                name == QLatin1String("pLabelProfile"))
-                continue;
-            EXPECT_TRUE(label->text().isEmpty()) << name.toStdString();
-        }
-    }
+    QStringList after;
+    for (QWidget* panel : panels)
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            after << label->objectName() + QStringLiteral("=") + label->text();
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ViewPanelsTest, ProcessInfoTextReachesBothPanels) {

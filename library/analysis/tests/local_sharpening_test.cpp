@@ -145,3 +145,56 @@ TEST(LocalSharpening, ThreadCountAndLayoutDoNotChangeTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AlphaCase {
+    const char* name;
+    int32_t colorOrder;  // red first, alpha last or first
+    int32_t alphaByte;
+    KernelPath path;
+};
+
+class LocalSharpeningAlpha : public ::testing::TestWithParam<AlphaCase> {};
+
+// Four-byte pixels get the colour bytes of the three-byte image and keep
+// their alpha bytes, on either kernel path.
+TEST_P(LocalSharpeningAlpha, ColoursAsThreeBytePixelsAlphaKept) {
+    const AlphaCase& p = GetParam();
+    const int32_t w = 499, h = 487;
+    SharpeningTestImage three(w, h);
+    FillTexture(three, 13);
+    std::vector<uint8_t> four(size_t(w) * h * 4);
+    const int32_t colour = p.alphaByte == 0 ? 1 : 0;
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        four[i * 4 + size_t(p.alphaByte)] = uint8_t(i * 7);
+        for (int n = 0; n < 3; ++n) four[i * 4 + size_t(colour + n)] = three.pixels[i * 3 + size_t(n)];
+    }
+    const std::vector<uint8_t> before = four;
+    AE_Image img;
+    img.width = uint64_t(w);
+    img.height = uint64_t(h);
+    img.bytesPerLine = uint64_t(w) * 4;
+    img.colorOrder = p.colorOrder;
+    img.interleave = AV_PixelInt;
+    img.data = four.data();
+    auto s = std::make_unique<CAE_Sharpening>(1, 0);
+    ASSERT_EQ(s->ProcessLocal(three.img, p.path), 0);
+    ASSERT_EQ(s->ProcessLocal(img, p.path), 0);
+    img.data = nullptr;
+    EXPECT_NE(four, before);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        ASSERT_EQ(four[i * 4 + size_t(p.alphaByte)], before[i * 4 + size_t(p.alphaByte)]) << i;
+        for (int n = 0; n < 3; ++n)
+            ASSERT_EQ(four[i * 4 + size_t(colour + n)], three.pixels[i * 3 + size_t(n)]) << i << " " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LocalSharpeningAlpha,
+                         ::testing::Values(AlphaCase{"AlphaLastScalar", AV_RGBA, 3, KernelPath::Scalar},
+                                           AlphaCase{"AlphaLastWide", AV_RGBA, 3, KernelPath::Wide},
+                                           AlphaCase{"AlphaFirstScalar", AV_ARGB, 0, KernelPath::Scalar},
+                                           AlphaCase{"AlphaFirstWide", AV_ARGB, 0, KernelPath::Wide}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -388,6 +388,36 @@ TEST_P(LineFilterResult, MatchesTheDirectDefinition) {
 
 INSTANTIATE_TEST_SUITE_P(LineFilter, LineFilterResult, ::testing::ValuesIn(kFilterCases), FilterCaseName);
 
+class LineFilterPaths : public ::testing::TestWithParam<FilterCase> {};
+
+// The final step's 256-bit form gives the scalar reference's bytes, here
+// with a final table of random bytes so that every entry read shows.
+TEST_P(LineFilterPaths, ScalarAndWideGiveIdenticalBytes) {
+    if (!CpuHasAvx2()) GTEST_SKIP() << "the processor has no AVX2";
+    const FilterCase& c = GetParam();
+    std::mt19937 rng(static_cast<uint32_t>(c.width * 17 + c.height));
+    Image img(c.width, c.height, c.layout, c.alphaMode, rng);
+    Tables tables;
+    tables.MakeNonIdentity(rng);
+    for (auto& row : tables.final)
+        for (auto& v : row) v = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> results[2];
+    const KernelPath paths[2] = {KernelPath::Scalar, KernelPath::Wide};
+    for (int i = 0; i < 2; ++i) {
+        AE_LineFilter filter;
+        ASSERT_GT(InitAnalysisBuffers(filter, c.width, c.height, img.bpl, c.layout), 0);
+        tables.Attach(filter);
+        filter.path = paths[i];
+        results[i] = c.inPlace ? img.pixels : std::vector<uint8_t>(img.pixels.size(), 0x5A);
+        ASSERT_EQ(FilterImageLines(filter, c.inPlace ? results[i].data() : img.pixels.data(),
+                                   results[i].data(), c.alphaMode),
+                  0);
+    }
+    EXPECT_EQ(results[1], results[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineFilter, LineFilterPaths, ::testing::ValuesIn(kFilterCases), FilterCaseName);
+
 }  // namespace
 
 namespace {

@@ -27,15 +27,13 @@ class CorrectionPanelsTest : public ::testing::Test {
         QSettings store(CViewerSettings::kOrganisation, CViewerSettings::kApplication);
         store.setValue(QStringLiteral("language"), 0);
         store.sync();
-        // No parameter file of an earlier window in this run: the start
-        // reports the missing file, always.
+        // No parameter file of an earlier window in this run: every test
+        // starts from the same set.
         QCoreApplication::setApplicationName(QStringLiteral("ZiridaViewer"));
         QCoreApplication::setOrganizationName(QStringLiteral("Arvelle"));
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                       QStringLiteral("/ZiridaViewerLastPars.ini"));
         m_answerer = std::make_unique<viewer_testing::ModalAnswerer>();
-        // The start reports the missing parameter file of a previous run.
-        m_answerer->AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
         m_startBoxes = m_answerer->MessageBoxTexts().size();
     }

@@ -2,23 +2,38 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QWidget>
 
 namespace viewer_testing {
 
 namespace {
-// Often enough that a test never waits noticeably, rarely enough to cost
-// nothing while no dialog is open.
-constexpr int kPollMilliseconds = 10;
+// The answerer that answers: the one made last of those alive, so that a
+// test's own answerer takes over from a fixture's for its lifetime.
+ModalAnswerer* s_current = nullptr;
+// A modal widget that stays open after its answer (a refused input) is
+// looked at again after this pause rather than in a busy loop.
+constexpr int kRetryMilliseconds = 20;
 }  // namespace
 
-ModalAnswerer::ModalAnswerer() {
-    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::Poll);
-    m_timer.start(kPollMilliseconds);
+ModalAnswerer::ModalAnswerer() : m_previous(s_current) {
+    s_current = this;
+    QApplication::instance()->installEventFilter(this);
+    Schedule();
 }
 
-ModalAnswerer::~ModalAnswerer() = default;
+ModalAnswerer::~ModalAnswerer() {
+    QApplication::instance()->removeEventFilter(this);
+    // Answerers end in the reverse order of their making; an answerer that
+    // ends out of order leaves the chain of the others intact.
+    if (s_current == this) {
+        s_current = m_previous;
+    } else {
+        for (ModalAnswerer* a = s_current; a != nullptr; a = a->m_previous)
+            if (a->m_previous == this) a->m_previous = m_previous;
+    }
+}
 
 void ModalAnswerer::AnswerMessageBox(QMessageBox::StandardButton button) {
     m_answers.push_back({Answer::Box, button, QString()});
@@ -40,9 +55,40 @@ void ModalAnswerer::AnswerDialog(std::function<void(QDialog*)> answer) {
     m_answers.push_back({Answer::Dialog, QMessageBox::NoButton, QString(), std::move(answer)});
 }
 
-void ModalAnswerer::Poll() {
+bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event) {
+    // A modal dialog's show event comes from inside its exec(), before its
+    // own event loop runs: the answer is queued, so that it reaches the
+    // dialog once the dialog waits for input.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->isModal()) Schedule();
+    }
+    return false;
+}
+
+void ModalAnswerer::Schedule() {
+    if (m_scheduled) return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &ModalAnswerer::AnswerActiveModal, Qt::QueuedConnection);
+}
+
+void ModalAnswerer::AnswerActiveModal() {
+    m_scheduled = false;
+    if (s_current != this) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible()) return;
+    Respond(modal);
+    // Another modal widget may have been waiting beneath this one, or this
+    // one may have refused its answer and stay open.
+    QWidget* next = QApplication::activeModalWidget();
+    if (next == nullptr || !next->isVisible()) return;
+    if (next != modal)
+        Schedule();
+    else
+        QTimer::singleShot(kRetryMilliseconds, this, &ModalAnswerer::Schedule);
+}
+
+void ModalAnswerer::Respond(QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     auto* files = qobject_cast<QFileDialog*>(modal);
     auto* other = box == nullptr && files == nullptr ? qobject_cast<QDialog*>(modal) : nullptr;
@@ -84,6 +130,8 @@ void ModalAnswerer::Poll() {
         files->reject();
         return;
     }
+    // The name is read back by accept() in the same call: nothing the
+    // dialog does later (its folder being listed) can change it in between.
     files->selectFile(answer.path);
     // QFileDialog's accept() is a protected slot: called as a slot it runs
     // the same checks as the dialog's own button.

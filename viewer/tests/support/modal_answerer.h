@@ -3,6 +3,10 @@
 // queued and given in order, one to each modal widget that appears; every
 // box seen is recorded. Modal widgets without a queued answer are rejected
 // and recorded as unexpected.
+//
+// A modal widget is answered from its own event loop, after its show event,
+// never on a clock: the answer does not depend on how busy the machine is.
+// Of several answerers alive, the one made last answers.
 #pragma once
 
 #include <QList>
@@ -15,6 +19,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace viewer_testing {
 
@@ -48,6 +53,9 @@ class ModalAnswerer : public QObject {
     // Answers still queued.
     size_t Pending() const { return m_answers.size(); }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     struct Answer {
         enum Kind { Box, File, Cancel, Dialog } kind;
@@ -56,9 +64,13 @@ class ModalAnswerer : public QObject {
         QString path;
         std::function<void(QDialog*)> dialog = nullptr;
     };
-    void Poll();
+    // Queues one look at the active modal widget.
+    void Schedule();
+    void AnswerActiveModal();
+    void Respond(QWidget* modal);
 
-    QTimer m_timer;
+    ModalAnswerer* m_previous;
+    bool m_scheduled = false;
     std::deque<Answer> m_answers;
     QStringList m_texts;
     QList<QStringList> m_buttons;

@@ -1,7 +1,6 @@
 // A main window for the tests of its side panels: built from a store that
-// holds only the language, with the start's one box (no parameter file of
-// a previous run) answered, and the window's own left and right copies of
-// a panel at hand.
+// holds only the language, any box of the start rejected and recorded, and
+// the window's own left and right copies of a panel at hand.
 #pragma once
 
 #include <QMessageBox>
@@ -22,7 +21,6 @@ class PanelTestWindow {
         store.setValue(QStringLiteral("language"), 0);
         store.sync();
         ModalAnswerer answerer;
-        answerer.AnswerMessageBox(QMessageBox::Ok);
         m_window = std::make_unique<ZiridaViewer>(nullptr, Qt::Window);
     }
     ~PanelTestWindow() {

@@ -1,0 +1,117 @@
+// JPEG helpers of the enhancement benchmark and the output fingerprints:
+// libjpeg-turbo alone decoding and encoding RGB rows with the settings the
+// library's exports use (no fancy upsampling, no block smoothing), and the
+// photos both programs work on.
+#pragma once
+
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
+
+namespace bench_photos {
+
+using Bytes = std::vector<unsigned char>;
+
+struct BenchError {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+inline void BenchErrorExit(j_common_ptr cinfo) {
+    longjmp(reinterpret_cast<BenchError*>(cinfo->err)->jump, 1);
+}
+
+// Baseline JPEG of RGB rows at the given quality; empty on a libjpeg error.
+inline Bytes EncodeRgb(const unsigned char* rgb, int width, int height, int quality) {
+    jpeg_compress_struct c;
+    BenchError err;
+    c.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = BenchErrorExit;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&c);
+        std::free(out);
+        return {};
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    const size_t stride = size_t(width) * 3;
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(rgb) + c.next_scanline * stride;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes file(out, out + size);
+    std::free(out);
+    return file;
+}
+
+// RGB pixels of the JPEG in `file`; false on a libjpeg error.
+inline bool DecodeRgb(const Bytes& file, std::vector<unsigned char>& rgb, int& width, int& height) {
+    jpeg_decompress_struct d;
+    BenchError err;
+    d.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = BenchErrorExit;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&d);
+        return false;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), file.size());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    d.do_fancy_upsampling = FALSE;
+    d.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&d);
+    width = int(d.output_width);
+    height = int(d.output_height);
+    const size_t stride = size_t(width) * 3;
+    rgb.resize(stride * size_t(height));
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION count =
+            std::min<JDIMENSION>(JDIMENSION(d.rec_outbuf_height), d.output_height - d.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = rgb.data() + (d.output_scanline + i) * stride;
+        jpeg_read_scanlines(&d, rows, count);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return true;
+}
+
+inline Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The JPEG `source` scaled to width x height (bicubic) and encoded at
+// quality 92; empty when it does not decode.
+inline Bytes Enlargement(const Bytes& source, int width, int height) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (source.empty() || !DecodeRgb(source, rgb, w, h)) return {};
+    cv::Mat big;
+    cv::resize(cv::Mat(h, w, CV_8UC3, rgb.data()), big, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
+    return EncodeRgb(big.data, width, height, 92);
+}
+
+}  // namespace bench_photos

@@ -1,0 +1,187 @@
+#include "analysis/local_sharpening_kernels.h"
+
+#include <algorithm>
+
+#include "analysis/hue_sector_mask.h"
+
+#if ZIRIDA_HAVE_AVX2_FORMS
+#include <immintrin.h>
+#endif
+
+namespace {
+
+inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// Column sums of the three lines, columns from .. w - 1.
+void ColumnSums(const uint8_t* const above[3], const uint8_t* const line[3], const uint8_t* const below[3],
+                uint16_t* const sums[3], int32_t from, int32_t w) {
+    for (int n = 0; n < 3; ++n) {
+        for (int32_t x = from; x < w; ++x)
+            sums[n][x] = static_cast<uint16_t>(above[n][x] + line[n][x] + below[n][x]);
+    }
+}
+
+// The reference decision for columns from .. to - 1 (1 <= from, to <= w - 1).
+void SharpenPixelsScalar(const LocalSharpeningKernel& k, const uint8_t* const line[3],
+                         const uint16_t* const sums[3], uint8_t* const out[3], int32_t from, int32_t to) {
+    for (int32_t x = from; x < to; ++x) {
+        int m[3];
+        for (int n = 0; n < 3; ++n) m[n] = k.division[sums[n][x - 1] + sums[n][x] + sums[n][x + 1]];
+        const int s = m[0] + m[1] + m[2];
+        if (s <= k.t1) {
+            for (int n = 0; n < 3; ++n) out[n][x] = static_cast<uint8_t>(m[n]);
+            continue;
+        }
+        const int p0 = line[0][x], p1 = line[1][x], p2 = line[2][x];
+        if (s <= k.t2) {
+            out[0][x] = static_cast<uint8_t>(p0);
+            out[1][x] = static_cast<uint8_t>(p1);
+            out[2][x] = static_cast<uint8_t>(p2);
+            continue;
+        }
+        const int u = (m[0] - m[1] + 255) >> 1;
+        const int v = (m[2] - m[1] + 255) >> 1;
+        const int f = (p0 + p1 + p2) / 3;
+        const int mean = s / 3;
+        // Sky first, then greens, then skin; everything else takes the last table.
+        int table = 3;
+        if (s >= k.windowLow[2] && s <= k.windowHigh[2] && HueMaskBit(k.masks[2], u, v))
+            table = 2;
+        else if (s >= k.windowLow[0] && s <= k.windowHigh[0] && HueMaskBit(k.masks[0], u, v))
+            table = 0;
+        else if (s >= k.windowLow[1] && s <= k.windowHigh[1] && HueMaskBit(k.masks[1], u, v))
+            table = 1;
+        const int delta = k.tables[table * 65536 + f * 256 + mean] - f;
+        out[0][x] = Clamp255(p0 + delta);
+        out[1][x] = Clamp255(p1 + delta);
+        out[2][x] = Clamp255(p2 + delta);
+    }
+}
+
+#if ZIRIDA_HAVE_AVX2_FORMS
+// A limit compared with channel sums 0..765, moved into 16 bits without
+// changing any comparison's outcome.
+inline int16_t SumLimit(int32_t v) { return static_cast<int16_t>(std::min(std::max(v, -1), 766)); }
+
+ZIRIDA_AVX2_TARGET inline __m256i Widen(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Column sums of sixteen columns from p on.
+ZIRIDA_AVX2_TARGET inline __m256i ColumnSums16(const uint8_t* above, const uint8_t* line,
+                                               const uint8_t* below, int32_t p) {
+    return _mm256_add_epi16(_mm256_add_epi16(Widen(above + p), Widen(line + p)), Widen(below + p));
+}
+
+ZIRIDA_AVX2_TARGET inline __m256i Index32(__m128i lo16, __m128i hi16) {
+    return _mm256_or_si256(_mm256_cvtepu16_epi32(lo16), _mm256_slli_epi32(_mm256_cvtepu16_epi32(hi16), 16));
+}
+
+// Byte entries of `table` at sixteen indices high x 65536 + low (16-bit
+// parts; four bytes readable from each index).
+ZIRIDA_AVX2_TARGET inline __m256i GatherBytes(const uint8_t* table, __m256i low, __m256i high) {
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const int* base = reinterpret_cast<const int*>(table);
+    const __m256i first = Index32(_mm256_castsi256_si128(low), _mm256_castsi256_si128(high));
+    const __m256i second = Index32(_mm256_extracti128_si256(low, 1), _mm256_extracti128_si256(high, 1));
+    const __m256i lo = _mm256_and_si256(_mm256_i32gather_epi32(base, first, 1), byteMask);
+    const __m256i hi = _mm256_and_si256(_mm256_i32gather_epi32(base, second, 1), byteMask);
+    // Packing works within 128-bit halves: put the quadwords back in order.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+}
+
+// Columns 1 .. while sixteen fit before w - 1, the column sums made on the
+// way; returns the first column left to the reference.
+ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, const uint8_t* const above[3],
+                                             const uint8_t* const line[3], const uint8_t* const below[3],
+                                             uint8_t* const out[3], int32_t w) {
+    // (h + 4) x 7282 >> 16 is round(h / 9) for every 3x3 sum h <= 2295, and
+    // t x 21846 >> 16 is t / 3 for every t <= 765: the error terms stay below
+    // the distance of the quotient to the next integer.
+    const __m256i nineRound = _mm256_set1_epi16(4), nineScale = _mm256_set1_epi16(7282);
+    const __m256i third = _mm256_set1_epi16(21846);
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i t1 = _mm256_set1_epi16(SumLimit(k.t1)), t2 = _mm256_set1_epi16(SumLimit(k.t2));
+    __m256i low[3], high[3], bit[3];
+    for (int z = 0; z < 3; ++z) {
+        low[z] = _mm256_set1_epi16(SumLimit(k.windowLow[z]));
+        high[z] = _mm256_set1_epi16(SumLimit(k.windowHigh[z]));
+        bit[z] = _mm256_set1_epi16(static_cast<int16_t>(1 << z));
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t x = 1;
+    for (; x + 16 <= w - 1; x += 16) {
+        __m256i m[3], p[3];
+        for (int n = 0; n < 3; ++n) {
+            const __m256i h =
+                _mm256_add_epi16(_mm256_add_epi16(ColumnSums16(above[n], line[n], below[n], x - 1),
+                                                  ColumnSums16(above[n], line[n], below[n], x)),
+                                 ColumnSums16(above[n], line[n], below[n], x + 1));
+            m[n] = _mm256_mulhi_epu16(_mm256_add_epi16(h, nineRound), nineScale);
+            p[n] = Widen(line[n] + x);
+        }
+        const __m256i s = _mm256_add_epi16(_mm256_add_epi16(m[0], m[1]), m[2]);
+        const __m256i f = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(p[0], p[1]), p[2]), third);
+        const __m256i mean = _mm256_mulhi_epu16(s, third);
+        const __m256i u = _mm256_srli_epi16(_mm256_add_epi16(_mm256_sub_epi16(m[0], m[1]), c255), 1);
+        const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_sub_epi16(m[2], m[1]), c255), 1);
+
+        const __m256i zones = GatherBytes(k.zoneBits, _mm256_or_si256(_mm256_slli_epi16(u, 8), v), zero);
+        __m256i ok[3];
+        for (int z = 0; z < 3; ++z) {
+            const __m256i outside =
+                _mm256_or_si256(_mm256_cmpgt_epi16(low[z], s), _mm256_cmpgt_epi16(s, high[z]));
+            const __m256i inMask = _mm256_cmpeq_epi16(_mm256_and_si256(zones, bit[z]), bit[z]);
+            ok[z] = _mm256_andnot_si256(outside, inMask);
+        }
+        // Sky first, then greens, then skin, else the last table.
+        __m256i table = _mm256_set1_epi16(3);
+        table = _mm256_blendv_epi8(table, _mm256_set1_epi16(1), ok[1]);
+        table = _mm256_blendv_epi8(table, zero, ok[0]);
+        table = _mm256_blendv_epi8(table, _mm256_set1_epi16(2), ok[2]);
+        const __m256i entry = GatherBytes(k.tables, _mm256_or_si256(_mm256_slli_epi16(f, 8), mean), table);
+        const __m256i delta = _mm256_sub_epi16(entry, f);
+
+        // Up to t1 the 3x3 means, up to t2 the pixel, above it the pixel
+        // moved by the table's delta (packing limits to 0..255).
+        const __m256i sharpen = _mm256_cmpgt_epi16(s, t2);
+        const __m256i notDark = _mm256_cmpgt_epi16(s, t1);
+        for (int n = 0; n < 3; ++n) {
+            __m256i r = _mm256_blendv_epi8(p[n], _mm256_add_epi16(p[n], delta), sharpen);
+            r = _mm256_blendv_epi8(m[n], r, notDark);
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[n] + x), _mm256_castsi256_si128(packed));
+        }
+    }
+    return x;
+}
+#endif
+
+}  // namespace
+
+void BuildZoneBits(const uint32_t* const masks[3], uint8_t* bits) {
+    for (int u = 0; u < 256; ++u)
+        for (int v = 0; v < 256; ++v) {
+            uint8_t b = 0;
+            for (int z = 0; z < 3; ++z)
+                b = static_cast<uint8_t>(b | (HueMaskBit(masks[z], u, v) ? 1 << z : 0));
+            bits[u * 256 + v] = b;
+        }
+}
+
+bool LocalKernelUsesWide(KernelPath path) { return UseAvx2(path); }
+
+void SharpenLocalLine(const LocalSharpeningKernel& k, const uint8_t* const above[3],
+                      const uint8_t* const line[3], const uint8_t* const below[3], uint16_t* const sums[3],
+                      uint8_t* const out[3], int32_t w, KernelPath path) {
+    if (w < 3) return;
+    int32_t from = 1;
+#if ZIRIDA_HAVE_AVX2_FORMS
+    if (UseAvx2(path) && k.zoneBits != nullptr) from = SharpenPixelsAvx2(k, above, line, below, out, w);
+#else
+    (void)path;
+#endif
+    // The reference reads the column sums left and right of its columns.
+    ColumnSums(above, line, below, sums, from - 1, w);
+    SharpenPixelsScalar(k, line, sums, out, from, w - 1);
+}

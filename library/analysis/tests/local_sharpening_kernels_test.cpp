@@ -1,0 +1,171 @@
+#include "analysis/local_sharpening_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/hue_sector_mask.h"
+#include "analysis/sharpening.h"
+#include "analysis/sharpening_tables.h"
+#include "analysis/tests/sharpening_test_image.h"
+
+namespace {
+
+// Pixel values of the three input lines.
+enum class Texture { FullRange, Dark, MidGrey, NearLimits };
+
+struct LineCase {
+    const char* name;
+    int32_t width;
+    Texture texture;
+    int32_t t1, t2;  // -1 and huge limits included
+    uint32_t seed;
+};
+
+uint8_t Sample(Texture t, std::mt19937& rng) {
+    switch (t) {
+        case Texture::FullRange:
+            return uint8_t(rng());
+        case Texture::Dark:
+            return uint8_t(rng() % 50);
+        case Texture::MidGrey:
+            return uint8_t(100 + rng() % 60);
+        case Texture::NearLimits:
+            return uint8_t(rng() % 2 ? rng() % 8 : 248 + rng() % 8);
+    }
+    return 0;
+}
+
+// Random tables, masks and zone windows, so that every table and every
+// zone decision is taken somewhere.
+struct RandomKernel {
+    std::vector<uint8_t> tables = std::vector<uint8_t>(4 * 65536 + kLocalKernelReadSlack);
+    std::vector<uint32_t> masks = std::vector<uint32_t>(3 * kHueMaskWords);
+    std::vector<uint8_t> zoneBits = std::vector<uint8_t>(kZoneBitEntries + kLocalKernelReadSlack);
+    uint8_t division[kDivisionTableBytes];
+    LocalSharpeningKernel k;
+
+    RandomKernel(uint32_t seed, int32_t t1, int32_t t2) {
+        std::mt19937 rng(seed);
+        for (auto& b : tables) b = uint8_t(rng());
+        for (auto& w : masks) w = rng();
+        BuildDivisionTable(division);
+        k.tables = tables.data();
+        for (int z = 0; z < 3; ++z) {
+            k.masks[z] = masks.data() + z * kHueMaskWords;
+            k.windowLow[z] = int32_t(rng() % 400);
+            k.windowHigh[z] = k.windowLow[z] + int32_t(rng() % 500);
+        }
+        BuildZoneBits(k.masks, zoneBits.data());
+        k.zoneBits = zoneBits.data();
+        k.t1 = t1;
+        k.t2 = t2;
+        k.division = division;
+    }
+};
+
+std::vector<uint8_t> RunLine(const LocalSharpeningKernel& k, const std::vector<uint8_t>& in, int32_t w,
+                             KernelPath path) {
+    // Input: three lines of three channels; output starts as a marker so that
+    // unwritten columns show.
+    const uint8_t* above[3];
+    const uint8_t* line[3];
+    const uint8_t* below[3];
+    for (int n = 0; n < 3; ++n) {
+        above[n] = in.data() + size_t(n) * w;
+        line[n] = in.data() + size_t(3 + n) * w;
+        below[n] = in.data() + size_t(6 + n) * w;
+    }
+    std::vector<uint16_t> sums(3 * size_t(w));
+    std::vector<uint8_t> out(3 * size_t(w), 0xA5);
+    uint16_t* const s[3] = {sums.data(), sums.data() + w, sums.data() + 2 * w};
+    uint8_t* const o[3] = {out.data(), out.data() + w, out.data() + 2 * w};
+    SharpenLocalLine(k, above, line, below, s, o, w, path);
+    return out;
+}
+
+class LocalSharpeningKernels : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LocalSharpeningKernels, WideMatchesScalar) {
+    if (!LocalKernelUsesWide(KernelPath::Wide)) GTEST_SKIP() << "the processor has no AVX2";
+    const LineCase& p = GetParam();
+    const RandomKernel r(p.seed, p.t1, p.t2);
+    std::mt19937 rng(p.seed + 1);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<uint8_t> in(9 * size_t(p.width));
+        for (auto& b : in) b = Sample(p.texture, rng);
+        const std::vector<uint8_t> scalar = RunLine(r.k, in, p.width, KernelPath::Scalar);
+        const std::vector<uint8_t> wide = RunLine(r.k, in, p.width, KernelPath::Wide);
+        ASSERT_EQ(scalar, wide) << "round " << round;
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_EQ(wide[size_t(n) * p.width], 0xA5) << "first column written";
+            ASSERT_EQ(wide[size_t(n + 1) * p.width - 1], 0xA5) << "last column written";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LocalSharpeningKernels,
+    ::testing::Values(LineCase{"FullRangeWide", 517, Texture::FullRange, 36, 120, 1},
+                      LineCase{"DarkAroundBothLimits", 300, Texture::Dark, 36, 120, 2},
+                      LineCase{"MidGreyAllSharpened", 260, Texture::MidGrey, 36, 120, 3},
+                      LineCase{"ClippedDeltas", 97, Texture::NearLimits, 10, 20, 4},
+                      LineCase{"NoSmoothing", 200, Texture::FullRange, -1, 120, 5},
+                      LineCase{"LimitsBeyondEverySum", 64, Texture::FullRange, 800, 900, 6},
+                      LineCase{"SecondLimitBelowFirst", 128, Texture::FullRange, 300, 100, 7},
+                      LineCase{"OneVectorAndTail", 18, Texture::FullRange, 36, 120, 8},
+                      LineCase{"ShorterThanAVector", 17, Texture::FullRange, 36, 120, 9},
+                      LineCase{"ThreePixels", 3, Texture::FullRange, 36, 120, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Column sums walking from 0 to 765 in steps of one every two columns (each
+// channel starting elsewhere): 3x3 sums across the whole range, where the
+// vector form divides by nine and three in place of the table.
+TEST(LocalSharpeningKernels, SumsAcrossTheWholeRangeMatch) {
+    if (!LocalKernelUsesWide(KernelPath::Wide)) GTEST_SKIP() << "the processor has no AVX2";
+    const RandomKernel r(11, 36, 120);
+    const int32_t w = 2 * 766 + 2;
+    std::vector<uint8_t> in(9 * size_t(w));
+    for (int32_t x = 0; x < w; ++x) {
+        const int32_t c = std::min(x / 2, 765);  // column sum of channel n
+        for (int n = 0; n < 3; ++n) {
+            const int32_t cs = (c + 255 * n) % 766;
+            const uint8_t a = uint8_t(std::min(cs, 255)), b = uint8_t(std::min(std::max(cs - 255, 0), 255));
+            const uint8_t d = uint8_t(cs - a - b);
+            in[size_t(n) * w + x] = a;
+            in[size_t(3 + n) * w + x] = b;
+            in[size_t(6 + n) * w + x] = d;
+        }
+    }
+    EXPECT_EQ(RunLine(r.k, in, w, KernelPath::Scalar), RunLine(r.k, in, w, KernelPath::Wide));
+}
+
+// The whole step with the library's own tables and masks on a colourful
+// image (greens, skin, sky and the rest) gives the same bytes on both paths.
+TEST(LocalSharpeningKernels, WholeImageWideMatchesScalar) {
+    if (!LocalKernelUsesWide(KernelPath::Wide)) GTEST_SKIP() << "the processor has no AVX2";
+    for (int32_t order : {AV_RGB, AV_BGR}) {
+        SharpeningTestImage a(520, 490, order), b(520, 490, order);
+        std::mt19937 rng(21);
+        for (int32_t y = 0; y < 490; ++y)
+            for (int32_t x = 0; x < 520; ++x) {
+                // Slowly varying hues with fine noise on top.
+                const int r = 60 + (x * 150) / 520 + int(rng() % 24);
+                const int g = 40 + (y * 180) / 490 + int(rng() % 24);
+                const int bl = 30 + ((x + y) * 200) / 1010 + int(rng() % 24);
+                a.Set(x, y, uint8_t(r), uint8_t(g), uint8_t(bl));
+            }
+        b.pixels = a.pixels;
+        b.img.data = b.pixels.data();
+        auto s = std::make_unique<CAE_Sharpening>(order == AV_RGB ? 1 : 0, 0);
+        ASSERT_EQ(s->ProcessLocal(a.img, KernelPath::Scalar), 0);
+        ASSERT_EQ(s->ProcessLocal(b.img, KernelPath::Wide), 0);
+        EXPECT_EQ(a.pixels, b.pixels) << "order " << order;
+    }
+}
+
+}  // namespace
