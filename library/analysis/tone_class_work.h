@@ -1,6 +1,8 @@
 // Work area of the tone classification: the sorted grey samples of a map,
 // their compressed histogram, the quantile features and the projection
-// outputs. It is sized once when the enhancement core is built.
+// outputs. It is sized once when the enhancement core is built (through the
+// analysis maps' set-up) and holds only the buffers the analysis reads;
+// spare buffers that nothing reads are not allocated.
 #pragma once
 
 #include <cstdint>

@@ -39,6 +39,57 @@ void CarryStepBits(const AE_Image& ran, AE_Image& working, uint16_t pending, uin
 
 int16_t Flag(uint32_t mask, uint32_t bit) { return (mask & bit) != 0 ? 1 : 0; }
 
+// Done bits of the steps that may run on a separate destination image.
+constexpr uint32_t kDestinationStepBits = kDoneOutputTransform | kDoneNoiseReduction | kDoneEnhancement |
+                                          kDoneRedEyesCorrected | kDoneLocalSharpening | kDoneResized |
+                                          kDoneGlobalSharpening | kDoneColorLut | kDoneGrain | kDoneSkinTone |
+                                          kDoneAdaptiveFlash;
+
+// A separate destination image is described from the caller's record, so it
+// starts without what the preparation found and the caller asked for; the
+// steps that run on it read these from the working image: the per-call
+// options, the monochrome and artificial findings, the tone class and the
+// sharpening factor, and the faces (without their landmark arrays, which
+// stay owned by the working image).
+void TakeWorkingState(const AE_Image& working, AE_Image& copy) {
+    copy.shadowCorrection = working.shadowCorrection;
+    copy.monochromeMode = working.monochromeMode;
+    copy.monochromeToneB = working.monochromeToneB;
+    copy.monochromeToneG = working.monochromeToneG;
+    copy.monochromeToneR = working.monochromeToneR;
+    copy.artificial = working.artificial;
+    copy.monochrome = working.monochrome;
+    copy.monochromeForRedEye = working.monochromeForRedEye;
+    copy.zclass = working.zclass;
+    copy.meanBrightness = working.meanBrightness;
+    copy.sharpeningFactor = working.sharpeningFactor;
+    copy.exif = working.exif;
+    copy.faceCount = working.faceCount;
+    for (int k = 0; k < kMaxFaceRecords; ++k) {
+        copy.faces[k] = working.faces[k];
+        copy.faces[k].landmarks = nullptr;
+        copy.faces[k].landmarkCount = 0;
+    }
+    for (int k = 0; k < 4; ++k) copy.orientationLikelihood[k] = working.orientationLikelihood[k];
+    for (int k = 0; k < 3; ++k) copy.faceMeanColor[k] = working.faceMeanColor[k];
+    copy.faceRedEyeValue = working.faceRedEyeValue;
+}
+
+// The results are copied from the working image: what the steps did on a
+// separate destination image is brought back to it, with the enhancement's
+// strengths when the enhancement ran there.
+void BringResultsBack(const AE_Image& ran, AE_Image& working) {
+    if (&ran == &working) return;
+    working.doneMask |= ran.doneMask & kDestinationStepBits;
+    if ((ran.doneMask & kDoneEnhancement) != 0) {
+        working.analysis.brightnessCorrStrength = ran.analysis.brightnessCorrStrength;
+        working.analysis.colorCorrStrength = ran.analysis.colorCorrStrength;
+        working.analysis.contrastCorrStrength = ran.analysis.contrastCorrStrength;
+        working.analysis.skinToneAmount = ran.analysis.skinToneAmount;
+        working.analysis.faceBrightening = ran.analysis.faceBrightening;
+    }
+}
+
 // Group leaders of the table whose score reaches this are reported.
 constexpr double kMinReportedRedEyeScore = 0.0099;
 
@@ -81,6 +132,7 @@ class CorrectionRun {
             own.reset(new AE_Image());
             ResetFaceRecords(*own);
             CopyImageToEngine(h_.interleave, *own, d_);
+            TakeWorkingState(w_, *own);
             o = own.get();
         }
         AE_Image* c = &w_;
@@ -151,12 +203,17 @@ class CorrectionRun {
                 w_.doneMask |= kDoneGlobalSharpening;
             }
         }
+        // The output transform reports into the colour-management results
+        // of the image it runs on; those of the working image are reported.
+        if (o != &w_) o->cms = w_.cms;
         r = OutputTransformStep(*h_.colorManagement, *o);
         if (r != 0) {
             PrintErrorText(h_.lastError, "%s (%s)", Text(AV_MsgCmsOutput), o->cms.infoText);
             FreeEngineBuffers(h_, &w_, o);
             return r;
         }
+        if (o != &w_) w_.cms = o->cms;
+        BringResultsBack(*o, w_);
         // The output transform has released the residual both images saw.
         FreeEngineBuffers(h_, &w_, o);
         d_.ColorOrder = o->colorOrder;

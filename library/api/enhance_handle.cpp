@@ -12,9 +12,9 @@ int32_t CheckHandle(const AV_EnhanceHandle* handle) {
     return AV_Ok;
 }
 
-int32_t ClockMilliseconds() {
+int64_t ClockMilliseconds() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 int32_t ReportInternalFailure(AV_EnhanceHandle* handle, int32_t functionId, int32_t code) {

@@ -62,8 +62,8 @@ struct AV_EnhanceHandle {
     double megapixelsOut;
     double seconds;
     uint32_t imageCount;
-    int32_t clockStart;  // monotonic milliseconds when the current call began
-    int32_t clockEnd;    // ... and when its correction steps ended
+    int64_t clockStart;  // monotonic milliseconds when the current call began
+    int64_t clockEnd;    // ... and when its correction steps ended
     // Geometry of the record the last analysis worked on, and whether the
     // interactive red-eye correction that analysis opened is still going:
     // the finishing export and every processing call end it.
@@ -75,8 +75,9 @@ struct AV_EnhanceHandle {
 // reads the handle.
 int32_t CheckHandle(const AV_EnhanceHandle* handle);
 
-// Monotonic clock in milliseconds for the statistics' clock fields.
-int32_t ClockMilliseconds();
+// Monotonic clock in milliseconds for the statistics' clock fields; 64 bits,
+// so no call spans a wrap.
+int64_t ClockMilliseconds();
 
 // Error exit of an export that caught an exception: writes the function text
 // followed by the internal-failure text into the handle and returns code.

@@ -172,17 +172,18 @@ void CopyImageToEngine(int32_t instanceInterleave, AE_Image& engine, const AV_Im
     static_assert(sizeof engine.fileName == sizeof src.FileName, "file name areas differ");
     std::memcpy(engine.fileName, src.FileName, sizeof engine.fileName);
 
+    // A separate plane only when the record says it carries one; the alpha
+    // byte of a four-byte order is part of every pixel whatever AlphaPresent
+    // says, so the steps that move pixels carry it along.
     engine.alphaData = nullptr;
     engine.alphaMode = 0;
-    if (info.AlphaPresent != 0) {
-        const uint64_t planeSize = engine.width * engine.height;
-        if (info.AlphaData != nullptr && info.AlphaSize >= 0 &&
-            static_cast<uint64_t>(info.AlphaSize) == planeSize) {
-            engine.alphaData = info.AlphaData;
-            engine.alphaMode = 2;
-        } else if (src.Interleave == AV_PixelInt && AE_Image::AlphaPlacement(src.ColorOrder) != 0) {
-            engine.alphaMode = 1;
-        }
+    const uint64_t planeSize = engine.width * engine.height;
+    if (info.AlphaPresent != 0 && info.AlphaData != nullptr && info.AlphaSize >= 0 &&
+        static_cast<uint64_t>(info.AlphaSize) == planeSize) {
+        engine.alphaData = info.AlphaData;
+        engine.alphaMode = 2;
+    } else if (src.Interleave == AV_PixelInt && AE_Image::AlphaPlacement(src.ColorOrder) != 0) {
+        engine.alphaMode = 1;
     }
 
     engine.resolutionUnit = info.ResolutionUnit;

@@ -98,6 +98,14 @@ int32_t CheckRecords(AV_EnhanceHandle& h, const AV_Image& s, const AV_Image& d) 
                        StoredMsgText(AV_MsgOrderSecondHalf).c_str());
         return AV_ErrOrderInterleave;
     }
+    // An order outside the enumeration would be taken for AV_RGB and the
+    // caller's record rewritten with it: the source is refused as an image
+    // the geometry set-up cannot describe. The destination's order is
+    // replaced by the converted source order anyway.
+    if (s.ColorOrder < AV_BGR || s.ColorOrder > AV_ARGB) {
+        SetErrorText(work, h.lastError, AV_MsgGeometrySetup, -1);
+        return AV_ErrGeometry;
+    }
     if (IsThreeChannel(s.ColorOrder) && s.ColorOrder != h.colorOrder) {
         PrintErrorText(h.lastError, "%s (%s, should be %d)", f.c_str(), order.c_str(), h.colorOrder);
         return AV_ErrColorOrder;

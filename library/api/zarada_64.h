@@ -88,6 +88,7 @@ typedef enum AV_EnhanceError {
     AV_ErrNoRedEyeAnalysis = -11,
     AV_ErrAlreadyProcessed = -14,
     AV_ErrCmsSetup = -15,
+    AV_ErrGeometry = -16, /* images the geometry set-up cannot pair or describe */
     AV_ErrCropRectangle = -17,
     AV_ErrMonochrome = -18,
     AV_ErrFaceDetection = -19,

@@ -99,6 +99,10 @@ void AE_Image::ResetAttributes() {
     analysis.colorCorrStrength = 0.0;
     analysis.brightnessCorrStrength = 0.0;
     analysis.contrastCorrStrength = 0.0;
+    // Written only when applied and reported with every result, so they must
+    // not carry over from the image before.
+    analysis.skinToneAmount = 0.0f;
+    analysis.faceBrightening = 0.0f;
 
     faceCount = 0;
     redEyeResults.Clear();

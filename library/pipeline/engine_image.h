@@ -95,8 +95,8 @@ struct AE_AnalysisResults {
     double colorCorrStrength = 0.0;       // reset 0, set by the analysis driver
     double brightnessCorrStrength = 0.0;  // reset 0
     double contrastCorrStrength = 0.0;    // reset 0
-    float skinToneAmount = 0.0f;          // not reset; set when the skin-tone table pair was used
-    float faceBrightening = 0.0f;         // not reset; set when dark faces were brightened
+    float skinToneAmount = 0.0f;          // reset 0; set when the skin-tone table pair was used
+    float faceBrightening = 0.0f;         // reset 0; set when dark faces were brightened
 
     // Copies of the statistics of the map (per channel B, G, R; per component x, y, z).
     float bgrmeans[3] = {}, bgrsigmas[3] = {}, bgrmins[3] = {}, bgrmaxs[3] = {};  // 0

@@ -19,7 +19,7 @@ struct ImageView;
 
 // ResizeMode values.
 enum ResizeMode : int32_t {
-    kResizeDefault = 0,  // kernel chosen per axis from its scale factor
+    kResizeDefault = 0,  // kernel chosen from the mean scale factor
     kResizeBicubic = 1,
     kResizeBiquadratic = 2,
     kResizeBilinear = 3,

@@ -187,15 +187,28 @@ int32_t CAE_Resize::Resample(AE_Image& src, AE_Image& dst, int32_t kernelId, dou
 int32_t CAE_Resize::DefaultView(const ImageView& src, const ImageView& dst, bool* alphaResampled) {
     *alphaResampled = false;
     if (src.width <= 0 || src.height <= 0) return kFailed;
-    // Each axis by its own factor: a mean of the two would give a reduction
-    // kernel to an axis that keeps or grows its size, or a refinement to one
-    // that does not grow.
+    // The kernel of the mean of the two factors, on both axes. Where that
+    // kernel cannot serve both axes (a reduction kernel for an axis that
+    // keeps or grows its size, a refinement for an axis that does not grow
+    // or for a grey image) each axis gets the kernel of its own factor
+    // instead of a failed resize.
     const double scaleXNow = double(dst.width) / double(src.width);
     const double scaleYNow = double(dst.height) / double(src.height);
     int32_t kernelX, kernelY;
     double parameterX, parameterY;
-    DefaultKernel(scaleXNow, cubicParameter, &kernelX, &parameterX);
-    DefaultKernel(scaleYNow, cubicParameter, &kernelY, &parameterY);
+    DefaultKernel((scaleXNow + scaleYNow) / 2.0, cubicParameter, &kernelX, &parameterX);
+    bool meanServesBoth = true;
+    if (kernelX == kKernelWindowedSine)
+        meanServesBoth = dst.width < src.width && dst.height < src.height;
+    else if (kernelX == kKernelLinear)
+        meanServesBoth = dst.width > src.width && dst.height > src.height && src.colorOrder != AV_Gray;
+    if (meanServesBoth) {
+        kernelY = kernelX;
+        parameterY = parameterX;
+    } else {
+        DefaultKernel(scaleXNow, cubicParameter, &kernelX, &parameterX);
+        DefaultKernel(scaleYNow, cubicParameter, &kernelY, &parameterY);
+    }
     const int32_t result = ResampleView(src, dst, kernelX, parameterX, kernelY, parameterY, alphaResampled);
     if (result != 0) return result;
     if (kernelX == kKernelLinear && kernelY == kKernelLinear && src.colorOrder != AV_Gray)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -71,6 +73,32 @@ INSTANTIATE_TEST_SUITE_P(CorrectionMain, UpdateStatisticsTest,
                                          CountRow{"SkinTone", &AV_Image::SkinToneAdjApplied, false},
                                          CountRow{"AdaptiveFlash", &AV_Image::AdaptiveFlashApplied, false}),
                          [](const testing::TestParamInfo<CountRow>& info) { return info.param.name; });
+
+class UpdateStatisticsClock : public HandleTest {};
+
+// The clock values keep 64 bits: a call across the point where 32-bit
+// milliseconds wrap lasts what it lasted.
+TEST_F(UpdateStatisticsClock, CallAcrossThe32BitWrapCountsItsSeconds) {
+    Records r(64, 64, 64, 64);
+    r.d->IeApplied = 1;
+    handle->clockStart = int64_t(INT32_MAX) - 500;
+    handle->clockEnd = int64_t(INT32_MAX) + 1500;
+    ASSERT_EQ(UpdateStatistics(handle, r.s.get(), r.d.get()), 0);
+    EXPECT_DOUBLE_EQ(handle->seconds, 2.0);
+    EXPECT_DOUBLE_EQ(r.s->Seconds, 2.0);
+}
+
+// The clock is the monotonic clock's milliseconds, whatever their size.
+TEST(ClockMilliseconds, IsTheMonotonicClockUntruncated) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    using std::chrono::steady_clock;
+    const int64_t before = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const int64_t now = ClockMilliseconds();
+    const int64_t after = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+}
 
 TEST(UpdateStatistics, RefusesNullAndInvalidHandles) {
     Records r(8, 8, 8, 8);

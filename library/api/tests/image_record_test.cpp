@@ -206,7 +206,9 @@ const EngineCase kEngineCases[] = {
     {"AlphaInsidePixels", AV_ARGB, AV_PixelInt, 0, 1, 5, AV_ARGB, AV_PixelInt, 48, 1},
     {"AlphaPlaneForRgb", AV_RGB, AV_PixelInt, 0, 1, 12, AV_RGB, AV_PixelInt, 48, 2},
     {"AlphaOfWrongSizeForRgbIsIgnored", AV_RGB, AV_PixelInt, 0, 1, 5, AV_RGB, AV_PixelInt, 48, 0},
-    {"AlphaNotPresent", AV_RGBA, AV_PixelInt, 0, 0, 12, AV_RGBA, AV_PixelInt, 48, 0},
+    // The alpha byte of a four-byte order is there whatever AlphaPresent says.
+    {"AlphaByteWithoutAlphaPresent", AV_RGBA, AV_PixelInt, 0, 0, 12, AV_RGBA, AV_PixelInt, 48, 1},
+    {"AlphaFirstWithoutAlphaPresent", AV_ABGR, AV_PixelInt, 0, 0, 0, AV_ABGR, AV_PixelInt, 48, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyToEngine, ::testing::ValuesIn(kEngineCases),

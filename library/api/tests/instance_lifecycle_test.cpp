@@ -22,6 +22,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <opencv2/core/utility.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/noise_reduction.h"
@@ -212,13 +213,28 @@ TEST(InstanceLifecycleTest, CheckHandleTellsNullInvalidAndValid) {
     trickdonaldtrick(h);
 }
 
-// Bytes the process holds on its heap right now.
-size_t HeapBytesInUse() {
+// Bytes the process holds on its heap right now. The sanitizer's count is
+// exact. The C library's (blocks in use plus mapped large blocks) also
+// holds what a thread keeps cached after freeing it, so work measured this
+// way runs on a thread of its own (RunOnItsOwnThread), whose cache goes
+// back to the heap when it ends; it still moves by a few bytes with the
+// bookkeeping of other threads (reused stacks, thread-local blocks freed
+// late), far below what one leaked instance or table holds.
 #if defined(__SANITIZE_ADDRESS__) || ZIRIDA_HAS_ASAN_FEATURE
-    return __sanitizer_get_current_allocated_bytes();
+size_t HeapBytesInUse() { return __sanitizer_get_current_allocated_bytes(); }
+constexpr size_t kHeapCountSlack = 0;
 #else
-    return mallinfo2().uordblks;
+size_t HeapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+constexpr size_t kHeapCountSlack = 4096;
 #endif
+
+template <class F>
+void RunOnItsOwnThread(F work) {
+    std::thread worker(work);
+    worker.join();
 }
 
 TEST(InstanceLifecycleTest, ManyCreateSetDeleteCyclesLeaveNothingBehind) {
@@ -251,10 +267,17 @@ TEST(InstanceLifecycleTest, ManyCreateSetDeleteCyclesLeaveNothingBehind) {
         EXPECT_EQ(donalddilbertgustav(b, &gb), 0) << i << " survives its neighbour";
         trickdonaldtrick(b);
     };
-    cycle(0);
+    RunOnItsOwnThread([&] { cycle(0); });
     const size_t before = HeapBytesInUse();
-    for (int i = 1; i <= 6; ++i) cycle(i);
-    EXPECT_EQ(HeapBytesInUse(), before);
+    RunOnItsOwnThread([&] {
+        for (int i = 1; i <= 6; ++i) cycle(i);
+    });
+    const size_t after = HeapBytesInUse();
+    if (kHeapCountSlack == 0) {
+        EXPECT_EQ(after, before);
+    } else {
+        EXPECT_LE(after, before + kHeapCountSlack);
+    }
 }
 
 }  // namespace

@@ -19,33 +19,13 @@
 #include "handle_fixture.h"
 #include "imageio/tests/image_fixtures.h"
 #include "message_texts.h"
+#include "picture_fixture.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/step_masks.h"
 #include "testing/shared_data.h"
 #include "zarada_64.h"
 
 namespace {
-
-// A caller's pixel-interleaved record over its own buffer.
-struct Picture {
-    std::unique_ptr<AV_Image> holder{new AV_Image};
-    AV_Image& img = *holder;
-    std::vector<uint8_t> pixels;
-
-    Picture(int w, int h, int32_t order = AV_RGB, int bytesPerPixel = 3) {
-        goofymickeytweety(&img, order, AV_PixelInt);
-        pixels.assign(size_t(w) * h * bytesPerPixel, 0);
-        img.Width = w;
-        img.Height = h;
-        img.BytesPerLine = w * bytesPerPixel;
-        img.Data = pixels.data();
-    }
-    ~Picture() {
-        for (AV_FaceResult& f : img.Faces) std::free(f.Landmarks);
-    }
-    uint8_t* At(int x, int y) { return pixels.data() + size_t(y) * img.BytesPerLine + size_t(x) * 3; }
-    const AE_Image& Engine() const { return *static_cast<const AE_Image*>(img.EngineImage); }
-};
 
 // Red, green and blue of pixel i, with little relation between them.
 void FillColourful(Picture& p, uint32_t seed) {
@@ -198,6 +178,24 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  AV_ErrColorOrder,
                  [] { return Msg(AV_MsgFuncAnalyze) + " (" + Msg(AV_MsgColorOrder) + ", should be 1)"; }},
+        CheckRow{"UndefinedColourOrderNine",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.ColorOrder = 9;
+                     return mickeydanielcarl(h, &s.img);
+                 },
+                 AV_ErrGeometry, [] { return Msg(AV_MsgGeometrySetup); }},
+        CheckRow{"UndefinedColourOrderMinusOne",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture& d) {
+                     s.img.ColorOrder = -1;
+                     return roadrunnermickeygoofy(h, &s.img, &d.img, nullptr);
+                 },
+                 AV_ErrGeometry, [] { return Msg(AV_MsgGeometrySetup); }},
+        CheckRow{"AnalyseUndefinedColourOrderHundred",
+                 [](AV_EnhanceHandle* h, Picture& s, Picture&) {
+                     s.img.ColorOrder = 100;
+                     return minniegundelgoofy(h, &s.img);
+                 },
+                 AV_ErrGeometry, [] { return Msg(AV_MsgGeometrySetup); }},
         CheckRow{"AlphaOrderOfTheOtherChannelOrder",
                  [](AV_EnhanceHandle* h, Picture& s, Picture&) {
                      s.img.ColorOrder = AV_BGRA;
@@ -517,7 +515,9 @@ TEST_F(ProcessExportTest, ResizeFirstCorrectsTheDestinationOnly) {
 // The steps that run on the destination after a resize-first copy report to
 // the working image, like the others: their done flags reach both records
 // and no pending bit stays behind for a later call. The 128 x 96 source is
-// too small for local sharpening unless it has been resized first.
+// too small for local sharpening unless it has been resized first. The
+// noise reduction is kept weak enough for the noise analysis to leave the
+// sharpening on, which the destination follows as the source does.
 TEST_F(ProcessExportTest, StepsAfterAResizeFirstReportTheirResults) {
     for (int32_t sequence : {0, 2}) {
         const int16_t sharpened = sequence == 2 ? 1 : 0;
@@ -525,7 +525,7 @@ TEST_F(ProcessExportTest, StepsAfterAResizeFirstReportTheirResults) {
             p.ProcessingSequence = sequence;
             p.SHPmode = 1;
             p.NoiseRedMode = 2;
-            p.nrstrength = 1.0f;
+            p.nrstrength = 0.1f;
         });
         Picture s(128, 96), d(64, 48);
         FillColourful(s, 23);
@@ -748,15 +748,16 @@ TEST_F(ProcessExportTest, AlphaPlanesAreResampled) {
 struct AlphaByteRow {
     const char* name;
     int32_t alphaPresent;
-    uint8_t expected;
+    int32_t resizeMode;
 };
 
 void PrintTo(const AlphaByteRow& row, std::ostream* os) { *os << row.name; }
 
 class ResizeAlphaByteTest : public ProcessExportTest, public testing::WithParamInterface<AlphaByteRow> {};
 
-// Without an alpha state the destination's alpha bytes stay as they were;
-// with alpha inside the pixels they are resampled with the colours.
+// The alpha byte of a four-byte order is resampled with the colours in every
+// mode, whether or not the record says it carries alpha; the caller's fill
+// of the destination's alpha bytes never shows through.
 TEST_P(ResizeAlphaByteTest, FourByteOrdersKeepTheirAlphaBytes) {
     SetPars(NeutralPars);
     Picture s(24, 16, AV_RGBA, 4), d(48, 32, AV_RGBA, 4);
@@ -768,16 +769,23 @@ TEST_P(ResizeAlphaByteTest, FourByteOrdersKeepTheirAlphaBytes) {
     }
     for (size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = 77;
     s.img.Info.AlphaPresent = GetParam().alphaPresent;
-    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, nullptr), 0) << LastError();
+    AV_ProcessOptions o = Crop(GetParam().resizeMode, 0, 0, 15, 23);
+    ASSERT_EQ(roadrunnermickeygoofy(handle, &s.img, &d.img, &o), 0) << LastError();
     for (size_t i = 0; i < d.pixels.size(); i += 4) {
-        ASSERT_EQ(d.pixels[i + 3], GetParam().expected) << i / 4;
+        ASSERT_EQ(d.pixels[i + 3], 200) << i / 4;
         ASSERT_EQ(d.pixels[i + 1], 120) << i / 4;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, ResizeAlphaByteTest,
-                         testing::Values(AlphaByteRow{"NoAlphaState", 0, 77},
-                                         AlphaByteRow{"AlphaInThePixels", 1, 200}),
+                         testing::Values(AlphaByteRow{"AlphaPresentNotSetDefault", 0, 0},
+                                         AlphaByteRow{"AlphaPresentNotSetBicubic", 0, 1},
+                                         AlphaByteRow{"AlphaPresentNotSetBiquadratic", 0, 2},
+                                         AlphaByteRow{"AlphaPresentNotSetBilinear", 0, 3},
+                                         AlphaByteRow{"AlphaPresentNotSetNearest", 0, 4},
+                                         AlphaByteRow{"AlphaInThePixelsDefault", 1, 0},
+                                         AlphaByteRow{"AlphaInThePixelsBicubic", 1, 1},
+                                         AlphaByteRow{"AlphaInThePixelsNearest", 1, 4}),
                          [](const testing::TestParamInfo<AlphaByteRow>& info) { return info.param.name; });
 
 // With an input and an output profile the residual of the direct transform

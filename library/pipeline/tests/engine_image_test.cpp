@@ -164,6 +164,7 @@ TEST(EngineImage, ResetAttributesKeepsGeometryAndSetsResults) {
     img.monochromeMeasures[0] = 0.7;
     img.analysis.colorCorrStrength = 0.3;
     img.analysis.faceBrightening = 4.0f;
+    img.analysis.skinToneAmount = 0.75f;
     img.faceCount = 3;
     img.orientationLikelihood[2] = 0.9;
     img.stepArea[15] = 1;
@@ -195,7 +196,9 @@ TEST(EngineImage, ResetAttributesKeepsGeometryAndSetsResults) {
     EXPECT_EQ(img.monochrome, -32768);
     EXPECT_EQ(img.monochromeMeasures[0], 0.7);
     EXPECT_EQ(img.analysis.colorCorrStrength, 0.0);
-    EXPECT_EQ(img.analysis.faceBrightening, 4.0f);
+    // Reported with every result, so never left from the image before.
+    EXPECT_EQ(img.analysis.faceBrightening, 0.0f);
+    EXPECT_EQ(img.analysis.skinToneAmount, 0.0f);
     EXPECT_EQ(img.faceCount, 0u);
     for (double l : img.orientationLikelihood) EXPECT_EQ(l, 0.25);
     EXPECT_EQ(img.stepArea[15], 0);

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/resampling_kernels.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/image_buffers.h"
 #include "pipeline/image_view.h"
@@ -224,6 +225,51 @@ INSTANTIATE_TEST_SUITE_P(Resize, ResizeDefaultPerAxis,
                                            AxisRow{"GrowOneAxisFourfold", 10, 10, 50, 10},
                                            AxisRow{"GrowBothFourfold", 10, 8, 40, 40}),
                          [](const ::testing::TestParamInfo<AxisRow>& info) { return info.param.name; });
+
+struct MeanRow {
+    const char* name;
+    int sw, sh, dw, dh;
+    int32_t kernel;  // the kernel the mean factor selects for both axes
+    bool refined;    // bilinear followed by the enlargement refinement
+};
+
+class ResizeDefaultMean : public ::testing::TestWithParam<MeanRow> {};
+
+// Where the kernel of the mean factor can serve both axes, the default mode
+// gives the bytes of that kernel on both axes, even when the factors of the
+// two axes alone would select different kernels.
+TEST_P(ResizeDefaultMean, BothAxesTakeTheKernelOfTheMeanFactor) {
+    const MeanRow& row = GetParam();
+    Image s(row.sw, row.sh), d(row.dw, row.dh), e(row.dw, row.dh);
+    std::mt19937 rng(11);
+    s.Fill([&](int x, int y, int c) { return (x * 13 + y * 5 + c * 70 + int(rng() % 90)) & 255; });
+    CAE_Resize r;
+    WholeSource(r, s, d, kResizeDefault);
+    ASSERT_EQ(r.Process(*s.img, *d.img), 0);
+
+    const double mean = (double(row.dw) / row.sw + double(row.dh) / row.sh) / 2.0;
+    double parameter = r.cubicParameter;
+    if (row.kernel == kKernelCubic && mean >= 2.5)
+        parameter += (0.8 - r.cubicParameter) * (mean - 2.5) / (3.99 - 2.5);
+    CAE_Resize explicitKernel;
+    ASSERT_EQ(explicitKernel.Resample(*s.img, *e.img, row.kernel, parameter), 0);
+    if (row.refined) ASSERT_EQ(RefineUpscaledImage(PixelsOf(*s.img), PixelsOf(*e.img)), 0);
+    EXPECT_EQ(d.Samples(), e.Samples());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resize, ResizeDefaultMean,
+    ::testing::Values(
+        // x 3.99 alone would be bilinear and refined, y 3.9875 the sharper cubic.
+        MeanRow{"SharperCubicWhereOneAxisReachesTheRefinement", 100, 80, 399, 319, kKernelCubic, false},
+        // y 0.75 alone would be cubic.
+        MeanRow{"WindowedSineWhenBothShrink", 100, 80, 30, 60, kKernelWindowedSine, false},
+        // x 5 alone would be bilinear, y 1 cubic.
+        MeanRow{"SharperCubicForOneFivefoldAxis", 20, 20, 100, 20, kKernelCubic, false},
+        // x 0.4 alone would be the windowed sine.
+        MeanRow{"CubicForAShrinkingAndAGrowingAxis", 100, 40, 40, 60, kKernelCubic, false},
+        MeanRow{"RefinedBilinearWhenBothGrow", 10, 8, 45, 30, kKernelLinear, true}),
+    [](const ::testing::TestParamInfo<MeanRow>& info) { return info.param.name; });
 
 TEST(ResizeProcess, ModeOutsideTheRangeActsAsTheDefault) {
     Image s(50, 40), a(20, 15), b(20, 15);

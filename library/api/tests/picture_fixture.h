@@ -1,0 +1,33 @@
+// A caller's pixel-interleaved record over a buffer of its own, as the
+// process-export tests hand it to the library.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "pipeline/engine_image.h"
+#include "zarada_64.h"
+
+struct Picture {
+    std::unique_ptr<AV_Image> holder{new AV_Image};
+    AV_Image& img = *holder;
+    std::vector<uint8_t> pixels;
+
+    Picture(int w, int h, int32_t order = AV_RGB, int bytesPerPixel = 3) {
+        goofymickeytweety(&img, order, AV_PixelInt);
+        pixels.assign(size_t(w) * h * bytesPerPixel, 0);
+        img.Width = w;
+        img.Height = h;
+        img.BytesPerLine = w * bytesPerPixel;
+        img.Data = pixels.data();
+    }
+    ~Picture() {
+        for (AV_FaceResult& f : img.Faces) std::free(f.Landmarks);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    uint8_t* At(int x, int y) { return pixels.data() + size_t(y) * img.BytesPerLine + size_t(x) * 3; }
+    const AE_Image& Engine() const { return *static_cast<const AE_Image*>(img.EngineImage); }
+};
