@@ -65,8 +65,15 @@ class DemoProducer {
         return up;
     }
     // Stops (SIGSTOP) or continues (SIGCONT) the program, as a producer
-    // that falls silent without closing its connections.
-    bool Signal(int signal) const { return pid_ > 0 && ::kill(pid_, signal) == 0; }
+    // that falls silent without closing its connections. A stop returns
+    // only once the program has stopped: a signalled program may still
+    // answer a call until the stop takes effect.
+    bool Signal(int signal) const {
+        if (pid_ <= 0 || ::kill(pid_, signal) != 0) return false;
+        if (signal != SIGSTOP) return true;
+        int status = 0;
+        return ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
     void Kill() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
