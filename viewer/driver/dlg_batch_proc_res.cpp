@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "viewer/driver/elided_text.h"
+
 CDlgBatchProcRes::CDlgBatchProcRes(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);
     FitCaptions();
@@ -33,7 +35,7 @@ void CDlgBatchProcRes::setResultText(const QString& text) { ui.pLabelBatchProces
 void CDlgBatchProcRes::setSaveDirectory(const QString& folder) {
     // A long folder keeps its start and its end; the whole path is the tip.
     QLabel* label = ui.pLabelSaveDirectory;
-    label->setText(label->fontMetrics().elidedText(folder, Qt::ElideMiddle, label->width()));
+    label->setText(ElidedInTheMiddle(*label, folder));
     label->setToolTip(folder);
 }
 

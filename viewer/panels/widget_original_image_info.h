@@ -1,9 +1,13 @@
 // The original-image information panel: file name, size line and colour
 // profile text of the loaded original, with the image's metadata as the
 // file name's tool tip. Passive: the main window composes every text and
-// sets it here and in its own labels.
+// sets it here and in its own labels. A file name wider than its column is
+// shown on one line with its middle elided, and its tool tip then starts
+// with the whole name.
 #pragma once
 
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +29,15 @@ class CWidgetOriginalImageInfo : public QWidget {
     // them afterwards.
     void retranslate();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Shows the file name as it fits the label's present width, and the tool
+    // tip that goes with it.
+    void showFileName();
+
     Ui::CWidgetOriginalImageInfoClass ui;
+    QString m_fileName;
+    QString m_fileNameToolTip;
 };

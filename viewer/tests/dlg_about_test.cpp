@@ -4,6 +4,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QPixmap>
 
 #include "viewer/config/tab_item.h"
 #include "viewer/shell/dlg_about.h"
@@ -23,6 +27,32 @@ TEST(DlgAbout, ShowsProgramNameVersionMakerAndAddress) {
     EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n") + MakerWebAddress()));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ZIRIDA Viewer"));
     EXPECT_EQ(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Drawer);
+}
+
+// The logo shows every letter whole: its picture keeps a background margin
+// on the left and on the right, and the laid-out label shows all of it.
+TEST(DlgAbout, LogoShowsItsLettersWhole) {
+    CDlgAbout dialog(nullptr, QStringLiteral("V3.00.06"));
+    auto* logo = dialog.findChild<QLabel*>(QStringLiteral("pLabelLeft"));
+    ASSERT_NE(logo, nullptr);
+    const QImage picture = logo->pixmap(Qt::ReturnByValue).toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QRgb background = picture.pixel(0, 0);
+    for (int x : {0, picture.width() - 1}) {
+        for (int y = 0; y < picture.height(); ++y)
+            ASSERT_EQ(picture.pixel(x, y), background) << "column " << x << ", row " << y;
+    }
+    // Some letter is there at all (not a blank picture).
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+        for (int x = 0; x < picture.width() && !drawn; ++x) drawn = picture.pixel(x, y) != background;
+    EXPECT_TRUE(drawn);
+
+    dialog.show();
+    dialog.layout()->activate();
+    EXPECT_GE(logo->sizeHint().width(), picture.width());
+    EXPECT_GE(logo->contentsRect().width(), picture.width());
+    EXPECT_GE(logo->contentsRect().height(), picture.height());
 }
 
 struct TextCase {

@@ -102,6 +102,42 @@ TEST(OriginalImageInfoPanel, ClearingKeepsTheFileNameToolTip) {
     EXPECT_EQ(label->toolTip(), metadata);
 }
 
+// A path wider than the panel keeps its start and its end on one line; the
+// tool tip then gives the whole path before the metadata. A name that fits is
+// shown whole, with the metadata alone as its tip.
+TEST(OriginalImageInfoPanel, LongPathsElideInTheMiddleWithTheWholePathAsTip) {
+    CWidgetOriginalImageInfo panel(nullptr);
+    panel.resize(332, 122);
+    panel.show();
+    auto* label = panel.findChild<QLabel*>(QStringLiteral("pLabelImageOrigFilename"));
+    ASSERT_NE(label, nullptr);
+    const QString metadata = QStringLiteral("No Image metadata available");
+    const QString path =
+        QStringLiteral("/photos/") + QString(300, QLatin1Char('x')) + QStringLiteral("/end.jpg");
+    panel.setFileNameToolTip(metadata);
+    panel.setFileName(path);
+    const int lineHeight = label->fontMetrics().height();
+
+    const QString shown = label->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/photos/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/end.jpg"))) << shown.toStdString();
+    EXPECT_LT(shown.size(), path.size());
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_LT(label->sizeHint().height(), 2 * lineHeight);
+    EXPECT_LE(panel.minimumSizeHint().width(), 332);
+    EXPECT_EQ(label->toolTip(), path + QStringLiteral("\n\n") + metadata);
+
+    // A wider panel shows more of the path.
+    panel.resize(900, 122);
+    EXPECT_GT(label->text().size(), shown.size());
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("/end.jpg")));
+
+    panel.setFileName(QStringLiteral("/photos/a.jpg"));
+    EXPECT_EQ(label->text(), QStringLiteral("/photos/a.jpg"));
+    EXPECT_EQ(label->toolTip(), metadata);
+}
+
 TEST(InformationPanels, FormsCarryTheirNamesAndCaptions) {
     Panels panels;
     EXPECT_EQ(panels.original.objectName(), QStringLiteral("CWidgetOriginalImageInfoClass"));
