@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests and the benchmarks need,
+# or, given package names, those packages instead (install-fit-corpus.sh).
 # Idempotent: packages already present are left alone, and the package lists
 # are refreshed only when something is missing.
 set -euo pipefail
@@ -16,6 +17,7 @@ PACKAGES=(
   imagemagick
   xvfb xauth
 )
+if [ $# -gt 0 ]; then PACKAGES=("$@"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
