@@ -4,12 +4,7 @@
 // path-forest.jpg when ZIRIDA_SHARED_DIR points to the shared data, else a
 // generated 2560 x 1600 JPEG.
 #include <benchmark/benchmark.h>
-#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
-#include <cstdio>
-
-#include <jpeglib.h>
-
-#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,52 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "bench_photos.h"
 #include "zarada_64.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using bench_photos::Bytes;
 
-struct BenchError {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-void BenchErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<BenchError*>(cinfo->err)->jump, 1); }
-
+// A 2560 x 1600 pattern at quality 90, for machines without the shared photo.
 Bytes GeneratedJpeg(int width, int height) {
-    jpeg_compress_struct c;
-    BenchError err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = BenchErrorExit;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return {};
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> line(size_t(width) * 3);
-    while (c.next_scanline < c.image_height) {
+    std::vector<unsigned char> rgb(size_t(width) * 3 * size_t(height));
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width * 3; ++x)
-            line[size_t(x)] = uint8_t((x * 7 + int(c.next_scanline) * 3) ^ (x >> 5));
-        JSAMPROW row = line.data();
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes file(out, out + size);
-    std::free(out);
-    return file;
+            rgb[size_t(y) * size_t(width) * 3 + size_t(x)] = uint8_t((x * 7 + y * 3) ^ (x >> 5));
+    return bench_photos::EncodeRgb(rgb.data(), width, height, 90);
 }
 
 const Bytes& TestFile() {
@@ -105,39 +68,15 @@ BENCHMARK(BM_DecodeExport)->Unit(benchmark::kMillisecond);
 
 void BM_PlainLibjpeg(benchmark::State& state) {
     const Bytes& file = TestFile();
+    std::vector<unsigned char> rgb;
     double pixels = 0;
     for (auto _ : state) {
-        jpeg_decompress_struct d;
-        BenchError err;
-        d.err = jpeg_std_error(&err.pub);
-        err.pub.error_exit = BenchErrorExit;
-        unsigned char* pixelsBuffer = nullptr;
-        if (setjmp(err.jump)) {
-            jpeg_destroy_decompress(&d);
-            std::free(pixelsBuffer);
+        int width = 0, height = 0;
+        if (!bench_photos::DecodeRgb(file, rgb, width, height)) {
             state.SkipWithError("decode failed");
             break;
         }
-        jpeg_create_decompress(&d);
-        jpeg_mem_src(&d, file.data(), file.size());
-        jpeg_read_header(&d, TRUE);
-        d.out_color_space = JCS_RGB;
-        d.do_fancy_upsampling = FALSE;
-        d.do_block_smoothing = FALSE;
-        jpeg_start_decompress(&d);
-        size_t stride = size_t(d.output_width) * 3;
-        pixelsBuffer = static_cast<unsigned char*>(std::malloc(stride * d.output_height));
-        while (d.output_scanline < d.output_height) {
-            JSAMPROW rows[16];
-            JDIMENSION count =
-                std::min<JDIMENSION>(JDIMENSION(d.rec_outbuf_height), d.output_height - d.output_scanline);
-            for (JDIMENSION i = 0; i < count; ++i) rows[i] = pixelsBuffer + (d.output_scanline + i) * stride;
-            jpeg_read_scanlines(&d, rows, count);
-        }
-        pixels = double(d.output_width) * d.output_height;
-        jpeg_finish_decompress(&d);
-        jpeg_destroy_decompress(&d);
-        std::free(pixelsBuffer);
+        pixels = double(width) * height;
     }
     SetRate(state, pixels);
 }
