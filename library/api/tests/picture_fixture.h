@@ -31,3 +31,17 @@ struct Picture {
     uint8_t* At(int x, int y) { return pixels.data() + size_t(y) * img.BytesPerLine + size_t(x) * 3; }
     const AE_Image& Engine() const { return *static_cast<const AE_Image*>(img.EngineImage); }
 };
+
+// Parameters under which no automatic step changes a pixel: only what a test
+// switches on (resize, options, one step) does.
+inline void NeutralPars(AV_EnhancePars& p) {
+    p.Enhancemode = 0;
+    p.RERmode = 0;
+    p.SHPmode = 0;
+    p.NoiseRedMode = 0;
+    p.FDmode = 0;
+    p.GAmode = 0;
+    p.AFFmode = 0;
+    p.shpglobalstrength = 0.0f;
+    p.skintoneadjfac = 0.0f;
+}

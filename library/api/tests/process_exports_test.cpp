@@ -573,19 +573,6 @@ TEST_F(ProcessExportTest, CropWithTheSourceAsDestinationIsIgnored) {
 // ---------------------------------------------------------------------------
 // Resize through the process export.
 
-// Parameters under which no step but the resize changes a pixel.
-void NeutralPars(AV_EnhancePars& p) {
-    p.Enhancemode = 0;
-    p.RERmode = 0;
-    p.SHPmode = 0;
-    p.NoiseRedMode = 0;
-    p.FDmode = 0;
-    p.GAmode = 0;
-    p.AFFmode = 0;
-    p.shpglobalstrength = 0.0f;
-    p.skintoneadjfac = 0.0f;
-}
-
 AV_ProcessOptions Crop(int32_t mode, int top, int left, int bottom, int right) {
     AV_ProcessOptions o;
     tweetymickeygoofy(&o);

@@ -59,19 +59,6 @@ std::vector<unsigned char> SharedProfile(const char* name) {
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// Parameters under which only the steps a row asks for change pixels.
-void QuietPars(AV_EnhancePars& p) {
-    p.Enhancemode = 0;
-    p.RERmode = 0;
-    p.SHPmode = 0;
-    p.NoiseRedMode = 0;
-    p.FDmode = 0;
-    p.GAmode = 0;
-    p.AFFmode = 0;
-    p.shpglobalstrength = 0.0f;
-    p.skintoneadjfac = 0.0f;
-}
-
 // The automatic corrections without the face-dependent ones (whose face
 // search would only slow the scene rows down).
 void NoFaceSearch(AV_EnhancePars& p) {
@@ -185,7 +172,7 @@ const StepRow kStepRows[] = {
      NonZero(&AV_Image::ContrastCorrStrength)},
     {"NrApplied", 256, 192, nullptr, 1.0,
      [](AV_EnhancePars& p) {
-         QuietPars(p);
+         NeutralPars(p);
          p.NoiseRedMode = 2;
          p.nrstrength = 1.0f;
      },
@@ -201,38 +188,39 @@ const StepRow kStepRows[] = {
      nullptr, FlagSet(&AV_Image::LocalShpApplied)},
     {"GlobalShpApplied", 256, 192, nullptr, 1.0,
      [](AV_EnhancePars& p) {
-         QuietPars(p);
+         NeutralPars(p);
          p.shpglobalstrength = 0.5f;
      },
      nullptr, FlagSet(&AV_Image::GlobalShpApplied)},
     {"GaApplied", 256, 192, nullptr, 1.0,
      [](AV_EnhancePars& p) {
-         QuietPars(p);
+         NeutralPars(p);
          p.GAmode = 1;
      },
      nullptr, FlagSet(&AV_Image::GaApplied)},
     {"FdApplied", 96, 64, nullptr, 1.0,
      [](AV_EnhancePars& p) {
-         QuietPars(p);
+         NeutralPars(p);
          p.FDmode = 1;
      },
      nullptr, FlagSet(&AV_Image::FdApplied)},
-    {"ResizeApplied", 256, 192, nullptr, 1.0, QuietPars, nullptr,
+    {"ResizeApplied", 256, 192, nullptr, 1.0, NeutralPars, nullptr,
      [](const Outcome& o) {
          if (o.record.ResizeApplied == (o.resized ? 1 : 0)) return testing::AssertionSuccess();
          return testing::AssertionFailure() << "flag " << o.record.ResizeApplied;
      }},
-    {"IccOutputApplied", 256, 192, nullptr, 1.0, QuietPars, nullptr, FlagSet(&AV_Image::IccOutputApplied),
+    {"IccOutputApplied", 256, 192, nullptr, 1.0, NeutralPars, nullptr, FlagSet(&AV_Image::IccOutputApplied),
      "SwappedRedAndGreen.icc"},
     // The option lifts the shadows of the dark scene well above its mean.
-    {"ShadowCorrection", 256, 192, nullptr, 1.0, QuietPars,
+    {"ShadowCorrection", 256, 192, nullptr, 1.0, NeutralPars,
      [](AV_ProcessOptions& o) { o.ShadowCorrection = 0.8f; },
      [](const Outcome& o) {
          const double mean = MeanSample(o.output);
          if (mean > o.meanBefore + 10.0) return testing::AssertionSuccess();
          return testing::AssertionFailure() << "mean " << mean << " from " << o.meanBefore;
      }},
-    {"MonochromeMode", 256, 192, nullptr, 1.0, QuietPars, [](AV_ProcessOptions& o) { o.MonochromeMode = 1; },
+    {"MonochromeMode", 256, 192, nullptr, 1.0, NeutralPars,
+     [](AV_ProcessOptions& o) { o.MonochromeMode = 1; },
      [](const Outcome& o) {
          size_t coloured = 0;
          for (size_t i = 0; i < o.output.pixels.size(); i += 3)
@@ -257,7 +245,7 @@ const StepRow kStepRows[] = {
      }},
     {"RerApplied", 512, 512, "astronaut-redeye.png", 1.0,
      [](AV_EnhancePars& p) {
-         QuietPars(p);
+         NeutralPars(p);
          p.RERmode = 1;
      },
      nullptr, FlagSet(&AV_Image::RerApplied)},
