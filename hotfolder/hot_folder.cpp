@@ -66,16 +66,6 @@ Writers WritersOf(const std::string& path) {
     return writers;
 }
 
-CWatchedFolder::EntryIdentity IdentityOf(const struct stat& st) {
-    CWatchedFolder::EntryIdentity id;
-    id.device = static_cast<uint64_t>(st.st_dev);
-    id.inode = static_cast<uint64_t>(st.st_ino);
-    id.size = static_cast<int64_t>(st.st_size);
-    id.modifiedSec = static_cast<int64_t>(st.st_mtim.tv_sec);
-    id.modifiedNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
-    return id;
-}
-
 std::string NameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -143,11 +133,6 @@ CWatchedFolder::CWatchedFolder(CHotFolder* owner, CHotFolderCallback* callback, 
       idleSecs_(idleSecs),
       batchMode_(batchMode),
       batchSize_(static_cast<uint32_t>(batchSize)) {}
-
-bool CWatchedFolder::EntryIdentity::operator==(const EntryIdentity& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modifiedSec == other.modifiedSec && modifiedNsec == other.modifiedNsec;
-}
 
 void CWatchedFolder::Forget(const std::string& name) {
     std::lock_guard<std::mutex> guard(forgetLock_);
@@ -266,7 +251,7 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         }
         const bool candidate =
             extension.empty() || ::strcasecmp(Extension(name).c_str(), extension.c_str()) == 0;
-        const EntryIdentity identity = known ? IdentityOf(st) : EntryIdentity();
+        const EntryIdentity identity = known ? IdentityOfStat(st) : EntryIdentity();
         const auto reported = reported_.find(name);
         if (reported != reported_.end()) {
             if (!known || reported->second == identity) {

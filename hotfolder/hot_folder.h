@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "hotfolder/file_identity.h"
 #include "platform/lockfile/lock_file.h"
 #include "trace_qvt.h"
 
@@ -79,12 +80,7 @@ class CWatchedFolder {
     // What a file was when it was seen: a reported name whose file changed
     // (replaced, rewritten) counts as new, and a file whose writers the lease
     // cannot tell must keep it over two scans the idle time apart.
-    struct EntryIdentity {
-        uint64_t device = 0, inode = 0;
-        int64_t size = 0, modifiedSec = 0, modifiedNsec = 0;
-        bool operator==(const EntryIdentity& other) const;
-        bool operator!=(const EntryIdentity& other) const { return !(*this == other); }
-    };
+    using EntryIdentity = FileIdentity;
     struct Observation {
         EntryIdentity identity;
         int64_t seenMs = 0;  // monotonic

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hotfolder/enhancer_version.h"
+#include "hotfolder/file_identity.h"
 #include "hotfolder/zirida_external.h"
 
 // Trace category of the enhancer's output lines.
@@ -71,10 +72,11 @@ class CZiridaJob : public CZiridaExternal {
     // at the end only while it is still that file: one put in its place
     // during the job (moved over it, rewritten) stays for the next scan.
     struct SourceIdentity {
-        bool known = false;
-        uint64_t device = 0, inode = 0;
-        int64_t size = 0, modifiedSec = 0, modifiedNsec = 0;
-        bool operator==(const SourceIdentity& other) const;
+        bool known = false;  // a regular file was there
+        FileIdentity file;
+        bool operator==(const SourceIdentity& other) const {
+            return known == other.known && file == other.file;
+        }
     };
     static SourceIdentity IdentityOf(const std::string& path);
     // True when the source is still the file the job listed; otherwise the

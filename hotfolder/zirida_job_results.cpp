@@ -45,21 +45,12 @@ bool OutputExists(const std::string& output, const std::string& source) {
 
 }  // namespace
 
-bool CZiridaJob::SourceIdentity::operator==(const SourceIdentity& other) const {
-    return known == other.known && device == other.device && inode == other.inode && size == other.size &&
-           modifiedSec == other.modifiedSec && modifiedNsec == other.modifiedNsec;
-}
-
 CZiridaJob::SourceIdentity CZiridaJob::IdentityOf(const std::string& path) {
     SourceIdentity id;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return id;
     id.known = true;
-    id.device = static_cast<uint64_t>(st.st_dev);
-    id.inode = static_cast<uint64_t>(st.st_ino);
-    id.size = static_cast<int64_t>(st.st_size);
-    id.modifiedSec = static_cast<int64_t>(st.st_mtim.tv_sec);
-    id.modifiedNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    id.file = IdentityOfStat(st);
     return id;
 }
 
