@@ -67,11 +67,18 @@ const Bytes& Photo(int index) {
 
 // Photo and thread setting of a run: the first argument picks the photo,
 // the second is OpenCV's thread count (0: its default).
+// Instance creation sets OpenCV's thread count from ZIRIDA_THREADS (one
+// thread when it is unset); the setting makes creation leave the count
+// chosen here.
 struct RunSetting {
     explicit RunSetting(const benchmark::State& state) : saved(cv::getNumThreads()) {
         if (state.range(1) > 0) cv::setNumThreads(int(state.range(1)));
+        setenv("ZIRIDA_THREADS", "0", 1);
     }
-    ~RunSetting() { cv::setNumThreads(saved); }
+    ~RunSetting() {
+        cv::setNumThreads(saved);
+        unsetenv("ZIRIDA_THREADS");
+    }
     int saved;
 };
 

@@ -146,7 +146,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> lines;
     for (int32_t order : {AV_BGR, AV_RGB}) {
         for (int threads : {1, defaultThreads}) {
+            // Creation sets OpenCV's thread count from ZIRIDA_THREADS (one
+            // thread when unset); 0 leaves the count set here.
             cv::setNumThreads(threads);
+            setenv("ZIRIDA_THREADS", "0", 1);
             AV_EnhanceHandle* handle = trackdonaldtick(order, AV_PixelInt);
             if (handle == nullptr) {
                 std::cerr << "enhancement_digest: no instance\n";
