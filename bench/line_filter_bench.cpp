@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <opencv2/core/utility.hpp>
 #include <random>
 #include <vector>
 
@@ -55,8 +56,11 @@ void LocalRange(benchmark::State& state, KernelPath path) {
 
 // A 4000 x 3000 image through identity curves, an identity table and the
 // default blend, pixel-interleaved, with the given form of the line kernels
-// (Vector: the 128-bit window sums and the scalar final step).
+// (Vector: the 128-bit forms; Wide: the 256-bit ones where a kernel has
+// them), on OpenCV's thread count of the argument (0: its default).
 void WholeImage(benchmark::State& state, KernelPath path) {
+    const int savedThreads = cv::getNumThreads();
+    if (state.range(0) > 0) cv::setNumThreads(static_cast<int>(state.range(0)));
     const int64_t w = kWidth, h = 3000;
     std::vector<uint8_t> pixels = RandomBytes(static_cast<size_t>(w * h * 3), 3);
     std::vector<uint8_t> lut(65 * 65 * 65 * 4);
@@ -91,6 +95,7 @@ void WholeImage(benchmark::State& state, KernelPath path) {
         FreeAnalysisBuffers(filter);
         benchmark::DoNotOptimize(pixels.data());
     }
+    cv::setNumThreads(savedThreads);
     state.counters["Mpix"] =
         benchmark::Counter(static_cast<double>(w * h) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -108,6 +113,18 @@ BENCHMARK(BM_WindowSumKernel_Scalar);
 BENCHMARK(BM_WindowSumKernel_Vector);
 BENCHMARK(BM_LocalRangeRow_Scalar);
 BENCHMARK(BM_LocalRangeRow_Vector);
-BENCHMARK(BM_FilterImageLines_12MP_Vector)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterImageLines_12MP_Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterImageLines_12MP_Vector)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_FilterImageLines_12MP_Avx2)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

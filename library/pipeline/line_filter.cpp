@@ -36,27 +36,42 @@ void WindowSumsScalar(const uint8_t* add, const uint8_t* remove, uint16_t* sumsO
 }
 
 #if ZIRIDA_HAVE_SSE2
-// The rounded means of eight 16-bit window sums s <= 255 d (d = 2r + 1):
-// (s + r + 0.5) x (1 / d) in single precision, truncated. The exact
-// quotient lies at least 0.5 / d from the next integer and the two roundings
-// stay below 256 x 2^-23, so this is (s + r) / d, the division table's value.
-inline __m128i RoundedMeans8(__m128i sums, __m128 bias, __m128 inverse) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 lo = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sums, zero)), bias), inverse);
-    const __m128 hi = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sums, zero)), bias), inverse);
-    return _mm_packs_epi32(_mm_cvttps_epi32(lo), _mm_cvttps_epi32(hi));
-}
+// Rounded quotients (s + r) / (2r + 1) of 16-bit window sums s <= 255 (2r + 1)
+// without a division: ((s + r) x m) >> (16 + k) with k = floor(log2(2r + 1))
+// and m = ceil(2^(16 + k) / (2r + 1)), which is below 2^16 for odd divisors.
+// For every r in 1..64 and every such s this is the exact quotient (the
+// tests go through all of them), so the vector form gives the division
+// table's bytes.
+struct RoundedMeans {
+    explicit RoundedMeans(int32_t r) {
+        const uint32_t d = 2 * static_cast<uint32_t>(r) + 1;
+        uint32_t k = 0;
+        while ((2u << k) <= d) ++k;
+        bias = _mm_set1_epi16(static_cast<int16_t>(r));
+        magic = _mm_set1_epi16(static_cast<int16_t>(((1u << (16 + k)) + d - 1) / d));
+        shift = _mm_cvtsi32_si128(static_cast<int>(k));
+    }
+    // Eight quotients in 16-bit lanes.
+    __m128i operator()(__m128i sums) const {
+        return _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums, bias), magic), shift);
+    }
+    __m128i bias, magic, shift;
+};
+
+// Radii whose quotients RoundedMeans computes exactly.
+constexpr int32_t kMaxVectorRadius = 64;
 
 // The whole box-mean step with the table's divisions computed: column sums
-// and their means eight at a time, then the row sums from running totals of
-// those means (16-bit, wrapping: a window's difference of two totals is its
-// sum, below 2^16) kept in `scratch`, and their means.
+// and their means eight at a time, the running totals of those means
+// (16-bit, wrapping: a window's difference of two totals is its sum, below
+// 2^16) kept in `scratch` as they are made, then the row sums from the
+// totals and their means.
 void WindowSumKernelVector(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOut,
                            const uint16_t* sumsIn, uint8_t* out, const uint8_t* table, uint16_t* scratch,
                            int32_t r, int32_t n) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128 bias = _mm_set1_ps(static_cast<float>(r) + 0.5f);
-    const __m128 inverse = _mm_set1_ps(1.0f / static_cast<float>(2 * r + 1));
+    const RoundedMeans means(r);
+    __m128i carry = zero;
     int32_t x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + x)), zero);
@@ -65,18 +80,8 @@ void WindowSumKernelVector(const uint8_t* add, const uint8_t* remove, uint16_t* 
         const __m128i s =
             _mm_sub_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsIn + x)), a), b);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sumsOut + x), s);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
-                         _mm_packus_epi16(RoundedMeans8(s, bias, inverse), zero));
-    }
-    for (; x < n; ++x) {
-        sumsOut[x] = static_cast<uint16_t>(sumsIn[x] + add[x] - remove[x]);
-        out[x] = table[sumsOut[x]];
-    }
-
-    // Running totals: scratch[x] = out[0] + ... + out[x] (mod 2^16).
-    __m128i carry = zero;
-    for (x = 0; x + 8 <= n; x += 8) {
-        __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + x)), zero);
+        // Running totals: scratch[x] = mean[0] + ... + mean[x] (mod 2^16).
+        __m128i v = means(s);
         v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
@@ -85,11 +90,15 @@ void WindowSumKernelVector(const uint8_t* add, const uint8_t* remove, uint16_t* 
         const __m128i top = _mm_shufflehi_epi16(v, 0xFF);
         carry = _mm_unpackhi_epi64(top, top);
     }
-    for (; x < n; ++x) scratch[x] = static_cast<uint16_t>((x > 0 ? scratch[x - 1] : 0) + out[x]);
+    for (; x < n; ++x) {
+        sumsOut[x] = static_cast<uint16_t>(sumsIn[x] + add[x] - remove[x]);
+        scratch[x] = static_cast<uint16_t>((x > 0 ? scratch[x - 1] : 0) + table[sumsOut[x]]);
+    }
 
     // Row sums: inside, the difference of two totals; near the edges the
     // edge means repeat outwards.
-    const uint32_t first = out[0], last = out[n - 1];
+    const uint32_t first = scratch[0];
+    const uint32_t last = static_cast<uint16_t>(scratch[n - 1] - (n > 1 ? scratch[n - 2] : 0));
     auto edgeMean = [&](int32_t at) {
         const int32_t hi = std::min(at + r, n - 1), lo = at - r - 1;
         uint32_t sum = static_cast<uint16_t>(scratch[hi] - (lo >= 0 ? scratch[lo] : 0));
@@ -101,11 +110,13 @@ void WindowSumKernelVector(const uint8_t* add, const uint8_t* remove, uint16_t* 
     for (x = 0; x < innerFrom; ++x) out[x] = edgeMean(x);
     for (x = innerTo; x < n; ++x) out[x] = edgeMean(x);
     x = innerFrom;
-    for (; x + 8 <= innerTo; x += 8) {
-        const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch + x + r));
-        const __m128i behind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch + x - r - 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
-                         _mm_packus_epi16(RoundedMeans8(_mm_sub_epi16(ahead, behind), bias, inverse), zero));
+    for (; x + 16 <= innerTo; x += 16) {
+        auto window = [&](int32_t at) {
+            const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch + at + r));
+            const __m128i behind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch + at - r - 1));
+            return means(_mm_sub_epi16(ahead, behind));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(window(x), window(x + 8)));
     }
     for (; x < innerTo; ++x) out[x] = table[static_cast<uint16_t>(scratch[x + r] - scratch[x - r - 1])];
 }
@@ -176,28 +187,47 @@ LineLayout LayoutOf(const AE_LineFilter& filter, int32_t alphaMode) {
     return l;
 }
 
-// One channel of a source line through its curve; the step is a constant in
-// the common layouts so that the gather unrolls.
+// The three channels of a source line through their curves, read in one
+// sweep; the step is a constant in the common layouts so that the gather
+// unrolls.
 template <int64_t Step>
-void CurveRowStep(const uint8_t* p, const uint8_t* curve, uint8_t* row, int32_t n) {
-    for (int32_t x = 0; x < n; ++x) row[x] = curve[p[x * Step]];
+void CurveRowsStep(const uint8_t* const p[3], const uint8_t* const curves[3], uint8_t* const rows[3],
+                   int32_t n) {
+    const uint8_t *p0 = p[0], *p1 = p[1], *p2 = p[2];
+    const uint8_t *c0 = curves[0], *c1 = curves[1], *c2 = curves[2];
+    uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2];
+    for (int32_t x = 0; x < n; ++x) {
+        r0[x] = c0[p0[x * Step]];
+        r1[x] = c1[p1[x * Step]];
+        r2[x] = c2[p2[x * Step]];
+    }
 }
 
-void CurveRow(const uint8_t* p, int64_t step, const uint8_t* curve, uint8_t* row, int32_t n) {
+void CurveRows(const uint8_t* const p[3], int64_t step, const uint8_t* const curves[3],
+               uint8_t* const rows[3], int32_t n) {
     if (step == 1)
-        CurveRowStep<1>(p, curve, row, n);
+        CurveRowsStep<1>(p, curves, rows, n);
     else if (step == 3)
-        CurveRowStep<3>(p, curve, row, n);
+        CurveRowsStep<3>(p, curves, rows, n);
     else
-        CurveRowStep<4>(p, curve, row, n);
+        CurveRowsStep<4>(p, curves, rows, n);
 }
 
-// The base layer of one channel: the input and the blurred value mixed by
-// the local range.
-void BlendRow(const uint8_t* in, const uint8_t* blur, const uint8_t* range, const uint8_t (*first)[256],
-              const uint8_t (*second)[256], uint8_t* base, int32_t n) {
-    for (int32_t x = 0; x < n; ++x)
-        base[x] = static_cast<uint8_t>(first[range[x]][in[x]] + second[range[x]][blur[x]]);
+// The base layer of the three channels: the input and the blurred value
+// mixed by the local range, which picks one row of each blend table for
+// all three.
+void BlendRows(const uint8_t* const in[3], const uint8_t* const blur[3], const uint8_t* range,
+               const uint8_t (*first)[256], const uint8_t (*second)[256], uint8_t* const base[3], int32_t n) {
+    const uint8_t *in0 = in[0], *in1 = in[1], *in2 = in[2];
+    const uint8_t *b0 = blur[0], *b1 = blur[1], *b2 = blur[2];
+    uint8_t *o0 = base[0], *o1 = base[1], *o2 = base[2];
+    for (int32_t x = 0; x < n; ++x) {
+        const uint8_t* f = first[range[x]];
+        const uint8_t* s = second[range[x]];
+        o0[x] = static_cast<uint8_t>(f[in0[x]] + s[b0[x]]);
+        o1[x] = static_cast<uint8_t>(f[in1[x]] + s[b1[x]]);
+        o2[x] = static_cast<uint8_t>(f[in2[x]] + s[b2[x]]);
+    }
 }
 
 // The looked-up base plus each pixel's own detail, through the final table
@@ -485,9 +515,11 @@ void FilterBandLines(const AE_LineFilter& filter, uint8_t* memory, const BandSou
     auto loadInputsUpTo = [&](int64_t last) {
         for (; inputsLoaded <= last; ++inputsLoaded) {
             const int64_t line = std::min(inputsLoaded, h - 1);
-            for (int c = 0; c < 3; ++c)
-                CurveRow(src.Channel(line, c), layout.pixelStep, filter.curves[c],
-                         rings.Input(inputsLoaded, c), n);
+            const uint8_t* const channels[3] = {src.Channel(line, 0), src.Channel(line, 1),
+                                                src.Channel(line, 2)};
+            uint8_t* const rows[3] = {rings.Input(inputsLoaded, 0), rings.Input(inputsLoaded, 1),
+                                      rings.Input(inputsLoaded, 2)};
+            CurveRows(channels, layout.pixelStep, filter.curves, rows, n);
         }
     };
 
@@ -538,11 +570,9 @@ void FilterBandLines(const AE_LineFilter& filter, uint8_t* memory, const BandSou
         uint8_t* range = rings.Range();
         LocalRangeRow(above, middle, below, f, n, range);
 
-        const uint8_t* in[3];
-        for (int c = 0; c < 3; ++c) {
-            in[c] = rings.Input(y, c);
-            BlendRow(in[c], rings.Blurred(y, c), range, filter.blendFirst, filter.blendSecond, base[c], n);
-        }
+        const uint8_t* const in[3] = {rings.Input(y, 0), rings.Input(y, 1), rings.Input(y, 2)};
+        const uint8_t* const blurred[3] = {rings.Blurred(y, 0), rings.Blurred(y, 1), rings.Blurred(y, 2)};
+        BlendRows(in, blurred, range, filter.blendFirst, filter.blendSecond, base, n);
         LookupLutRow(filter.lut, base, looked, 1, n);
         uint8_t* const line = destination + y * layout.lineStep;
         uint8_t* const out[3] = {line + layout.channelOffset[0], line + layout.channelOffset[1],
@@ -610,7 +640,7 @@ void WindowSumKernel(const uint8_t* add, const uint8_t* remove, uint16_t* sumsOu
                      KernelPath path) {
     if (n <= 0) return;
 #if ZIRIDA_HAVE_SSE2
-    if (UseSse2(path)) {
+    if (UseSse2(path) && r <= kMaxVectorRadius) {
         WindowSumKernelVector(add, remove, sumsOut, sumsIn, out, table, scratch, r, n);
         return;
     }
