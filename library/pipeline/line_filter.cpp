@@ -289,6 +289,37 @@ ZIRIDA_AVX2_TARGET inline __m128i GatherTableBytes16(const uint8_t* table, __m25
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0xD8));
 }
 
+// Shuffle masks that put the bytes of three 16-byte channel vectors into
+// 48 bytes of three-byte pixels: block b, channel c takes pixel (16b + i) / 3
+// to byte i where (16b + i) % 3 == c.
+struct PackMasks {
+    uint8_t mask[3][3][16];
+};
+
+constexpr PackMasks MakePackMasks() {
+    PackMasks m{};
+    for (int b = 0; b < 3; ++b)
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 16; ++i) {
+                const int at = 16 * b + i;
+                m.mask[b][c][i] = static_cast<uint8_t>(at % 3 == c ? at / 3 : 0x80);
+            }
+    return m;
+}
+
+constexpr PackMasks kPackMasks = MakePackMasks();
+
+// Sixteen pixels, channel c from v[c], as 48 bytes at `to`.
+ZIRIDA_AVX2_TARGET inline void StorePackedPixels(uint8_t* to, __m128i v0, __m128i v1, __m128i v2) {
+    for (int b = 0; b < 3; ++b) {
+        const __m128i* m = reinterpret_cast<const __m128i*>(kPackMasks.mask[b]);
+        const __m128i block = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, _mm_loadu_si128(m)),
+                                                        _mm_shuffle_epi8(v1, _mm_loadu_si128(m + 1))),
+                                           _mm_shuffle_epi8(v2, _mm_loadu_si128(m + 2)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * b), block);
+    }
+}
+
 // Sixteen pixels at a time while they fit; returns the first column left
 // to the reference.
 ZIRIDA_AVX2_TARGET int32_t FinalRowAvx2(const uint8_t* const looked[3], const uint8_t* const in[3],
@@ -296,26 +327,31 @@ ZIRIDA_AVX2_TARGET int32_t FinalRowAvx2(const uint8_t* const looked[3], const ui
                                         uint8_t* const out[3], int64_t step, int32_t n) {
     const uint8_t* table = finalTable[0];
     const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(255);
+    // Three-byte pixels with nothing between them take whole 48-byte blocks.
+    const bool packed = step == 3 && out[1] == out[0] + 1 && out[2] == out[0] + 2;
     int32_t x = 0;
     for (; x + 16 <= n; x += 16) {
         __m256i l[3];
         for (int c = 0; c < 3; ++c) l[c] = WidenBytes(looked[c] + x);
         const __m256i row = _mm256_slli_epi16(_mm256_max_epi16(_mm256_max_epi16(l[0], l[1]), l[2]), 8);
-        alignas(16) uint8_t result[3][16];
+        __m128i bytes[3];
         for (int c = 0; c < 3; ++c) {
             __m256i v =
                 _mm256_sub_epi16(_mm256_add_epi16(l[c], WidenBytes(in[c] + x)), WidenBytes(base[c] + x));
             v = _mm256_min_epi16(_mm256_max_epi16(v, zero), top);
-            const __m128i bytes = GatherTableBytes16(table, _mm256_or_si256(row, v));
-            if (step == 1)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[c] + x), bytes);
-            else
-                _mm_store_si128(reinterpret_cast<__m128i*>(result[c]), bytes);
+            bytes[c] = GatherTableBytes16(table, _mm256_or_si256(row, v));
         }
-        if (step == 1) continue;
-        for (int c = 0; c < 3; ++c) {
-            uint8_t* o = out[c] + x * step;
-            for (int i = 0; i < 16; ++i) o[i * step] = result[c][i];
+        if (step == 1) {
+            for (int c = 0; c < 3; ++c) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[c] + x), bytes[c]);
+        } else if (packed) {
+            StorePackedPixels(out[0] + x * 3, bytes[0], bytes[1], bytes[2]);
+        } else {
+            alignas(16) uint8_t result[3][16];
+            for (int c = 0; c < 3; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(result[c]), bytes[c]);
+            for (int c = 0; c < 3; ++c) {
+                uint8_t* o = out[c] + x * step;
+                for (int i = 0; i < 16; ++i) o[i * step] = result[c][i];
+            }
         }
     }
     return x;
@@ -543,12 +579,12 @@ void FilterBandLines(const AE_LineFilter& filter, uint8_t* memory, const BandSou
                         for (int32_t x = 0; x < n; ++x) sums[x] = static_cast<uint16_t>(sums[x] + row[x]);
                     }
                     WindowSumKernel(rings.Zero(), rings.Zero(), sums, sums, rings.Blurred(j, c), table,
-                                    rings.Scratch(), g, n);
+                                    rings.Scratch(), g, n, filter.path);
                 } else {
                     const int64_t leaving = j - g - 1;
                     WindowSumKernel(rings.Input(j + g, c), rings.Input(std::max<int64_t>(leaving, 0), c),
                                     sums, rings.Sums(j - 1, c), rings.Blurred(j, c), table, rings.Scratch(),
-                                    g, n);
+                                    g, n, filter.path);
                 }
             }
         }
@@ -568,12 +604,12 @@ void FilterBandLines(const AE_LineFilter& filter, uint8_t* memory, const BandSou
             below[c] = rings.Blurred(centre + f, c);
         }
         uint8_t* range = rings.Range();
-        LocalRangeRow(above, middle, below, f, n, range);
+        LocalRangeRow(above, middle, below, f, n, range, filter.path);
 
         const uint8_t* const in[3] = {rings.Input(y, 0), rings.Input(y, 1), rings.Input(y, 2)};
         const uint8_t* const blurred[3] = {rings.Blurred(y, 0), rings.Blurred(y, 1), rings.Blurred(y, 2)};
         BlendRows(in, blurred, range, filter.blendFirst, filter.blendSecond, base, n);
-        LookupLutRow(filter.lut, base, looked, 1, n);
+        LookupLutRow(filter.lut, base, looked, 1, n, filter.path);
         uint8_t* const line = destination + y * layout.lineStep;
         uint8_t* const out[3] = {line + layout.channelOffset[0], line + layout.channelOffset[1],
                                  line + layout.channelOffset[2]};

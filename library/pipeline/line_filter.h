@@ -37,7 +37,8 @@ struct AE_LineFilter {
     const uint8_t (*finalTable)[256] = nullptr;   // [brightest output][value]
     const uint8_t (*blendFirst)[256] = nullptr;   // [local range][input]
     const uint8_t (*blendSecond)[256] = nullptr;  // [local range][blurred]
-    // Form of the final step's line kernel (every form gives the same bytes).
+    // Form of the line kernels (every form gives the same bytes; Scalar runs
+    // the references throughout).
     KernelPath path = KernelPath::Wide;
 
     // Work memory, from InitAnalysisBuffers to FreeAnalysisBuffers.

@@ -390,8 +390,9 @@ INSTANTIATE_TEST_SUITE_P(LineFilter, LineFilterResult, ::testing::ValuesIn(kFilt
 
 class LineFilterPaths : public ::testing::TestWithParam<FilterCase> {};
 
-// The final step's 256-bit form gives the scalar reference's bytes, here
-// with a final table of random bytes so that every entry read shows.
+// The vector forms of the line kernels (the final step's 256-bit one among
+// them) give the scalar references' bytes, here with a final table of
+// random bytes so that every entry read shows.
 TEST_P(LineFilterPaths, ScalarAndWideGiveIdenticalBytes) {
     if (!CpuHasAvx2()) GTEST_SKIP() << "the processor has no AVX2";
     const FilterCase& c = GetParam();
