@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <opencv2/core/utility.hpp>
+#include <vector>
 
 #include "analysis/test_chart.h"
 #include "pipeline/engine_image.h"
@@ -33,6 +35,79 @@ PixelLayout LayoutOf(int32_t order) {
         default:
             return {0, 1, 2, -1, 3};
     }
+}
+
+// Where the channel bytes of the profile pass lie: in pixel-interleaved
+// images one run of step x width bytes per line holds every channel, in the
+// other layouts (and grey) each channel has its own run of width bytes.
+struct ProfileRuns {
+    int count;       // 1 (interleaved) or 3
+    uint64_t bytes;  // bytes of one run
+    int period;      // positions summed apart in a run: 48 or 64 bytes (16 pixels), or 16
+};
+
+// Adds the `n` bytes at p to their column totals and to their row totals by
+// position modulo Period. The positions of a whole period are independent
+// of one another, so the loop runs on vectors.
+template <int Period>
+void AccumulateRun(const uint8_t* __restrict p, uint64_t n, uint32_t* __restrict columns,
+                   uint64_t* __restrict positions) {
+    uint32_t acc[Period] = {};  // at most 255 x (n / Period + 1) each
+    uint64_t i = 0;
+    for (; i + Period <= n; i += Period)
+        for (int k = 0; k < Period; ++k) {
+            columns[i + k] += p[i + k];
+            acc[k] += p[i + k];
+        }
+    for (int k = 0; i < n; ++i, ++k) {
+        columns[i] += p[i];
+        acc[k] += p[i];
+    }
+    for (int k = 0; k < Period; ++k) positions[k] += acc[k];
+}
+
+void AccumulateRunOf(int period, const uint8_t* p, uint64_t n, uint32_t* columns, uint64_t* positions) {
+    if (period == 48)
+        AccumulateRun<48>(p, n, columns, positions);
+    else if (period == 64)
+        AccumulateRun<64>(p, n, columns, positions);
+    else
+        AccumulateRun<16>(p, n, columns, positions);
+}
+
+// Work of one band of the profile pass: its byte column totals (one array
+// per run), its level counts in several copies (pixel x counts into copy
+// x % kCopies, so that neighbouring pixels of one level do not wait for
+// each other's count) and its number of counted samples.
+struct ProfileBand {
+    static constexpr int kCopies = 4;
+    std::vector<uint32_t> columns;
+    std::vector<uint32_t> levels;
+    uint32_t samples = 0;
+};
+
+// Counts the levels of one row's pixels (only the opaque ones when alpha is
+// not null) into the copies; returns the number counted.
+template <uint64_t Step, bool Alpha>
+uint32_t CountLevelsStep(const uint8_t* const c[3], const uint8_t* alpha, uint64_t alphaStep, uint64_t w,
+                         uint32_t* levels) {
+    const uint8_t *c0 = c[0], *c1 = c[1], *c2 = c[2];
+    uint32_t counted = 0;
+    for (uint64_t x = 0; x < w; ++x) {
+        if (Alpha && alpha[x * alphaStep] != 255) continue;
+        ++levels[(x % ProfileBand::kCopies) * CAE_PreStep::kLevels + c0[x * Step] + c1[x * Step] +
+                 c2[x * Step]];
+        ++counted;
+    }
+    return counted;
+}
+
+template <bool Alpha>
+uint32_t CountLevelsAlpha(const uint8_t* const c[3], uint64_t step, const uint8_t* alpha, uint64_t alphaStep,
+                          uint64_t w, uint32_t* levels) {
+    if (step == 3) return CountLevelsStep<3, Alpha>(c, alpha, alphaStep, w, levels);
+    if (step == 4) return CountLevelsStep<4, Alpha>(c, alpha, alphaStep, w, levels);
+    return CountLevelsStep<1, Alpha>(c, alpha, alphaStep, w, levels);
 }
 
 bool ExifAbsent(const AE_ExifValues& e) {
@@ -181,37 +256,102 @@ void CAE_PreStep::RowColumnProfiles() {
     profilesValid = false;
     const AE_Image& img = *image;
     const uint64_t w = img.width, h = img.height;
+    // The pass that reads every pixel for the profiles also counts the
+    // image level histogram when it is not there yet (the score needs both).
+    const bool countLevels = imageHistogramState == 0;
+    const bool alpha = countLevels && HasAlpha();
+    // Sums are taken over bytes as they lie: a pixel-interleaved line is one
+    // run, whose byte k belongs to channel (k - offset) % step; other layouts
+    // have a run per channel.
+    const RowAccess first = Row(0);
+    const bool interleaved = img.interleave == AV_PixelInt && first.step > 1;
+    const uint8_t* const lineStart = interleaved ? std::min({first.c[0], first.c[1], first.c[2]}) : nullptr;
+    const ProfileRuns runs =
+        interleaved ? ProfileRuns{1, first.step * w, int(16 * first.step)} : ProfileRuns{3, w, 16};
+    uint64_t offset[3] = {0, 0, 0};  // byte of channel c in its run's pixel
+    if (interleaved)
+        for (int c = 0; c < 3; ++c) offset[c] = uint64_t(first.c[c] - lineStart);
+    const uint64_t runBytes = uint64_t(runs.count) * runs.bytes;
+    // Rows in bands under OpenCV's thread setting: row means are written by
+    // their band, column totals and level counts are the band's own and
+    // added up afterwards. All sums are integers, so the result does not
+    // depend on the number of bands.
+    const int64_t bandCount =
+        std::max<int64_t>(1, std::min<int64_t>(cv::getNumThreads(), static_cast<int64_t>(h / 64)));
+    std::vector<ProfileBand> bands;
     try {
         for (int c = 0; c < 3; ++c) {
             rowProfiles[c].resize(h);
             columnProfiles[c].resize(w);
         }
-        columnSums.resize(3 * w);
+        columnSums.assign(3 * w, 0u);
+        bands.resize(static_cast<size_t>(bandCount));
+        for (ProfileBand& band : bands) {
+            band.columns.assign(runBytes, 0u);
+            if (countLevels) band.levels.assign(ProfileBand::kCopies * kLevels, 0u);
+        }
     } catch (const std::bad_alloc&) {
         return;  // no profiles; the score treats the edges as absent
     }
-    // One pass over the image for all three channels; the column sums of
-    // channel c lie at c * w.
-    std::fill(columnSums.begin(), columnSums.end(), 0u);
-    uint32_t* const columns[3] = {columnSums.data(), columnSums.data() + w, columnSums.data() + 2 * w};
-    for (uint64_t y = 0; y < h; ++y) {
-        const RowAccess r = Row(y);
-        uint64_t sums[3] = {0, 0, 0};
-        for (uint64_t x = 0; x < w; ++x) {
-            const uint64_t at = x * r.step;
-            const uint8_t v0 = r.c[0][at], v1 = r.c[1][at], v2 = r.c[2][at];
-            sums[0] += v0;
-            sums[1] += v1;
-            sums[2] += v2;
-            columns[0][x] += v0;
-            columns[1][x] += v1;
-            columns[2][x] += v2;
+    auto runBand = [&](int64_t b) {
+        ProfileBand& band = bands[static_cast<size_t>(b)];
+        for (uint64_t y = h * uint64_t(b) / uint64_t(bandCount);
+             y < h * uint64_t(b + 1) / uint64_t(bandCount); ++y) {
+            const RowAccess r = Row(y);
+            uint64_t positions[3][64] = {};
+            uint64_t sums[3] = {0, 0, 0};
+            if (interleaved) {
+                AccumulateRunOf(runs.period, std::min({r.c[0], r.c[1], r.c[2]}), runs.bytes,
+                                band.columns.data(), positions[0]);
+                for (int k = 0; k < runs.period; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        if (uint64_t(k) % r.step == offset[c]) sums[c] += positions[0][k];
+            } else {
+                for (int c = 0; c < 3; ++c) {
+                    AccumulateRunOf(runs.period, r.c[c], w, band.columns.data() + c * w, positions[c]);
+                    for (int k = 0; k < runs.period; ++k) sums[c] += positions[c][k];
+                }
+            }
+            for (int c = 0; c < 3; ++c) rowProfiles[c][y] = double(sums[c]) / double(w);
+            if (!countLevels) continue;
+            if (alpha && r.alpha != nullptr)
+                band.samples +=
+                    CountLevelsAlpha<true>(r.c, r.step, r.alpha, r.alphaStep, w, band.levels.data());
+            else
+                band.samples += CountLevelsAlpha<false>(r.c, r.step, nullptr, 0, w, band.levels.data());
         }
-        for (int c = 0; c < 3; ++c) rowProfiles[c][y] = double(sums[c]) / double(w);
+    };
+    if (bandCount == 1) {
+        runBand(0);
+    } else {
+        cv::parallel_for_(cv::Range(0, static_cast<int>(bandCount)), [&](const cv::Range& range) {
+            for (int b = range.start; b < range.end; ++b) runBand(b);
+        });
     }
+    for (const ProfileBand& band : bands)
+        for (int c = 0; c < 3; ++c) {
+            uint32_t* const to = columnSums.data() + c * w;
+            if (interleaved) {
+                const uint32_t* from = band.columns.data() + offset[c];
+                for (uint64_t x = 0; x < w; ++x) to[x] += from[x * first.step];
+            } else {
+                const uint32_t* from = band.columns.data() + c * w;
+                for (uint64_t x = 0; x < w; ++x) to[x] += from[x];
+            }
+        }
     for (int c = 0; c < 3; ++c)
-        for (uint64_t x = 0; x < w; ++x) columnProfiles[c][x] = double(columns[c][x]) / double(h);
+        for (uint64_t x = 0; x < w; ++x) columnProfiles[c][x] = double(columnSums[c * w + x]) / double(h);
     profilesValid = true;
+    if (!countLevels) return;
+    std::fill(std::begin(imageLevels), std::end(imageLevels), 0u);
+    uint32_t n = 0;
+    for (const ProfileBand& band : bands) {
+        for (int k = 0; k < ProfileBand::kCopies; ++k)
+            for (int l = 0; l < kLevels; ++l) imageLevels[l] += band.levels[size_t(k) * kLevels + size_t(l)];
+        n += band.samples;
+    }
+    imageSamples = n;
+    imageHistogramState = 1;
 }
 
 double CAE_PreStep::LevelSpread(double& spread) {

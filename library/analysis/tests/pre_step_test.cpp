@@ -10,6 +10,8 @@
 
 #include "pipeline/engine_image.h"
 
+#include <opencv2/core/utility.hpp>
+
 namespace {
 
 // A pixel-interleaved engine image over its own buffer.
@@ -192,6 +194,172 @@ TEST(DetectMonochrome, TransparentBandLowersBorderShare) {
     EXPECT_NEAR(double(opaque) / detector.borderPixels, 0.7, 0.05);
     ASSERT_EQ(DetectMonochrome(&detector, &t.img, nullptr), 0);
     EXPECT_LT(t.img.ArtificialScore(), 0.9);
+}
+
+// ---- the profile pass ---------------------------------------------------------------
+
+struct ProfileCase {
+    const char* name;
+    int32_t interleave;
+    int32_t order;
+    int32_t alphaMode;  // 0 none, 1 alpha byte in the pixels, 2 separate alpha plane
+    int w, h;
+};
+
+// An engine image of random bytes in any layout, with padded lines and a
+// third of its pixels not opaque where it has alpha.
+struct LayoutImage {
+    std::vector<uint8_t> pixels, alpha;
+    AE_Image img;
+
+    explicit LayoutImage(const ProfileCase& c, uint32_t seed) {
+        std::mt19937 rng(seed);
+        const uint64_t bytes =
+            c.interleave == AV_PixelInt ? (AE_Image::AlphaPlacement(c.order) != 0 ? 4 : 3) : 1;
+        const uint64_t planes = c.interleave == AV_PixelInt ? 1 : 3;
+        img.width = uint64_t(c.w);
+        img.height = uint64_t(c.h);
+        img.bytesPerLine = uint64_t(c.w) * bytes + 5;
+        img.colorOrder = c.order;
+        img.interleave = c.interleave;
+        pixels.resize(size_t(img.bytesPerLine * img.height * planes));
+        // Smooth runs with noise: levels repeat the way photos have them.
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(rng() % 4 == 0 ? rng() : 100 + (i / 97) % 60);
+        img.data = pixels.data();
+        if (c.alphaMode == 1) img.alphaMode = 1;
+        if (c.alphaMode == 2) {
+            alpha.resize(size_t(c.w) * size_t(c.h));
+            for (auto& a : alpha) a = rng() % 3 == 0 ? uint8_t(rng() % 255) : 255;
+            img.alphaData = alpha.data();
+            img.alphaMode = 2;
+        } else if (c.alphaMode == 1) {
+            const int at = AE_Image::AlphaPlacement(c.order) == 2 ? 0 : 3;
+            for (uint64_t y = 0; y < img.height; ++y)
+                for (uint64_t x = 0; x < img.width; ++x) {
+                    uint8_t& a = pixels[y * img.bytesPerLine + x * 4 + uint64_t(at)];
+                    a = rng() % 3 == 0 ? uint8_t(rng() % 255) : 255;
+                }
+        }
+    }
+    ~LayoutImage() {
+        img.data = nullptr;
+        img.alphaData = nullptr;
+    }
+    bool Opaque(uint64_t x, uint64_t y) const {
+        if (img.alphaMode == 2) return alpha[y * img.width + x] == 255;
+        if (img.alphaMode == 1) {
+            const int at = AE_Image::AlphaPlacement(img.colorOrder) == 2 ? 0 : 3;
+            return pixels[y * img.bytesPerLine + x * 4 + uint64_t(at)] == 255;
+        }
+        return true;
+    }
+};
+
+const ProfileCase kProfileCases[] = {
+    {"PixelRgb", AV_PixelInt, AV_RGB, 0, 203, 131},
+    {"PixelBgr", AV_PixelInt, AV_BGR, 0, 67, 300},
+    {"PixelRgbaAlphaLast", AV_PixelInt, AV_RGBA, 1, 99, 70},
+    {"PixelArgbAlphaFirst", AV_PixelInt, AV_ARGB, 1, 45, 263},
+    {"PixelBgrAlphaPlane", AV_PixelInt, AV_BGR, 2, 130, 66},
+    {"PixelGrey", AV_PixelInt, AV_Gray, 0, 77, 90},
+    {"LineRgb", AV_LineInt, AV_RGB, 0, 61, 270},
+    {"LineBgrAlphaPlane", AV_LineInt, AV_BGR, 2, 33, 50},
+    {"PlaneBgr", AV_PlaneInt, AV_BGR, 0, 150, 257},
+    {"OneColumn", AV_PixelInt, AV_RGB, 0, 1, 140},
+    {"OneRow", AV_PixelInt, AV_RGB, 0, 333, 1},
+};
+
+class ProfilePass : public testing::TestWithParam<ProfileCase> {
+  protected:
+    void TearDown() override { cv::setNumThreads(-1); }
+};
+
+// The one pass gives every row and column mean and the level histogram of
+// the opaque pixels as they are defined pixel by pixel, in every layout and
+// for any number of bands.
+TEST_P(ProfilePass, MatchesTheDirectSumsOnOneAndFourThreads) {
+    const ProfileCase& c = GetParam();
+    LayoutImage t(c, uint32_t(c.w * 7 + c.h));
+    CAE_PreStep detector;
+    const uint64_t w = t.img.width, h = t.img.height;
+    std::vector<double> rows[3], columns[3];
+    std::vector<uint32_t> levels(CAE_PreStep::kLevels, 0);
+    uint32_t samples = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        rows[ch].assign(h, 0.0);
+        columns[ch].assign(w, 0.0);
+    }
+    for (uint64_t y = 0; y < h; ++y)
+        for (uint64_t x = 0; x < w; ++x) {
+            int level = 0;
+            for (int ch = 0; ch < 3; ++ch) level += detector.GetChannel(x, y, ch, &t.img);
+            if (t.Opaque(x, y)) {
+                ++levels[size_t(level)];
+                ++samples;
+            }
+        }
+    for (int ch = 0; ch < 3; ++ch) {
+        for (uint64_t y = 0; y < h; ++y) {
+            uint64_t sum = 0;
+            for (uint64_t x = 0; x < w; ++x) sum += detector.GetChannel(x, y, ch, &t.img);
+            rows[ch][y] = double(sum) / double(w);
+        }
+        for (uint64_t x = 0; x < w; ++x) {
+            uint64_t sum = 0;
+            for (uint64_t y = 0; y < h; ++y) sum += detector.GetChannel(x, y, ch, &t.img);
+            columns[ch][x] = double(sum) / double(h);
+        }
+    }
+    for (int threads : {1, 4}) {
+        cv::setNumThreads(threads);
+        detector.image = &t.img;
+        detector.imageHistogramState = detector.profilesState = 0;
+        detector.RowColumnProfiles();
+        ASSERT_TRUE(detector.profilesValid) << threads;
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_EQ(detector.rowProfiles[ch], rows[ch]) << "channel " << ch << ", threads " << threads;
+            EXPECT_EQ(detector.columnProfiles[ch], columns[ch])
+                << "channel " << ch << ", threads " << threads;
+        }
+        EXPECT_EQ(detector.imageHistogramState, 1);
+        EXPECT_EQ(detector.imageSamples, samples) << threads;
+        EXPECT_TRUE(std::equal(levels.begin(), levels.end(), std::begin(detector.imageLevels))) << threads;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PreStep, ProfilePass, testing::ValuesIn(kProfileCases),
+                         [](const testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
+
+// A histogram counted before the profiles is kept as it was: the profile
+// pass adds no level a second time.
+TEST(ProfilePassLevels, KeepsAHistogramCountedBefore) {
+    LayoutImage t(ProfileCase{"", AV_PixelInt, AV_RGB, 0, 40, 30}, 3);
+    CAE_PreStep detector;
+    detector.image = &t.img;
+    detector.ImageHistogram(false);
+    const std::vector<uint32_t> before(std::begin(detector.imageLevels), std::end(detector.imageLevels));
+    detector.RowColumnProfiles();
+    EXPECT_EQ(detector.imageHistogramState, 2);
+    EXPECT_EQ(before,
+              std::vector<uint32_t>(std::begin(detector.imageLevels), std::end(detector.imageLevels)));
+    EXPECT_EQ(detector.imageSamples, 40u * 30u);
+}
+
+// The classification does not depend on the thread count.
+TEST(DetectMonochrome, OneAndFourThreadsGiveTheSameScores) {
+    LayoutImage t(ProfileCase{"", AV_PixelInt, AV_BGR, 0, 301, 277}, 11);
+    double scores[2], indices[2];
+    for (int i = 0; i < 2; ++i) {
+        cv::setNumThreads(i == 0 ? 1 : 4);
+        CAE_PreStep detector;
+        ASSERT_EQ(DetectMonochrome(&detector, &t.img, nullptr), 0);
+        scores[i] = t.img.ArtificialScore();
+        indices[i] = t.img.MonochromeIndex();
+    }
+    cv::setNumThreads(-1);
+    EXPECT_EQ(scores[0], scores[1]);
+    EXPECT_EQ(indices[0], indices[1]);
 }
 
 }  // namespace
