@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <opencv2/core/utility.hpp>
 #include <ostream>
 #include <vector>
 
@@ -103,6 +104,28 @@ TEST_P(ApplyLutToImageTest, IdentityReproducesTheImageExactly) {
     TestImage dst = src;
     ASSERT_EQ(ApplyLutToImage(*core, src.image, dst.image, core->identityLut), 0);
     EXPECT_EQ(dst.pixels, src.pixels);
+}
+
+// Lines run in bands under OpenCV's threads: one and four threads give the
+// same bytes, in place and not.
+TEST_P(ApplyLutToImageTest, OneAndFourThreadsGiveIdenticalBytes) {
+    const Layout& l = GetParam();
+    const std::vector<uint8_t> table = RandomTable(5);
+    const TestImage src(203, 131, 203 * l.pixelBytes + 5, l.colorOrder, l.interleave, 8);
+    std::vector<uint8_t> results[2][2];
+    for (int i = 0; i < 2; ++i) {
+        cv::setNumThreads(i == 0 ? 1 : 4);
+        TestImage dst(203, 131, 203 * l.pixelBytes + 5, l.colorOrder, l.interleave, 9);
+        ASSERT_EQ(ApplyLutToImage(*core, src.image, dst.image, table.data()), 0);
+        results[i][0] = dst.pixels;
+        TestImage same = src;
+        ASSERT_EQ(ApplyLutToImage(*core, same.image, same.image, table.data()), 0);
+        results[i][1] = same.pixels;
+    }
+    cv::setNumThreads(-1);
+    EXPECT_EQ(results[0][0], results[1][0]);
+    EXPECT_EQ(results[0][1], results[1][1]);
+    EXPECT_NE(results[0][1], src.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ApplyLutToImageTest, testing::ValuesIn(kLayouts),
