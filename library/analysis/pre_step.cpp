@@ -198,6 +198,39 @@ uint32_t CAE_PreStep::BorderHistogram(double fraction, bool levelsOnly) {
     const bool alpha = HasAlpha();
     uint32_t opaque = 0;
     uint32_t count = 0;
+    if (levelsOnly) {
+        // Level counts of the band's runs of pixels in copies (see
+        // ProfileBand), added up at the end.
+        std::vector<uint32_t> copies;
+        try {
+            copies.assign(static_cast<size_t>(ProfileBand::kCopies) * kLevels, 0u);
+        } catch (const std::bad_alloc&) {
+            copies.clear();
+        }
+        if (!copies.empty()) {
+            auto run = [&](const RowAccess& r, uint64_t from, uint64_t to) {
+                const uint8_t* const c[3] = {r.c[0] + from * r.step, r.c[1] + from * r.step,
+                                             r.c[2] + from * r.step};
+                count += CountLevelsAlpha<false>(c, r.step, nullptr, 0, to - from, copies.data());
+                if (alpha && r.alpha != nullptr)
+                    for (uint64_t x = from; x < to; ++x) opaque += r.alpha[x * r.alphaStep] == 255 ? 1 : 0;
+            };
+            for (uint64_t y = 0; y < h; ++y) {
+                const RowAccess r = Row(y);
+                if (y < m || y >= h - m) {
+                    run(r, 0, w);
+                } else {
+                    run(r, 0, m);
+                    run(r, w - m, w);
+                }
+            }
+            for (int k = 0; k < ProfileBand::kCopies; ++k)
+                for (int l = 0; l < kLevels; ++l) borderLevels[l] += copies[size_t(k) * kLevels + size_t(l)];
+            borderPixels = count;
+            borderHistogramState = 1;
+            return alpha ? opaque : 0;
+        }
+    }
     for (uint64_t y = 0; y < h; ++y) {
         const RowAccess r = Row(y);
         const bool fullRow = y < m || y >= h - m;

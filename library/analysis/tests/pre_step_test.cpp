@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -330,6 +331,38 @@ TEST_P(ProfilePass, MatchesTheDirectSumsOnOneAndFourThreads) {
 
 INSTANTIATE_TEST_SUITE_P(PreStep, ProfilePass, testing::ValuesIn(kProfileCases),
                          [](const testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
+
+// The border band's level histogram and its opaque pixels, as defined
+// pixel by pixel: every pixel within m of an edge counts, m from the band
+// fraction and at most half a side.
+TEST_P(ProfilePass, BorderLevelsMatchTheDirectCount) {
+    const ProfileCase& c = GetParam();
+    LayoutImage t(c, uint32_t(c.w * 3 + c.h));
+    CAE_PreStep detector;
+    const uint64_t w = t.img.width, h = t.img.height;
+    uint64_t m = std::max<uint64_t>(uint64_t(0.1 * double(w + h) * 0.5), 1);
+    m = std::min({m, w / 2, h / 2});
+    std::vector<uint32_t> levels(CAE_PreStep::kLevels, 0);
+    uint32_t pixels = 0, opaque = 0;
+    for (uint64_t y = 0; y < h; ++y)
+        for (uint64_t x = 0; x < w; ++x) {
+            if (!(y < m || y >= h - m || x < m || x >= w - m)) continue;
+            int level = 0;
+            for (int ch = 0; ch < 3; ++ch) level += detector.GetChannel(x, y, ch, &t.img);
+            ++levels[size_t(level)];
+            ++pixels;
+            if (t.Opaque(x, y)) ++opaque;
+        }
+    detector.image = &t.img;
+    const uint32_t reported = detector.BorderHistogram(0.1, true);
+    EXPECT_EQ(reported, c.alphaMode != 0 ? opaque : 0u);
+    EXPECT_EQ(detector.borderPixels, pixels);
+    EXPECT_TRUE(std::equal(levels.begin(), levels.end(), std::begin(detector.borderLevels)));
+    // With the channel histograms as well, the levels are the same.
+    detector.BorderHistogram(0.1, false);
+    EXPECT_EQ(detector.borderPixels, pixels);
+    EXPECT_TRUE(std::equal(levels.begin(), levels.end(), std::begin(detector.borderLevels)));
+}
 
 // A histogram counted before the profiles is kept as it was: the profile
 // pass adds no level a second time.
