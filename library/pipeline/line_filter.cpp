@@ -71,24 +71,49 @@ void WindowSumKernelVector(const uint8_t* add, const uint8_t* remove, uint16_t* 
                            int32_t r, int32_t n) {
     const __m128i zero = _mm_setzero_si128();
     const RoundedMeans means(r);
-    __m128i carry = zero;
-    int32_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + x)), zero);
+    // Column sums of eight pixels from `at`, stored, and the running totals
+    // of their means within the eight.
+    auto column = [&](int32_t at) {
+        const __m128i a =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + at)), zero);
         const __m128i b =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(remove + x)), zero);
-        const __m128i s =
-            _mm_sub_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsIn + x)), a), b);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sumsOut + x), s);
-        // Running totals: scratch[x] = mean[0] + ... + mean[x] (mod 2^16).
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(remove + at)), zero);
+        const __m128i s = _mm_sub_epi16(
+            _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sumsIn + at)), a), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sumsOut + at), s);
         __m128i v = means(s);
         v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
-        v = _mm_add_epi16(v, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + x), v);
-        const __m128i top = _mm_shufflehi_epi16(v, 0xFF);
-        carry = _mm_unpackhi_epi64(top, top);
+        return _mm_add_epi16(v, _mm_slli_si128(v, 8));
+    };
+    // The last lane in every lane.
+    auto top = [](__m128i v) {
+        const __m128i t = _mm_shufflehi_epi16(v, 0xFF);
+        return _mm_unpackhi_epi64(t, t);
+    };
+    auto store = [&](int32_t at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + at), v);
+    };
+    // Running totals: scratch[x] = mean[0] + ... + mean[x] (mod 2^16). Four
+    // blocks of eight at a time, so that the total carried from one step to
+    // the next waits for a single addition.
+    __m128i carry = zero;
+    int32_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m128i p0 = column(x), p1 = column(x + 8), p2 = column(x + 16), p3 = column(x + 24);
+        const __m128i t0 = top(p0);
+        const __m128i t01 = _mm_add_epi16(t0, top(p1));
+        const __m128i t012 = _mm_add_epi16(t01, top(p2));
+        store(x, _mm_add_epi16(p0, carry));
+        store(x + 8, _mm_add_epi16(p1, _mm_add_epi16(carry, t0)));
+        store(x + 16, _mm_add_epi16(p2, _mm_add_epi16(carry, t01)));
+        store(x + 24, _mm_add_epi16(p3, _mm_add_epi16(carry, t012)));
+        carry = _mm_add_epi16(carry, _mm_add_epi16(t012, top(p3)));
+    }
+    for (; x + 8 <= n; x += 8) {
+        const __m128i v = _mm_add_epi16(column(x), carry);
+        store(x, v);
+        carry = top(v);
     }
     for (; x < n; ++x) {
         sumsOut[x] = static_cast<uint16_t>(sumsIn[x] + add[x] - remove[x]);
