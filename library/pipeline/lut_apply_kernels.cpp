@@ -95,6 +95,23 @@ inline __m128i CornerSums(const uint8_t* table, int p0, int p1, int p2) {
                          _mm_add_epi16(pair(kStepI, 2), pair(kStepI + kStepJ, 3)));
 }
 
+// True when the output rows of `count` bytes lie apart from one another and
+// each lies apart from every input row or is that row itself: then writing
+// eight pixels at once leaves the bytes of writing pixel after pixel.
+bool RowsApart(const uint8_t* const in[3], uint8_t* const out[3], int32_t count) {
+    auto apart = [count](const uint8_t* a, const uint8_t* b) {
+        const uintptr_t p = reinterpret_cast<uintptr_t>(a), q = reinterpret_cast<uintptr_t>(b);
+        return p + static_cast<uintptr_t>(count) <= q || q + static_cast<uintptr_t>(count) <= p;
+    };
+    for (int c = 0; c < 3; ++c) {
+        for (int d = c + 1; d < 3; ++d)
+            if (!apart(out[c], out[d])) return false;
+        for (int d = 0; d < 3; ++d)
+            if (out[c] != in[d] && !apart(out[c], in[d])) return false;
+    }
+    return true;
+}
+
 void LookupVector(const uint8_t* table, const uint8_t* const in[3], uint8_t* const out[3], int32_t outStep,
                   int32_t count) {
     const uint8_t *in0 = in[0], *in1 = in[1], *in2 = in[2];
@@ -106,7 +123,30 @@ void LookupVector(const uint8_t* table, const uint8_t* const in[3], uint8_t* con
         out1[at] = static_cast<uint8_t>(bytes >> 8);
         out2[at] = static_cast<uint8_t>(bytes >> 16);
     };
+    // Two pixels' rounded bytes: pixel a in bytes 0..3, pixel b in 4..7 (the
+    // fourth byte of each is the spare one).
+    auto pairBytes = [&](int32_t a) {
+        const __m128i sa = CornerSums(table, in0[a], in1[a], in2[a]);
+        const __m128i sb = CornerSums(table, in0[a + 1], in1[a + 1], in2[a + 1]);
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(sa, sb), _mm_unpackhi_epi64(sa, sb));
+        return _mm_srli_epi16(_mm_add_epi16(sum, round), 6);
+    };
     int32_t x = 0;
+    if (outStep == 1 && RowsApart(in, out, count)) {
+        // Eight pixels, all read before any is written (in place), their
+        // bytes sorted into the three rows by interleaving: after three
+        // rounds byte n of pixel i lies at 8n + i.
+        for (; x + 8 <= count; x += 8) {
+            const __m128i first = _mm_packus_epi16(pairBytes(x), pairBytes(x + 2));
+            const __m128i second = _mm_packus_epi16(pairBytes(x + 4), pairBytes(x + 6));
+            const __m128i t0 = _mm_unpacklo_epi8(first, second), t1 = _mm_unpackhi_epi8(first, second);
+            const __m128i u0 = _mm_unpacklo_epi8(t0, t1), u1 = _mm_unpackhi_epi8(t0, t1);
+            const __m128i v0 = _mm_unpacklo_epi8(u0, u1), v1 = _mm_unpackhi_epi8(u0, u1);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out0 + x), v0);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out1 + x), _mm_srli_si128(v0, 8));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out2 + x), v1);
+        }
+    }
     for (; x + 1 < count; x += 2) {
         // Both pixels are read before either is written (in place).
         const __m128i a = CornerSums(table, in0[x], in1[x], in2[x]);

@@ -134,6 +134,40 @@ TEST(LookupLutRow, VectorAndScalarAgreeOnRandomTablesAndSteps) {
     }
 }
 
+// Rows of one byte a pixel, the output rows apart, overlapping one another,
+// or on input rows: the vector form writes eight pixels at once only where
+// that gives the bytes of writing pixel after pixel.
+TEST(LookupLutRow, VectorAndScalarAgreeForEveryPlacementOfTheRows) {
+    struct Placement {
+        const char* name;
+        // Offsets of the input rows and the output rows in one buffer.
+        size_t in[3], out[3];
+    };
+    const size_t w = 1100;  // room for the widest row
+    const Placement placements[] = {
+        {"separate rows", {0, w, 2 * w}, {3 * w, 4 * w, 5 * w}},
+        {"in place", {0, w, 2 * w}, {0, w, 2 * w}},
+        {"outputs on each other's inputs", {0, w, 2 * w}, {w, 2 * w, 0}},
+        {"outputs one byte apart", {0, w, 2 * w}, {3 * w, 3 * w + 1, 3 * w + 2}},
+    };
+    const std::vector<uint8_t> table = RandomTable(9);
+    std::mt19937 rng(4);
+    for (const Placement& p : placements)
+        for (int32_t width : KernelTestWidths()) {
+            const std::vector<uint8_t> start = RandomBytes(rng, 6 * w + 8);
+            std::vector<uint8_t> result[2];
+            for (int k = 0; k < 2; ++k) {
+                result[k] = start;
+                uint8_t* b = result[k].data();
+                const uint8_t* in[3] = {b + p.in[0], b + p.in[1], b + p.in[2]};
+                uint8_t* out[3] = {b + p.out[0], b + p.out[1], b + p.out[2]};
+                LookupLutRow(table.data(), in, out, 1, width,
+                             k == 0 ? KernelPath::Scalar : KernelPath::Vector);
+            }
+            ASSERT_EQ(result[0], result[1]) << p.name << ", width " << width;
+        }
+}
+
 TEST(LookupLutRow, InPlaceGivesTheSameBytes) {
     std::mt19937 rng(5);
     const std::vector<uint8_t> table = RandomTable(7);
