@@ -110,6 +110,37 @@ uint32_t CountLevelsAlpha(const uint8_t* const c[3], uint64_t step, const uint8_
     return CountLevelsStep<1, Alpha>(c, alpha, alphaStep, w, levels);
 }
 
+// The level accumulators of one band of a monochrome pass, in integers:
+// per level the count, the sums of R, G and B and of their squares.
+struct MonochromeBand {
+    uint32_t counts[CAE_PreStep::kLevels];
+    uint64_t sums[CAE_PreStep::kAreas][CAE_PreStep::kLevels];
+    uint32_t samples;
+
+    void Clear() {
+        std::fill(std::begin(counts), std::end(counts), 0u);
+        for (auto& area : sums) std::fill(std::begin(area), std::end(area), uint64_t{0});
+        samples = 0;
+    }
+    // Adds the row's pixels, only the opaque ones when alpha is not null.
+    void AddRow(const uint8_t* const c[3], uint64_t step, const uint8_t* alpha, uint64_t alphaStep,
+                uint64_t w) {
+        for (uint64_t x = 0; x < w; ++x) {
+            if (alpha != nullptr && alpha[x * alphaStep] != 255) continue;
+            const uint32_t R = c[0][x * step], G = c[1][x * step], B = c[2][x * step];
+            const uint32_t level = R + G + B;
+            ++counts[level];
+            sums[0][level] += R;
+            sums[1][level] += G;
+            sums[2][level] += B;
+            sums[3][level] += R * R;
+            sums[4][level] += G * G;
+            sums[5][level] += B * B;
+            ++samples;
+        }
+    }
+};
+
 bool ExifAbsent(const AE_ExifValues& e) {
     const int16_t ints[6] = {e.Flash,    e.LightSource, e.Sharpness,
                              e.Contrast, e.Saturation,  e.ISOSpeedRatings};
@@ -533,24 +564,46 @@ double CAE_PreStep::MonochromeIndex() {
     std::fill(levelCounts.begin(), levelCounts.end(), 0u);
     std::fill(levelSums.begin(), levelSums.end(), 0.0);
     const bool alpha = HasAlpha();
+    const uint64_t h = img.height;
+    // The rows of a pass run in bands under OpenCV's thread setting, each
+    // band summing into its own integer accumulators that are added to the
+    // level accumulators after the pass. Every sum is a whole number below
+    // 2^53, exact in double in any order, so the index does not depend on
+    // the number of bands.
+    const int64_t bandCount =
+        std::max<int64_t>(1, std::min<int64_t>(cv::getNumThreads(), static_cast<int64_t>(h / 50 / 16)));
+    std::vector<MonochromeBand> bands;
+    try {
+        bands.resize(static_cast<size_t>(bandCount));
+    } catch (const std::bad_alloc&) {
+        return 0.0;
+    }
     uint32_t n = 0;
     double index = 0.0;
-    for (uint64_t pass = 0; pass < 50; ++pass) {
-        for (uint64_t y = pass; y < img.height; y += 50) {
-            const RowAccess r = Row(y);
-            for (uint64_t x = 0; x < img.width; ++x) {
-                if (alpha && r.alpha[x * r.alphaStep] != 255) continue;
-                const double R = r.c[0][x * r.step], G = r.c[1][x * r.step], B = r.c[2][x * r.step];
-                const int level = int(R + G + B);
-                ++levelCounts[size_t(level)];
-                areas[0][level] += R;
-                areas[1][level] += G;
-                areas[2][level] += B;
-                areas[3][level] += R * R;
-                areas[4][level] += G * G;
-                areas[5][level] += B * B;
-                ++n;
+    for (uint64_t pass = 0; pass < 50 && pass < h; ++pass) {
+        const uint64_t rows = (h - pass + 49) / 50;  // rows pass, pass + 50, ...
+        auto runBand = [&](int64_t b) {
+            MonochromeBand& band = bands[static_cast<size_t>(b)];
+            band.Clear();
+            for (uint64_t i = rows * uint64_t(b) / uint64_t(bandCount);
+                 i < rows * uint64_t(b + 1) / uint64_t(bandCount); ++i) {
+                const RowAccess r = Row(pass + 50 * i);
+                band.AddRow(r.c, r.step, alpha ? r.alpha : nullptr, r.alphaStep, img.width);
             }
+        };
+        if (bandCount == 1) {
+            runBand(0);
+        } else {
+            cv::parallel_for_(cv::Range(0, static_cast<int>(bandCount)), [&](const cv::Range& range) {
+                for (int b = range.start; b < range.end; ++b) runBand(b);
+            });
+        }
+        for (const MonochromeBand& band : bands) {
+            for (int l = 0; l < kLevels; ++l) {
+                levelCounts[size_t(l)] += band.counts[l];
+                for (int a = 0; a < kAreas; ++a) areas[a][l] += double(band.sums[a][l]);
+            }
+            n += band.samples;
         }
         // A fully transparent image has no samples: index 0.
         index = EvaluateMonochrome(n);

@@ -379,6 +379,36 @@ TEST(ProfilePassLevels, KeepsAHistogramCountedBefore) {
     EXPECT_EQ(detector.imageSamples, 40u * 30u);
 }
 
+// A grey image keeps its index high through all fifty passes, so that
+// every row is summed: the level accumulators hold the sums over all pixels
+// whatever the number of bands the passes ran in.
+TEST(DetectMonochrome, GreyImageSumsEveryRowOnOneAndFourThreads) {
+    const int w = 37, h = 3301;
+    std::mt19937 rng(21);
+    TestImage grey(w, h, AV_RGB, [&](int, int, uint8_t* p) {
+        const uint8_t v = uint8_t(rng() % 256);
+        Flat(p, v, v, v);
+    });
+    std::vector<uint32_t> counts(CAE_PreStep::kLevels, 0);
+    std::vector<double> sums(size_t(CAE_PreStep::kAreas) * CAE_PreStep::kLevels, 0.0);
+    for (int i = 0; i < w * h; ++i) {
+        const double v = grey.pixels[size_t(i) * 3];
+        const size_t level = size_t(3 * v);
+        ++counts[level];
+        for (int a = 0; a < 3; ++a) sums[size_t(a) * CAE_PreStep::kLevels + level] += v;
+        for (int a = 3; a < 6; ++a) sums[size_t(a) * CAE_PreStep::kLevels + level] += v * v;
+    }
+    for (int threads : {1, 4}) {
+        cv::setNumThreads(threads);
+        CAE_PreStep detector;
+        ASSERT_EQ(DetectMonochrome(&detector, &grey.img, nullptr), 0);
+        EXPECT_EQ(grey.img.MonochromeIndex(), 1.0) << threads;
+        EXPECT_EQ(detector.levelCounts, counts) << threads;
+        EXPECT_EQ(detector.levelSums, sums) << threads;
+    }
+    cv::setNumThreads(-1);
+}
+
 // The classification does not depend on the thread count.
 TEST(DetectMonochrome, OneAndFourThreadsGiveTheSameScores) {
     LayoutImage t(ProfileCase{"", AV_PixelInt, AV_BGR, 0, 301, 277}, 11);
