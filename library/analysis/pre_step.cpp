@@ -330,11 +330,15 @@ void CAE_PreStep::RowColumnProfiles() {
     const RowAccess first = Row(0);
     const bool interleaved = img.interleave == AV_PixelInt && first.step > 1;
     const uint8_t* const lineStart = interleaved ? std::min({first.c[0], first.c[1], first.c[2]}) : nullptr;
-    const ProfileRuns runs =
-        interleaved ? ProfileRuns{1, first.step * w, int(16 * first.step)} : ProfileRuns{3, w, 16};
     uint64_t offset[3] = {0, 0, 0};  // byte of channel c in its run's pixel
     if (interleaved)
         for (int c = 0; c < 3; ++c) offset[c] = uint64_t(first.c[c] - lineStart);
+    // An interleaved run ends at the last pixel's last colour byte: with the
+    // alpha byte first, the byte after it is no longer the line's.
+    const uint64_t lastOffset = std::max({offset[0], offset[1], offset[2]});
+    const ProfileRuns runs =
+        interleaved ? ProfileRuns{1, w == 0 ? 0 : first.step * (w - 1) + lastOffset + 1, int(16 * first.step)}
+                    : ProfileRuns{3, w, 16};
     const uint64_t runBytes = uint64_t(runs.count) * runs.bytes;
     // Rows in bands under OpenCV's thread setting: row means are written by
     // their band, column totals and level counts are the band's own and

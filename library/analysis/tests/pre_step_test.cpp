@@ -205,6 +205,7 @@ struct ProfileCase {
     int32_t order;
     int32_t alphaMode;  // 0 none, 1 alpha byte in the pixels, 2 separate alpha plane
     int w, h;
+    int padding = 5;  // bytes after each line
 };
 
 // An engine image of random bytes in any layout, with padded lines and a
@@ -220,7 +221,7 @@ struct LayoutImage {
         const uint64_t planes = c.interleave == AV_PixelInt ? 1 : 3;
         img.width = uint64_t(c.w);
         img.height = uint64_t(c.h);
-        img.bytesPerLine = uint64_t(c.w) * bytes + 5;
+        img.bytesPerLine = uint64_t(c.w) * bytes + uint64_t(c.padding);
         img.colorOrder = c.order;
         img.interleave = c.interleave;
         pixels.resize(size_t(img.bytesPerLine * img.height * planes));
@@ -262,6 +263,9 @@ const ProfileCase kProfileCases[] = {
     {"PixelBgr", AV_PixelInt, AV_BGR, 0, 67, 300},
     {"PixelRgbaAlphaLast", AV_PixelInt, AV_RGBA, 1, 99, 70},
     {"PixelArgbAlphaFirst", AV_PixelInt, AV_ARGB, 1, 45, 263},
+    // Lines end at the last pixel: nothing may be read beyond its bytes.
+    {"PixelAbgrAlphaFirstUnpadded", AV_PixelInt, AV_ABGR, 1, 51, 70, 0},
+    {"PixelRgbUnpadded", AV_PixelInt, AV_RGB, 0, 33, 65, 0},
     {"PixelBgrAlphaPlane", AV_PixelInt, AV_BGR, 2, 130, 66},
     {"PixelGrey", AV_PixelInt, AV_Gray, 0, 77, 90},
     {"LineRgb", AV_LineInt, AV_RGB, 0, 61, 270},
