@@ -38,8 +38,9 @@ PixelLayout LayoutOf(int32_t order) {
 }
 
 // Where the channel bytes of the profile pass lie: in pixel-interleaved
-// images one run of step x width bytes per line holds every channel, in the
-// other layouts (and grey) each channel has its own run of width bytes.
+// images one run per line, from the first pixel's first colour byte to the
+// last pixel's last one, holds every channel; in the other layouts (and
+// grey) each channel has its own run of width bytes.
 struct ProfileRuns {
     int count;       // 1 (interleaved) or 3
     uint64_t bytes;  // bytes of one run
