@@ -93,11 +93,24 @@ template <uint64_t Step, bool Alpha>
 uint32_t CountLevelsStep(const uint8_t* const c[3], const uint8_t* alpha, uint64_t alphaStep, uint64_t w,
                          uint32_t* levels) {
     const uint8_t *c0 = c[0], *c1 = c[1], *c2 = c[2];
-    uint32_t counted = 0;
-    for (uint64_t x = 0; x < w; ++x) {
+    auto level = [&](uint64_t x) { return c0[x * Step] + c1[x * Step] + c2[x * Step]; };
+    uint64_t x = 0;
+    if (!Alpha) {
+        static_assert(ProfileBand::kCopies == 4, "four pixels a step, one into each copy");
+        uint32_t* const copy1 = levels + CAE_PreStep::kLevels;
+        uint32_t* const copy2 = levels + 2 * CAE_PreStep::kLevels;
+        uint32_t* const copy3 = levels + 3 * CAE_PreStep::kLevels;
+        for (; x + 4 <= w; x += 4) {
+            ++levels[level(x)];
+            ++copy1[level(x + 1)];
+            ++copy2[level(x + 2)];
+            ++copy3[level(x + 3)];
+        }
+    }
+    uint32_t counted = static_cast<uint32_t>(x);
+    for (; x < w; ++x) {
         if (Alpha && alpha[x * alphaStep] != 255) continue;
-        ++levels[(x % ProfileBand::kCopies) * CAE_PreStep::kLevels + c0[x * Step] + c1[x * Step] +
-                 c2[x * Step]];
+        ++levels[(x % ProfileBand::kCopies) * CAE_PreStep::kLevels + level(x)];
         ++counted;
     }
     return counted;
