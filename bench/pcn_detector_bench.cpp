@@ -62,15 +62,19 @@ cv::Mat GeneratedPhoto(int width, int height) {
     return out;
 }
 
-// Photo 0: the forest photo as it is. Photo 1: the forest photo with the
-// astronaut's portrait pasted in, scaled to 12 MP.
-const cv::Mat& Photo(int index) {
+// The forest photo as it is.
+const cv::Mat& Forest() {
     static const cv::Mat forest = [] {
         const cv::Mat photo = DecodePhoto("path-forest.jpg");
         return photo.empty() ? GeneratedPhoto(2560, 1600) : photo;
     }();
+    return forest;
+}
+
+// The forest photo with the astronaut's portrait pasted in, scaled to 12 MP.
+const cv::Mat& Large() {
     static const cv::Mat large = [] {
-        cv::Mat pasted = forest.clone();
+        cv::Mat pasted = Forest().clone();
         const cv::Mat astronaut = DecodePhoto("astronaut.png");
         if (!astronaut.empty() && astronaut.cols + 300 <= pasted.cols && astronaut.rows + 200 <= pasted.rows)
             astronaut.copyTo(pasted(cv::Rect(300, 200, astronaut.cols, astronaut.rows)));
@@ -78,8 +82,11 @@ const cv::Mat& Photo(int index) {
         cv::resize(pasted, out, cv::Size(kWidth, kHeight), 0.0, 0.0, cv::INTER_LINEAR);
         return out;
     }();
-    return index == 0 ? forest : large;
+    return large;
 }
+
+// Photo 0: the forest photo; photo 1: the 12 MP one.
+const cv::Mat& Photo(int index) { return index == 0 ? Forest() : Large(); }
 
 // An engine image describing the pixels of `photo` (not owning them).
 struct EngineView {
