@@ -61,6 +61,27 @@ class CAE_PCNDetector {
     bool networksReady = false;
     float scaleStep = 1.414f;
     cv::dnn::Net stage1, stage2, stage3;
+
+  private:
+    // Stage-1 network of pyramid level `level`. A network re-allocates its
+    // input and every layer blob when the input's shape changes, and fresh
+    // memory is dear (page faults), so the largest level, half the stage's
+    // memory, keeps stage1 to itself and the smaller levels share a second
+    // network, read on first use and kept: photos of one size never re-shape
+    // stage1. A network per level would save little more time for twice the
+    // kept memory.
+    cv::dnn::Net& LevelNetwork(size_t level);
+    // Stage 1 on the working image `image`, padded by `pad` (columns left
+    // and right, rows above and below).
+    std::vector<AE_FaceWindow> RunStage1(const cv::Mat& image, const cv::Size& pad, float threshold);
+
+    // Working images kept between photos and overwritten by each: photos of
+    // one size take no fresh memory for them after the first.
+    cv::dnn::Net smallLevels_;                        // stage 1 of the levels after the first
+    std::vector<cv::Mat> levels_;                     // pyramid level images
+    std::vector<std::vector<cv::Mat>> levelOutputs_;  // network outputs per level
+    cv::Mat blobStore_;                               // network input of the level in work
+    cv::Mat working_, reduced_;                       // DetectionImage's result and step
 };
 
 // The detector's working image: the engine image resampled (bilinear) to
@@ -69,6 +90,10 @@ class CAE_PCNDetector {
 // other layouts are gathered first. Empty for CMYK or an image without
 // pixels.
 cv::Mat DetectionImage(const AE_Image& image, cv::Size size);
+// The same into `working`, with `reduced` holding the reduced four-byte
+// pixels before they are reordered; matrices of the right size and type are
+// overwritten where they lie.
+void DetectionImage(const AE_Image& image, cv::Size size, cv::Mat& working, cv::Mat& reduced);
 
 // Working geometry of a strength: the scale step of the stage-1 pyramid and
 // the shorter side of the working image.
@@ -105,6 +130,25 @@ bool RefineStage3Window(const AE_FaceWindow& window, const AE_StageOutput& out, 
 // same values as blobFromImage of the level converted to floats with the
 // mean subtracted, without the whole-level copies in between.
 cv::Mat LevelBlob(const cv::Mat& level);
+// The same written into `store` (a continuous CV_32F matrix, grown when it
+// holds fewer than 3 x rows x cols floats) and returned as a 4-dimensional
+// view of its start.
+cv::Mat LevelBlob(const cv::Mat& level, cv::Mat& store);
+
+// The views of the padded working image P the stages cut their patches
+// from: P, P upside down (rows flipped), P90 (P transposed: a face turned by
+// +90 degrees stands upright in it) and PN90 (P90 upside down).
+enum AE_PatchView { kViewUpright, kViewUpsideDown, kViewLeft, kViewRight };
+
+// The patch of window `win` in `view`: the rectangle (x, y, w, h) of P, or
+// the rectangle the stages take from a turned view ((x, H - y - h, w, h) of
+// P upside down, (y, x, h, w) of P90, (y, W - x - w, w, h) of PN90, H and W
+// the size of P), where P is `working` with `pad.height` rows of zeros
+// above and below and `pad.width` columns left and right. Made from the
+// window's own pixels, without the padded image or a turned frame; the
+// same bytes as the rectangle of the made view. A rectangle leaving P
+// raises the cv::Exception of a rectangle outside a matrix.
+cv::Mat WindowPatch(const cv::Mat& working, const cv::Size& pad, const AE_FaceWindow& win, AE_PatchView view);
 
 // Non-maximum suppression: sorts by score (highest first, stable) and drops
 // windows overlapping a better one by more than `threshold` (intersection
