@@ -164,6 +164,17 @@ BENCHMARK(BM_PcnFirstDetect)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+// Reading the three networks from the embedded data, as a fresh detector's
+// first photo does (stage 1's smaller levels read one more the same way).
+void BM_PcnInitNetworks(benchmark::State& state) {
+    if (!CAE_PCNDetector::NetworksEmbedded()) state.SkipWithError("library built without the face networks");
+    for (auto _ : state) {
+        CAE_PCNDetector detector;
+        benchmark::DoNotOptimize(detector.InitNetworks());
+    }
+}
+BENCHMARK(BM_PcnInitNetworks)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 // The 12 MP photo in blue, green, red order: the detector resamples it
 // where it lies, without a converted frame-sized copy.
 void BM_PcnDetectBgr(benchmark::State& state) {
