@@ -117,6 +117,14 @@ double PeakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// Page faults of the process so far (each fresh page touched costs one;
+// they are dear on virtual machines).
+double PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
+}
+
 void Settings(benchmark::internal::Benchmark* b) {
     b->ArgNames({"photo", "threads"});
     for (int photo : {0, 1})
@@ -130,10 +138,12 @@ void BM_PcnDetect(benchmark::State& state) {
     CAE_PCNDetector detector;
     if (!CAE_PCNDetector::NetworksEmbedded()) state.SkipWithError("library built without the face networks");
     detector.Detect(*view.image, 0.5f);
+    const double faults = PageFaults();
     for (auto _ : state) {
         detector.Detect(*view.image, 0.5f);
         benchmark::DoNotOptimize(view.image->faceCount);
     }
+    state.counters["faults"] = benchmark::Counter(PageFaults() - faults, benchmark::Counter::kAvgIterations);
     state.counters["faces"] = view.image->faceCount;
     state.counters["MP"] = double(photo.total()) / 1e6;
     state.counters["peak_MB"] = PeakMegabytes();
@@ -150,11 +160,13 @@ void BM_PcnFirstDetect(benchmark::State& state) {
     const ThreadSetting threads(state);
     EngineView view(photo, AV_RGB);
     if (!CAE_PCNDetector::NetworksEmbedded()) state.SkipWithError("library built without the face networks");
+    const double faults = PageFaults();
     for (auto _ : state) {
         CAE_PCNDetector detector;
         detector.Detect(*view.image, 0.5f);
         benchmark::DoNotOptimize(view.image->faceCount);
     }
+    state.counters["faults"] = benchmark::Counter(PageFaults() - faults, benchmark::Counter::kAvgIterations);
     state.counters["faces"] = view.image->faceCount;
     state.counters["peak_MB"] = PeakMegabytes();
 }
