@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "api/image_record.h"
@@ -487,6 +488,31 @@ INSTANTIATE_TEST_SUITE_P(PhotoDetection, KeptStateDetection,
                                                         {nullptr, 333, 777, -1},
                                                         {"path-forest.jpg", 0, 0, -1}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// OpenCV's thread count (the networks split their work among the threads)
+// changes no face record.
+TEST_F(PhotoDetection, OneAndFourThreadsFindTheSameFaces) {
+    const cv::Mat& photo = Astronaut();
+    if (photo.empty()) GTEST_SKIP() << "shared photo astronaut.png not found";
+    cv::Mat turned;
+    cv::rotate(photo, turned, cv::ROTATE_90_CLOCKWISE);
+    const int saved = cv::getNumThreads();
+    std::vector<FaceFields> found[2];
+    const int counts[2] = {1, 4};
+    for (int k = 0; k < 2; ++k) {
+        cv::setNumThreads(counts[k]);
+        CAE_PCNDetector detector;
+        auto image = Engine(turned);
+        EXPECT_TRUE(detector.Detect(*image, 0.5f));
+        for (uint32_t f = 0; f < image->faceCount; ++f) {
+            const AE_FaceRecord& r = image->faces[f];
+            found[k].push_back({r.centerX, r.centerY, r.width, r.height, r.angle, r.quadrant, r.score});
+        }
+    }
+    cv::setNumThreads(saved);
+    EXPECT_EQ(found[0].size(), 1u);
+    EXPECT_EQ(found[0], found[1]);
+}
 
 // A stage-1 network gives the same outputs for an input whatever shapes it
 // ran on before: the levels after the first share one network.
