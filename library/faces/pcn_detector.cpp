@@ -40,11 +40,9 @@ cv::Mat SubtractMean(const cv::Mat& patch) {
 
 }  // namespace
 
-cv::Mat LevelBlob(const cv::Mat& level, cv::Mat& store) {
-    const int count = 3 * level.rows * level.cols;
-    if (store.type() != CV_32F || store.rows != 1 || store.cols < count) store.create(1, count, CV_32F);
+void LevelBlob(const cv::Mat& level, cv::Mat& blob) {
     const int dims[4] = {1, 3, level.rows, level.cols};
-    cv::Mat blob = store.colRange(0, count).reshape(1, 4, dims);
+    blob.create(4, dims, CV_32F);
     for (int c = 0; c < 3; ++c) {
         const float mean = float(kNetworkMean[c]);
         float* out = blob.ptr<float>(0, c);
@@ -54,12 +52,12 @@ cv::Mat LevelBlob(const cv::Mat& level, cv::Mat& store) {
             out += level.cols;
         }
     }
-    return blob;
 }
 
 cv::Mat LevelBlob(const cv::Mat& level) {
-    cv::Mat store;
-    return LevelBlob(level, store);
+    cv::Mat blob;
+    LevelBlob(level, blob);
+    return blob;
 }
 
 cv::Mat WindowPatch(const cv::Mat& working, const cv::Size& pad, const AE_FaceWindow& win,
@@ -106,11 +104,12 @@ cv::Mat PreprocessPatch(const cv::Mat& patch, int size) {
     return SubtractMean(resized);
 }
 
-// `image` resized by 1 / factor into `out` (overwritten where it lies when
-// it has the size already).
-void ScaleImage(const cv::Mat& image, float factor, cv::Mat& out) {
-    cv::resize(image, out, cv::Size(int(float(image.cols) / factor), int(float(image.rows) / factor)), 0.0,
-               0.0, cv::INTER_LINEAR);
+// `image` resized by 1 / factor, in a matrix over `frame`.
+cv::Mat ScaleImage(const cv::Mat& image, float factor, AE_KeptFrame& frame) {
+    const cv::Size size(int(float(image.cols) / factor), int(float(image.rows) / factor));
+    cv::Mat out = frame.Matrix(size.height, size.width, image.type());
+    cv::resize(image, out, size, 0.0, 0.0, cv::INTER_LINEAR);
+    return out;
 }
 
 void Forward(cv::dnn::Net& net, const cv::Mat& blob, const std::vector<cv::String>& names,
@@ -455,14 +454,15 @@ std::vector<AE_FaceWindow> CAE_PCNDetector::RunStage1(const cv::Mat& image, cons
     const int rowOffset = pad.height, colOffset = pad.width;
     const int paddedRows = image.rows + 2 * pad.height, paddedCols = image.cols + 2 * pad.width;
     float s = float(int(kMinFaceSize * 1.4f)) / float(kStage1Size);
-    if (levels_.empty()) levels_.resize(1);
-    ScaleImage(image, s, levels_[0]);
+    cv::Mat level = ScaleImage(image, s, levelFrames_[0]);
     const std::vector<cv::String> names = {"cls_prob", "rotate_cls_prob", "bbox_reg_1"};
-    for (size_t k = 0; std::min(levels_[k].cols, levels_[k].rows) >= kStage1Size; ++k) {
-        const cv::Mat& level = levels_[k];
+    for (size_t k = 0; std::min(level.cols, level.rows) >= kStage1Size; ++k) {
         if (levelOutputs_.size() <= k) levelOutputs_.resize(k + 1);
         std::vector<cv::Mat>& out = levelOutputs_[k];
-        Forward(LevelNetwork(k), LevelBlob(level, blobStore_), names, out);
+        const int dims[4] = {1, 3, level.rows, level.cols};
+        cv::Mat blob = blobFrame_.Matrix(4, dims, CV_32F);
+        LevelBlob(level, blob);
+        Forward(LevelNetwork(k), blob, names, out);
         const int mapRows = out[0].size[2], mapCols = out[0].size[3];
         const float* cls = out[0].ptr<float>(0, 1);
         const float* upright = out[1].ptr<float>(0, 1);
@@ -496,9 +496,8 @@ std::vector<AE_FaceWindow> CAE_PCNDetector::RunStage1(const cv::Mat& image, cons
             }
         }
         // The level had at least 24 pixels a side, so the next one is not empty.
-        if (levels_.size() <= k + 1) levels_.resize(k + 2);
-        ScaleImage(levels_[k], scaleStep, levels_[k + 1]);
-        s = float(image.rows) / float(levels_[k + 1].rows);
+        level = ScaleImage(level, scaleStep, levelFrames_[(k + 1) % 2]);
+        s = float(image.rows) / float(level.rows);
     }
     return windows;
 }
@@ -578,10 +577,12 @@ bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
     strength = std::isnan(strength) ? kDefaultDetectionStrength : std::clamp(strength, 0.0f, 1.0f);
     const int rows = int(std::min<uint64_t>(image.height, uint64_t(INT32_MAX)));
     const int cols = int(std::min<uint64_t>(image.width, uint64_t(INT32_MAX)));
-    if (rows > 0 && cols > 0)
-        DetectionImage(image, WorkingSize(rows, cols, strength), working_, reduced_);
-    else
-        working_.release();
+    working_.release();
+    if (rows > 0 && cols > 0) {
+        const cv::Size size = WorkingSize(rows, cols, strength);
+        working_ = workingFrame_.Matrix(size.height, size.width, CV_8UC3);
+        DetectionImage(image, size, working_, reduced_);
+    }
     const cv::Mat& resized = working_;
     if (resized.empty()) {
         image.faceCount = 0;

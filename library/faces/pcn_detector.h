@@ -14,6 +14,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 
+#include "faces/kept_frame.h"
+
 class AE_Image;
 
 // A candidate window moving between the stages, in pixels of the padded
@@ -76,11 +78,12 @@ class CAE_PCNDetector {
     std::vector<AE_FaceWindow> RunStage1(const cv::Mat& image, const cv::Size& pad, float threshold);
 
     // Working images kept between photos and overwritten by each: photos of
-    // one size take no fresh memory for them after the first.
+    // no larger size take no fresh memory for them after the first.
     cv::dnn::Net smallLevels_;                        // stage 1 of the levels after the first
-    std::vector<cv::Mat> levels_;                     // pyramid level images
     std::vector<std::vector<cv::Mat>> levelOutputs_;  // network outputs per level
-    cv::Mat blobStore_;                               // network input of the level in work
+    AE_KeptFrame workingFrame_;                       // the working image
+    AE_KeptFrame levelFrames_[2];                     // pyramid levels, even and odd ones
+    AE_KeptFrame blobFrame_;                          // network input of the level in work
     cv::Mat working_, reduced_;                       // DetectionImage's result and step
 };
 
@@ -130,10 +133,9 @@ bool RefineStage3Window(const AE_FaceWindow& window, const AE_StageOutput& out, 
 // same values as blobFromImage of the level converted to floats with the
 // mean subtracted, without the whole-level copies in between.
 cv::Mat LevelBlob(const cv::Mat& level);
-// The same written into `store` (a continuous CV_32F matrix, grown when it
-// holds fewer than 3 x rows x cols floats) and returned as a 4-dimensional
-// view of its start.
-cv::Mat LevelBlob(const cv::Mat& level, cv::Mat& store);
+// The same written into `blob`, which is overwritten where it lies when it
+// is a 1 x 3 x rows x cols CV_32F matrix already.
+void LevelBlob(const cv::Mat& level, cv::Mat& blob);
 
 // The views of the padded working image P the stages cut their patches
 // from: P, P upside down (rows flipped), P90 (P transposed: a face turned by
