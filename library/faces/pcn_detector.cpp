@@ -43,15 +43,24 @@ cv::Mat SubtractMean(const cv::Mat& patch) {
 void LevelBlob(const cv::Mat& level, cv::Mat& blob) {
     const int dims[4] = {1, 3, level.rows, level.cols};
     blob.create(4, dims, CV_32F);
-    for (int c = 0; c < 3; ++c) {
-        const float mean = float(kNetworkMean[c]);
-        float* out = blob.ptr<float>(0, c);
-        for (int y = 0; y < level.rows; ++y) {
+    const float mean[3] = {float(kNetworkMean[0]), float(kNetworkMean[1]), float(kNetworkMean[2])};
+    const size_t plane = size_t(level.rows) * size_t(level.cols);
+    float* const planes = blob.ptr<float>();
+    // Rows in bands under OpenCV's thread setting; each value is one
+    // subtraction of its own, so any banding gives the same bytes.
+    cv::parallel_for_(cv::Range(0, level.rows), [&](const cv::Range& band) {
+        for (int y = band.start; y < band.end; ++y) {
             const uint8_t* row = level.ptr<uint8_t>(y);
-            for (int x = 0; x < level.cols; ++x) out[x] = float(row[3 * x + c]) - mean;
-            out += level.cols;
+            float* blue = planes + size_t(y) * size_t(level.cols);
+            float* green = blue + plane;
+            float* red = green + plane;
+            for (int x = 0; x < level.cols; ++x) {
+                blue[x] = float(row[3 * x]) - mean[0];
+                green[x] = float(row[3 * x + 1]) - mean[1];
+                red[x] = float(row[3 * x + 2]) - mean[2];
+            }
         }
-    }
+    });
 }
 
 cv::Mat LevelBlob(const cv::Mat& level) {

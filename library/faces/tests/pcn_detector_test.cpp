@@ -594,15 +594,21 @@ TEST_P(LevelBlobBytes, EqualsTheBlobOfTheMeanSubtractedLevel) {
     level.convertTo(f, CV_32F);
     cv::subtract(f, cv::Scalar(104.0, 117.0, 123.0), f);
     const cv::Mat expected = cv::dnn::blobFromImage(f, 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
-    const cv::Mat blob = LevelBlob(level);
-    ASSERT_EQ(blob.total(), expected.total());
-    ASSERT_EQ(blob.size, expected.size);
-    EXPECT_EQ(std::memcmp(blob.ptr(), expected.ptr(), expected.total() * sizeof(float)), 0);
+    // Rows run in bands: one and four threads give the same bytes.
+    const int saved = cv::getNumThreads();
+    for (const int threads : {1, 4}) {
+        cv::setNumThreads(threads);
+        const cv::Mat blob = LevelBlob(level);
+        ASSERT_EQ(blob.total(), expected.total());
+        ASSERT_EQ(blob.size, expected.size);
+        EXPECT_EQ(std::memcmp(blob.ptr(), expected.ptr(), expected.total() * sizeof(float)), 0) << threads;
+    }
+    cv::setNumThreads(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(PcnDetector, LevelBlobBytes,
                          ::testing::Values(BlobRow{"Square", 24, 24}, BlobRow{"OddWide", 37, 101},
-                                           BlobRow{"OddTall", 95, 29}),
+                                           BlobRow{"OddTall", 95, 29}, BlobRow{"FirstLevel", 617, 987}),
                          [](const ::testing::TestParamInfo<BlobRow>& info) {
                              return std::string(info.param.name);
                          });
