@@ -67,11 +67,13 @@ class CAE_PCNDetector {
   private:
     // Stage-1 network of pyramid level `level`. A network re-allocates its
     // input and every layer blob when the input's shape changes, and fresh
-    // memory is dear (page faults), so the largest level, half the stage's
-    // memory, keeps stage1 to itself and the smaller levels share a second
-    // network, read on first use and kept: photos of one size never re-shape
-    // stage1. A network per level would save little more time for twice the
-    // kept memory.
+    // memory is dear (page faults), so the largest level, some 40 % of the
+    // stage's memory, keeps stage1 to itself and the smaller levels share a
+    // second network, read on first use and kept: photos of one size never
+    // re-shape stage1. A network for every level would also spare the
+    // shared network's re-allocations (which the allocator mostly serves
+    // from memory the previous level freed) but keep some 2.4 times the
+    // first level's memory instead of once.
     cv::dnn::Net& LevelNetwork(size_t level);
     // Stage 1 on the working image `image`, padded by `pad` (columns left
     // and right, rows above and below).
