@@ -451,10 +451,15 @@ bool CAE_PCNDetector::InitNetworks() {
     return true;
 }
 
-cv::dnn::Net& CAE_PCNDetector::LevelNetwork(size_t level) {
+cv::dnn::Net& CAE_PCNDetector::LevelNetwork(size_t level, int64_t pyramidPixels) {
     if (level == 0) return stage1;
-    if (smallLevels_.empty()) LoadNetwork(smallLevels_, kFaceNetworkStage1, kFaceNetworkStage1Size);
-    return smallLevels_;
+    cv::dnn::Net* net = &sharedLevels_;
+    if (pyramidPixels <= kKeptLevelPixels) {
+        if (levelNetworks_.size() < level) levelNetworks_.resize(level);
+        net = &levelNetworks_[level - 1];
+    }
+    if (net->empty()) LoadNetwork(*net, kFaceNetworkStage1, kFaceNetworkStage1Size);
+    return *net;
 }
 
 std::vector<AE_FaceWindow> CAE_PCNDetector::RunStage1(const cv::Mat& image, const cv::Size& pad,
@@ -465,13 +470,15 @@ std::vector<AE_FaceWindow> CAE_PCNDetector::RunStage1(const cv::Mat& image, cons
     float s = float(int(kMinFaceSize * 1.4f)) / float(kStage1Size);
     cv::Mat level = ScaleImage(image, s, levelFrames_[0]);
     const std::vector<cv::String> names = {"cls_prob", "rotate_cls_prob", "bbox_reg_1"};
+    int64_t pyramidPixels = 0;
     for (size_t k = 0; std::min(level.cols, level.rows) >= kStage1Size; ++k) {
+        pyramidPixels += int64_t(level.rows) * level.cols;
         if (levelOutputs_.size() <= k) levelOutputs_.resize(k + 1);
         std::vector<cv::Mat>& out = levelOutputs_[k];
         const int dims[4] = {1, 3, level.rows, level.cols};
         cv::Mat blob = blobFrame_.Matrix(4, dims, CV_32F);
         LevelBlob(level, blob);
-        Forward(LevelNetwork(k), blob, names, out);
+        Forward(LevelNetwork(k, pyramidPixels), blob, names, out);
         const int mapRows = out[0].size[2], mapCols = out[0].size[3];
         const float* cls = out[0].ptr<float>(0, 1);
         const float* upright = out[1].ptr<float>(0, 1);

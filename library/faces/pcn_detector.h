@@ -65,23 +65,24 @@ class CAE_PCNDetector {
     cv::dnn::Net stage1, stage2, stage3;
 
   private:
-    // Stage-1 network of pyramid level `level`. A network re-allocates its
-    // input and every layer blob when the input's shape changes, and fresh
-    // memory is dear (page faults), so the largest level, some 40 % of the
-    // stage's memory, keeps stage1 to itself and the smaller levels share a
-    // second network, read on first use and kept: photos of one size never
-    // re-shape stage1. A network for every level would also spare the
-    // shared network's re-allocations (which the allocator mostly serves
-    // from memory the previous level freed) but keep some 2.4 times the
-    // first level's memory instead of once.
-    cv::dnn::Net& LevelNetwork(size_t level);
+    // Stage-1 network of pyramid level `level`, `pyramidPixels` the pixels
+    // of the levels up to and including it. A network re-allocates its input
+    // and every layer blob when the input's shape changes, and fresh memory
+    // is dear (page faults), so each level runs on a network of its own
+    // (stage1 for the first, the others read on first use and kept): photos
+    // of one size never re-shape a network. Kept networks hold some 30
+    // bytes per input pixel, so only the levels within kKeptLevelPixels get
+    // one; the levels after them (of a strip, or at a high strength) share
+    // one more network that re-shapes for each.
+    cv::dnn::Net& LevelNetwork(size_t level, int64_t pyramidPixels);
     // Stage 1 on the working image `image`, padded by `pad` (columns left
     // and right, rows above and below).
     std::vector<AE_FaceWindow> RunStage1(const cv::Mat& image, const cv::Size& pad, float threshold);
 
     // Working images kept between photos and overwritten by each: photos of
     // no larger size take no fresh memory for them after the first.
-    cv::dnn::Net smallLevels_;                        // stage 1 of the levels after the first
+    std::vector<cv::dnn::Net> levelNetworks_;         // levels 1, 2, ... within the budget
+    cv::dnn::Net sharedLevels_;                       // the levels beyond it
     std::vector<std::vector<cv::Mat>> levelOutputs_;  // network outputs per level
     AE_KeptFrame workingFrame_;                       // the working image
     AE_KeptFrame levelFrames_[2];                     // pyramid levels, even and odd ones
@@ -111,6 +112,10 @@ int32_t WorkingShortSide(float strength);
 // instead, keeping its proportions (a strip whose shorter side falls below
 // the smallest face then has no pyramid level and no faces).
 constexpr int64_t kMaxWorkingPixels = int64_t{2} * 1200 * 1200;
+// Pixels of the stage-1 pyramid levels that keep networks of their own: the
+// whole pyramid of a photo up to 16:9 at the default strength (level 0 of
+// 617 x 1097, then levels 1.307 times smaller).
+constexpr int64_t kKeptLevelPixels = 1700000;
 // Strength taken for a face-detection strength that is no number.
 constexpr float kDefaultDetectionStrength = 0.5f;
 
