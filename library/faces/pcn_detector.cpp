@@ -454,7 +454,7 @@ bool CAE_PCNDetector::InitNetworks() {
 cv::dnn::Net& CAE_PCNDetector::LevelNetwork(size_t level, int64_t pyramidPixels) {
     if (level == 0) return stage1;
     cv::dnn::Net* net = &sharedLevels_;
-    if (pyramidPixels <= kKeptLevelPixels) {
+    if (photoDone_ && pyramidPixels <= kKeptLevelPixels) {
         if (levelNetworks_.size() < level) levelNetworks_.resize(level);
         net = &levelNetworks_[level - 1];
     }
@@ -619,5 +619,6 @@ bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
     windows = SuppressWindows(std::move(windows), false, 0.3f);
 
     WriteFaceRecords(std::move(windows), padRows, padCols, f, image);
+    photoDone_ = true;
     return true;
 }

@@ -68,12 +68,15 @@ class CAE_PCNDetector {
     // Stage-1 network of pyramid level `level`, `pyramidPixels` the pixels
     // of the levels up to and including it. A network re-allocates its input
     // and every layer blob when the input's shape changes, and fresh memory
-    // is dear (page faults), so each level runs on a network of its own
-    // (stage1 for the first, the others read on first use and kept): photos
-    // of one size never re-shape a network. Kept networks hold some 30
-    // bytes per input pixel, so only the levels within kKeptLevelPixels get
-    // one; the levels after them (of a strip, or at a high strength) share
-    // one more network that re-shapes for each.
+    // is dear (page faults), so once the detector has seen a photo each
+    // level runs on a network of its own (stage1 for the first, the others
+    // read on first use and kept): photos of one size never re-shape a
+    // network. A detector's first photo runs the levels after the first on
+    // one shared network, so that a program enhancing a single photo does
+    // not pay for networks it would never use again. Kept networks hold some
+    // 30 bytes per input pixel, so only the levels within kKeptLevelPixels
+    // get one; the levels after them (of a strip, or at a high strength)
+    // share the shared network, which re-shapes for each.
     cv::dnn::Net& LevelNetwork(size_t level, int64_t pyramidPixels);
     // Stage 1 on the working image `image`, padded by `pad` (columns left
     // and right, rows above and below).
@@ -82,7 +85,8 @@ class CAE_PCNDetector {
     // Working images kept between photos and overwritten by each: photos of
     // no larger size take no fresh memory for them after the first.
     std::vector<cv::dnn::Net> levelNetworks_;         // levels 1, 2, ... within the budget
-    cv::dnn::Net sharedLevels_;                       // the levels beyond it
+    cv::dnn::Net sharedLevels_;                       // the levels beyond it, and of the first photo
+    bool photoDone_ = false;                          // a photo has been searched
     std::vector<std::vector<cv::Mat>> levelOutputs_;  // network outputs per level
     AE_KeptFrame workingFrame_;                       // the working image
     AE_KeptFrame levelFrames_[2];                     // pyramid levels, even and odd ones
