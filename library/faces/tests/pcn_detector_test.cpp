@@ -442,7 +442,9 @@ class KeptStateDetection : public PhotoDetection, public ::testing::WithParamInt
 
 // One detector serving the photos in turn (sizes changing between calls,
 // the same size again) finds the same face records as a fresh detector
-// for each photo.
+// for each photo. A detector's first photo runs the smaller pyramid levels
+// on one shared network, the second makes their own networks, the third
+// reuses them: the rows cover all three.
 TEST_P(KeptStateDetection, SameFacesAsAFreshDetector) {
     CAE_PCNDetector kept;
     size_t index = 0, faces = 0;
@@ -471,11 +473,11 @@ TEST_P(KeptStateDetection, SameFacesAsAFreshDetector) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PhotoDetection, KeptStateDetection,
-                         ::testing::Values(SequenceRow{"PortraitNoisePortrait",
+                         ::testing::Values(SequenceRow{"PortraitThriceThenNoise",
                                                        {{"astronaut.png", 0, 0, -1},
-                                                        {nullptr, 640, 480, -1},
                                                         {"astronaut.png", 0, 0, -1},
-                                                        {"astronaut.png", 0, 0, -1}}},
+                                                        {"astronaut.png", 0, 0, -1},
+                                                        {nullptr, 640, 480, -1}}},
                                            SequenceRow{
                                                "TurnedPortraitsOfChangingSizes",
                                                {{"astronaut.png", 900, 600, cv::ROTATE_90_COUNTERCLOCKWISE},
