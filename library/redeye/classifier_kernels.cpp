@@ -1,6 +1,7 @@
 #include "redeye/classifier_kernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "redeye/pixel_classifier.h"
 
@@ -123,17 +124,23 @@ ZIRIDA_AVX2_TARGET void SplitChannelsAvx2(const uint8_t* in, int32_t step, int32
         for (int32_t k = 0; k < 3; ++k) out[k][x] = in[static_cast<int64_t>(x) * step + offset + k];
 }
 
-// Running totals of the line (16-bit, wrapping: the difference of two
-// totals is a window's sum, below 2^16), then the window sums as their
-// differences; near the edges the edge values repeat outwards.
-ZIRIDA_AVX2_TARGET void RowMeansAvx2(const uint8_t* in, const uint8_t* division, uint16_t* scratch, int32_t r,
+// The line with r copies of its edge values on either side, its running
+// totals (16-bit, wrapping: the difference of two totals is a window's sum,
+// below 2^16) and the window sums as their differences. `scratch` holds
+// the padded line (width + 2r bytes) and then its totals (width + 2r + 1).
+ZIRIDA_AVX2_TARGET void RowMeansAvx2(const uint8_t* in, const uint8_t* division, uint8_t* scratch, int32_t r,
                                      int32_t n, uint8_t* out) {
-    const __m256 bias = _mm256_set1_ps(static_cast<float>(r) + 0.5f);
-    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * r + 1));
+    const int32_t padded = n + 2 * r;
+    uint8_t* line = scratch;
+    std::memset(line, in[0], static_cast<size_t>(r));
+    std::memcpy(line + r, in, static_cast<size_t>(n));
+    std::memset(line + r + n, in[n - 1], static_cast<size_t>(r));
+    uint16_t* totals = reinterpret_cast<uint16_t*>(scratch + ((padded + 31) & ~31));
+    totals[0] = 0;
     __m256i carry = _mm256_setzero_si256();
     int32_t x = 0;
-    for (; x + 16 <= n; x += 16) {
-        __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)));
+    for (; x + 16 <= padded; x += 16) {
+        __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)));
         v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
         v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
         v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
@@ -142,32 +149,23 @@ ZIRIDA_AVX2_TARGET void RowMeansAvx2(const uint8_t* in, const uint8_t* division,
         low = _mm256_shufflehi_epi16(low, 0xFF);
         v = _mm256_add_epi16(v, _mm256_unpackhi_epi64(low, low));
         v = _mm256_add_epi16(v, carry);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch + x), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + x + 1), v);
         __m256i top = _mm256_shufflehi_epi16(v, 0xFF);
         top = _mm256_unpackhi_epi64(top, top);
         carry = _mm256_permute2x128_si256(top, top, 0x11);
     }
-    for (; x < n; ++x) scratch[x] = static_cast<uint16_t>((x > 0 ? scratch[x - 1] : 0) + in[x]);
+    for (; x < padded; ++x) totals[x + 1] = static_cast<uint16_t>(totals[x] + line[x]);
 
-    const uint32_t first = in[0], last = in[n - 1];
-    auto edgeMean = [&](int32_t at) {
-        const int32_t hi = std::min(at + r, n - 1), lo = at - r - 1;
-        uint32_t sum = static_cast<uint16_t>(scratch[hi] - (lo >= 0 ? scratch[lo] : 0));
-        if (at - r < 0) sum += static_cast<uint32_t>(r - at) * first;
-        if (at + r > n - 1) sum += static_cast<uint32_t>(at + r - (n - 1)) * last;
-        return division[sum];
-    };
-    const int32_t innerFrom = std::min(r + 1, n), innerTo = std::max(innerFrom, n - r);
-    for (x = 0; x < innerFrom; ++x) out[x] = edgeMean(x);
-    for (x = innerTo; x < n; ++x) out[x] = edgeMean(x);
-    x = innerFrom;
-    for (; x + 16 <= innerTo; x += 16) {
-        const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch + x + r));
-        const __m256i behind = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch + x - r - 1));
+    const __m256 bias = _mm256_set1_ps(static_cast<float>(r) + 0.5f);
+    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * r + 1));
+    const int32_t d = 2 * r + 1;
+    for (x = 0; x + 16 <= n; x += 16) {
+        const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(totals + x + d));
+        const __m256i behind = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(totals + x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          Means16(_mm256_sub_epi16(ahead, behind), bias, inverse));
     }
-    for (; x < innerTo; ++x) out[x] = division[static_cast<uint16_t>(scratch[x + r] - scratch[x - r - 1])];
+    for (; x < n; ++x) out[x] = division[static_cast<uint16_t>(totals[x + d] - totals[x])];
 }
 
 // The detail values of 32 pixels: clamp(c - m + 128, 0, 255) is
@@ -212,19 +210,20 @@ ZIRIDA_AVX2_TARGET inline uint64_t LaneTotal(__m256i v) {
     return total;
 }
 
-ZIRIDA_AVX2_TARGET inline void FlushLaneSums(__m256i acc[3], ClassifierStats& stats) {
-    for (int k = 0; k < 3; ++k) {
-        stats.sum[k] += LaneTotal(acc[k]);
-        acc[k] = _mm256_setzero_si256();
-    }
+ZIRIDA_AVX2_TARGET inline void FlushLaneSums(__m256i acc[4], ClassifierStats& stats) {
+    for (int k = 0; k < 3; ++k) stats.sum[k] += LaneTotal(acc[k]);
+    stats.count += LaneTotal(acc[3]);
+    for (int k = 0; k < 4; ++k) acc[k] = _mm256_setzero_si256();
 }
 
 ZIRIDA_AVX2_TARGET void ClassifyLinePass1Avx2(const uint8_t* const raw[3], const uint8_t* const mean[3],
                                               int32_t width, const ClassifierClass& class1,
                                               const ClassifierClass& class2, uint32_t* seg,
                                               ClassifierStats& stats) {
-    // Lane sums grow by at most 4 x 255 a word: emptied every 4096 words.
-    __m256i acc[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    // Lane sums of the detail values and lane counts of the class-2 pixels;
+    // they grow by at most 4 x 255 a word: emptied every 4096 words.
+    __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                      _mm256_setzero_si256()};
     int32_t x0 = 0, words = 0;
     for (; x0 + 32 <= width; x0 += 32) {
         const __m256i c[3] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw[0] + x0)),
@@ -232,18 +231,17 @@ ZIRIDA_AVX2_TARGET void ClassifyLinePass1Avx2(const uint8_t* const raw[3], const
                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw[2] + x0))};
         const __m256i d[3] = {Detail32(raw[0] + x0, mean[0] + x0), Detail32(raw[1] + x0, mean[1] + x0),
                               Detail32(raw[2] + x0, mean[2] + x0)};
-        uint32_t bits1 = 0, bits2 = 0;
+        uint32_t bits1 = 0;
         for (int g = 0; g < 4; ++g) {
             bits1 |= LaneBits(ClassLanes(class1, Group(c[0], g), Group(c[1], g), Group(c[2], g))) << (8 * g);
             const __m256i d0 = Group(d[0], g), d1 = Group(d[1], g), d2 = Group(d[2], g);
             const __m256i in2 = ClassLanes(class2, d0, d1, d2);
-            bits2 |= LaneBits(in2) << (8 * g);
             acc[0] = _mm256_add_epi32(acc[0], _mm256_and_si256(d0, in2));
             acc[1] = _mm256_add_epi32(acc[1], _mm256_and_si256(d1, in2));
             acc[2] = _mm256_add_epi32(acc[2], _mm256_and_si256(d2, in2));
+            acc[3] = _mm256_sub_epi32(acc[3], in2);
         }
         seg[x0 >> 5] |= bits1;
-        stats.count += static_cast<uint64_t>(__builtin_popcount(bits2));
         if (++words == 4096) {
             FlushLaneSums(acc, stats);
             words = 0;
@@ -317,7 +315,12 @@ void SplitChannels(const uint8_t* in, int32_t step, int32_t offset, int32_t widt
     }
 }
 
-void RowMeans(const uint8_t* in, const uint8_t* division, uint16_t* scratch, int32_t r, int32_t width,
+int64_t RowMeansScratchBytes(int32_t r, int32_t width) {
+    const int64_t padded = int64_t{width} + 2 * int64_t{r};
+    return ((padded + 31) & ~int64_t{31}) + 2 * (padded + 1);
+}
+
+void RowMeans(const uint8_t* in, const uint8_t* division, uint8_t* scratch, int32_t r, int32_t width,
               uint8_t* out, KernelPath path) {
     if (width <= 0) return;
 #if ZIRIDA_HAVE_AVX2_FORMS

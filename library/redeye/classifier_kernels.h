@@ -38,9 +38,10 @@ void SplitChannels(const uint8_t* in, int32_t step, int32_t offset, int32_t widt
                    KernelPath path);
 
 // out[x] = division[sum of in[x - r .. x + r]] with the edge values repeated
-// beyond the line; `scratch` holds width 16-bit values.
-void RowMeans(const uint8_t* in, const uint8_t* division, uint16_t* scratch, int32_t r, int32_t width,
+// beyond the line; `scratch` holds RowMeansScratchBytes(r, width) bytes.
+void RowMeans(const uint8_t* in, const uint8_t* division, uint8_t* scratch, int32_t r, int32_t width,
               uint8_t* out, KernelPath path);
+int64_t RowMeansScratchBytes(int32_t r, int32_t width);
 
 // Pass 1 on one line of colours `raw` and local means `mean` (three channel
 // rows each): sets in `seg` the pixels whose colour is in `class1` and adds

@@ -119,10 +119,17 @@ void ChunkCodesScalar(const uint8_t* const raw[3], const uint8_t* const* mean, i
 // depends only on the image, so any split into bands gives the same result.
 // Bands take their work areas from the classifier's buffer.
 
-// Lines of one band's work area: sums (2 x 4 lines at most), column means
-// (4), the split column means (3), colours (3), means (3) and the row
-// totals (2).
-constexpr int64_t kBandLines = 23;
+// Bytes of a work area carved as whole buffer lines.
+int64_t WholeLines(int64_t bytes, int64_t stride) { return (bytes + stride - 1) / stride; }
+
+// Lines of one band's work area: the column sums, the column means, the
+// split column means, colours and means (three lines each) and the row
+// kernel's scratch.
+int64_t BandLines(const AE_PixelClassifier& c, int32_t elements) {
+    const int64_t stride = c.lineStride;
+    return WholeLines(2 * int64_t{elements}, stride) + WholeLines(elements, stride) + 9 +
+           WholeLines(RowMeansScratchBytes(c.radius, c.width), stride);
+}
 
 // Where the image's lines are and how a pixel's channels lie.
 struct ImageRows {
@@ -162,12 +169,12 @@ struct BandArea {
     uint8_t* split[3];
     uint8_t* raw[3];
     uint8_t* mean[3];
-    uint16_t* scratch;
+    uint8_t* scratch;
 };
 
 BandArea CarveBand(const AE_PixelClassifier& c, int64_t band, int32_t elements) {
     const int64_t stride = c.lineStride;
-    uint8_t* p = c.buffer + band * kBandLines * stride;
+    uint8_t* p = c.buffer + band * BandLines(c, elements) * stride;
     auto take = [&](int64_t bytes) {
         uint8_t* at = p;
         p += (bytes + stride - 1) / stride * stride;
@@ -179,14 +186,16 @@ BandArea CarveBand(const AE_PixelClassifier& c, int64_t band, int32_t elements) 
     for (uint8_t*& line : a.split) line = take(c.width);
     for (uint8_t*& line : a.raw) line = take(c.width);
     for (uint8_t*& line : a.mean) line = take(c.width);
-    a.scratch = reinterpret_cast<uint16_t*>(take(2 * int64_t{c.width}));
+    a.scratch = take(RowMeansScratchBytes(c.radius, c.width));
     return a;
 }
 
 // Bands of at least max(64, 4r) lines, as many as threads and as fit in
-// the buffer before its zero line (the streaming form's).
-int64_t BandCount(const AE_PixelClassifier& c) {
-    const int64_t fit = (BufferLines(c.radius) - 3) / kBandLines;
+// the buffer before its zero line (the streaming form's); 0 when not even
+// one fits (a line far narrower than the window).
+int64_t BandCount(const AE_PixelClassifier& c, int32_t elements) {
+    const int64_t fit = (BufferLines(c.radius) - 3) / BandLines(c, elements);
+    if (fit == 0) return 0;
     const int64_t minLines = std::max<int64_t>(64, 4 * int64_t{c.radius});
     return std::max<int64_t>(1, std::min<int64_t>({cv::getNumThreads(), c.height / minLines, fit}));
 }
@@ -351,13 +360,17 @@ int32_t BoxFilterAddLine(AE_PixelClassifier& c, const uint8_t* line, int32_t alp
     return 1;
 }
 
-int64_t ClassifierBandCount(const AE_PixelClassifier& c) { return c.buffer != nullptr ? BandCount(c) : 0; }
+int64_t ClassifierBandCount(const AE_PixelClassifier& c, int32_t interleave, int32_t alphaPosition) {
+    if (c.buffer == nullptr) return 0;
+    return BandCount(c, RowsOf(c, nullptr, interleave, alphaPosition).Elements());
+}
 
 int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t* planeSeg, uint32_t& mean0,
                            uint32_t& mean1, uint32_t& mean2, int32_t interleave, int32_t alphaPosition,
                            KernelPath path) {
     uint64_t count = 0, sum0 = 0, sum1 = 0, sum2 = 0;
-    if (path == KernelPath::Scalar) {
+    const int64_t bands = path == KernelPath::Scalar ? 0 : ClassifierBandCount(c, interleave, alphaPosition);
+    if (bands == 0) {
         RunReferencePass(c, data, interleave, alphaPosition,
                          [&](int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
                              uint32_t* out = planeSeg + line * c.wordsPerLine;
@@ -381,7 +394,6 @@ int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t*
                          });
     } else {
         // Integer totals per band, added afterwards: the same for any split.
-        const int64_t bands = BandCount(c);
         std::vector<ClassifierStats> stats(static_cast<size_t>(bands));
         const ClassifierClass class1{c.class1Table, c.class1Lower, c.class1Upper};
         const ClassifierClass class2{c.class2Table, c.class2Lower, c.class2Upper};
@@ -409,9 +421,10 @@ int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t*
 void ClassifyImagePass2(AE_PixelClassifier& c, const uint8_t* data, const uint32_t* table, int32_t lower,
                         int32_t upper, uint32_t* plane, int32_t interleave, int32_t alphaPosition,
                         KernelPath path) {
-    if (path != KernelPath::Scalar) {
+    const int64_t bands = path == KernelPath::Scalar ? 0 : ClassifierBandCount(c, interleave, alphaPosition);
+    if (bands != 0) {
         const ClassifierClass keep{table, lower, upper};
-        RunBands(c, data, interleave, alphaPosition, BandCount(c), path,
+        RunBands(c, data, interleave, alphaPosition, bands, path,
                  [&](int64_t, int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
                      ClassifyLinePass2(raw, mean, c.width, keep, plane + line * c.wordsPerLine, path);
                  });

@@ -86,9 +86,11 @@ void ClassifyImagePass2(AE_PixelClassifier& c, const uint8_t* data, const uint32
                         int32_t upper, uint32_t* plane, int32_t interleave, int32_t alphaPosition,
                         KernelPath path = KernelPath::Wide);
 
-// Row bands the banded passes use now (OpenCV's thread count, bands of at
-// least max(64, 4r) lines, as many as the buffer holds); 0 without buffer.
-int64_t ClassifierBandCount(const AE_PixelClassifier& c);
+// Row bands the banded passes use now for an image of that layout
+// (OpenCV's thread count, bands of at least max(64, 4r) lines, as many as
+// the buffer holds); 0 without buffer or when a band's work area does not
+// fit (a line far narrower than the window: the passes then stream).
+int64_t ClassifierBandCount(const AE_PixelClassifier& c, int32_t interleave, int32_t alphaPosition);
 
 // Releases the buffer and clears its pointer.
 void FreeClassifierBuffer(AE_PixelClassifier& c);
