@@ -82,6 +82,27 @@ ZIRIDA_AVX2_TARGET void ColumnSumsStepAvx2(const uint8_t* add, const uint8_t* re
         sums[i] = static_cast<uint16_t>(sums[i] + add[i] - (remove != nullptr ? remove[i] : 0));
 }
 
+ZIRIDA_AVX2_TARGET void ColumnStepAvx2(const uint8_t* add, const uint8_t* remove, uint16_t* sums, int32_t r,
+                                       uint8_t* out, int32_t count) {
+    const __m256 bias = _mm256_set1_ps(static_cast<float>(r) + 0.5f);
+    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * r + 1));
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        s = _mm256_add_epi16(
+            s, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i))));
+        s = _mm256_sub_epi16(
+            s, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(remove + i))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Means16(s, bias, inverse));
+    }
+    const float inv = 1.0f / static_cast<float>(2 * r + 1), b = static_cast<float>(r) + 0.5f;
+    for (; i < count; ++i) {
+        sums[i] = static_cast<uint16_t>(sums[i] + add[i] - remove[i]);
+        out[i] = static_cast<uint8_t>((static_cast<float>(sums[i]) + b) * inv);
+    }
+}
+
 ZIRIDA_AVX2_TARGET void ColumnMeansAvx2(const uint16_t* sums, const uint8_t* division, int32_t r,
                                         uint8_t* out, int32_t count) {
     const __m256 bias = _mm256_set1_ps(static_cast<float>(r) + 0.5f);
@@ -137,6 +158,8 @@ ZIRIDA_AVX2_TARGET void RowMeansAvx2(const uint8_t* in, const uint8_t* division,
     std::memset(line + r + n, in[n - 1], static_cast<size_t>(r));
     uint16_t* totals = reinterpret_cast<uint16_t*>(scratch + ((padded + 31) & ~31));
     totals[0] = 0;
+    // The carry into each block is the previous carry plus the block's own
+    // total: one addition on the dependency chain per block.
     __m256i carry = _mm256_setzero_si256();
     int32_t x = 0;
     for (; x + 16 <= padded; x += 16) {
@@ -148,11 +171,11 @@ ZIRIDA_AVX2_TARGET void RowMeansAvx2(const uint8_t* in, const uint8_t* division,
         __m256i low = _mm256_permute2x128_si256(v, v, 0x08);
         low = _mm256_shufflehi_epi16(low, 0xFF);
         v = _mm256_add_epi16(v, _mm256_unpackhi_epi64(low, low));
-        v = _mm256_add_epi16(v, carry);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + x + 1), v);
         __m256i top = _mm256_shufflehi_epi16(v, 0xFF);
         top = _mm256_unpackhi_epi64(top, top);
-        carry = _mm256_permute2x128_si256(top, top, 0x11);
+        const __m256i blockTotal = _mm256_permute2x128_si256(top, top, 0x11);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + x + 1), _mm256_add_epi16(v, carry));
+        carry = _mm256_add_epi16(carry, blockTotal);
     }
     for (; x < padded; ++x) totals[x + 1] = static_cast<uint16_t>(totals[x] + line[x]);
 
@@ -296,6 +319,18 @@ void ColumnMeans(const uint16_t* sums, const uint8_t* division, int32_t r, uint8
     (void)path;
     (void)r;
     for (int32_t i = 0; i < count; ++i) out[i] = division[sums[i]];
+}
+
+void ColumnStep(const uint8_t* add, const uint8_t* remove, uint16_t* sums, const uint8_t* division, int32_t r,
+                uint8_t* out, int32_t count, KernelPath path) {
+#if ZIRIDA_HAVE_AVX2_FORMS
+    if (UseAvx2(path)) {
+        ColumnStepAvx2(add, remove, sums, r, out, count);
+        return;
+    }
+#endif
+    ColumnSumsStep(add, remove, sums, count, path);
+    ColumnMeans(sums, division, r, out, count, path);
 }
 
 void SplitChannels(const uint8_t* in, int32_t step, int32_t offset, int32_t width, uint8_t* const out[3],

@@ -33,6 +33,11 @@ void ColumnSumsStep(const uint8_t* add, const uint8_t* remove, uint16_t* sums, i
 void ColumnMeans(const uint16_t* sums, const uint8_t* division, int32_t r, uint8_t* out, int32_t count,
                  KernelPath path);
 
+// Both steps above in one: the sums with `add` in and `remove` (not null)
+// out, and their means in `out`.
+void ColumnStep(const uint8_t* add, const uint8_t* remove, uint16_t* sums, const uint8_t* division, int32_t r,
+                uint8_t* out, int32_t count, KernelPath path);
+
 // out[k][x] = in[x x step + offset + k] for k < 3, x < width (step 3 or 4).
 void SplitChannels(const uint8_t* in, int32_t step, int32_t offset, int32_t width, uint8_t* const out[3],
                    KernelPath path);

@@ -200,16 +200,21 @@ int64_t BandCount(const AE_PixelClassifier& c, int32_t elements) {
     return std::max<int64_t>(1, std::min<int64_t>({cv::getNumThreads(), c.height / minLines, fit}));
 }
 
-// sums += line `add` - line `remove` (no removal when `remove` is null).
-void StepSums(const ImageRows& rows, const uint8_t* add, const uint8_t* remove, uint16_t* sums,
-              KernelPath path) {
-    if (rows.pixelInterleaved) {
-        ColumnSumsStep(add, remove, sums, rows.Elements(), path);
-        return;
+// sums += line `add` - line `remove` (no removal when `remove` is null);
+// with `means`, their column means as well.
+void StepSums(const AE_PixelClassifier& c, const ImageRows& rows, const uint8_t* add, const uint8_t* remove,
+              uint16_t* sums, uint8_t* means, KernelPath path) {
+    const int32_t runs = rows.pixelInterleaved ? 1 : 3;
+    const int32_t length = rows.pixelInterleaved ? rows.Elements() : rows.width;
+    for (int32_t k = 0; k < runs; ++k) {
+        const int64_t at = int64_t{k} * rows.width;
+        const uint8_t* a = add + k * rows.planeStep;
+        const uint8_t* b = remove != nullptr ? remove + k * rows.planeStep : nullptr;
+        if (means != nullptr && b != nullptr)
+            ColumnStep(a, b, sums + at, c.division, c.radius, means + at, length, path);
+        else
+            ColumnSumsStep(a, b, sums + at, length, path);
     }
-    for (int32_t k = 0; k < 3; ++k)
-        ColumnSumsStep(add + k * rows.planeStep, remove != nullptr ? remove + k * rows.planeStep : nullptr,
-                       sums + int64_t{k} * rows.width, rows.width, path);
 }
 
 template <class Classify>
@@ -217,10 +222,12 @@ void RunBand(const AE_PixelClassifier& c, const ImageRows& rows, const BandArea&
              int64_t end, KernelPath path, Classify&& classify) {
     const int32_t r = c.radius, w = c.width, elements = rows.Elements();
     std::fill(a.sums, a.sums + elements, uint16_t{0});
-    for (int64_t j = first - r; j <= first + r; ++j) StepSums(rows, rows.Line(j), nullptr, a.sums, path);
+    for (int64_t j = first - r; j <= first + r; ++j)
+        StepSums(c, rows, rows.Line(j), nullptr, a.sums, nullptr, path);
+    ColumnMeans(a.sums, c.division, r, a.columnMeans, elements, path);
     for (int64_t line = first; line < end; ++line) {
-        if (line > first) StepSums(rows, rows.Line(line + r), rows.Line(line - r - 1), a.sums, path);
-        ColumnMeans(a.sums, c.division, r, a.columnMeans, elements, path);
+        if (line > first)
+            StepSums(c, rows, rows.Line(line + r), rows.Line(line - r - 1), a.sums, a.columnMeans, path);
         const uint8_t* columns[3];
         const uint8_t* raw[3];
         const uint8_t* image = rows.Line(line);

@@ -114,6 +114,29 @@ TEST_P(ClassifierKernelTest, ColumnMeansAgree) {
     EXPECT_EQ(wide, portable);
 }
 
+// Sums that stay within a window's range after the step, as in a pass.
+TEST_P(ClassifierKernelTest, FusedColumnStepAgrees) {
+    const LineCase& c = GetParam();
+    const std::vector<uint8_t> q = DivisionTable(c.radius);
+    const size_t n = static_cast<size_t>(c.width) * 3;
+    const std::vector<uint8_t> add = Bytes(n, c.fill, 7), remove = Bytes(n, Fill::Random, 8);
+    std::vector<uint16_t> start(n);
+    std::mt19937 rng(9);
+    // The leaving line is in the window; with the entering one the sum stays
+    // at most 255 (2r + 1).
+    for (size_t i = 0; i < n; ++i)
+        start[i] =
+            static_cast<uint16_t>(remove[i] + rng() % (255u * 2u * static_cast<uint32_t>(c.radius) + 1u));
+    std::vector<uint16_t> sumsP = start, sumsW = start;
+    std::vector<uint8_t> portable(n), wide(n);
+    ColumnStep(add.data(), remove.data(), sumsP.data(), q.data(), c.radius, portable.data(),
+               static_cast<int32_t>(n), KernelPath::Scalar);
+    ColumnStep(add.data(), remove.data(), sumsW.data(), q.data(), c.radius, wide.data(),
+               static_cast<int32_t>(n), KernelPath::Wide);
+    EXPECT_EQ(sumsW, sumsP);
+    EXPECT_EQ(wide, portable);
+}
+
 TEST_P(ClassifierKernelTest, SplitChannelsAgree) {
     const LineCase& c = GetParam();
     struct Layout {
