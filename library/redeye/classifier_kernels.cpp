@@ -50,20 +50,31 @@ void Pass2Word(const uint8_t* const raw[3], const uint8_t* const mean[3], int32_
 }
 
 #if ZIRIDA_HAVE_AVX2_FORMS
-// The rounded means of sixteen 16-bit sums s <= 255 d (d = 2r + 1):
-// (s + r + 0.5) x (1 / d) in single precision, truncated. The exact quotient
-// lies at least 0.5 / d from the next integer and the two roundings stay
-// far below that, so this is the division table's value (a test compares
-// every sum for every radius).
-ZIRIDA_AVX2_TARGET inline __m128i Means16(__m256i sums, __m256 bias, __m256 inverse) {
-    const __m256i lo = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(sums));
-    const __m256i hi = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(sums, 1));
-    const __m256i qlo =
-        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(lo), bias), inverse));
-    const __m256i qhi =
-        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(hi), bias), inverse));
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(qlo, qhi), 0xD8);
-    return _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+// The rounded quotient of a window sum s <= 255 d by d = 2r + 1, that is
+// (s + r) / d truncated (d is odd: no quotient ends in one half), as an
+// unsigned multiply-high by m = ceil(2^(16+k) / d) and a shift by k, where
+// 2^k <= d < 2^(k+1). With m = 2^(16+k) / d + e, e < 1, the product is
+// (s + r) / d + (s + r) e / 2^(16+k); the added part stays below 1 / d, too
+// little to reach the next integer, because s + r < 256 d and
+// 256 d^2 < 2^(16+k) for every d up to 129. A test compares every sum for
+// every radius with the division table.
+struct Divider {
+    uint16_t r;
+    uint16_t magic;
+    int32_t shift;
+    explicit Divider(int32_t radius) : r(static_cast<uint16_t>(radius)), magic(0), shift(0) {
+        const uint32_t d = 2 * static_cast<uint32_t>(radius) + 1;
+        while ((2u << shift) <= d) ++shift;
+        magic = static_cast<uint16_t>(((1u << (16 + shift)) + d - 1) / d);
+    }
+};
+
+ZIRIDA_AVX2_TARGET inline __m128i Means16(__m256i sums, const Divider& div) {
+    const __m256i q = _mm256_srl_epi16(
+        _mm256_mulhi_epu16(_mm256_add_epi16(sums, _mm256_set1_epi16(static_cast<int16_t>(div.r))),
+                           _mm256_set1_epi16(static_cast<int16_t>(div.magic))),
+        _mm_cvtsi32_si128(div.shift));
+    return _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
 }
 
 ZIRIDA_AVX2_TARGET void ColumnSumsStepAvx2(const uint8_t* add, const uint8_t* remove, uint16_t* sums,
@@ -82,10 +93,9 @@ ZIRIDA_AVX2_TARGET void ColumnSumsStepAvx2(const uint8_t* add, const uint8_t* re
         sums[i] = static_cast<uint16_t>(sums[i] + add[i] - (remove != nullptr ? remove[i] : 0));
 }
 
-ZIRIDA_AVX2_TARGET void ColumnStepAvx2(const uint8_t* add, const uint8_t* remove, uint16_t* sums, int32_t r,
-                                       uint8_t* out, int32_t count) {
-    const __m256 bias = _mm256_set1_ps(static_cast<float>(r) + 0.5f);
-    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * r + 1));
+ZIRIDA_AVX2_TARGET void ColumnStepAvx2(const uint8_t* add, const uint8_t* remove, uint16_t* sums,
+                                       const uint8_t* division, int32_t r, uint8_t* out, int32_t count) {
+    const Divider div(r);
     int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
@@ -94,55 +104,69 @@ ZIRIDA_AVX2_TARGET void ColumnStepAvx2(const uint8_t* add, const uint8_t* remove
         s = _mm256_sub_epi16(
             s, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(remove + i))));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), s);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Means16(s, bias, inverse));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Means16(s, div));
     }
-    const float inv = 1.0f / static_cast<float>(2 * r + 1), b = static_cast<float>(r) + 0.5f;
     for (; i < count; ++i) {
         sums[i] = static_cast<uint16_t>(sums[i] + add[i] - remove[i]);
-        out[i] = static_cast<uint8_t>((static_cast<float>(sums[i]) + b) * inv);
+        out[i] = division[sums[i]];
     }
 }
 
 ZIRIDA_AVX2_TARGET void ColumnMeansAvx2(const uint16_t* sums, const uint8_t* division, int32_t r,
                                         uint8_t* out, int32_t count) {
-    const __m256 bias = _mm256_set1_ps(static_cast<float>(r) + 0.5f);
-    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * r + 1));
+    const Divider div(r);
     int32_t i = 0;
     for (; i + 16 <= count; i += 16)
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(out + i),
-            Means16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i)), bias, inverse));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         Means16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i)), div));
     for (; i < count; ++i) out[i] = division[sums[i]];
 }
 
-// Sixteen pixels (3 x 16 or 4 x 16 bytes) per step: byte shuffles of each
-// 16-byte source gather the bytes of one channel, ORed together.
-ZIRIDA_AVX2_TARGET void SplitChannelsAvx2(const uint8_t* in, int32_t step, int32_t offset, int32_t width,
-                                          uint8_t* const out[3]) {
-    alignas(16) uint8_t masks[4][3][16];
-    for (int32_t s = 0; s < step; ++s)
+// Byte shuffles that gather channel k of sixteen pixels from source block
+// s (16 bytes) of a group of 16 x step bytes; 0x80 clears a byte.
+struct SplitMasks {
+    uint8_t m[4][3][16];
+};
+
+constexpr SplitMasks MakeSplitMasks(int32_t step, int32_t offset) {
+    SplitMasks masks{};
+    for (int32_t s = 0; s < 4; ++s)
         for (int32_t k = 0; k < 3; ++k)
             for (int32_t p = 0; p < 16; ++p) {
                 const int32_t g = step * p + offset + k;
-                masks[s][k][p] = g / 16 == s ? static_cast<uint8_t>(g % 16) : 0x80;
+                masks.m[s][k][p] = g / 16 == s ? static_cast<uint8_t>(g % 16) : 0x80;
             }
-    __m128i m[4][3];
-    for (int32_t s = 0; s < step; ++s)
+    return masks;
+}
+
+constexpr SplitMasks kSplit3 = MakeSplitMasks(3, 0);
+constexpr SplitMasks kSplit4 = MakeSplitMasks(4, 0);
+constexpr SplitMasks kSplit4Alpha = MakeSplitMasks(4, 1);
+
+// Sixteen pixels per step: byte shuffles of each 16-byte source gather the
+// bytes of one channel, ORed together.
+template <int32_t Step>
+ZIRIDA_AVX2_TARGET void SplitChannelsAvx2(const uint8_t* in, const SplitMasks& masks, int32_t offset,
+                                          int32_t width, uint8_t* const out[3]) {
+    __m128i m[Step][3];
+    for (int32_t s = 0; s < Step; ++s)
         for (int32_t k = 0; k < 3; ++k)
-            m[s][k] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[s][k]));
+            m[s][k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks.m[s][k]));
     int32_t x = 0;
-    // The last group reads whole 16-byte sources: it must end inside the line.
+    // A group reads whole 16-byte sources: it must end inside the line.
     for (; x + 16 <= width; x += 16) {
-        const uint8_t* p = in + static_cast<int64_t>(x) * step;
-        __m128i acc[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-        for (int32_t s = 0; s < step; ++s) {
-            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * s));
-            for (int32_t k = 0; k < 3; ++k) acc[k] = _mm_or_si128(acc[k], _mm_shuffle_epi8(src, m[s][k]));
+        const uint8_t* p = in + static_cast<int64_t>(x) * Step;
+        __m128i src[Step];
+        for (int32_t s = 0; s < Step; ++s)
+            src[s] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * s));
+        for (int32_t k = 0; k < 3; ++k) {
+            __m128i acc = _mm_shuffle_epi8(src[0], m[0][k]);
+            for (int32_t s = 1; s < Step; ++s) acc = _mm_or_si128(acc, _mm_shuffle_epi8(src[s], m[s][k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + x), acc);
         }
-        for (int32_t k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + x), acc[k]);
     }
     for (; x < width; ++x)
-        for (int32_t k = 0; k < 3; ++k) out[k][x] = in[static_cast<int64_t>(x) * step + offset + k];
+        for (int32_t k = 0; k < 3; ++k) out[k][x] = in[static_cast<int64_t>(x) * Step + offset + k];
 }
 
 // The line with r copies of its edge values on either side, its running
@@ -179,14 +203,12 @@ ZIRIDA_AVX2_TARGET void RowMeansAvx2(const uint8_t* in, const uint8_t* division,
     }
     for (; x < padded; ++x) totals[x + 1] = static_cast<uint16_t>(totals[x] + line[x]);
 
-    const __m256 bias = _mm256_set1_ps(static_cast<float>(r) + 0.5f);
-    const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * r + 1));
+    const Divider div(r);
     const int32_t d = 2 * r + 1;
     for (x = 0; x + 16 <= n; x += 16) {
         const __m256i ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(totals + x + d));
         const __m256i behind = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(totals + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         Means16(_mm256_sub_epi16(ahead, behind), bias, inverse));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Means16(_mm256_sub_epi16(ahead, behind), div));
     }
     for (; x < n; ++x) out[x] = division[static_cast<uint16_t>(totals[x + d] - totals[x])];
 }
@@ -325,7 +347,7 @@ void ColumnStep(const uint8_t* add, const uint8_t* remove, uint16_t* sums, const
                 uint8_t* out, int32_t count, KernelPath path) {
 #if ZIRIDA_HAVE_AVX2_FORMS
     if (UseAvx2(path)) {
-        ColumnStepAvx2(add, remove, sums, r, out, count);
+        ColumnStepAvx2(add, remove, sums, division, r, out, count);
         return;
     }
 #endif
@@ -336,8 +358,12 @@ void ColumnStep(const uint8_t* add, const uint8_t* remove, uint16_t* sums, const
 void SplitChannels(const uint8_t* in, int32_t step, int32_t offset, int32_t width, uint8_t* const out[3],
                    KernelPath path) {
 #if ZIRIDA_HAVE_AVX2_FORMS
-    if (UseAvx2(path)) {
-        SplitChannelsAvx2(in, step, offset, width, out);
+    if (UseAvx2(path) && step == 3 && offset == 0) {
+        SplitChannelsAvx2<3>(in, kSplit3, offset, width, out);
+        return;
+    }
+    if (UseAvx2(path) && step == 4 && (offset == 0 || offset == 1)) {
+        SplitChannelsAvx2<4>(in, offset == 0 ? kSplit4 : kSplit4Alpha, offset, width, out);
         return;
     }
 #endif

@@ -220,7 +220,7 @@ TEST_P(ClassifierKernelTest, LinePassesAgree) {
 
 INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierKernelTest, ::testing::ValuesIn(kLines), CaseName);
 
-// The 256-bit quotient (s + r + 0.5) x (1 / (2r + 1)) is the table's for
+// The 256-bit quotient (a multiply-high and a shift) is the table's for
 // every sum a window can have and every radius.
 TEST(ClassifierKernels, VectorQuotientIsTheTablesForEverySumAndRadius) {
     if (!CpuHasAvx2()) GTEST_SKIP() << "the processor has no AVX2";
