@@ -53,7 +53,7 @@ LineSource SourceOf(const AE_PixelClassifier& c, const uint8_t* data, int32_t in
 
 // The streaming reference of a pass: feeds lines 0 .. 2r, then classifies
 // every image line L with classify(L, rawSlot, meanSlot) and feeds the next
-// line. Every step in its scalar form.
+// line; the mean lines after the window's first r + 1 in the scalar form.
 template <class Classify>
 void RunReferencePass(AE_PixelClassifier& c, const uint8_t* data, int32_t interleave, int32_t alphaPosition,
                       Classify&& classify) {

@@ -67,7 +67,7 @@ int32_t InitPixelClassifier(AE_PixelClassifier& c, int32_t width, int32_t height
 int32_t BoxFilterAddLine(AE_PixelClassifier& c, const uint8_t* line, int32_t alphaPosition);
 
 // Both passes give identical results for every path: KernelPath::Scalar is
-// the streaming reference (a ring of copied lines, every step scalar); the
+// the streaming reference (a ring of copied lines, scalar steps); the
 // other paths run the banded form, in row bands under OpenCV's thread
 // setting with work areas from the classifier's buffer, its line kernels
 // in their 256-bit form for KernelPath::Wide on processors with AVX2.
