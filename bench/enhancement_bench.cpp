@@ -11,19 +11,23 @@
 // sizes. Each runs on one thread and with OpenCV's default threads; the CPU
 // column is the whole process's processor time, and cpu_vs_bare is the
 // enhancement's processor time over the bare round trip's for the same photo
-// and threads. Step shares come from a profiler (perf record).
+// and threads. The %<step> columns are the shares of the wall time that
+// decode, each step of the library (as the instance records them) and encode
+// took.
 // enhancement_digest checks that the output bytes stay the same.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <opencv2/core/utility.hpp>
 #include <string>
 #include <vector>
 
+#include "api/enhance_handle.h"
 #include "bench_photos.h"
 #include "testing/shared_data.h"
 #include "zarada_64.h"
@@ -204,10 +208,20 @@ void BM_DefaultEnhancement(benchmark::State& state) {
     ImageRecord image;
     double pixels = 0;
     double library_seconds = 0;
+    // Wall time of decode, each library step and encode, summed over the runs.
+    using Clock = std::chrono::steady_clock;
+    double decodeSeconds = 0, encodeSeconds = 0, stepSeconds[kStepCount] = {};
+    const auto Since = [](Clock::time_point t) {
+        return std::chrono::duration<double>(Clock::now() - t).count();
+    };
+    const Clock::time_point wallStart = Clock::now();
     const double startSeconds = ProcessSeconds();
     for (auto _ : state) {
         image.Free();
-        if (mickeyplutodagobert(image.record.get(), file.data(), int32_t(file.size())) != 0) {
+        const Clock::time_point decodeStart = Clock::now();
+        const int32_t decoded = mickeyplutodagobert(image.record.get(), file.data(), int32_t(file.size()));
+        decodeSeconds += Since(decodeStart);
+        if (decoded != 0) {
             state.SkipWithError("decode failed");
             break;
         }
@@ -224,9 +238,14 @@ void BM_DefaultEnhancement(benchmark::State& state) {
             break;
         }
         library_seconds += img.Seconds;
+        for (int k = 0; k < kStepCount; ++k)
+            stepSeconds[k] += double(handle->stepTimes.nanoseconds[k]) * 1e-9;
         unsigned char* out = nullptr;
         int32_t size = 0;
-        if (goofymickeydagobert(&img, &out, &size, AV_FormatJPEG) != 0) {
+        const Clock::time_point encodeStart = Clock::now();
+        const int32_t encoded = goofymickeydagobert(&img, &out, &size, AV_FormatJPEG);
+        encodeSeconds += Since(encodeStart);
+        if (encoded != 0) {
             state.SkipWithError("encode failed");
             break;
         }
@@ -240,6 +259,15 @@ void BM_DefaultEnhancement(benchmark::State& state) {
     state.counters["enhance_ms"] =
         benchmark::Counter(library_seconds * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations()))));
     state.counters["peak_MB"] = PeakMegabytes();
+    // Step shares: percent of the wall time of the runs, for the steps that
+    // took at least half a percent.
+    const double wall = Since(wallStart);
+    const auto Share = [&](const std::string& name, double seconds) {
+        if (wall > 0 && seconds / wall >= 0.005) state.counters["%" + name] = 100.0 * seconds / wall;
+    };
+    Share("decode", decodeSeconds);
+    for (int k = 0; k < kStepCount; ++k) Share(StepName(AV_Step(k)), stepSeconds[k]);
+    Share("encode", encodeSeconds);
     trickdonaldtrick(handle);
 }
 BENCHMARK(BM_DefaultEnhancement)

@@ -125,7 +125,7 @@ class CorrectionRun {
     CorrectionRun(AV_EnhanceHandle& h, AV_Image& s, AV_Image& d) : h_(h), s_(s), d_(d), w_(h.image) {}
 
     int32_t Run() {
-        if (w_.pendingSteps != 0) TestChartStep(*h_.preStep, w_);
+        if (w_.pendingSteps != 0) Timed(AV_Step::TestChart, [&] { return TestChartStep(*h_.preStep, w_); });
         AE_Image* o = &w_;
         std::unique_ptr<AE_Image> own;
         if (&d_ != &s_) {
@@ -141,12 +141,13 @@ class CorrectionRun {
         int32_t r;
 
         if (sequence == kSequenceRedEyeFirst && (w_.pendingSteps & kPendingRedEye) != 0) {
-            if (RedEyeStep(*h_.redEye, w_, w_) < 0) return FailRedEye(*o);
+            if (Timed(AV_Step::RedEyeCorrect, [&] { return RedEyeStep(*h_.redEye, w_, w_); }) < 0)
+                return FailRedEye(*o);
         }
         if ((w_.pendingSteps & kPendingGrain) != 0) {
             // The grain goes into the working image, which every later step
             // and the resize carry into the destination.
-            r = GaStep(*h_.ga, w_);
+            r = Timed(AV_Step::Grain, [&] { return GaStep(*h_.ga, w_); });
             if (r < 0) return FailWith(*o, AV_ErrGa, AV_MsgStepFailed);
             if (r == 0) {
                 ClearPending(w_, kPendingGrain);
@@ -154,11 +155,14 @@ class CorrectionRun {
             }
         }
         if (resizeNeeded && sequence == kSequenceResizeFirst) {
-            if (ResizeStep(*h_.resize, *h_.colorManagement, w_, *o) != 0) return FailResize(*o);
+            if (Timed(AV_Step::Resize, [&] { return ResizeStep(*h_.resize, *h_.colorManagement, w_, *o); }) !=
+                0)
+                return FailResize(*o);
             c = o;
         }
         if ((w_.pendingSteps & kPendingNoiseReduction) != 0) {
-            if (NoiseReductionStep(*h_.noiseReduction, *c) < 0) {
+            if (Timed(AV_Step::NoiseReduction, [&] { return NoiseReductionStep(*h_.noiseReduction, *c); }) <
+                0) {
                 PrintErrorText(h_.lastError, "%s (%s-%s)", Text(AV_MsgFuncCorrect),
                                Text(AV_MsgNoiseReduction), Text(AV_MsgError));
                 return Fail(*o, AV_ErrNoiseReduction);
@@ -166,7 +170,8 @@ class CorrectionRun {
             CarryStepBits(*c, w_, kPendingNoiseReduction, kDoneNoiseReduction);
         }
         if ((w_.pendingSteps & kPendingEnhancement) != 0) {
-            r = EnhancementStep(*h_.core, *c, *c, h_.pars.ProcessingSequence);
+            r = Timed(AV_Step::Enhancement,
+                      [&] { return EnhancementStep(*h_.core, *c, *c, h_.pars.ProcessingSequence); });
             if (r < 0) {
                 PrintErrorText(h_.lastError, "%s in AE_%s (%s)", Text(AV_MsgFuncCorrect), Text(AV_MsgError),
                                OrEmpty(GetCoreErrorText(h_.core)));
@@ -182,21 +187,25 @@ class CorrectionRun {
                 s_.Info.AlreadyProcessed = 1;
             }
         }
-        if ((w_.pendingSteps & kPendingColorLut) != 0 && ColorLutStep(*h_.core, *c, *c) != 0)
+        if ((w_.pendingSteps & kPendingColorLut) != 0 &&
+            Timed(AV_Step::ColorLut, [&] { return ColorLutStep(*h_.core, *c, *c); }) != 0)
             return FailWith(*o, AV_ErrColorLut, AV_MsgColorLut);
         if (sequence != kSequenceRedEyeFirst && (w_.pendingSteps & kPendingRedEye) != 0) {
-            if (RedEyeStep(*h_.redEye, w_, *c) < 0) return FailRedEye(*o);
+            if (Timed(AV_Step::RedEyeCorrect, [&] { return RedEyeStep(*h_.redEye, w_, *c); }) < 0)
+                return FailRedEye(*o);
         }
         if ((w_.pendingSteps & kPendingLocalSharpening) != 0) {
-            if (LocalSharpeningStep(*h_.sharpening, *c) < 0)
+            if (Timed(AV_Step::LocalSharpening, [&] { return LocalSharpeningStep(*h_.sharpening, *c); }) < 0)
                 return FailWith(*o, AV_ErrSharpening, AV_MsgLocalSharpening);
             CarryStepBits(*c, w_, kPendingLocalSharpening, kDoneLocalSharpening);
         }
         if (resizeNeeded && sequence != kSequenceResizeFirst && c != o) {
-            if (ResizeStep(*h_.resize, *h_.colorManagement, *c, *o) != 0) return FailResize(*o);
+            if (Timed(AV_Step::Resize, [&] { return ResizeStep(*h_.resize, *h_.colorManagement, *c, *o); }) !=
+                0)
+                return FailResize(*o);
         }
         if ((w_.pendingSteps & kPendingGlobalSharpening) != 0) {
-            r = GlobalSharpeningStep(*h_.sharpening, *o);
+            r = Timed(AV_Step::GlobalSharpening, [&] { return GlobalSharpeningStep(*h_.sharpening, *o); });
             if (r < 0) return FailWith(*o, AV_ErrSharpening, AV_MsgStepFailed);
             if (r == 0) {
                 ClearPending(w_, kPendingGlobalSharpening);
@@ -206,7 +215,7 @@ class CorrectionRun {
         // The output transform reports into the colour-management results
         // of the image it runs on; those of the working image are reported.
         if (o != &w_) o->cms = w_.cms;
-        r = OutputTransformStep(*h_.colorManagement, *o);
+        r = Timed(AV_Step::ColourOut, [&] { return OutputTransformStep(*h_.colorManagement, *o); });
         if (r != 0) {
             PrintErrorText(h_.lastError, "%s (%s)", Text(AV_MsgCmsOutput), o->cms.infoText);
             FreeEngineBuffers(h_, &w_, o);
@@ -223,6 +232,12 @@ class CorrectionRun {
     }
 
   private:
+    // Runs one step and adds its time to the instance's step times.
+    template <typename Step>
+    int32_t Timed(AV_Step step, Step&& run) {
+        const StepTimer timer(h_.stepTimes, step);
+        return run();
+    }
     const char* Text(int32_t id) {
         texts_[next_ % 3] = StoredMsgText(id);
         return texts_[next_++ % 3].c_str();

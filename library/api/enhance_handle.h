@@ -8,6 +8,7 @@
 
 #include "message_texts.h"
 #include "pipeline/engine_image.h"
+#include "step_times.h"
 #include "zarada_64.h"
 
 class CAE_EnhanceCore;
@@ -62,8 +63,9 @@ struct AV_EnhanceHandle {
     double megapixelsOut;
     double seconds;
     uint32_t imageCount;
-    int64_t clockStart;  // monotonic milliseconds when the current call began
-    int64_t clockEnd;    // ... and when its correction steps ended
+    int64_t clockStart;      // monotonic milliseconds when the current call began
+    int64_t clockEnd;        // ... and when its correction steps ended
+    AV_StepTimes stepTimes;  // what each step of the last processing call took
     // Geometry of the record the last analysis worked on, and whether the
     // interactive red-eye correction that analysis opened is still going:
     // the finishing export and every processing call end it.

@@ -1,6 +1,7 @@
 #include "processing_entry.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "analysis/pre_step.h"
@@ -133,6 +134,7 @@ int32_t CheckRecords(AV_EnhanceHandle& h, const AV_Image& s, const AV_Image& d) 
 int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessOptions* o) {
     std::string work;
     h.clockStart = ClockMilliseconds();
+    h.stepTimes.Clear();
     // Records and geometry are checked before any pixel is read or written:
     // the destination must at least hold one sample a pixel here and the
     // pixels of the converted order once that order is known.
@@ -175,6 +177,7 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
     if (code != 0) return code;
     const bool small = uint32_t(s->Width) < kSmallImageSide || uint32_t(s->Height) < kSmallImageSide;
 
+    std::optional<StepTimer> colourIn(std::in_place, h.stepTimes, AV_Step::ColourIn);
     code = h.colorManagement->SetupProfiles(w);
     if (code != 0) {
         PrintErrorText(h.lastError, "%s %d (%s), int.%d", StoredMsgText(AV_MsgCmsSetup).c_str(),
@@ -188,6 +191,7 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
         FreeEngineBuffers(h, &w, nullptr);
         return code;
     }
+    colourIn.reset();
 
     s->ColorOrder = w.colorOrder;
     d->ColorOrder = w.colorOrder;
@@ -211,7 +215,11 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
         FreeEngineBuffers(h, &w, e);
         return code;
     }
-    if (DetectMonochrome(h.preStep, &w, e) != 0) {
+    const int32_t monochrome = [&] {
+        const StepTimer timer(h.stepTimes, AV_Step::Monochrome);
+        return DetectMonochrome(h.preStep, &w, e);
+    }();
+    if (monochrome != 0) {
         SetErrorText(work, h.lastError, AV_MsgMonochrome, -1);
         FreeEngineBuffers(h, &w, e);
         return AV_ErrMonochrome;
@@ -219,12 +227,18 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
 
     const AV_EnhancePars& p = h.pars;
     const Decisions want = Decide(p, w, small);
-    if (want.faces && DetectFacesStep(*h.faceDetection, w) < 0) {
+    if (want.faces && [&] {
+            const StepTimer timer(h.stepTimes, AV_Step::Faces);
+            return DetectFacesStep(*h.faceDetection, w);
+        }() < 0) {
         SetErrorText(work, h.lastError, AV_MsgFaceDetection, -1);
         FreeEngineBuffers(h, &w, e);
         return AV_ErrFaceDetection;
     }
-    code = AnalysisStep(*h.core, w, p.ProcessingSequence & 0xC);
+    code = [&] {
+        const StepTimer timer(h.stepTimes, AV_Step::Analysis);
+        return AnalysisStep(*h.core, w, p.ProcessingSequence & 0xC);
+    }();
     if (code < 0) {
         const char* coreText = GetCoreErrorText(h.core);
         PrintErrorText(h.lastError, "%s (AE_%s, %s)", StoredMsgText(AV_MsgFuncAnalyze).c_str(),
@@ -233,10 +247,16 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
         return code;
     }
     s->EngineImage = &w;
-    if (want.noise) EstimateNoiseStep(*h.noiseReduction, w);
+    if (want.noise) {
+        const StepTimer timer(h.stepTimes, AV_Step::NoiseEstimate);
+        EstimateNoiseStep(*h.noiseReduction, w);
+    }
 
     int32_t result = 0;
-    if (want.redEye && DetectRedEyesStep(*h.redEye, *h.faceDetection, w) < 0) {
+    if (want.redEye && [&] {
+            const StepTimer timer(h.stepTimes, AV_Step::RedEyeDetect);
+            return DetectRedEyesStep(*h.redEye, *h.faceDetection, w);
+        }() < 0) {
         const char* redEyeText = GetRedEyeErrorText(h.redEye);
         PrintErrorText(h.lastError, "%s (%s)", StoredMsgText(AV_MsgRedEyeDetection).c_str(),
                        redEyeText != nullptr ? redEyeText : "");

@@ -21,6 +21,7 @@
 #include "imageio/cms_support.h"
 #include "imageio/color_management.h"
 #include "imageio/default_profiles.h"
+#include "imageio/frame_memory.h"
 #include "pipeline/engine_image.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool CAE_ColorManagement::AllocateResidual(AE_Image& img, uint64_t lineBytes) {
     const uint64_t size = residualBpl * img.height;
     if (img.height != 0 && (size / img.height != residualBpl || size > uint64_t(INT32_MAX) - kAlign))
         return false;
-    uint8_t* block = static_cast<uint8_t*>(std::calloc(size_t(size + kAlign), 1));
+    uint8_t* block = static_cast<uint8_t*>(AllocateFrame(size_t(size + kAlign)));
     if (block == nullptr) return false;
     residual_.reset(block);
     const uint64_t want = reinterpret_cast<uintptr_t>(img.data) % kAlign;

@@ -256,19 +256,21 @@ int32_t CAE_ColorManagement::SetupProfile(AE_Image& img, bool input) {
     OpenedProfile& opened = input ? openedInput_ : openedOutput_;
     if (opened.handle) cmsCloseProfile(opened.handle);
     opened = OpenedProfile{};
+    size_t sourceSize = 0;
     if (keyword || bytes == nullptr || size <= 0) {
         opened.handle = OpenDefaultProfile(defaults_, context_, type, img.cms.infoText, kEngineTextSize);
         if (opened.handle == nullptr) return -1;
-        uint32_t unused = 0;
-        opened.source = defaults_.GetData(type, &unused);  // null for the built-in Lab profile
+        uint32_t stored = 0;
+        opened.source = defaults_.GetData(type, &stored);  // null for the built-in Lab profile
+        sourceSize = opened.source != nullptr ? stored : 0;
     } else {
         opened.handle = cmsOpenProfileFromMemTHR(context_, bytes, cmsUInt32Number(size));
         opened.source = bytes;
+        sourceSize = size_t(size);
     }
 
     cmsHTRANSFORM& transform = input ? inputTransform_ : outputTransform_;
-    if (transform) cmsDeleteTransform(transform);
-    transform = nullptr;
+    TransformKey& key = input ? inputKey_ : outputKey_;
     if (!input && opened.handle) {
         const cmsColorSpaceSignature space = cmsGetColorSpace(opened.handle);
         if (space == cmsSigCmykData) {
@@ -280,11 +282,32 @@ int32_t CAE_ColorManagement::SetupProfile(AE_Image& img, bool input) {
         }
     }
     int32_t identity = 1;
+    cmsUInt32Number format = 0;
     if (opened.handle) {
         const int32_t order = input ? img.colorOrder : outputColorOrder_;
-        cmsUInt32Number format = GetTransformFormat(order, img.fileFormat, interleave);
+        format = GetTransformFormat(order, img.fileFormat, interleave);
         if (input) format = InputReadingFormat(opened.handle, order, format);
-        transform = CreateTransform(opened.handle, input, format, &identity);
+    }
+    const bool kept = opened.handle && key.valid && key.format == format &&
+                      key.workingOrder == workingOrder_ && opened.source != nullptr &&
+                      key.profile.size() == sourceSize &&
+                      std::memcmp(key.profile.data(), opened.source, sourceSize) == 0;
+    if (kept) {
+        identity = key.identity;
+    } else {
+        if (transform) cmsDeleteTransform(transform);
+        transform = nullptr;
+        key = TransformKey{};
+        if (opened.handle) {
+            transform = CreateTransform(opened.handle, input, format, &identity);
+            if (transform != nullptr && opened.source != nullptr) {
+                key.profile.assign(opened.source, opened.source + sourceSize);
+                key.format = format;
+                key.workingOrder = workingOrder_;
+                key.identity = identity;
+                key.valid = true;
+            }
+        }
     }
     (input ? inputIdentity_ : outputIdentity_) = identity;
     DescribeProfile(opened.handle, input);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "imageio/default_profiles.h"
 
@@ -96,6 +97,19 @@ class CAE_ColorManagement {
         const uint8_t* source = nullptr;
     };
 
+    // What a direction's transform was made from. Photos of one camera ask
+    // for the same transform call after call, and making one (optimising
+    // its pipeline, checking it for identity) costs more than converting a
+    // small photo, so it is kept while the profile bytes, the pixel format
+    // and the working order stay the same.
+    struct TransformKey {
+        std::vector<uint8_t> profile;
+        cmsUInt32Number format = 0;
+        int32_t workingOrder = -1;
+        int32_t identity = 1;
+        bool valid = false;
+    };
+
     int32_t SetupProfile(AE_Image& img, bool input);
     // The format through which an input profile reads pixels of colorOrder
     // whose own format is `format`; differs only for a grey profile on
@@ -124,6 +138,8 @@ class CAE_ColorManagement {
     DefaultProfileCache defaults_;
     cmsHTRANSFORM inputTransform_ = nullptr;
     cmsHTRANSFORM outputTransform_ = nullptr;
+    TransformKey inputKey_;
+    TransformKey outputKey_;
     int32_t inputIdentity_ = 1;
     int32_t outputIdentity_ = 1;
     cmsHTRANSFORM activeInput_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "imageio/frame_memory.h"
 #include "imageio/pixel_layout.h"
 
 namespace {
@@ -160,7 +161,7 @@ int32_t AllocatePixelBuffer(CAE_LoadImage& codec, AV_Image& img, int32_t width, 
                        uint64_t(img.Height < 0 ? 0 : img.Height) * (img.Interleave != 0 ? 3 : 1);
     if (img.Data != nullptr && current == size) return 0;
     std::free(img.Data);
-    img.Data = static_cast<unsigned char*>(std::calloc(size ? size : 1, 1));
+    img.Data = static_cast<unsigned char*>(AllocateFrame(size));
     if (img.Data == nullptr) {
         codec.SetMessage("AllocateMemory error. Allocation of %llu bytes (%0.1f MBytes) failed.",
                          static_cast<unsigned long long>(size), double(size) / 1048576.0);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "imageio/frame_memory.h"
+
 namespace {
 
 constexpr int32_t kConversionFailed = AV_ErrDataMissing;  // -8
@@ -134,7 +136,7 @@ int32_t ConvertInterleave(AV_Image& img, const char* name, int32_t from, int32_t
     uint8_t* fresh = nullptr;
     if (newBpl <= std::numeric_limits<int32_t>::max() && CheckedMul(lineBytes, height, size) &&
         static_cast<uint64_t>(size) <= std::numeric_limits<size_t>::max()) {
-        fresh = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+        fresh = static_cast<uint8_t*>(AllocateFrame(static_cast<size_t>(size)));
     }
     if (fresh == nullptr) {
         message = "Memory allocation error in " + op + ". ";

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "imageio/frame_memory.h"
+
 namespace {
 
 uint64_t PlaneCount(int32_t colorOrder) { return colorOrder == AV_Gray ? 1 : 3; }
@@ -51,7 +53,7 @@ int32_t AE_Image::Allocate(uint64_t w, uint64_t h, int32_t order) {
     bpl = bpl / 8 * 8;
     fits = fits && !__builtin_mul_overflow(bpl, h, &size) &&
            !__builtin_mul_overflow(size, PlaneCount(order), &size) && size <= kMaxEngineImageBytes;
-    void* buffer = fits ? std::calloc(static_cast<size_t>(size), 1) : nullptr;
+    void* buffer = fits ? AllocateFrame(static_cast<size_t>(size)) : nullptr;
     if (buffer == nullptr) {
         width = height = bytesPerLine = 0;
         return AV_ErrDataMissing;

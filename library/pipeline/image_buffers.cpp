@@ -5,6 +5,7 @@
 
 #include "analysis/aligned_memory.h"
 #include "engine_image.h"
+#include "imageio/frame_memory.h"
 
 namespace {
 
@@ -143,9 +144,9 @@ int32_t EnsureAlignedBuffer(AE_Image& img, int32_t colorOrder) {
         return 0;
     }
     FreeResidualBuffer(img);
-    // calloc: the residual is freed with std::free wherever it ends up; the
-    // extra block makes room for the offset of the first line.
-    uint8_t* block = static_cast<uint8_t*>(std::calloc(size_t(size + kAlign), 1));
+    // The residual is freed with std::free wherever it ends up; the extra
+    // block makes room for the offset of the first line.
+    uint8_t* block = static_cast<uint8_t*>(AllocateFrame(size_t(size + kAlign)));
     if (block == nullptr) return kResidualFailed;
     const uint64_t have = reinterpret_cast<uintptr_t>(block) % kAlign;
     img.workAllocation = block;

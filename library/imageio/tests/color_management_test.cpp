@@ -556,3 +556,137 @@ TEST(ColorManagement, LinesShorterThanTheirPixelsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// One image of a sequence that a single instance converts in turn.
+struct ProfileStep {
+    const char* input;   // shared ICC profile name, "" for none, "changed:NAME" for NAME with another red
+    const char* output;  // the same for the output profile
+    int32_t order;
+    int32_t fileFormat = AV_FormatUndefined;
+};
+
+// The profile's red colorant moved a little: a profile of the same size
+// whose transform differs.
+std::vector<uint8_t> WithOtherRed(std::vector<uint8_t> icc) {
+    auto be32 = [&](size_t at) {
+        return uint32_t(icc[at]) << 24 | uint32_t(icc[at + 1]) << 16 | uint32_t(icc[at + 2]) << 8 |
+               icc[at + 3];
+    };
+    if (icc.size() < 132) return {};
+    const uint32_t tags = be32(128);
+    for (uint32_t k = 0; k < tags && 132 + 12 * (k + 1) <= icc.size(); ++k) {
+        const size_t entry = 132 + 12 * k;
+        if (be32(entry) != 0x7258595Au) continue;  // 'rXYZ'
+        const size_t at = be32(entry + 4) + 8;     // the X value
+        if (at + 4 > icc.size()) return {};
+        icc[at + 2] ^= 0x10;
+        return icc;
+    }
+    return {};
+}
+
+std::vector<uint8_t> StepProfile(const char* name) {
+    const std::string text = name;
+    if (text.empty()) return {};
+    if (text.rfind("changed:", 0) == 0) return WithOtherRed(ReadIcc(text.substr(8)));
+    return ReadIcc(text);
+}
+
+struct ProfileSequence {
+    const char* name;
+    std::vector<ProfileStep> steps;
+};
+
+struct Converted {
+    std::vector<uint8_t> pixels;
+    int32_t setup, toSrgb, out;
+    bool inputSkipped, outputSkipped;
+    std::string inputText, outputText;
+};
+
+Converted Convert(CAE_ColorManagement& cm, const ProfileStep& step, const std::vector<uint8_t>& input,
+                  const std::vector<uint8_t>& output) {
+    const int channels = step.order == AV_RGB || step.order == AV_BGR ? 3 : 4;
+    TestImage t(29, 7, step.order, 29 * channels + 3);
+    t.img->fileFormat = step.fileFormat;
+    if (!input.empty()) t.SetInput(input);
+    if (!output.empty()) t.SetOutput(output);
+    Converted c;
+    c.setup = cm.SetupProfiles(*t.img);
+    c.toSrgb = cm.TransformToSRGB(*t.img);
+    c.out = cm.TransformImage(*t.img, false);
+    c.inputSkipped = cm.InputSkipped();
+    c.outputSkipped = cm.OutputSkipped();
+    c.inputText = t.img->cms.inputText;
+    c.outputText = t.img->cms.outputText;
+    c.pixels = t.pixels;
+    return c;
+}
+
+void PrintTo(const ProfileSequence& sequence, std::ostream* os) { *os << sequence.name; }
+
+class ProfileSequences : public ::testing::TestWithParam<ProfileSequence> {};
+
+// An instance that converted other images before gives every image what a
+// fresh instance gives it, whether the profiles repeat or change.
+TEST_P(ProfileSequences, EachImageAsOnAFreshInstance) {
+    CAE_ColorManagement kept(AV_RGB, AV_PixelInt);
+    for (size_t k = 0; k < GetParam().steps.size(); ++k) {
+        const ProfileStep& step = GetParam().steps[k];
+        const std::vector<uint8_t> input = StepProfile(step.input);
+        const std::vector<uint8_t> output = StepProfile(step.output);
+        if ((*step.input && input.empty()) || (*step.output && output.empty()))
+            GTEST_SKIP() << "shared ICC profiles not found in " << SharedDir() << "/testdata/icc";
+        CAE_ColorManagement fresh(AV_RGB, AV_PixelInt);
+        const Converted want = Convert(fresh, step, input, output);
+        const Converted got = Convert(kept, step, input, output);
+        SCOPED_TRACE("image " + std::to_string(k));
+        EXPECT_EQ(got.setup, want.setup);
+        EXPECT_EQ(got.toSrgb, want.toSrgb);
+        EXPECT_EQ(got.out, want.out);
+        EXPECT_EQ(got.inputSkipped, want.inputSkipped);
+        EXPECT_EQ(got.outputSkipped, want.outputSkipped);
+        EXPECT_EQ(got.inputText, want.inputText);
+        EXPECT_EQ(got.outputText, want.outputText);
+        EXPECT_EQ(got.pixels, want.pixels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProfileSequences,
+    ::testing::Values(
+        ProfileSequence{"SameProfileAgain",
+                        {{"AdobeRGB1998.icc", "", AV_RGB}, {"AdobeRGB1998.icc", "", AV_RGB}}},
+        ProfileSequence{"ProfileChanges",
+                        {{"AdobeRGB1998.icc", "", AV_RGB},
+                         {"SwappedRedAndGreen.icc", "", AV_RGB},
+                         {"AdobeRGB1998.icc", "", AV_RGB}}},
+        ProfileSequence{"ProfileThenNone",
+                        {{"ProPhotoRGB.icc", "", AV_RGB}, {"", "", AV_RGB}, {"ProPhotoRGB.icc", "", AV_RGB}}},
+        ProfileSequence{
+            "IdentityThenNot",
+            {{"sRGB.icc", "", AV_RGB}, {"SwappedRedAndGreen.icc", "", AV_RGB}, {"sRGB.icc", "", AV_RGB}}},
+        ProfileSequence{"SameProfileOtherPixelFormat",
+                        {{"ProPhotoRGB.icc", "", AV_RGB},
+                         {"ProPhotoRGB.icc", "", AV_RGBA},
+                         {"ProPhotoRGB.icc", "", AV_ARGB},
+                         {"ProPhotoRGB.icc", "", AV_RGB}}},
+        ProfileSequence{"SameSizeOtherBytes",
+                        {{"AdobeRGB1998.icc", "", AV_RGB},
+                         {"changed:AdobeRGB1998.icc", "", AV_RGB},
+                         {"AdobeRGB1998.icc", "", AV_RGB}}},
+        ProfileSequence{"CmykOfJpegAndTiff",
+                        {{"", "", AV_CMYK, AV_FormatJPEG},
+                         {"", "", AV_CMYK, AV_FormatTIFF},
+                         {"", "", AV_CMYK, AV_FormatJPEG}}},
+        ProfileSequence{"BothDirections",
+                        {{"AdobeRGB1998.icc", "ProPhotoRGB.icc", AV_RGB},
+                         {"AdobeRGB1998.icc", "ProPhotoRGB.icc", AV_RGB},
+                         {"AdobeRGB1998.icc", "", AV_RGB},
+                         {"", "ProPhotoRGB.icc", AV_RGB},
+                         {"ProPhotoRGB.icc", "AdobeRGB1998.icc", AV_RGB}}}),
+    [](const ::testing::TestParamInfo<ProfileSequence>& info) { return info.param.name; });
+
+}  // namespace
