@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "correction_main.h"
+#include "faces/pcn_detector.h"
 #include "handle_fixture.h"
 #include "imageio/tests/image_fixtures.h"
 #include "message_texts.h"
@@ -346,7 +347,9 @@ TEST_F(ProcessExportTest, EveryDecidedStepRuns) {
     // No red-eye step is left pending, and nothing red was there to correct.
     EXPECT_EQ(s.Engine().pendingSteps & kPendingRedEye, 0);
     EXPECT_EQ(s.img.RedEyeProcessedCount, 0u);
-    EXPECT_EQ(s.Engine().doneMask & (kDoneFaces | kDoneEnhancement), kDoneFaces | kDoneEnhancement);
+    // A library built without the face networks searches no faces.
+    const uint32_t faces = CAE_PCNDetector::NetworksEmbedded() ? kDoneFaces : 0u;
+    EXPECT_EQ(s.Engine().doneMask & (kDoneFaces | kDoneEnhancement), faces | kDoneEnhancement);
     // Noise reduction and grain run (the estimated noise strength decides
     // whether the filter touches the picture); both sharpening steps run, the
     // local one leaving a picture this small alone.

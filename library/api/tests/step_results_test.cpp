@@ -92,6 +92,15 @@ Check FlagSet(Field AV_Image::*flag) {
     };
 }
 
+// A library built without the face networks searches no faces and says so.
+Check FacesSearched() {
+    return [](const Outcome& o) {
+        const int16_t want = CAE_PCNDetector::NetworksEmbedded() ? 1 : 0;
+        if (o.record.FdApplied == want) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "flag " << o.record.FdApplied << ", expected " << want;
+    };
+}
+
 Check Positive(double AV_Image::*strength) {
     return [strength](const Outcome& o) {
         if (o.record.*strength > 0.0) return testing::AssertionSuccess();
@@ -203,7 +212,7 @@ const StepRow kStepRows[] = {
          NeutralPars(p);
          p.FDmode = 1;
      },
-     nullptr, FlagSet(&AV_Image::FdApplied)},
+     nullptr, FacesSearched()},
     {"ResizeApplied", 256, 192, nullptr, 1.0, NeutralPars, nullptr,
      [](const Outcome& o) {
          if (o.record.ResizeApplied == (o.resized ? 1 : 0)) return testing::AssertionSuccess();

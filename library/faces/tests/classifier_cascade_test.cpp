@@ -10,9 +10,14 @@
 
 #include "analysis/classifier_evaluation.h"
 #include "faces/face_detection.h"
+#include "faces/pcn_detector.h"
 #include "pipeline/engine_image.h"
 
 namespace {
+
+// The done bit of a face search, which a library built without the face
+// networks never sets.
+uint32_t SearchedBit() { return CAE_PCNDetector::NetworksEmbedded() ? kDoneFacesSearched : 0u; }
 
 // Scripted posteriors per classifier type, and the order of the calls.
 struct Script {
@@ -122,7 +127,7 @@ TEST_F(CascadeTest, ImageWithoutFacesGoesOnToTheVote) {
     image->faces[0].score = 0.9;
     image->faceMeanColor[0] = 200.0;
     EXPECT_EQ(RunClassifierCascade(record, *image, Scripted), 0.75);
-    EXPECT_EQ(image->doneMask & kDoneFacesSearched, kDoneFacesSearched);
+    EXPECT_EQ(image->doneMask & kDoneFacesSearched, SearchedBit());
     EXPECT_EQ(image->faceCount, 0u);
     EXPECT_FALSE(Called(14));
     EXPECT_EQ(script.calls.back(), 13u);

@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "faces/face_colour_statistics.h"
+#include "faces/pcn_detector.h"
 #include "pipeline/engine_image.h"
 
 namespace {
+
+// The done bit of a face search, which a library built without the face
+// networks never sets.
+uint32_t SearchedBit() { return CAE_PCNDetector::NetworksEmbedded() ? kDoneFacesSearched : 0u; }
 
 // An image holding stale face results from an earlier detection.
 std::unique_ptr<AE_Image> StaleImage(int32_t colorOrder) {
@@ -38,7 +43,7 @@ TEST(FaceDetection, StepOnAnImageWithoutFacesResetsTheMeasures) {
     for (double w : image->orientationLikelihood) EXPECT_EQ(w, 0.25);
     EXPECT_EQ(image->faceRedEyeValue, -1.0);
     for (double m : image->faceMeanColor) EXPECT_EQ(m, -1.0);
-    EXPECT_EQ(image->doneMask & kDoneFacesSearched, kDoneFacesSearched);
+    EXPECT_EQ(image->doneMask & kDoneFacesSearched, SearchedBit());
     EXPECT_EQ(fd->currentImage, image.get());
     EXPECT_STREQ(fd->errorText, "");
 }
@@ -49,7 +54,7 @@ TEST(FaceDetection, WrongColorOrderLeavesItsTextAndGoesOn) {
     EXPECT_EQ(DetectFacesAndLandmarks(fd.get(), *image), 0);
     EXPECT_STREQ(fd->errorText, "FD error (wrong color order)");
     EXPECT_EQ(image->faceCount, 0u);
-    EXPECT_EQ(image->doneMask & kDoneFacesSearched, kDoneFacesSearched);
+    EXPECT_EQ(image->doneMask & kDoneFacesSearched, SearchedBit());
 }
 
 TEST(FaceDetection, MissingObjectLeavesTheImageAlone) {
