@@ -36,7 +36,9 @@ TEST_P(KeptFrameRequests, ReuseOrGrow) {
         const size_t bytes = size_t(r.rows) * size_t(r.cols) * m.elemSize();
         EXPECT_GE(frame.Bytes(), bytes);
         if (bytes == 0) continue;
-        if (!r.grows) EXPECT_EQ(m.data, start) << r.rows << " x " << r.cols;
+        if (!r.grows) {
+            EXPECT_EQ(m.data, start) << r.rows << " x " << r.cols;
+        }
         start = m.data;
         m.ptr<uchar>(r.rows - 1)[r.cols * m.elemSize() - 1] = 1;  // the whole matrix is writable
     }
