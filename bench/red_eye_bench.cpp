@@ -6,22 +6,33 @@
 // before timing. Run with ZIRIDA_DATA_DIR set to the build's
 // library/DL_models folder so the landmark network (and with it the eye
 // boxes the face confirmation uses) is found.
+//
+// The red-pixel classification alone (the first stage of the detection, run
+// on every flash photo) on the shared forest photo (2560 x 1600, no faces)
+// and it enlarged to 4000 x 3000, in both colour orders, on one thread and
+// with OpenCV's default threads.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
 #include "api/image_record.h"
+#include "bench_photos.h"
 #include "faces/face_detection.h"
 #include "pipeline/engine_image.h"
+#include "redeye/classify_red_pixels.h"
 #include "redeye/correct_red_eyes.h"
+#include "redeye/red_eye_exceptions.h"
 #include "redeye/red_eye_removal.h"
+#include "redeye/region_labeling.h"
 #include "redeye/remove_red_eyes.h"
 #include "zarada_64.h"
 
@@ -29,11 +40,15 @@ namespace {
 
 constexpr int kSide = 3464;  // 12 megapixels
 
+std::string SharedDir() {
+    const char* env = std::getenv("ZIRIDA_SHARED_DIR");
+    return env != nullptr && *env != '\0' ? env : "../shared";
+}
+
 // R, G, B bytes of the enlarged portrait; empty when the photo is missing.
 const std::vector<uint8_t>& Portrait() {
     static const std::vector<uint8_t> pixels = [] {
-        const char* env = std::getenv("ZIRIDA_SHARED_DIR");
-        const std::string dir = env != nullptr && *env != '\0' ? env : "../shared";
+        const std::string dir = SharedDir();
         std::ifstream in(dir + "/testdata/photos/astronaut-redeye.png", std::ios::binary);
         if (!in) return std::vector<uint8_t>();
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
@@ -125,6 +140,69 @@ void BM_RedEyeDetectionAndCorrection(benchmark::State& state) {
     image->data = nullptr;
 }
 BENCHMARK(BM_RedEyeDetectionAndCorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// R, G, B bytes of forest photo `index` (0: as it is, 1: enlarged to
+// 4000 x 3000) with its size; empty when the photo is missing.
+struct ForestPhoto {
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+};
+
+const ForestPhoto& Forest(int index) {
+    static const std::array<ForestPhoto, 2> photos = [] {
+        using namespace bench_photos;
+        const Bytes file = ReadFile(SharedDir() + "/testdata/photos/path-forest.jpg");
+        ForestPhoto small, large;
+        if (file.empty() || !DecodeRgb(file, small.rgb, small.width, small.height))
+            return std::array<ForestPhoto, 2>{};
+        const Bytes big = Enlargement(file, 4000, 3000);
+        if (big.empty() || !DecodeRgb(big, large.rgb, large.width, large.height)) large = {};
+        return std::array<ForestPhoto, 2>{small, large};
+    }();
+    return photos[index];
+}
+
+void BM_ClassifyRedPixels(benchmark::State& state) {
+    const ForestPhoto& photo = Forest(int(state.range(0)));
+    if (photo.rgb.empty()) {
+        state.SkipWithError("shared photo path-forest.jpg not found");
+        return;
+    }
+    const int saved = cv::getNumThreads();
+    if (state.range(2) > 0) cv::setNumThreads(int(state.range(2)));
+    const int32_t order = state.range(1) != 0 ? AV_RGB : AV_BGR;
+    auto image = std::make_unique<AE_Image>();
+    image->colorOrder = order;
+    image->interleave = AV_PixelInt;
+    image->width = uint64_t(photo.width);
+    image->height = uint64_t(photo.height);
+    image->bytesPerLine = uint64_t(photo.width) * 3;
+    image->data = const_cast<unsigned char*>(photo.rgb.data());
+    image->faceRedEyeValue = -1.0;
+    auto rer = std::make_unique<CAE_RedEyeRemoval>();
+    rer->Init(order == AV_RGB ? 1 : 0, AV_PixelInt);
+    rer->width = photo.width;
+    rer->height = photo.height;
+    rer->minSide = std::min(photo.width, photo.height);
+    for (AE_BitPlane* p : {&rer->planeSeg, &rer->planeA, &rer->planeB, &rer->planeVisited})
+        AllocBitPlaneOrThrow(*p, photo.width, photo.height);
+    AllocateStackA(rer->labeling, rer->planeA);
+    AllocateStackB(rer->labeling, rer->planeA);
+    for (auto _ : state) {
+        if (RunRedEyeStage(rer->errorText, sizeof rer->errorText, [&] { ClassifyRedPixels(*rer, *image); }) !=
+            0)
+            state.SkipWithError(rer->errorText);
+    }
+    state.counters["Mpix"] = benchmark::Counter(double(photo.width) * photo.height / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+    image->data = nullptr;
+    cv::setNumThreads(saved);
+}
+BENCHMARK(BM_ClassifyRedPixels)
+    ->ArgNames({"photo", "rgb", "threads"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

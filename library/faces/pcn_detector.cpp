@@ -40,19 +40,69 @@ cv::Mat SubtractMean(const cv::Mat& patch) {
 
 }  // namespace
 
-cv::Mat LevelBlob(const cv::Mat& level) {
+void LevelBlob(const cv::Mat& level, cv::Mat& blob) {
     const int dims[4] = {1, 3, level.rows, level.cols};
-    cv::Mat blob(4, dims, CV_32F);
-    for (int c = 0; c < 3; ++c) {
-        const float mean = float(kNetworkMean[c]);
-        float* out = blob.ptr<float>(0, c);
-        for (int y = 0; y < level.rows; ++y) {
+    blob.create(4, dims, CV_32F);
+    const float mean[3] = {float(kNetworkMean[0]), float(kNetworkMean[1]), float(kNetworkMean[2])};
+    const size_t plane = size_t(level.rows) * size_t(level.cols);
+    float* const planes = blob.ptr<float>();
+    // Rows in bands under OpenCV's thread setting; each value is one
+    // subtraction of its own, so any banding gives the same bytes.
+    cv::parallel_for_(cv::Range(0, level.rows), [&](const cv::Range& band) {
+        for (int y = band.start; y < band.end; ++y) {
             const uint8_t* row = level.ptr<uint8_t>(y);
-            for (int x = 0; x < level.cols; ++x) out[x] = float(row[3 * x + c]) - mean;
-            out += level.cols;
+            float* blue = planes + size_t(y) * size_t(level.cols);
+            float* green = blue + plane;
+            float* red = green + plane;
+            for (int x = 0; x < level.cols; ++x) {
+                blue[x] = float(row[3 * x]) - mean[0];
+                green[x] = float(row[3 * x + 1]) - mean[1];
+                red[x] = float(row[3 * x + 2]) - mean[2];
+            }
         }
-    }
+    });
+}
+
+cv::Mat LevelBlob(const cv::Mat& level) {
+    cv::Mat blob;
+    LevelBlob(level, blob);
     return blob;
+}
+
+cv::Mat WindowPatch(const cv::Mat& working, const cv::Size& pad, const AE_FaceWindow& win,
+                    AE_PatchView view) {
+    // The views' patches are the upright rectangle of the same pixels turned:
+    // P180 flips P's rows, P90 transposes P, PN90 flips P90's rows. The
+    // turned views' rectangles of a window of w columns and h rows cover
+    // P's columns x .. x + w - 1 and rows y .. y + h - 1 (the stages keep
+    // w and h equal).
+    const cv::Rect padded(0, 0, working.cols + 2 * pad.width, working.rows + 2 * pad.height);
+    const cv::Rect rect = view == kViewRight ? cv::Rect(win.x + win.w - win.h, win.y, win.h, win.w)
+                                             : cv::Rect(win.x, win.y, win.w, win.h);
+    // The same refusal as a rectangle outside the padded image would meet.
+    CV_Assert(rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 &&
+              rect.x + rect.width <= padded.width && rect.y + rect.height <= padded.height);
+    cv::Mat upright(rect.height, rect.width, working.type(), cv::Scalar::all(0));
+    const cv::Rect inside = rect & cv::Rect(pad.width, pad.height, working.cols, working.rows);
+    if (!inside.empty())
+        working(inside - cv::Point(pad.width, pad.height))
+            .copyTo(upright(inside - cv::Point(rect.x, rect.y)));
+    cv::Mat turned;
+    switch (view) {
+        case kViewUpright:
+            return upright;
+        case kViewUpsideDown:
+            cv::flip(upright, turned, 0);
+            return turned;
+        case kViewLeft:
+            cv::transpose(upright, turned);
+            return turned;
+        case kViewRight:
+            cv::transpose(upright, turned);
+            cv::flip(turned, turned, 0);
+            return turned;
+    }
+    return upright;
 }
 
 namespace {
@@ -63,10 +113,11 @@ cv::Mat PreprocessPatch(const cv::Mat& patch, int size) {
     return SubtractMean(resized);
 }
 
-cv::Mat ScaleImage(const cv::Mat& image, float factor) {
-    cv::Mat out;
-    cv::resize(image, out, cv::Size(int(float(image.cols) / factor), int(float(image.rows) / factor)), 0.0,
-               0.0, cv::INTER_LINEAR);
+// `image` resized by 1 / factor, in a matrix over `frame`.
+cv::Mat ScaleImage(const cv::Mat& image, float factor, AE_KeptFrame& frame) {
+    const cv::Size size(int(float(image.cols) / factor), int(float(image.rows) / factor));
+    cv::Mat out = frame.Matrix(size.height, size.width, image.type());
+    cv::resize(image, out, size, 0.0, 0.0, cv::INTER_LINEAR);
     return out;
 }
 
@@ -93,56 +144,6 @@ void RegressBox(int x, int y, int w, const float box[3], int& size, int& nx, int
 }
 
 bool Near(float a, double b) { return std::fabs(double(a) - b) < kEpsilon; }
-
-std::vector<AE_FaceWindow> RunStage1(const cv::Mat& image, const cv::Mat& padded, cv::dnn::Net& net,
-                                     float threshold, float scaleStep) {
-    std::vector<AE_FaceWindow> windows;
-    const int rowOffset = (padded.rows - image.rows) / 2;
-    const int colOffset = (padded.cols - image.cols) / 2;
-    float s = float(int(kMinFaceSize * 1.4f)) / float(kStage1Size);
-    cv::Mat level = ScaleImage(image, s);
-    const std::vector<cv::String> names = {"cls_prob", "rotate_cls_prob", "bbox_reg_1"};
-    std::vector<cv::Mat> out;
-    while (std::min(level.cols, level.rows) >= kStage1Size) {
-        Forward(net, LevelBlob(level), names, out);
-        const int mapRows = out[0].size[2], mapCols = out[0].size[3];
-        const float* cls = out[0].ptr<float>(0, 1);
-        const float* upright = out[1].ptr<float>(0, 1);
-        const float* sizes = out[2].ptr<float>(0, 0);
-        const float* xs = out[2].ptr<float>(0, 1);
-        const float* ys = out[2].ptr<float>(0, 2);
-        const float w = float(kStage1Size) * s;
-        for (int i = 0; i < mapRows; ++i) {
-            for (int j = 0; j < mapCols; ++j) {
-                const int cell = i * mapCols + j;
-                const float score = cls[cell];
-                if (score < threshold) continue;
-                const float sn = sizes[cell], xn = xs[cell], yn = ys[cell];
-                const int size = int(sn * w);
-                const double half = 0.5 * double(sn) * double(w);
-                const float jx = float(j) * s * kStage1Stride;
-                const float iy = float(i) * s * kStage1Stride;
-                const float dx = xn * sn * w;
-                const float dy = yn * sn * w;
-                const int x = int(double(jx) - half + double(dx) + 0.5 * double(w)) + colOffset;
-                const int y = int(double(iy) - half + double(dy) + 0.5 * double(w)) + rowOffset;
-                if (!InsideView(x, y, size, padded.rows, padded.cols)) continue;
-                AE_FaceWindow win;
-                win.x = x;
-                win.y = y;
-                win.w = win.h = size;
-                win.angle = upright[cell] > 0.5f ? 0.0f : 180.0f;
-                win.scale = s;
-                win.score = score;
-                windows.push_back(win);
-            }
-        }
-        // The level had at least 24 pixels a side, so the next one is not empty.
-        level = ScaleImage(level, scaleStep);
-        s = float(image.rows) / float(level.rows);
-    }
-    return windows;
-}
 
 // Runs one batch of patches and collects the outputs per patch.
 std::vector<AE_StageOutput> RunBatch(cv::dnn::Net& net, const std::vector<cv::Mat>& patches,
@@ -172,78 +173,46 @@ std::vector<AE_StageOutput> RunBatch(cv::dnn::Net& net, const std::vector<cv::Ma
     return results;
 }
 
-// The padded working image and its turned copies, each made on first use:
-// most photos have few windows, and many none that needs a turned copy.
-class TurnedViews {
-  public:
-    explicit TurnedViews(const cv::Mat& padded) : padded_(padded) {}
-    const cv::Mat& Upright() const { return padded_; }
-    const cv::Mat& UpsideDown() {
-        if (upsideDown_.empty()) cv::flip(padded_, upsideDown_, 0);
-        return upsideDown_;
-    }
-    const cv::Mat& Left() {
-        if (left_.empty()) cv::transpose(padded_, left_);
-        return left_;
-    }
-    const cv::Mat& Right() {
-        if (right_.empty()) cv::flip(Left(), right_, 0);
-        return right_;
-    }
-
-  private:
-    const cv::Mat& padded_;
-    cv::Mat upsideDown_, left_, right_;
-};
-
-std::vector<AE_FaceWindow> RunStage2(TurnedViews& views, cv::dnn::Net& net, float threshold,
-                                     const std::vector<AE_FaceWindow>& windows) {
+std::vector<AE_FaceWindow> RunStage2(const cv::Mat& working, const cv::Size& pad, cv::dnn::Net& net,
+                                     float threshold, const std::vector<AE_FaceWindow>& windows) {
     if (windows.empty()) return windows;
-    const cv::Mat& padded = views.Upright();
-    const int H = padded.rows;
+    const int H = working.rows + 2 * pad.height, W = working.cols + 2 * pad.width;
     std::vector<cv::Mat> patches;
     patches.reserve(windows.size());
     for (const AE_FaceWindow& win : windows) {
-        const cv::Mat patch = std::fabs(win.angle) < kEpsilon
-                                  ? padded(cv::Rect(win.x, win.y, win.w, win.h))
-                                  : views.UpsideDown()(cv::Rect(win.x, H - win.y - win.h, win.w, win.h));
-        patches.push_back(PreprocessPatch(patch, kStage2Size));
+        const AE_PatchView view = std::fabs(win.angle) < kEpsilon ? kViewUpright : kViewUpsideDown;
+        patches.push_back(PreprocessPatch(WindowPatch(working, pad, win, view), kStage2Size));
     }
     const auto results = RunBatch(net, patches, {"cls_prob", "rotate_cls_prob", "bbox_reg_2"}, 3);
     std::vector<AE_FaceWindow> kept;
     for (size_t k = 0; k < windows.size(); ++k) {
         AE_FaceWindow refined;
-        if (RefineStage2Window(windows[k], results[k], threshold, padded.rows, padded.cols, refined))
-            kept.push_back(refined);
+        if (RefineStage2Window(windows[k], results[k], threshold, H, W, refined)) kept.push_back(refined);
     }
     return kept;
 }
 
-std::vector<AE_FaceWindow> RunStage3(TurnedViews& views, cv::dnn::Net& net, float threshold,
-                                     const std::vector<AE_FaceWindow>& windows) {
+std::vector<AE_FaceWindow> RunStage3(const cv::Mat& working, const cv::Size& pad, cv::dnn::Net& net,
+                                     float threshold, const std::vector<AE_FaceWindow>& windows) {
     if (windows.empty()) return windows;
-    const cv::Mat& padded = views.Upright();
-    const int H = padded.rows, W = padded.cols;
+    const int H = working.rows + 2 * pad.height, W = working.cols + 2 * pad.width;
     std::vector<cv::Mat> patches;
     patches.reserve(windows.size());
     for (const AE_FaceWindow& win : windows) {
-        cv::Mat patch;
+        AE_PatchView view = kViewUpsideDown;
         if (Near(win.angle, 0.0))
-            patch = padded(cv::Rect(win.x, win.y, win.w, win.h));
+            view = kViewUpright;
         else if (Near(win.angle, 90.0))
-            patch = views.Left()(cv::Rect(win.y, win.x, win.h, win.w));
+            view = kViewLeft;
         else if (Near(win.angle, -90.0))
-            patch = views.Right()(cv::Rect(win.y, W - 1 - (win.x + win.w - 1), win.w, win.h));
-        else
-            patch = views.UpsideDown()(cv::Rect(win.x, H - win.y - win.h, win.w, win.h));
-        patches.push_back(PreprocessPatch(patch, kStage3Size));
+            view = kViewRight;
+        patches.push_back(PreprocessPatch(WindowPatch(working, pad, win, view), kStage3Size));
     }
     const auto results = RunBatch(net, patches, {"cls_prob", "bbox_reg_3", "rotate_reg_3"}, 1);
     std::vector<AE_FaceWindow> kept;
     for (size_t k = 0; k < windows.size(); ++k) {
         AE_FaceWindow refined;
-        if (RefineStage3Window(windows[k], results[k], threshold, padded.rows, padded.cols, refined))
-            kept.push_back(refined);
+        if (RefineStage3Window(windows[k], results[k], threshold, H, W, refined)) kept.push_back(refined);
     }
     return kept;
 }
@@ -482,34 +451,135 @@ bool CAE_PCNDetector::InitNetworks() {
     return true;
 }
 
-cv::Mat DetectionImage(const AE_Image& image, cv::Size size) {
-    cv::Mat color, alpha;
-    if (image.data == nullptr || image.width == 0 || image.height == 0) return color;
+cv::dnn::Net& CAE_PCNDetector::LevelNetwork(size_t level, int64_t pyramidPixels) {
+    if (level == 0) return stage1;
+    cv::dnn::Net* net = &sharedLevels_;
+    if (photoDone_ && pyramidPixels <= kKeptLevelPixels) {
+        if (levelNetworks_.size() < level) levelNetworks_.resize(level);
+        net = &levelNetworks_[level - 1];
+    }
+    if (net->empty()) LoadNetwork(*net, kFaceNetworkStage1, kFaceNetworkStage1Size);
+    return *net;
+}
+
+std::vector<AE_FaceWindow> CAE_PCNDetector::RunStage1(const cv::Mat& image, const cv::Size& pad,
+                                                      float threshold) {
+    std::vector<AE_FaceWindow> windows;
+    const int rowOffset = pad.height, colOffset = pad.width;
+    const int paddedRows = image.rows + 2 * pad.height, paddedCols = image.cols + 2 * pad.width;
+    float s = float(int(kMinFaceSize * 1.4f)) / float(kStage1Size);
+    cv::Mat level = ScaleImage(image, s, levelFrames_[0]);
+    const std::vector<cv::String> names = {"cls_prob", "rotate_cls_prob", "bbox_reg_1"};
+    int64_t pyramidPixels = 0;
+    for (size_t k = 0; std::min(level.cols, level.rows) >= kStage1Size; ++k) {
+        pyramidPixels += int64_t(level.rows) * level.cols;
+        if (levelOutputs_.size() <= k) levelOutputs_.resize(k + 1);
+        std::vector<cv::Mat>& out = levelOutputs_[k];
+        const int dims[4] = {1, 3, level.rows, level.cols};
+        cv::Mat blob = blobFrame_.Matrix(4, dims, CV_32F);
+        LevelBlob(level, blob);
+        Forward(LevelNetwork(k, pyramidPixels), blob, names, out);
+        const int mapRows = out[0].size[2], mapCols = out[0].size[3];
+        const float* cls = out[0].ptr<float>(0, 1);
+        const float* upright = out[1].ptr<float>(0, 1);
+        const float* sizes = out[2].ptr<float>(0, 0);
+        const float* xs = out[2].ptr<float>(0, 1);
+        const float* ys = out[2].ptr<float>(0, 2);
+        const float w = float(kStage1Size) * s;
+        for (int i = 0; i < mapRows; ++i) {
+            for (int j = 0; j < mapCols; ++j) {
+                const int cell = i * mapCols + j;
+                const float score = cls[cell];
+                if (score < threshold) continue;
+                const float sn = sizes[cell], xn = xs[cell], yn = ys[cell];
+                const int size = int(sn * w);
+                const double half = 0.5 * double(sn) * double(w);
+                const float jx = float(j) * s * kStage1Stride;
+                const float iy = float(i) * s * kStage1Stride;
+                const float dx = xn * sn * w;
+                const float dy = yn * sn * w;
+                const int x = int(double(jx) - half + double(dx) + 0.5 * double(w)) + colOffset;
+                const int y = int(double(iy) - half + double(dy) + 0.5 * double(w)) + rowOffset;
+                if (!InsideView(x, y, size, paddedRows, paddedCols)) continue;
+                AE_FaceWindow win;
+                win.x = x;
+                win.y = y;
+                win.w = win.h = size;
+                win.angle = upright[cell] > 0.5f ? 0.0f : 180.0f;
+                win.scale = s;
+                win.score = score;
+                windows.push_back(win);
+            }
+        }
+        // The level had at least 24 pixels a side, so the next one is not empty.
+        level = ScaleImage(level, scaleStep, levelFrames_[(k + 1) % 2]);
+        s = float(image.rows) / float(level.rows);
+    }
+    return windows;
+}
+
+void DetectionImage(const AE_Image& image, cv::Size size, cv::Mat& working, cv::Mat& reduced) {
+    if (image.data == nullptr || image.width == 0 || image.height == 0) {
+        working.release();
+        return;
+    }
     const bool threeOrFour = image.colorOrder == AV_BGR || image.colorOrder == AV_RGB ||
                              image.colorOrder == AV_BGRA || image.colorOrder == AV_RGBA ||
                              image.colorOrder == AV_ABGR || image.colorOrder == AV_ARGB;
     if (image.interleave != AV_PixelInt || !threeOrFour) {
-        // Other layouts are gathered at full size first.
+        // Other layouts are gathered at full size first, into matrices that
+        // go with this call.
+        cv::Mat color, alpha;
         ConvertImageToMat(image, color, alpha);
-        if (color.empty()) return color;
-        cv::Mat reduced;
+        if (color.empty()) {
+            working.release();
+            return;
+        }
         cv::resize(color, reduced, size, 0.0, 0.0, cv::INTER_LINEAR);
-        cv::cvtColor(reduced, reduced, cv::COLOR_RGB2BGR);
-        return reduced;
+        cv::cvtColor(reduced, working, cv::COLOR_RGB2BGR);
+        return;
     }
     // The pixels are resampled where they lie; only the reduced image is
-    // reordered. Resampling works on each channel alone, so the order of the
-    // steps does not change a byte.
+    // reordered. Resampling works on each channel alone, and reordering
+    // moves whole bytes, so the order of the steps does not change a byte.
     const int channels = image.colorOrder == AV_BGR || image.colorOrder == AV_RGB ? 3 : 4;
     const cv::Mat source(int(image.height), int(image.width), CV_MAKETYPE(CV_8U, channels), image.data,
                          size_t(image.bytesPerLine));
-    cv::Mat reduced;
+    if (channels == 3) {
+        cv::resize(source, working, size, 0.0, 0.0, cv::INTER_LINEAR);
+        if (image.colorOrder == AV_RGB) {
+            for (int y = 0; y < working.rows; ++y) {
+                uint8_t* p = working.ptr<uint8_t>(y);
+                for (int x = 0; x < working.cols; ++x, p += 3) std::swap(p[0], p[2]);
+            }
+        }
+        return;
+    }
     cv::resize(source, reduced, size, 0.0, 0.0, cv::INTER_LINEAR);
-    if (image.colorOrder == AV_BGR) return reduced;
-    ConvertMatByOrder(reduced, color, alpha, image.colorOrder);
-    cv::Mat bgr;
-    cv::cvtColor(color, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
+    // Byte of blue, green and red in each four-byte order.
+    int blue = 0, green = 1, red = 2;
+    switch (image.colorOrder) {
+        case AV_RGBA:
+            blue = 2, red = 0;
+            break;
+        case AV_ABGR:
+            blue = 1, green = 2, red = 3;
+            break;
+        case AV_ARGB:
+            blue = 3, green = 2, red = 1;
+            break;
+        default:  // AV_BGRA
+            break;
+    }
+    working.create(size, CV_8UC3);
+    const int fromTo[] = {blue, 0, green, 1, red, 2};
+    cv::mixChannels(&reduced, 1, &working, 1, fromTo, 3);
+}
+
+cv::Mat DetectionImage(const AE_Image& image, cv::Size size) {
+    cv::Mat working, reduced;
+    DetectionImage(image, size, working, reduced);
+    return working;
 }
 
 bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
@@ -523,8 +593,13 @@ bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
     strength = std::isnan(strength) ? kDefaultDetectionStrength : std::clamp(strength, 0.0f, 1.0f);
     const int rows = int(std::min<uint64_t>(image.height, uint64_t(INT32_MAX)));
     const int cols = int(std::min<uint64_t>(image.width, uint64_t(INT32_MAX)));
-    cv::Mat resized;
-    if (rows > 0 && cols > 0) resized = DetectionImage(image, WorkingSize(rows, cols, strength));
+    working_.release();
+    if (rows > 0 && cols > 0) {
+        const cv::Size size = WorkingSize(rows, cols, strength);
+        working_ = workingFrame_.Matrix(size.height, size.width, CV_8UC3);
+        DetectionImage(image, size, working_, reduced_);
+    }
+    const cv::Mat& resized = working_;
     if (resized.empty()) {
         image.faceCount = 0;
         return true;
@@ -532,21 +607,18 @@ bool CAE_PCNDetector::Detect(AE_Image& image, float strength) {
     scaleStep = PyramidScaleStep(strength);
     const float f = WorkingReduction(rows, cols, strength);
 
-    cv::Mat padded;
     const int padRows = std::min(int(0.2 * resized.rows), 100);
     const int padCols = std::min(int(0.2 * resized.cols), 100);
-    cv::copyMakeBorder(resized, padded, padRows, padRows, padCols, padCols, cv::BORDER_CONSTANT,
-                       cv::Scalar());
-    TurnedViews views(padded);
+    const cv::Size pad(padCols, padRows);
 
-    std::vector<AE_FaceWindow> windows = RunStage1(resized, padded, stage1, kStage1Threshold, scaleStep);
+    std::vector<AE_FaceWindow> windows = RunStage1(resized, pad, kStage1Threshold);
     windows = SuppressWindows(std::move(windows), true, 0.8f);
-    windows = RunStage2(views, stage2, kStage2Threshold, windows);
+    windows = RunStage2(resized, pad, stage2, kStage2Threshold, windows);
     windows = SuppressWindows(std::move(windows), true, 0.8f);
-    windows = RunStage3(views, stage3, kStage3Threshold, windows);
+    windows = RunStage3(resized, pad, stage3, kStage3Threshold, windows);
     windows = SuppressWindows(std::move(windows), false, 0.3f);
 
-    WriteFaceRecords(std::move(windows), (padded.rows - resized.rows) / 2, (padded.cols - resized.cols) / 2,
-                     f, image);
+    WriteFaceRecords(std::move(windows), padRows, padCols, f, image);
+    photoDone_ = true;
     return true;
 }

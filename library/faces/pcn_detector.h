@@ -14,6 +14,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 
+#include "faces/kept_frame.h"
+
 class AE_Image;
 
 // A candidate window moving between the stages, in pixels of the padded
@@ -61,6 +63,35 @@ class CAE_PCNDetector {
     bool networksReady = false;
     float scaleStep = 1.414f;
     cv::dnn::Net stage1, stage2, stage3;
+
+  private:
+    // Stage-1 network of pyramid level `level`, `pyramidPixels` the pixels
+    // of the levels up to and including it. A network re-allocates its input
+    // and every layer blob when the input's shape changes, and fresh memory
+    // is dear (page faults), so once the detector has seen a photo each
+    // level runs on a network of its own (stage1 for the first, the others
+    // read on first use and kept): photos of one size never re-shape a
+    // network. A detector's first photo runs the levels after the first on
+    // one shared network, so that a program enhancing a single photo does
+    // not pay for networks it would never use again. Kept networks hold some
+    // 30 bytes per input pixel, so only the levels within kKeptLevelPixels
+    // get one; the levels after them (of a strip, or at a high strength)
+    // share the shared network, which re-shapes for each.
+    cv::dnn::Net& LevelNetwork(size_t level, int64_t pyramidPixels);
+    // Stage 1 on the working image `image`, padded by `pad` (columns left
+    // and right, rows above and below).
+    std::vector<AE_FaceWindow> RunStage1(const cv::Mat& image, const cv::Size& pad, float threshold);
+
+    // Working images kept between photos and overwritten by each: photos of
+    // no larger size take no fresh memory for them after the first.
+    std::vector<cv::dnn::Net> levelNetworks_;         // levels 1, 2, ... within the budget
+    cv::dnn::Net sharedLevels_;                       // the levels beyond it, and of the first photo
+    bool photoDone_ = false;                          // a photo has been searched
+    std::vector<std::vector<cv::Mat>> levelOutputs_;  // network outputs per level
+    AE_KeptFrame workingFrame_;                       // the working image
+    AE_KeptFrame levelFrames_[2];                     // pyramid levels, even and odd ones
+    AE_KeptFrame blobFrame_;                          // network input of the level in work
+    cv::Mat working_, reduced_;                       // DetectionImage's result and step
 };
 
 // The detector's working image: the engine image resampled (bilinear) to
@@ -69,6 +100,10 @@ class CAE_PCNDetector {
 // other layouts are gathered first. Empty for CMYK or an image without
 // pixels.
 cv::Mat DetectionImage(const AE_Image& image, cv::Size size);
+// The same into `working`, with `reduced` holding the reduced four-byte
+// pixels before they are reordered; matrices of the right size and type are
+// overwritten where they lie.
+void DetectionImage(const AE_Image& image, cv::Size size, cv::Mat& working, cv::Mat& reduced);
 
 // Working geometry of a strength: the scale step of the stage-1 pyramid and
 // the shorter side of the working image.
@@ -81,6 +116,10 @@ int32_t WorkingShortSide(float strength);
 // instead, keeping its proportions (a strip whose shorter side falls below
 // the smallest face then has no pyramid level and no faces).
 constexpr int64_t kMaxWorkingPixels = int64_t{2} * 1200 * 1200;
+// Pixels of the stage-1 pyramid levels that keep networks of their own: the
+// whole pyramid of a photo up to 16:9 at the default strength (level 0 of
+// 617 x 1097, then levels 1.307 times smaller).
+constexpr int64_t kKeptLevelPixels = 1700000;
 // Strength taken for a face-detection strength that is no number.
 constexpr float kDefaultDetectionStrength = 0.5f;
 
@@ -105,6 +144,24 @@ bool RefineStage3Window(const AE_FaceWindow& window, const AE_StageOutput& out, 
 // same values as blobFromImage of the level converted to floats with the
 // mean subtracted, without the whole-level copies in between.
 cv::Mat LevelBlob(const cv::Mat& level);
+// The same written into `blob`, which is overwritten where it lies when it
+// is a 1 x 3 x rows x cols CV_32F matrix already.
+void LevelBlob(const cv::Mat& level, cv::Mat& blob);
+
+// The views of the padded working image P the stages cut their patches
+// from: P, P upside down (rows flipped), P90 (P transposed: a face turned by
+// +90 degrees stands upright in it) and PN90 (P90 upside down).
+enum AE_PatchView { kViewUpright, kViewUpsideDown, kViewLeft, kViewRight };
+
+// The patch of window `win` in `view`: the rectangle (x, y, w, h) of P, or
+// the rectangle the stages take from a turned view ((x, H - y - h, w, h) of
+// P upside down, (y, x, h, w) of P90, (y, W - x - w, w, h) of PN90, H and W
+// the size of P), where P is `working` with `pad.height` rows of zeros
+// above and below and `pad.width` columns left and right. Made from the
+// window's own pixels, without the padded image or a turned frame; the
+// same bytes as the rectangle of the made view. A rectangle leaving P
+// raises the cv::Exception of a rectangle outside a matrix.
+cv::Mat WindowPatch(const cv::Mat& working, const cv::Size& pad, const AE_FaceWindow& win, AE_PatchView view);
 
 // Non-maximum suppression: sorts by score (highest first, stable) and drops
 // windows overlapping a better one by more than `threshold` (intersection

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <opencv2/core.hpp>
+#include <vector>
 
 #include "pipeline/line_filter.h"
+#include "redeye/classifier_kernels.h"
 #include "redeye/red_eye_allocation.h"
 #include "redeye/red_eye_exceptions.h"
 #include "zarada_64.h"
-
-#if ZIRIDA_HAVE_SSE2
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -28,12 +27,13 @@ inline uint8_t* MeanLine(AE_PixelClassifier& c, int32_t plane, int64_t line) {
 
 // Mean line of line `centre` from the previous column sums, the entering
 // and the leaving raw line (the top line stands in for those above).
-void MakeNextMean(AE_PixelClassifier& c) {
+void MakeNextMean(AE_PixelClassifier& c, KernelPath path = KernelPath::Vector) {
     const int64_t centre = c.meansMade;
     const int32_t r = c.radius;
     for (int32_t k = 0; k < 3; ++k)
         WindowSumKernel(RawLine(c, k, centre + r), RawLine(c, k, std::max<int64_t>(centre - r - 1, 0)),
-                        c.sums[k], c.sums[k], MeanLine(c, k, centre), c.division, c.scratch, r, c.width);
+                        c.sums[k], c.sums[k], MeanLine(c, k, centre), c.division, c.scratch, r, c.width,
+                        path);
     ++c.meansMade;
 }
 
@@ -51,11 +51,12 @@ LineSource SourceOf(const AE_PixelClassifier& c, const uint8_t* data, int32_t in
     return {data, interleave == AV_LineInt ? 3 * bpl : bpl, c.height};
 }
 
-// Drives a pass: feeds lines 0 .. 2r, then classifies every image line L
-// with classify(L, rawSlot, meanSlot) and feeds the next line.
+// The streaming reference of a pass: feeds lines 0 .. 2r, then classifies
+// every image line L with classify(L, rawSlot, meanSlot) and feeds the next
+// line; the mean lines after the window's first r + 1 in the scalar form.
 template <class Classify>
-void RunPass(AE_PixelClassifier& c, const uint8_t* data, int32_t interleave, int32_t alphaPosition,
-             Classify&& classify) {
+void RunReferencePass(AE_PixelClassifier& c, const uint8_t* data, int32_t interleave, int32_t alphaPosition,
+                      Classify&& classify) {
     c.interleave = interleave;
     c.linesFed = c.meansMade = c.linesClassified = 0;
     c.lineCounter = 0;
@@ -69,7 +70,7 @@ void RunPass(AE_PixelClassifier& c, const uint8_t* data, int32_t interleave, int
         ++c.linesClassified;
         if (c.meansMade < c.height) {
             BoxFilterAddLine(c, source.Line(c.linesFed), alphaPosition);
-            MakeNextMean(c);
+            MakeNextMean(c, KernelPath::Scalar);
         }
     }
     c.lineCounter = 0;
@@ -110,52 +111,163 @@ void ChunkCodesScalar(const uint8_t* const raw[3], const uint8_t* const* mean, i
     }
 }
 
-#if ZIRIDA_HAVE_SSE2
-// Sixteen triples at a time; the detail value clamp(c - m + 128, 0, 255) is
-// (128 + (c - m)) - (m - c) in saturating bytes.
-void ChunkCodesVector(const uint8_t* const raw[3], const uint8_t* const* mean, int32_t x0, int32_t count,
-                      ChunkCodes& out) {
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i offset = _mm_set1_epi16(255);
-    int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        __m128i a[3];
-        for (int k = 0; k < 3; ++k) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw[k] + x0 + i));
-            if (mean == nullptr) {
-                a[k] = c;
-            } else {
-                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mean[k] + x0 + i));
-                a[k] = _mm_subs_epu8(_mm_adds_epu8(_mm_subs_epu8(c, m), half), _mm_subs_epu8(m, c));
-            }
-        }
-        for (int part = 0; part < 2; ++part) {
-            const __m128i a0 = part == 0 ? _mm_unpacklo_epi8(a[0], zero) : _mm_unpackhi_epi8(a[0], zero);
-            const __m128i a1 = part == 0 ? _mm_unpacklo_epi8(a[1], zero) : _mm_unpackhi_epi8(a[1], zero);
-            const __m128i a2 = part == 0 ? _mm_unpacklo_epi8(a[2], zero) : _mm_unpackhi_epi8(a[2], zero);
-            const __m128i row = _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(a0, a1), offset), 1);
-            const __m128i col = _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(a2, a1), offset), 1);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.code + i + 8 * part),
-                             _mm_or_si128(_mm_slli_epi16(row, 8), col));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.sum + i + 8 * part),
-                             _mm_add_epi16(_mm_add_epi16(a0, a1), a2));
-        }
-    }
-    ChunkCodesScalar(raw, mean, x0, count, out, i);
-}
-#endif
+// The banded passes. Each band of lines keeps the 16-bit column sums of
+// its current line's bytes (all bytes of a pixel-interleaved line, the
+// three channel rows otherwise), built from the image lines themselves, and
+// per line computes the column means, splits them by channel, computes the
+// row means and classifies the line: no ring of copied lines, and each line
+// depends only on the image, so any split into bands gives the same result.
+// Bands take their work areas from the classifier's buffer.
 
-void MakeChunkCodes(const uint8_t* const raw[3], const uint8_t* const* mean, int32_t x0, int32_t count,
-                    ChunkCodes& out, KernelPath path) {
-#if ZIRIDA_HAVE_SSE2
-    if (UseSse2(path)) {
-        ChunkCodesVector(raw, mean, x0, count, out);
-        return;
+// Bytes of a work area carved as whole buffer lines.
+int64_t WholeLines(int64_t bytes, int64_t stride) { return (bytes + stride - 1) / stride; }
+
+// Lines of one band's work area: the column sums, the column means, the
+// split column means, colours and means (three lines each) and the row
+// kernel's scratch.
+int64_t BandLines(const AE_PixelClassifier& c, int32_t elements) {
+    const int64_t stride = c.lineStride;
+    return WholeLines(2 * int64_t{elements}, stride) + WholeLines(elements, stride) + 9 +
+           WholeLines(RowMeansScratchBytes(c.radius, c.width), stride);
+}
+
+// Where the image's lines are and how a pixel's channels lie.
+struct ImageRows {
+    const uint8_t* data;
+    int64_t lineStep;   // from one image line to the next
+    int64_t planeStep;  // between the channel rows of a line (not pixel-interleaved)
+    int64_t height;
+    int32_t width;
+    int32_t pixelStep;    // 3 or 4 bytes a pixel (pixel-interleaved)
+    int32_t pixelOffset;  // of the first channel byte in a pixel
+    bool pixelInterleaved;
+    int32_t Elements() const { return pixelInterleaved ? pixelStep * width : 3 * width; }
+    const uint8_t* Line(int64_t line) const {
+        return data + std::clamp<int64_t>(line, 0, height - 1) * lineStep;
     }
-#else
-    (void)path;
-#endif
-    ChunkCodesScalar(raw, mean, x0, count, out);
+};
+
+ImageRows RowsOf(const AE_PixelClassifier& c, const uint8_t* data, int32_t interleave,
+                 int32_t alphaPosition) {
+    const int64_t bpl = c.bytesPerLine;
+    ImageRows rows{data, bpl, 0, c.height, c.width, 3, 0, interleave == AV_PixelInt};
+    if (rows.pixelInterleaved) {
+        rows.pixelStep = alphaPosition != 0 ? 4 : 3;
+        rows.pixelOffset = alphaPosition == 2 ? 1 : 0;
+    } else if (interleave == AV_LineInt) {
+        rows.lineStep = 3 * bpl;
+        rows.planeStep = bpl;
+    } else {
+        rows.planeStep = bpl * c.height;
+    }
+    return rows;
+}
+
+struct BandArea {
+    uint16_t* sums;
+    uint8_t* columnMeans;
+    uint8_t* split[3];
+    uint8_t* raw[3];
+    uint8_t* mean[3];
+    uint8_t* scratch;
+};
+
+BandArea CarveBand(const AE_PixelClassifier& c, int64_t band, int32_t elements) {
+    const int64_t stride = c.lineStride;
+    uint8_t* p = c.buffer + band * BandLines(c, elements) * stride;
+    auto take = [&](int64_t bytes) {
+        uint8_t* at = p;
+        p += (bytes + stride - 1) / stride * stride;
+        return at;
+    };
+    BandArea a{};
+    a.sums = reinterpret_cast<uint16_t*>(take(2 * int64_t{elements}));
+    a.columnMeans = take(elements);
+    for (uint8_t*& line : a.split) line = take(c.width);
+    for (uint8_t*& line : a.raw) line = take(c.width);
+    for (uint8_t*& line : a.mean) line = take(c.width);
+    a.scratch = take(RowMeansScratchBytes(c.radius, c.width));
+    return a;
+}
+
+// Bands of at least max(64, 4r) lines, as many as threads and as fit in
+// the buffer before its zero line (the streaming form's); 0 when not even
+// one fits (a line far narrower than the window).
+int64_t BandCount(const AE_PixelClassifier& c, int32_t elements) {
+    const int64_t fit = (BufferLines(c.radius) - 3) / BandLines(c, elements);
+    if (fit == 0) return 0;
+    const int64_t minLines = std::max<int64_t>(64, 4 * int64_t{c.radius});
+    return std::max<int64_t>(1, std::min<int64_t>({cv::getNumThreads(), c.height / minLines, fit}));
+}
+
+// sums += line `add` - line `remove` (no removal when `remove` is null);
+// with `means`, their column means as well.
+void StepSums(const AE_PixelClassifier& c, const ImageRows& rows, const uint8_t* add, const uint8_t* remove,
+              uint16_t* sums, uint8_t* means, KernelPath path) {
+    const int32_t runs = rows.pixelInterleaved ? 1 : 3;
+    const int32_t length = rows.pixelInterleaved ? rows.Elements() : rows.width;
+    for (int32_t k = 0; k < runs; ++k) {
+        const int64_t at = int64_t{k} * rows.width;
+        const uint8_t* a = add + k * rows.planeStep;
+        const uint8_t* b = remove != nullptr ? remove + k * rows.planeStep : nullptr;
+        if (means != nullptr && b != nullptr)
+            ColumnStep(a, b, sums + at, c.division, c.radius, means + at, length, path);
+        else
+            ColumnSumsStep(a, b, sums + at, length, path);
+    }
+}
+
+template <class Classify>
+void RunBand(const AE_PixelClassifier& c, const ImageRows& rows, const BandArea& a, int64_t first,
+             int64_t end, KernelPath path, Classify&& classify) {
+    const int32_t r = c.radius, w = c.width, elements = rows.Elements();
+    std::fill(a.sums, a.sums + elements, uint16_t{0});
+    for (int64_t j = first - r; j <= first + r; ++j)
+        StepSums(c, rows, rows.Line(j), nullptr, a.sums, nullptr, path);
+    ColumnMeans(a.sums, c.division, r, a.columnMeans, elements, path);
+    for (int64_t line = first; line < end; ++line) {
+        if (line > first)
+            StepSums(c, rows, rows.Line(line + r), rows.Line(line - r - 1), a.sums, a.columnMeans, path);
+        const uint8_t* columns[3];
+        const uint8_t* raw[3];
+        const uint8_t* image = rows.Line(line);
+        if (rows.pixelInterleaved) {
+            SplitChannels(a.columnMeans, rows.pixelStep, rows.pixelOffset, w, a.split, path);
+            SplitChannels(image, rows.pixelStep, rows.pixelOffset, w, a.raw, path);
+            for (int32_t k = 0; k < 3; ++k) columns[k] = a.split[k], raw[k] = a.raw[k];
+        } else {
+            for (int32_t k = 0; k < 3; ++k)
+                columns[k] = a.columnMeans + int64_t{k} * w, raw[k] = image + k * rows.planeStep;
+        }
+        for (int32_t k = 0; k < 3; ++k) RowMeans(columns[k], c.division, a.scratch, r, w, a.mean[k], path);
+        const uint8_t* const mean[3] = {a.mean[0], a.mean[1], a.mean[2]};
+        classify(line, raw, mean);
+    }
+}
+
+// Runs classify(band, line, raw, mean) on every line, in bands under
+// OpenCV's thread setting.
+template <class Classify>
+void RunBands(AE_PixelClassifier& c, const uint8_t* data, int32_t interleave, int32_t alphaPosition,
+              int64_t bands, KernelPath path, Classify&& classify) {
+    c.interleave = interleave;
+    const ImageRows rows = RowsOf(c, data, interleave, alphaPosition);
+    auto body = [&](int64_t band) {
+        const BandArea area = CarveBand(c, band, rows.Elements());
+        RunBand(c, rows, area, c.height * band / bands, c.height * (band + 1) / bands, path,
+                [&](int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
+                    classify(band, line, raw, mean);
+                });
+    };
+    if (bands == 1) {
+        body(0);
+    } else {
+        cv::parallel_for_(cv::Range(0, static_cast<int>(bands)), [&](const cv::Range& range) {
+            for (int band = range.start; band < range.end; ++band) body(band);
+        });
+    }
+    c.linesClassified = c.height;
+    c.lineCounter = 0;
 }
 
 }  // namespace
@@ -255,31 +367,55 @@ int32_t BoxFilterAddLine(AE_PixelClassifier& c, const uint8_t* line, int32_t alp
     return 1;
 }
 
+int64_t ClassifierBandCount(const AE_PixelClassifier& c, int32_t interleave, int32_t alphaPosition) {
+    if (c.buffer == nullptr) return 0;
+    return BandCount(c, RowsOf(c, nullptr, interleave, alphaPosition).Elements());
+}
+
 int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t* planeSeg, uint32_t& mean0,
                            uint32_t& mean1, uint32_t& mean2, int32_t interleave, int32_t alphaPosition,
                            KernelPath path) {
     uint64_t count = 0, sum0 = 0, sum1 = 0, sum2 = 0;
-    RunPass(c, data, interleave, alphaPosition,
-            [&](int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
-                uint32_t* out = planeSeg + line * c.wordsPerLine;
-                ChunkCodes colour, detail;
-                for (int32_t x0 = 0; x0 < c.width; x0 += kChunk) {
-                    const int32_t n = std::min(kChunk, c.width - x0);
-                    MakeChunkCodes(raw, nullptr, x0, n, colour, path);
-                    MakeChunkCodes(raw, mean, x0, n, detail, path);
-                    for (int32_t i = 0; i < n; ++i) {
-                        const int32_t x = x0 + i;
-                        if (colour.In(i, c.class1Table, c.class1Lower, c.class1Upper))
-                            out[x >> 5] |= 1u << (x & 31);
-                        if (detail.In(i, c.class2Table, c.class2Lower, c.class2Upper)) {
-                            ++count;
-                            sum0 += static_cast<uint64_t>(Detail(raw[0][x], mean[0][x]));
-                            sum1 += static_cast<uint64_t>(Detail(raw[1][x], mean[1][x]));
-                            sum2 += static_cast<uint64_t>(Detail(raw[2][x], mean[2][x]));
-                        }
-                    }
-                }
-            });
+    const int64_t bands = path == KernelPath::Scalar ? 0 : ClassifierBandCount(c, interleave, alphaPosition);
+    if (bands == 0) {
+        RunReferencePass(c, data, interleave, alphaPosition,
+                         [&](int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
+                             uint32_t* out = planeSeg + line * c.wordsPerLine;
+                             ChunkCodes colour, detail;
+                             for (int32_t x0 = 0; x0 < c.width; x0 += kChunk) {
+                                 const int32_t n = std::min(kChunk, c.width - x0);
+                                 ChunkCodesScalar(raw, nullptr, x0, n, colour);
+                                 ChunkCodesScalar(raw, mean, x0, n, detail);
+                                 for (int32_t i = 0; i < n; ++i) {
+                                     const int32_t x = x0 + i;
+                                     if (colour.In(i, c.class1Table, c.class1Lower, c.class1Upper))
+                                         out[x >> 5] |= 1u << (x & 31);
+                                     if (detail.In(i, c.class2Table, c.class2Lower, c.class2Upper)) {
+                                         ++count;
+                                         sum0 += static_cast<uint64_t>(Detail(raw[0][x], mean[0][x]));
+                                         sum1 += static_cast<uint64_t>(Detail(raw[1][x], mean[1][x]));
+                                         sum2 += static_cast<uint64_t>(Detail(raw[2][x], mean[2][x]));
+                                     }
+                                 }
+                             }
+                         });
+    } else {
+        // Integer totals per band, added afterwards: the same for any split.
+        std::vector<ClassifierStats> stats(static_cast<size_t>(bands));
+        const ClassifierClass class1{c.class1Table, c.class1Lower, c.class1Upper};
+        const ClassifierClass class2{c.class2Table, c.class2Lower, c.class2Upper};
+        RunBands(c, data, interleave, alphaPosition, bands, path,
+                 [&](int64_t band, int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
+                     ClassifyLinePass1(raw, mean, c.width, class1, class2, planeSeg + line * c.wordsPerLine,
+                                       stats[static_cast<size_t>(band)], path);
+                 });
+        for (const ClassifierStats& s : stats) {
+            count += s.count;
+            sum0 += s.sum[0];
+            sum1 += s.sum[1];
+            sum2 += s.sum[2];
+        }
+    }
     mean0 = mean1 = mean2 = 0;
     if (count != 0) {
         mean0 = static_cast<uint32_t>(sum0 / count);
@@ -292,24 +428,33 @@ int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t*
 void ClassifyImagePass2(AE_PixelClassifier& c, const uint8_t* data, const uint32_t* table, int32_t lower,
                         int32_t upper, uint32_t* plane, int32_t interleave, int32_t alphaPosition,
                         KernelPath path) {
-    RunPass(c, data, interleave, alphaPosition,
-            [&](int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
-                uint32_t* out = plane + line * c.wordsPerLine;
-                ChunkCodes detail;
-                for (int32_t x0 = 0; x0 < c.width; x0 += kChunk) {
-                    const int32_t n = std::min(kChunk, c.width - x0);
-                    // Chunks start on word boundaries: two words of the plane.
-                    const uint32_t* words = out + (x0 >> 5);
-                    if (words[0] == 0 && (n <= 32 || words[1] == 0)) continue;
-                    MakeChunkCodes(raw, mean, x0, n, detail, path);
-                    for (int32_t i = 0; i < n; ++i) {
-                        const int32_t x = x0 + i;
-                        const uint32_t bit = 1u << (x & 31);
-                        if ((out[x >> 5] & bit) != 0 && !detail.In(i, table, lower, upper))
-                            out[x >> 5] &= ~bit;
-                    }
-                }
-            });
+    const int64_t bands = path == KernelPath::Scalar ? 0 : ClassifierBandCount(c, interleave, alphaPosition);
+    if (bands != 0) {
+        const ClassifierClass keep{table, lower, upper};
+        RunBands(c, data, interleave, alphaPosition, bands, path,
+                 [&](int64_t, int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
+                     ClassifyLinePass2(raw, mean, c.width, keep, plane + line * c.wordsPerLine, path);
+                 });
+        return;
+    }
+    RunReferencePass(c, data, interleave, alphaPosition,
+                     [&](int64_t line, const uint8_t* const raw[3], const uint8_t* const mean[3]) {
+                         uint32_t* out = plane + line * c.wordsPerLine;
+                         ChunkCodes detail;
+                         for (int32_t x0 = 0; x0 < c.width; x0 += kChunk) {
+                             const int32_t n = std::min(kChunk, c.width - x0);
+                             // Chunks start on word boundaries: two words of the plane.
+                             const uint32_t* words = out + (x0 >> 5);
+                             if (words[0] == 0 && (n <= 32 || words[1] == 0)) continue;
+                             ChunkCodesScalar(raw, mean, x0, n, detail);
+                             for (int32_t i = 0; i < n; ++i) {
+                                 const int32_t x = x0 + i;
+                                 const uint32_t bit = 1u << (x & 31);
+                                 if ((out[x >> 5] & bit) != 0 && !detail.In(i, table, lower, upper))
+                                     out[x >> 5] &= ~bit;
+                             }
+                         }
+                     });
 }
 
 void FreeClassifierBuffer(AE_PixelClassifier& c) {

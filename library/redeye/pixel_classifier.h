@@ -66,8 +66,11 @@ int32_t InitPixelClassifier(AE_PixelClassifier& c, int32_t width, int32_t height
 // complete (the mean lines of the first r + 1 lines are then made), else 0.
 int32_t BoxFilterAddLine(AE_PixelClassifier& c, const uint8_t* line, int32_t alphaPosition);
 
-// Both passes compute the colour-difference codes of a line with the 128-bit
-// form unless `path` asks for the scalar reference (identical results).
+// Both passes give identical results for every path: KernelPath::Scalar is
+// the streaming reference (a ring of copied lines, scalar steps); the
+// other paths run the banded form, in row bands under OpenCV's thread
+// setting with work areas from the classifier's buffer, its line kernels
+// in their 256-bit form for KernelPath::Wide on processors with AVX2.
 
 // Pass 1 over the whole image: sets in `planeSeg` (cleared by the caller)
 // the pixels whose colour is in class 1, and returns the number of pixels
@@ -75,13 +78,19 @@ int32_t BoxFilterAddLine(AE_PixelClassifier& c, const uint8_t* line, int32_t alp
 // 0 when there is none).
 int64_t ClassifyImagePass1(AE_PixelClassifier& c, const uint8_t* data, uint32_t* planeSeg, uint32_t& mean0,
                            uint32_t& mean1, uint32_t& mean2, int32_t interleave, int32_t alphaPosition,
-                           KernelPath path = KernelPath::Vector);
+                           KernelPath path = KernelPath::Wide);
 
 // Pass 2: every set pixel of `plane` stays set only when its detail values
 // are in the class of `table` with the given sum limits.
 void ClassifyImagePass2(AE_PixelClassifier& c, const uint8_t* data, const uint32_t* table, int32_t lower,
                         int32_t upper, uint32_t* plane, int32_t interleave, int32_t alphaPosition,
-                        KernelPath path = KernelPath::Vector);
+                        KernelPath path = KernelPath::Wide);
+
+// Row bands the banded passes use now for an image of that layout
+// (OpenCV's thread count, bands of at least max(64, 4r) lines, as many as
+// the buffer holds); 0 without buffer or when a band's work area does not
+// fit (a line far narrower than the window: the passes then stream).
+int64_t ClassifierBandCount(const AE_PixelClassifier& c, int32_t interleave, int32_t alphaPosition);
 
 // Releases the buffer and clears its pointer.
 void FreeClassifierBuffer(AE_PixelClassifier& c);

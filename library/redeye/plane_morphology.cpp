@@ -26,27 +26,29 @@ struct RowBuffers {
 // bits after the last column stand for the last pixel, so they never change
 // a result inside the plane.
 template <bool Dilate>
+inline uint32_t Combine(uint32_t x, uint32_t prev, uint32_t next) {
+    const uint32_t left = (x << 1) | prev, right = (x >> 1) | next;
+    return Dilate ? (x | left | right) : (x & left & right);
+}
+
+// Horizontal 3-pixel OR or AND of one row into `out` (words 0 .. last). The
+// bits after the last column stand for the last pixel, so they never change
+// a result inside the plane. The first and last words are done apart so
+// that the words between need no tests.
+template <bool Dilate>
 void HorizontalRow(const uint32_t* row, int32_t last, int32_t width, uint32_t* out) {
     const int32_t lastBit = (width - 1) & 31;
     const uint32_t inside = lastBit == 31 ? 0xFFFFFFFFu : (2u << lastBit) - 1u;
     const bool edgeSet = (row[last] >> lastBit) & 1u;
-    for (int32_t w = 0; w <= last; ++w) {
-        uint32_t x = row[w];
-        if (w == last) x = (x & inside) | (edgeSet ? ~inside : 0u);
-        uint32_t prev, next;
-        if (w > 0) {
-            prev = row[w - 1] >> 31;
-        } else {
-            prev = x & 1u;  // column 0 is its own left neighbour
-        }
-        if (w < last) {
-            next = row[w + 1] << 31;
-        } else {
-            next = x & 0x80000000u;  // beyond the last word: the edge bit itself
-        }
-        const uint32_t left = (x << 1) | prev, right = (x >> 1) | next;
-        out[w] = Dilate ? (x | left | right) : (x & left & right);
+    const uint32_t lastWord = (row[last] & inside) | (edgeSet ? ~inside : 0u);
+    if (last == 0) {
+        // Column 0 is its own left neighbour; beyond the word, the edge bit.
+        out[0] = Combine<Dilate>(lastWord, lastWord & 1u, lastWord & 0x80000000u);
+        return;
     }
+    out[0] = Combine<Dilate>(row[0], row[0] & 1u, row[1] << 31);
+    for (int32_t w = 1; w < last; ++w) out[w] = Combine<Dilate>(row[w], row[w - 1] >> 31, row[w + 1] << 31);
+    out[last] = Combine<Dilate>(lastWord, row[last - 1] >> 31, lastWord & 0x80000000u);
 }
 
 template <bool Dilate>

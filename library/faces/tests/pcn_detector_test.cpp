@@ -11,11 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "api/image_record.h"
 #include "faces/image_to_mat.h"
@@ -370,6 +374,182 @@ TEST_F(PhotoDetection, ForestHasNoFace) {
     for (uint32_t k = 0; k < image->faceCount; ++k) EXPECT_LE(image->faces[k].score, 0.99);
 }
 
+// ---------------------------------------------------------------- kept state
+
+// The fields the detector writes into a face record.
+struct FaceFields {
+    int32_t centerX, centerY, width, height, angle, quadrant;
+    double score;
+    bool operator==(const FaceFields& o) const {
+        return centerX == o.centerX && centerY == o.centerY && width == o.width && height == o.height &&
+               angle == o.angle && quadrant == o.quadrant && score == o.score;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const FaceFields& f) {
+    return os << "(" << f.centerX << ", " << f.centerY << ") " << f.width << "x" << f.height << " angle "
+              << f.angle << " quadrant " << f.quadrant << " score " << f.score;
+}
+
+// A photo of a detection sequence: the shared photo it starts from (nullptr:
+// a generated blurred noise pattern), the canvas it is pasted into (0: the
+// photo's own size) and its quarter turns.
+struct SequencePhoto {
+    const char* file;
+    int canvasWidth, canvasHeight;
+    int rotateCode;  // -1: none
+};
+
+struct SequenceRow {
+    const char* name;
+    std::vector<SequencePhoto> photos;
+};
+
+class KeptStateDetection : public PhotoDetection, public ::testing::WithParamInterface<SequenceRow> {
+  protected:
+    // The photo in red, green, blue order; empty when its shared photo is
+    // missing.
+    cv::Mat Make(const SequencePhoto& p) {
+        cv::Mat photo;
+        if (p.file == nullptr) {
+            photo.create(p.canvasHeight, p.canvasWidth, CV_8UC3);
+            cv::RNG rng(uint64_t(p.canvasWidth) * 7919u + uint64_t(p.canvasHeight));
+            rng.fill(photo, cv::RNG::UNIFORM, 0, 256);
+            cv::GaussianBlur(photo, photo, cv::Size(7, 7), 2.0);
+        } else {
+            const cv::Mat& shared = std::string(p.file) == "astronaut.png" ? Astronaut() : Forest();
+            if (shared.empty()) return {};
+            if (p.canvasWidth == 0) {
+                photo = shared.clone();
+            } else {
+                photo.create(p.canvasHeight, p.canvasWidth, CV_8UC3);
+                photo.setTo(cv::Scalar(90, 110, 70));
+                shared.copyTo(photo(cv::Rect(p.canvasWidth - shared.cols, 0, shared.cols, shared.rows)));
+            }
+        }
+        if (p.rotateCode >= 0) cv::rotate(photo, photo, p.rotateCode);
+        return photo;
+    }
+    static std::vector<FaceFields> Faces(const AE_Image& image) {
+        std::vector<FaceFields> faces;
+        for (uint32_t k = 0; k < image.faceCount; ++k) {
+            const AE_FaceRecord& r = image.faces[k];
+            faces.push_back({r.centerX, r.centerY, r.width, r.height, r.angle, r.quadrant, r.score});
+        }
+        return faces;
+    }
+};
+
+// One detector serving the photos in turn (sizes changing between calls,
+// the same size again) finds the same face records as a fresh detector
+// for each photo. A detector's first photo runs the smaller pyramid levels
+// on one shared network, the second makes their own networks, the third
+// reuses them: the rows cover all three.
+TEST_P(KeptStateDetection, SameFacesAsAFreshDetector) {
+    CAE_PCNDetector kept;
+    size_t index = 0, faces = 0;
+    std::map<std::string, std::vector<FaceFields>> expected;
+    for (const SequencePhoto& p : GetParam().photos) {
+        const cv::Mat photo = Make(p);
+        if (photo.empty()) GTEST_SKIP() << "shared photo " << p.file << " not found";
+        auto keptImage = Engine(photo);
+        ASSERT_TRUE(kept.Detect(*keptImage, 0.5f));
+        // A fresh detector's faces, once per distinct photo.
+        const std::string key = std::string(p.file != nullptr ? p.file : "noise") + "/" +
+                                std::to_string(p.canvasWidth) + "x" + std::to_string(p.canvasHeight) + "/" +
+                                std::to_string(p.rotateCode);
+        if (expected.count(key) == 0) {
+            CAE_PCNDetector fresh;
+            auto freshImage = Engine(photo);
+            ASSERT_TRUE(fresh.Detect(*freshImage, 0.5f));
+            expected[key] = Faces(*freshImage);
+        }
+        EXPECT_EQ(Faces(*keptImage), expected[key])
+            << "photo " << index << " (" << photo.cols << " x " << photo.rows << ")";
+        faces += keptImage->faceCount;
+        ++index;
+    }
+    EXPECT_GT(faces, 0u) << "every sequence holds a portrait, so the later stages run";
+}
+
+INSTANTIATE_TEST_SUITE_P(PhotoDetection, KeptStateDetection,
+                         ::testing::Values(SequenceRow{"PortraitThriceThenNoise",
+                                                       {{"astronaut.png", 0, 0, -1},
+                                                        {"astronaut.png", 0, 0, -1},
+                                                        {"astronaut.png", 0, 0, -1},
+                                                        {nullptr, 640, 480, -1}}},
+                                           SequenceRow{
+                                               "TurnedPortraitsOfChangingSizes",
+                                               {{"astronaut.png", 900, 600, cv::ROTATE_90_COUNTERCLOCKWISE},
+                                                {"astronaut.png", 900, 600, cv::ROTATE_90_CLOCKWISE},
+                                                {"astronaut.png", 700, 520, cv::ROTATE_180},
+                                                {"astronaut.png", 900, 600, cv::ROTATE_90_COUNTERCLOCKWISE}}},
+                                           SequenceRow{"ForestBetweenPortraits",
+                                                       {{"astronaut.png", 0, 0, -1},
+                                                        {"path-forest.jpg", 0, 0, -1},
+                                                        {nullptr, 333, 777, -1},
+                                                        {"path-forest.jpg", 0, 0, -1}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// OpenCV's thread count (the networks split their work among the threads)
+// changes no face record.
+TEST_F(PhotoDetection, OneAndFourThreadsFindTheSameFaces) {
+    const cv::Mat& photo = Astronaut();
+    if (photo.empty()) GTEST_SKIP() << "shared photo astronaut.png not found";
+    cv::Mat turned;
+    cv::rotate(photo, turned, cv::ROTATE_90_CLOCKWISE);
+    const int saved = cv::getNumThreads();
+    std::vector<FaceFields> found[2];
+    const int counts[2] = {1, 4};
+    for (int k = 0; k < 2; ++k) {
+        cv::setNumThreads(counts[k]);
+        CAE_PCNDetector detector;
+        auto image = Engine(turned);
+        EXPECT_TRUE(detector.Detect(*image, 0.5f));
+        for (uint32_t f = 0; f < image->faceCount; ++f) {
+            const AE_FaceRecord& r = image->faces[f];
+            found[k].push_back({r.centerX, r.centerY, r.width, r.height, r.angle, r.quadrant, r.score});
+        }
+    }
+    cv::setNumThreads(saved);
+    EXPECT_EQ(found[0].size(), 1u);
+    EXPECT_EQ(found[0], found[1]);
+}
+
+// A stage-1 network gives the same outputs for an input whatever shapes it
+// ran on before: the levels after the first share one network.
+TEST_F(PhotoDetection, Stage1OutputsDoNotDependOnEarlierShapes) {
+    CAE_PCNDetector detector;
+    ASSERT_TRUE(detector.InitNetworks());
+    const std::vector<cv::String> names = {"cls_prob", "rotate_cls_prob", "bbox_reg_1"};
+    auto run = [&](cv::dnn::Net& net, const cv::Mat& level) {
+        net.setInput(LevelBlob(level), "", 1.0, cv::Scalar());
+        std::vector<cv::Mat> out;
+        net.forward(out, names);
+        for (cv::Mat& m : out) m = m.clone();
+        return out;
+    };
+    cv::RNG rng(7);
+    std::vector<cv::Mat> levels;
+    for (const cv::Size size : {cv::Size(150, 90), cv::Size(61, 47), cv::Size(24, 24), cv::Size(150, 90)}) {
+        cv::Mat level(size, CV_8UC3);
+        rng.fill(level, cv::RNG::UNIFORM, 0, 256);
+        levels.push_back(level);
+    }
+    for (const cv::Mat& level : levels) {
+        const auto reused = run(detector.stage1, level);
+        CAE_PCNDetector fresh;
+        ASSERT_TRUE(fresh.InitNetworks());
+        const auto expected = run(fresh.stage1, level);
+        ASSERT_EQ(reused.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(reused[k].size, expected[k].size) << level.size();
+            EXPECT_EQ(std::memcmp(reused[k].ptr(), expected[k].ptr(), expected[k].total() * sizeof(float)), 0)
+                << level.size() << " output " << k;
+        }
+    }
+}
+
 TEST(PcnDetector, WithoutNetworksFindsNoFaceAndSucceeds) {
     if (CAE_PCNDetector::NetworksEmbedded()) GTEST_SKIP() << "library built with the face networks";
     CAE_PCNDetector detector;
@@ -416,17 +596,87 @@ TEST_P(LevelBlobBytes, EqualsTheBlobOfTheMeanSubtractedLevel) {
     level.convertTo(f, CV_32F);
     cv::subtract(f, cv::Scalar(104.0, 117.0, 123.0), f);
     const cv::Mat expected = cv::dnn::blobFromImage(f, 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
-    const cv::Mat blob = LevelBlob(level);
-    ASSERT_EQ(blob.total(), expected.total());
-    ASSERT_EQ(blob.size, expected.size);
-    EXPECT_EQ(std::memcmp(blob.ptr(), expected.ptr(), expected.total() * sizeof(float)), 0);
+    // Rows run in bands: one and four threads give the same bytes.
+    const int saved = cv::getNumThreads();
+    for (const int threads : {1, 4}) {
+        cv::setNumThreads(threads);
+        const cv::Mat blob = LevelBlob(level);
+        ASSERT_EQ(blob.total(), expected.total());
+        ASSERT_EQ(blob.size, expected.size);
+        EXPECT_EQ(std::memcmp(blob.ptr(), expected.ptr(), expected.total() * sizeof(float)), 0) << threads;
+    }
+    cv::setNumThreads(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(PcnDetector, LevelBlobBytes,
                          ::testing::Values(BlobRow{"Square", 24, 24}, BlobRow{"OddWide", 37, 101},
-                                           BlobRow{"OddTall", 95, 29}),
+                                           BlobRow{"OddTall", 95, 29}, BlobRow{"FirstLevel", 617, 987}),
                          [](const ::testing::TestParamInfo<BlobRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------- patches
+
+struct PatchRow {
+    const char* name;
+    int x, y, size;
+};
+
+class WindowPatches : public ::testing::TestWithParam<PatchRow> {};
+
+// A window's patch cut from the working image equals, byte for byte, the
+// rectangle the stages take from the padded image and its turned copies.
+TEST_P(WindowPatches, EqualTheRectanglesOfTheTurnedPaddedImage) {
+    const PatchRow& row = GetParam();
+    cv::Mat working(53, 71, CV_8UC3);
+    cv::RNG rng(11);
+    rng.fill(working, cv::RNG::UNIFORM, 0, 256);
+    const cv::Size pad(14, 10);
+    cv::Mat padded, upsideDown, left, right;
+    cv::copyMakeBorder(working, padded, pad.height, pad.height, pad.width, pad.width, cv::BORDER_CONSTANT,
+                       cv::Scalar());
+    cv::flip(padded, upsideDown, 0);
+    cv::transpose(padded, left);
+    cv::flip(left, right, 0);
+    const int H = padded.rows, W = padded.cols;
+    AE_FaceWindow win;
+    win.x = row.x;
+    win.y = row.y;
+    win.w = win.h = row.size;
+    const struct {
+        AE_PatchView view;
+        cv::Mat expected;
+    } views[] = {
+        {kViewUpright, padded(cv::Rect(win.x, win.y, win.w, win.h))},
+        {kViewUpsideDown, upsideDown(cv::Rect(win.x, H - win.y - win.h, win.w, win.h))},
+        {kViewLeft, left(cv::Rect(win.y, win.x, win.h, win.w))},
+        {kViewRight, right(cv::Rect(win.y, W - 1 - (win.x + win.w - 1), win.w, win.h))},
+    };
+    for (const auto& v : views) {
+        const cv::Mat patch = WindowPatch(working, pad, win, v.view);
+        ASSERT_EQ(patch.size(), v.expected.size()) << v.view;
+        ASSERT_EQ(patch.type(), v.expected.type()) << v.view;
+        EXPECT_EQ(cv::norm(patch, v.expected, cv::NORM_INF), 0.0) << v.view;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PcnDetector, WindowPatches,
+                         ::testing::Values(PatchRow{"Inside", 20, 15, 24},
+                                           PatchRow{"TopLeftCorner", 0, 0, 30},
+                                           PatchRow{"BottomRightCorner", 99 - 30, 73 - 30, 30},
+                                           PatchRow{"AcrossTheLeftBorder", 5, 30, 17},
+                                           PatchRow{"AllPadding", 0, 0, 10}, PatchRow{"OnePixel", 50, 40, 1},
+                                           PatchRow{"WholePaddedHeight", 10, 0, 73}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PcnDetector, WindowPatchLeavingThePaddedImageIsRefused) {
+    const cv::Mat working(20, 30, CV_8UC3, cv::Scalar::all(7));
+    AE_FaceWindow win;
+    win.x = 40;
+    win.y = 5;
+    win.w = win.h = 12;
+    for (const AE_PatchView view : {kViewUpright, kViewUpsideDown, kViewLeft, kViewRight})
+        EXPECT_THROW(WindowPatch(working, cv::Size(4, 3), win, view), cv::Exception) << view;
+}
 
 }  // namespace

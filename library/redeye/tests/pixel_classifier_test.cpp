@@ -4,15 +4,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <opencv2/core/utility.hpp>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "api/image_record.h"
 #include "pipeline/line_filter.h"
 #include "red_eye_test_support.h"
 #include "redeye/bit_plane.h"
 #include "redeye/red_eye_allocation.h"
 #include "redeye/red_eye_exceptions.h"
+#include "redeye/red_eye_removal.h"
+#include "testing/shared_data.h"
+#include "zarada_64.h"
 
 namespace {
 
@@ -170,9 +179,9 @@ TEST_P(ClassifierPassTest, VectorAndScalarFormsAgree) {
         AE_BitPlane seg, kept;
         uint32_t means[3] = {};
         int64_t count = 0;
-    } results[2];
-    const KernelPath paths[2] = {KernelPath::Scalar, KernelPath::Vector};
-    for (int k = 0; k < 2; ++k) {
+    } results[3];
+    const KernelPath paths[3] = {KernelPath::Scalar, KernelPath::Vector, KernelPath::Wide};
+    for (int k = 0; k < 3; ++k) {
         Result& res = results[k];
         AE_PixelClassifier c;
         c.windowPercent = 10.0f;
@@ -189,13 +198,115 @@ TEST_P(ClassifierPassTest, VectorAndScalarFormsAgree) {
     EXPECT_GT(results[0].count, 0);
     EXPECT_GT(CountPixels(results[0].seg), 0);
     EXPECT_GT(CountPixels(results[0].kept), 0);
-    EXPECT_EQ(results[1].count, results[0].count);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(results[1].means[k], results[0].means[k]);
-    for (auto plane : {&Result::seg, &Result::kept})
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                ASSERT_EQ((results[1].*plane).Get(y, x), (results[0].*plane).Get(y, x)) << y << "," << x;
+    for (int form = 1; form < 3; ++form) {
+        const Result& res = results[form];
+        EXPECT_EQ(res.count, results[0].count);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(res.means[k], results[0].means[k]);
+        for (auto plane : {&Result::seg, &Result::kept})
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    ASSERT_EQ((res.*plane).Get(y, x), (results[0].*plane).Get(y, x))
+                        << "form " << form << " at " << y << "," << x;
+    }
 }
+
+// Both passes over one image with one kernel path and OpenCV thread count:
+// the planes' words (padding included) and pass 1's figures.
+struct PassOutput {
+    std::vector<uint32_t> seg, kept;
+    uint32_t means[3] = {};
+    int64_t count = 0;
+    int64_t bands = 0;
+    bool operator==(const PassOutput& o) const {
+        return seg == o.seg && kept == o.kept && count == o.count && means[0] == o.means[0] &&
+               means[1] == o.means[1] && means[2] == o.means[2];
+    }
+};
+
+PassOutput RunPasses(const AE_Image& image, float windowPercent, const uint32_t* table1,
+                     const uint32_t* table2, KernelPath path, int threads) {
+    const int saved = cv::getNumThreads();
+    cv::setNumThreads(threads);
+    const int32_t w = static_cast<int32_t>(image.width), h = static_cast<int32_t>(image.height);
+    const int32_t alpha = AE_Image::AlphaPlacement(image.colorOrder);
+    AE_PixelClassifier c;
+    c.windowPercent = windowPercent;
+    AE_BitPlane seg, kept;
+    DrawPlane(seg, w, h, [](int32_t, int32_t) { return false; });
+    DrawPlane(kept, w, h, [](int32_t y, int32_t x) { return (x / 40 + y / 30) % 5 != 2; });
+    InitPixelClassifier(c, w, h, static_cast<int32_t>(image.bytesPerLine), seg.wordsPerLine, table1, 150, 600,
+                        table2, 90, 650, image.interleave);
+    PassOutput out;
+    out.bands = ClassifierBandCount(c, image.interleave, alpha);
+    out.count = ClassifyImagePass1(c, image.data, seg.bits, out.means[0], out.means[1], out.means[2],
+                                   image.interleave, alpha, path);
+    ClassifyImagePass2(c, image.data, table2, 90, 650, kept.bits, image.interleave, alpha, path);
+    FreeClassifierBuffer(c);
+    out.seg.assign(seg.bits, seg.bits + seg.WordCount());
+    out.kept.assign(kept.bits, kept.bits + kept.WordCount());
+    cv::setNumThreads(saved);
+    return out;
+}
+
+// Red-leaning class tables: class 1 where red leads green, class 2 (details)
+// where the red detail exceeds the green one.
+std::vector<uint32_t> RedLeaningTable(bool redFirst) {
+    std::vector<uint32_t> table(kClassTableWords, 0);
+    for (int32_t row = 0; row < 256; ++row)
+        for (int32_t col = 0; col < 256; ++col) {
+            const int32_t redLead = redFirst ? row : col, blueLead = redFirst ? col : row;
+            if (redLead > 140 && blueLead < 150)
+                table[static_cast<size_t>(row * 8 + (col >> 5))] |= 1u << (col & 31);
+        }
+    return table;
+}
+
+// Four row bands give the bytes of one band and of the streaming
+// reference, with the image's lines split across band borders in every
+// layout.
+class ClassifierBandTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ClassifierBandTest, FourThreadsGiveTheBytesOfOne) {
+    constexpr int32_t w = 301, h = 407;
+    std::mt19937 rng(5);
+    std::vector<Rgb> colours(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const bool spot = ((x - 60) % 97 + 97) % 97 < 9 && y % 53 < 9;
+            const uint8_t noise = static_cast<uint8_t>(rng() & 31);
+            colours[static_cast<size_t>(y) * w + x] =
+                spot ? Rgb{static_cast<uint8_t>(190 + noise), static_cast<uint8_t>(30 + noise), 40}
+                     : Rgb{static_cast<uint8_t>(120 + noise), static_cast<uint8_t>(110 + (x + y) % 40), 100};
+        }
+    AE_Image image;
+    std::vector<uint8_t> pixels;
+    PaintTestImage(image, pixels, w, h, GetParam().order, GetParam().interleave,
+                   [&](int32_t y, int32_t x) { return colours[static_cast<size_t>(y) * w + x]; });
+    const int32_t order = GetParam().order;
+    const bool redFirst = order == AV_RGB || order == AV_RGBA || order == AV_ARGB;
+    const std::vector<uint32_t> t1 = RedLeaningTable(redFirst), t2 = RedLeaningTable(redFirst);
+    const PassOutput reference = RunPasses(image, 5.0f, t1.data(), t2.data(), KernelPath::Scalar, 1);
+    const PassOutput one = RunPasses(image, 5.0f, t1.data(), t2.data(), KernelPath::Wide, 1);
+    const PassOutput four = RunPasses(image, 5.0f, t1.data(), t2.data(), KernelPath::Wide, 4);
+    const PassOutput fourPortable = RunPasses(image, 5.0f, t1.data(), t2.data(), KernelPath::Vector, 4);
+    EXPECT_EQ(one.bands, 1);
+    EXPECT_EQ(four.bands, 4);
+    EXPECT_GT(reference.count, 0);
+    EXPECT_TRUE(one == reference);
+    EXPECT_TRUE(four == reference);
+    EXPECT_TRUE(fourPortable == reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierBandTest,
+                         ::testing::Values(LayoutCase{"PixelBgr", AV_BGR, AV_PixelInt},
+                                           LayoutCase{"PixelRgb", AV_RGB, AV_PixelInt},
+                                           LayoutCase{"PixelAbgr", AV_ABGR, AV_PixelInt},
+                                           LayoutCase{"PixelRgba", AV_RGBA, AV_PixelInt},
+                                           LayoutCase{"LineBgr", AV_BGR, AV_LineInt},
+                                           LayoutCase{"PlaneRgb", AV_RGB, AV_PlaneInt}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierPassTest,
                          ::testing::Values(LayoutCase{"PixelBgr", AV_BGR, AV_PixelInt},
@@ -204,6 +315,60 @@ INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierPassTest,
                                            LayoutCase{"LineBgr", AV_BGR, AV_LineInt},
                                            LayoutCase{"PlaneBgr", AV_BGR, AV_PlaneInt}),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct PhotoCase {
+    const char* name;
+    const char* file;
+    int32_t order;
+};
+
+class ClassifierPhotoTest : public ::testing::TestWithParam<PhotoCase> {};
+
+// On the shared photos, with the detector's own colour tables: the banded
+// passes on four threads give the streaming reference's planes and means.
+TEST_P(ClassifierPhotoTest, BandedPassesGiveTheReferenceBytes) {
+    const PhotoCase& c = GetParam();
+    const std::string dir = testing_support::SharedDir();
+    std::ifstream in(dir + "/testdata/photos/" + c.file, std::ios::binary);
+    if (dir.empty() || !in) GTEST_SKIP() << "shared photo " << c.file << " not found (ZIRIDA_SHARED_DIR)";
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto record = std::make_unique<AV_Image>();
+    InitImageRecord(record.get(), c.order, AV_PixelInt);
+    ASSERT_EQ(mickeyplutodagobert(record.get(), bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+    ASSERT_TRUE(record->ColorOrder == AV_RGB || record->ColorOrder == AV_BGR);
+    if (record->ColorOrder != c.order)  // the decoder's order: swap red and blue
+        for (int32_t y = 0; y < record->Height; ++y) {
+            uint8_t* p = record->Data + static_cast<size_t>(y) * static_cast<size_t>(record->BytesPerLine);
+            for (int32_t x = 0; x < record->Width; ++x, p += 3) std::swap(p[0], p[2]);
+        }
+    AE_Image image;
+    image.width = static_cast<uint64_t>(record->Width);
+    image.height = static_cast<uint64_t>(record->Height);
+    image.bytesPerLine = static_cast<uint64_t>(record->BytesPerLine);
+    image.data = record->Data;
+    image.ownsData = 0;
+    image.colorOrder = c.order;
+    image.interleave = AV_PixelInt;
+    auto rer = std::make_unique<CAE_RedEyeRemoval>();
+    ASSERT_EQ(rer->Init(c.order == AV_RGB ? 1 : 0, AV_PixelInt), 0);
+    const PassOutput reference =
+        RunPasses(image, 3.0f, rer->colourTables[1], rer->colourTables[2], KernelPath::Scalar, 1);
+    const PassOutput banded =
+        RunPasses(image, 3.0f, rer->colourTables[1], rer->colourTables[2], KernelPath::Wide, 4);
+    EXPECT_GT(banded.bands, 1);
+    EXPECT_TRUE(banded == reference);
+    std::free(record->Data);
+    std::free(record->Info.IccInputProfile);
+    std::free(record->Info.AlphaData);
+}
+
+INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierPhotoTest,
+                         ::testing::Values(PhotoCase{"ForestBgr", "path-forest.jpg", AV_BGR},
+                                           PhotoCase{"ForestRgb", "path-forest.jpg", AV_RGB},
+                                           PhotoCase{"RedEyePortraitRgb", "astronaut-redeye.png", AV_RGB}),
+                         [](const ::testing::TestParamInfo<PhotoCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,54 @@ INSTANTIATE_TEST_SUITE_P(
         MorphCase{
             "ErodeRemovesThinLine", false, {"......", ".####.", "......"}, {"......", "......", "......"}}),
     [](const ::testing::TestParamInfo<MorphCase>& info) { return std::string(info.param.name); });
+
+struct RandomMorphCase {
+    const char* name;
+    int32_t width, height;
+    bool dilate;
+};
+
+class PlaneMorphologyRandomTest : public ::testing::TestWithParam<RandomMorphCase> {};
+
+// Random planes of one, two and several words a line, full and partial last
+// words: every pixel is the OR (AND) of its 3 x 3 neighbourhood with the
+// edge pixels standing for those beyond.
+TEST_P(PlaneMorphologyRandomTest, EveryPixelIsItsClampedNeighbourhood) {
+    const RandomMorphCase& c = GetParam();
+    std::mt19937 rng(static_cast<uint32_t>(c.width * 7 + c.height));
+    std::vector<std::string> rows(static_cast<size_t>(c.height),
+                                  std::string(static_cast<size_t>(c.width), '.'));
+    for (std::string& row : rows)
+        for (char& p : row) p = (rng() % 4 == 0) != c.dilate ? '.' : '#';
+    AE_BitPlane plane;
+    FromRows(plane, rows);
+    AE_RegionLabeling ctx;
+    if (c.dilate)
+        DilatePlane(ctx, plane);
+    else
+        ErodePlane(ctx, plane);
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+            bool any = false, all = true;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const bool set = rows[static_cast<size_t>(std::clamp(y + dy, 0, c.height - 1))]
+                                         [static_cast<size_t>(std::clamp(x + dx, 0, c.width - 1))] == '#';
+                    any = any || set;
+                    all = all && set;
+                }
+            ASSERT_EQ(plane.Get(y, x), c.dilate ? any : all) << y << "," << x;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RedEye, PlaneMorphologyRandomTest,
+    ::testing::Values(RandomMorphCase{"Dilate1", 1, 9, true}, RandomMorphCase{"Erode1", 1, 9, false},
+                      RandomMorphCase{"Dilate20", 20, 7, true}, RandomMorphCase{"Erode32", 32, 7, false},
+                      RandomMorphCase{"Dilate33", 33, 6, true}, RandomMorphCase{"Erode64", 64, 5, false},
+                      RandomMorphCase{"Dilate97", 97, 11, true}, RandomMorphCase{"Erode97", 97, 11, false},
+                      RandomMorphCase{"Dilate128", 128, 4, true}, RandomMorphCase{"Erode161", 161, 3, false}),
+    [](const ::testing::TestParamInfo<RandomMorphCase>& info) { return std::string(info.param.name); });
 
 TEST(PlaneMorphology, MissingRowBuffersThrowTheMemoryText) {
     AE_BitPlane plane;
