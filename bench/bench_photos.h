@@ -20,6 +20,16 @@
 
 namespace bench_photos {
 
+// Run from the build tree, the library finds the landmark model files only
+// through ZIRIDA_DATA_DIR (installed, they lie beside it): point it at the
+// build's models unless the caller chose a folder, so that the programs
+// measure what an installed library does.
+inline void UseBuildModels() {
+#ifdef ZIRIDA_BUILD_MODEL_DIR
+    setenv("ZIRIDA_DATA_DIR", ZIRIDA_BUILD_MODEL_DIR, 0);
+#endif
+}
+
 using Bytes = std::vector<unsigned char>;
 
 struct BenchError {

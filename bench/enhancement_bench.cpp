@@ -56,6 +56,8 @@ Bytes GeneratedPhoto(int width, int height) {
     return EncodeRgb(rgb.data(), width, height, 92);
 }
 
+const bool kBuildModels = (bench_photos::UseBuildModels(), true);
+
 const Bytes& Photo(int index) {
     static const Bytes forest = [] {
         const std::string dir = testing_support::SharedDir();

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: enhancement_digest [--check FILE]\n";
         return 2;
     }
+    bench_photos::UseBuildModels();
     const std::string dir = testing_support::SharedDir();
     const std::string photoDir = dir + "/testdata/photos";
     std::vector<std::pair<std::string, Bytes>> photos;
