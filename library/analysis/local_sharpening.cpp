@@ -29,14 +29,14 @@ constexpr int kMinSide = 480;
 struct RowAccess {
     ImageView view;
     int32_t firstChannel;  // byte of the first colour sample in a pixel (1 when alpha comes first)
+    KernelPath path;       // form of the pixel row copies
 
     uint8_t* Sample(int64_t y, int n) const {
         return view.interleave == AV_PixelInt ? view.Row(y, firstChannel + n) : view.Row(y, n);
     }
     void Read(int64_t y, uint8_t* const lines[3], int32_t w) const {
         const int32_t step = view.Step();
-        if (step == 3) return ReadPixels<3>(y, lines, w);
-        if (step == 4) return ReadPixels<4>(y, lines, w);
+        if (step == 3 || step == 4) return SplitPixelRow(Sample(y, 0), step, lines, w, path);
         for (int n = 0; n < 3; ++n) {
             const uint8_t* in = Sample(y, n);
             if (step == 1) {
@@ -49,8 +49,7 @@ struct RowAccess {
     // Writes columns 1 .. w - 2 only.
     void WriteInner(int64_t y, const uint8_t* const lines[3], int32_t w) const {
         const int32_t step = view.Step();
-        if (step == 3) return WritePixels<3>(y, lines, w);
-        if (step == 4) return WritePixels<4>(y, lines, w);
+        if (step == 3 || step == 4) return MergePixelRow(lines, Sample(y, 0), step, 1, w - 1, path);
         for (int n = 0; n < 3; ++n) {
             uint8_t* out = Sample(y, n);
             if (step == 1) {
@@ -58,34 +57,6 @@ struct RowAccess {
             } else {
                 for (int32_t x = 1; x < w - 1; ++x) out[x * step] = lines[n][x];
             }
-        }
-    }
-
-  private:
-    // Pixel-interleaved rows in one pass over the pixels, the pixel size a
-    // constant so that the compiler can unroll and vectorise.
-    template <int Step>
-    void ReadPixels(int64_t y, uint8_t* const lines[3], int32_t w) const {
-        const uint8_t* in = Sample(y, 0);
-        uint8_t* const l0 = lines[0];
-        uint8_t* const l1 = lines[1];
-        uint8_t* const l2 = lines[2];
-        for (int32_t x = 0; x < w; ++x) {
-            l0[x] = in[x * Step];
-            l1[x] = in[x * Step + 1];
-            l2[x] = in[x * Step + 2];
-        }
-    }
-    template <int Step>
-    void WritePixels(int64_t y, const uint8_t* const lines[3], int32_t w) const {
-        uint8_t* out = Sample(y, 0);
-        const uint8_t* const l0 = lines[0];
-        const uint8_t* const l1 = lines[1];
-        const uint8_t* const l2 = lines[2];
-        for (int32_t x = 1; x < w - 1; ++x) {
-            out[x * Step] = l0[x];
-            out[x * Step + 1] = l1[x];
-            out[x * Step + 2] = l2[x];
         }
     }
 };
@@ -181,7 +152,7 @@ int CAE_Sharpening::ProcessLocal(AE_Image& img, KernelPath path) {
         if (!block) {
             result = -1;
         } else {
-            const RowAccess rows{PixelsOf(img), placement == 2 ? 1 : 0};
+            const RowAccess rows{PixelsOf(img), placement == 2 ? 1 : 0, path};
             std::vector<Band> parts(static_cast<size_t>(bands));
             for (int64_t i = 0; i < bands; ++i) {
                 Band& b = parts[size_t(i)];

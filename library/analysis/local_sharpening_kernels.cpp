@@ -157,7 +157,119 @@ ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, con
 }
 #endif
 
+void SplitPixelRowScalar(const uint8_t* pixels, int32_t step, uint8_t* const lines[3], int32_t from,
+                         int32_t w) {
+    for (int32_t x = from; x < w; ++x)
+        for (int n = 0; n < 3; ++n) lines[n][x] = pixels[size_t(x) * size_t(step) + size_t(n)];
+}
+
+void MergePixelRowScalar(const uint8_t* const lines[3], uint8_t* pixels, int32_t step, int32_t from,
+                         int32_t to) {
+    for (int32_t x = from; x < to; ++x)
+        for (int n = 0; n < 3; ++n) pixels[size_t(x) * size_t(step) + size_t(n)] = lines[n][x];
+}
+
+#if ZIRIDA_HAVE_AVX2_FORMS
+// Byte shuffles between Step sixteen-byte blocks of interleaved pixels and
+// sixteen bytes of each channel line. A block byte at offset o (counted from
+// the first colour byte) belongs to pixel o / Step, channel o % Step;
+// channel 3 (Step 4) is the alpha byte of the next pixel or of this one.
+template <int Step>
+struct PixelShuffles {
+    alignas(16) uint8_t split[3][Step][16];  // channel n from block r
+    alignas(16) uint8_t merge[Step][3][16];  // block r from channel n
+    alignas(16) uint8_t keep[Step][16];      // bytes of block r that are no colour byte
+
+    PixelShuffles() {
+        for (int r = 0; r < Step; ++r)
+            for (int i = 0; i < 16; ++i) {
+                const int o = 16 * r + i;
+                for (int n = 0; n < 3; ++n) {
+                    const int source = Step * i + n;
+                    split[n][r][i] = source / 16 == r ? uint8_t(source % 16) : uint8_t(0x80);
+                    merge[r][n][i] = o % Step == n ? uint8_t(o / Step) : uint8_t(0x80);
+                }
+                keep[r][i] = o % Step < 3 ? 0 : 0xFF;
+            }
+    }
+};
+
+ZIRIDA_AVX2_TARGET inline __m128i Load16(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+ZIRIDA_AVX2_TARGET inline __m128i Mask16(const uint8_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Sixteen pixels a step while pixel x + 16 still lies in the row, so that
+// the blocks (which end with the alpha byte of pixel x + 16 when alpha comes
+// first) stay inside it; returns the first column left.
+template <int Step>
+ZIRIDA_AVX2_TARGET int32_t SplitPixelRowAvx2(const uint8_t* pixels, uint8_t* const lines[3], int32_t w) {
+    static const PixelShuffles<Step> s;
+    int32_t x = 0;
+    for (; x + 16 < w; x += 16) {
+        const uint8_t* p = pixels + size_t(x) * Step;
+        __m128i block[Step];
+        for (int r = 0; r < Step; ++r) block[r] = Load16(p + 16 * r);
+        for (int n = 0; n < 3; ++n) {
+            __m128i c = _mm_shuffle_epi8(block[0], Mask16(s.split[n][0]));
+            for (int r = 1; r < Step; ++r)
+                c = _mm_or_si128(c, _mm_shuffle_epi8(block[r], Mask16(s.split[n][r])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lines[n] + x), c);
+        }
+    }
+    return x;
+}
+
+template <int Step>
+ZIRIDA_AVX2_TARGET int32_t MergePixelRowAvx2(const uint8_t* const lines[3], uint8_t* pixels, int32_t from,
+                                             int32_t to) {
+    static const PixelShuffles<Step> s;
+    int32_t x = from;
+    for (; x + 16 < to; x += 16) {
+        uint8_t* p = pixels + size_t(x) * Step;
+        __m128i c[3];
+        for (int n = 0; n < 3; ++n) c[n] = Load16(lines[n] + x);
+        for (int r = 0; r < Step; ++r) {
+            __m128i b = _mm_shuffle_epi8(c[0], Mask16(s.merge[r][0]));
+            b = _mm_or_si128(b, _mm_shuffle_epi8(c[1], Mask16(s.merge[r][1])));
+            b = _mm_or_si128(b, _mm_shuffle_epi8(c[2], Mask16(s.merge[r][2])));
+            if (Step == 4) b = _mm_or_si128(b, _mm_and_si128(Load16(p + 16 * r), Mask16(s.keep[r])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * r), b);
+        }
+    }
+    return x;
+}
+#endif
+
 }  // namespace
+
+void SplitPixelRow(const uint8_t* pixels, int32_t step, uint8_t* const lines[3], int32_t w, KernelPath path) {
+    int32_t from = 0;
+#if ZIRIDA_HAVE_AVX2_FORMS
+    if (UseAvx2(path)) {
+        if (step == 3) from = SplitPixelRowAvx2<3>(pixels, lines, w);
+        if (step == 4) from = SplitPixelRowAvx2<4>(pixels, lines, w);
+    }
+#else
+    (void)path;
+#endif
+    SplitPixelRowScalar(pixels, step, lines, from, w);
+}
+
+void MergePixelRow(const uint8_t* const lines[3], uint8_t* pixels, int32_t step, int32_t from, int32_t to,
+                   KernelPath path) {
+#if ZIRIDA_HAVE_AVX2_FORMS
+    if (UseAvx2(path)) {
+        if (step == 3) from = MergePixelRowAvx2<3>(lines, pixels, from, to);
+        if (step == 4) from = MergePixelRowAvx2<4>(lines, pixels, from, to);
+    }
+#else
+    (void)path;
+#endif
+    MergePixelRowScalar(lines, pixels, step, from, to);
+}
 
 void BuildZoneBits(const uint32_t* const masks[3], uint8_t* bits) {
     for (int u = 0; u < 256; ++u)

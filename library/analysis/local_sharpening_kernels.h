@@ -53,3 +53,18 @@ bool LocalKernelUsesWide(KernelPath path);
 void SharpenLocalLine(const LocalSharpeningKernel& k, const uint8_t* const above[3],
                       const uint8_t* const line[3], const uint8_t* const below[3], uint16_t* const sums[3],
                       uint8_t* const out[3], int32_t w, KernelPath path = KernelPath::Wide);
+
+// Row copies between a pixel-interleaved image row and three channel lines
+// (pixels of `step` = 3 or 4 bytes; `pixels` points at the pixel's first
+// colour byte, so alpha may come first or last). The vector forms move
+// sixteen pixels at a time through byte shuffles (the AVX2 target, chosen
+// for KernelPath::Wide) and give the reference's bytes.
+//
+// lines[n][x] = pixels[x * step + n] for columns 0 .. w - 1; reads no byte
+// outside those pixels' colour bytes and the alpha bytes between them.
+void SplitPixelRow(const uint8_t* pixels, int32_t step, uint8_t* const lines[3], int32_t w,
+                   KernelPath path = KernelPath::Wide);
+// pixels[x * step + n] = lines[n][x] for columns from .. to - 1; every
+// other byte (alpha, columns outside the range) keeps its value.
+void MergePixelRow(const uint8_t* const lines[3], uint8_t* pixels, int32_t step, int32_t from, int32_t to,
+                   KernelPath path = KernelPath::Wide);

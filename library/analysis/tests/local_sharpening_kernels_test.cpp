@@ -1,6 +1,7 @@
 #include "analysis/local_sharpening_kernels.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "analysis/sharpening.h"
 #include "analysis/sharpening_tables.h"
 #include "analysis/tests/sharpening_test_image.h"
+#include "pipeline/step_masks.h"
 
 namespace {
 
@@ -167,5 +169,125 @@ TEST(LocalSharpeningKernels, WholeImageWideMatchesScalar) {
         EXPECT_EQ(a.pixels, b.pixels) << "order " << order;
     }
 }
+
+// Row copies between interleaved pixels and channel lines.
+struct RowCase {
+    const char* name;
+    int32_t step;     // bytes a pixel
+    bool alphaFirst;  // the colour bytes start one byte into the pixel
+    int32_t width;
+};
+
+class PixelRowCopies : public ::testing::TestWithParam<RowCase> {};
+
+// Both forms give the definition's bytes: the split fills every column from
+// the colour bytes, the merge writes the colour bytes of its columns and no
+// other byte. The rows are exactly as long as their pixels, so a read or
+// write past the row shows under the address sanitizer.
+TEST_P(PixelRowCopies, VectorAndScalarGiveTheDefinitionsBytes) {
+    const RowCase& p = GetParam();
+    const int32_t w = p.width, step = p.step;
+    const size_t first = p.alphaFirst ? 1 : 0;
+    std::mt19937 rng(uint32_t(w * 8 + step + int(p.alphaFirst)));
+    for (int round = 0; round < 8; ++round) {
+        std::vector<uint8_t> row(size_t(w) * size_t(step));
+        for (auto& b : row) b = uint8_t(rng());
+        std::vector<uint8_t> channels(3 * size_t(w));
+        for (auto& b : channels) b = uint8_t(rng());
+        for (KernelPath path : {KernelPath::Scalar, KernelPath::Wide}) {
+            std::vector<uint8_t> split(3 * size_t(w), 0xA5);
+            uint8_t* const lines[3] = {split.data(), split.data() + w, split.data() + 2 * w};
+            SplitPixelRow(row.data() + first, step, lines, w, path);
+            for (int32_t x = 0; x < w; ++x)
+                for (int n = 0; n < 3; ++n)
+                    ASSERT_EQ(lines[n][x], row[size_t(x) * size_t(step) + first + size_t(n)])
+                        << "split, column " << x << " channel " << n;
+
+            const uint8_t* const sources[3] = {channels.data(), channels.data() + w, channels.data() + 2 * w};
+            const int32_t ranges[3][2] = {{0, w}, {1, w - 1}, {std::min(w, 5), std::max(0, w - 3)}};
+            for (const auto& range : ranges) {
+                std::vector<uint8_t> merged = row;
+                MergePixelRow(sources, merged.data() + first, step, range[0], range[1], path);
+                for (int32_t x = 0; x < w; ++x)
+                    for (size_t b = 0; b < size_t(step); ++b) {
+                        const size_t at = size_t(x) * size_t(step) + b;
+                        const bool colour = b >= first && b < first + 3;
+                        const uint8_t want =
+                            colour && x >= range[0] && x < range[1] ? sources[b - first][x] : row[at];
+                        ASSERT_EQ(merged[at], want)
+                            << "merge " << range[0] << ".." << range[1] << ", column " << x << " byte " << b;
+                    }
+            }
+        }
+    }
+}
+
+// Widths around the sixteen-pixel blocks (a block needs one more pixel after
+// it), three- and four-byte pixels, alpha last and first.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PixelRowCopies,
+    ::testing::Values(RowCase{"ThreeBytesOnePixel", 3, false, 1}, RowCase{"ThreeBytesW3", 3, false, 3},
+                      RowCase{"ThreeBytesW16", 3, false, 16}, RowCase{"ThreeBytesW17", 3, false, 17},
+                      RowCase{"ThreeBytesW18", 3, false, 18}, RowCase{"ThreeBytesW33", 3, false, 33},
+                      RowCase{"ThreeBytesW34", 3, false, 34}, RowCase{"ThreeBytesW517", 3, false, 517},
+                      RowCase{"AlphaLastW16", 4, false, 16}, RowCase{"AlphaLastW17", 4, false, 17},
+                      RowCase{"AlphaLastW18", 4, false, 18}, RowCase{"AlphaLastW33", 4, false, 33},
+                      RowCase{"AlphaLastW499", 4, false, 499}, RowCase{"AlphaFirstOnePixel", 4, true, 1},
+                      RowCase{"AlphaFirstW16", 4, true, 16}, RowCase{"AlphaFirstW17", 4, true, 17},
+                      RowCase{"AlphaFirstW18", 4, true, 18}, RowCase{"AlphaFirstW33", 4, true, 33},
+                      RowCase{"AlphaFirstW34", 4, true, 34}, RowCase{"AlphaFirstW499", 4, true, 499}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The whole step on small images (narrow widths around the blocks): the
+// vector forms on one and on four threads give the scalar reference's bytes
+// for both colour orders and four-byte pixels with alpha last and first.
+struct ImageCase {
+    const char* name;
+    int32_t colorOrder;
+    int32_t width;
+};
+
+class LocalSharpeningImages : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(LocalSharpeningImages, WideOnOneAndFourThreadsMatchesScalar) {
+    const ImageCase& p = GetParam();
+    const int32_t h = 70;  // 68 inner lines: four bands on four threads
+    SharpeningTestImage ref(p.width, h, p.colorOrder);
+    std::mt19937 rng(uint32_t(p.width * 16 + p.colorOrder));
+    for (auto& b : ref.pixels) b = uint8_t(40 + rng() % 200);
+    ref.img.doneMask = kDoneResized;  // small images are sharpened after a resize only
+    SharpeningTestImage one(p.width, h, p.colorOrder), four(p.width, h, p.colorOrder);
+    for (SharpeningTestImage* t : {&one, &four}) {
+        t->pixels = ref.pixels;
+        t->img.data = t->pixels.data();
+        t->img.doneMask = kDoneResized;
+    }
+    const std::vector<uint8_t> before = ref.pixels;
+    const int threads = cv::getNumThreads();
+    auto s = std::make_unique<CAE_Sharpening>(p.colorOrder == AV_BGR || p.colorOrder == AV_BGRA ? 0 : 1, 0);
+    cv::setNumThreads(1);
+    const int scalar = s->ProcessLocal(ref.img, KernelPath::Scalar);
+    const int wideOne = s->ProcessLocal(one.img, KernelPath::Wide);
+    cv::setNumThreads(4);
+    const int wideFour = s->ProcessLocal(four.img, KernelPath::Wide);
+    cv::setNumThreads(threads);
+    ASSERT_EQ(scalar, 0);
+    ASSERT_EQ(wideOne, 0);
+    ASSERT_EQ(wideFour, 0);
+    EXPECT_NE(ref.pixels, before);
+    EXPECT_EQ(one.pixels, ref.pixels);
+    EXPECT_EQ(four.pixels, ref.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LocalSharpeningImages,
+    ::testing::Values(ImageCase{"RgbW3", AV_RGB, 3}, ImageCase{"RgbW18", AV_RGB, 18},
+                      ImageCase{"RgbW19", AV_RGB, 19}, ImageCase{"RgbW34", AV_RGB, 34},
+                      ImageCase{"RgbW35", AV_RGB, 35}, ImageCase{"BgrW18", AV_BGR, 18},
+                      ImageCase{"BgrW301", AV_BGR, 301}, ImageCase{"RgbaW18", AV_RGBA, 18},
+                      ImageCase{"RgbaW35", AV_RGBA, 35}, ImageCase{"BgraW301", AV_BGRA, 301},
+                      ImageCase{"ArgbW18", AV_ARGB, 18}, ImageCase{"ArgbW19", AV_ARGB, 19},
+                      ImageCase{"AbgrW35", AV_ABGR, 35}, ImageCase{"AbgrW301", AV_ABGR, 301}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
