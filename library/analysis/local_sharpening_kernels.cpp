@@ -201,13 +201,35 @@ ZIRIDA_AVX2_TARGET inline __m128i Mask16(const uint8_t* p) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// Sixteen pixels a step while pixel x + 16 still lies in the row, so that
-// the blocks (which end with the alpha byte of pixel x + 16 when alpha comes
-// first) stay inside it; returns the first column left.
+// Sixteen bytes from `low` in the low half, from `high` in the high half.
+ZIRIDA_AVX2_TARGET inline __m256i Load2x16(const uint8_t* low, const uint8_t* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(low)), Load16(high), 1);
+}
+ZIRIDA_AVX2_TARGET inline __m256i Mask2x16(const uint8_t* p) {
+    return _mm256_broadcastsi128_si256(Mask16(p));
+}
+
+// Thirty-two or sixteen pixels a step while the pixel after them still lies
+// in the row, so that the blocks (which end with that pixel's alpha byte
+// when alpha comes first) stay inside it; returns the first column left.
 template <int Step>
 ZIRIDA_AVX2_TARGET int32_t SplitPixelRowAvx2(const uint8_t* pixels, uint8_t* const lines[3], int32_t w) {
     static const PixelShuffles<Step> s;
     int32_t x = 0;
+    // Thirty-two pixels: the low halves of the registers hold the first
+    // sixteen, the high halves the next sixteen, so the same in-lane
+    // shuffles serve both.
+    for (; x + 32 < w; x += 32) {
+        const uint8_t* p = pixels + size_t(x) * Step;
+        __m256i block[Step];
+        for (int r = 0; r < Step; ++r) block[r] = Load2x16(p + 16 * r, p + 16 * (Step + r));
+        for (int n = 0; n < 3; ++n) {
+            __m256i c = _mm256_shuffle_epi8(block[0], Mask2x16(s.split[n][0]));
+            for (int r = 1; r < Step; ++r)
+                c = _mm256_or_si256(c, _mm256_shuffle_epi8(block[r], Mask2x16(s.split[n][r])));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lines[n] + x), c);
+        }
+    }
     for (; x + 16 < w; x += 16) {
         const uint8_t* p = pixels + size_t(x) * Step;
         __m128i block[Step];
@@ -227,6 +249,21 @@ ZIRIDA_AVX2_TARGET int32_t MergePixelRowAvx2(const uint8_t* const lines[3], uint
                                              int32_t to) {
     static const PixelShuffles<Step> s;
     int32_t x = from;
+    for (; x + 32 < to; x += 32) {
+        uint8_t* p = pixels + size_t(x) * Step;
+        __m256i c[3];
+        for (int n = 0; n < 3; ++n) c[n] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines[n] + x));
+        for (int r = 0; r < Step; ++r) {
+            __m256i b = _mm256_shuffle_epi8(c[0], Mask2x16(s.merge[r][0]));
+            b = _mm256_or_si256(b, _mm256_shuffle_epi8(c[1], Mask2x16(s.merge[r][1])));
+            b = _mm256_or_si256(b, _mm256_shuffle_epi8(c[2], Mask2x16(s.merge[r][2])));
+            if (Step == 4)
+                b = _mm256_or_si256(
+                    b, _mm256_and_si256(Load2x16(p + 16 * r, p + 16 * (Step + r)), Mask2x16(s.keep[r])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * r), _mm256_castsi256_si128(b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * (Step + r)), _mm256_extracti128_si256(b, 1));
+        }
+    }
     for (; x + 16 < to; x += 16) {
         uint8_t* p = pixels + size_t(x) * Step;
         __m128i c[3];

@@ -222,20 +222,25 @@ TEST_P(PixelRowCopies, VectorAndScalarGiveTheDefinitionsBytes) {
     }
 }
 
-// Widths around the sixteen-pixel blocks (a block needs one more pixel after
-// it), three- and four-byte pixels, alpha last and first.
+// Widths around the blocks of sixteen and thirty-two pixels (a block needs
+// one more pixel after it), three- and four-byte pixels, alpha last and first.
 INSTANTIATE_TEST_SUITE_P(
     Rows, PixelRowCopies,
     ::testing::Values(RowCase{"ThreeBytesOnePixel", 3, false, 1}, RowCase{"ThreeBytesW3", 3, false, 3},
                       RowCase{"ThreeBytesW16", 3, false, 16}, RowCase{"ThreeBytesW17", 3, false, 17},
                       RowCase{"ThreeBytesW18", 3, false, 18}, RowCase{"ThreeBytesW33", 3, false, 33},
-                      RowCase{"ThreeBytesW34", 3, false, 34}, RowCase{"ThreeBytesW517", 3, false, 517},
+                      RowCase{"ThreeBytesW34", 3, false, 34}, RowCase{"ThreeBytesW49", 3, false, 49},
+                      RowCase{"ThreeBytesW50", 3, false, 50}, RowCase{"ThreeBytesW65", 3, false, 65},
+                      RowCase{"ThreeBytesW66", 3, false, 66}, RowCase{"ThreeBytesW517", 3, false, 517},
                       RowCase{"AlphaLastW16", 4, false, 16}, RowCase{"AlphaLastW17", 4, false, 17},
                       RowCase{"AlphaLastW18", 4, false, 18}, RowCase{"AlphaLastW33", 4, false, 33},
-                      RowCase{"AlphaLastW499", 4, false, 499}, RowCase{"AlphaFirstOnePixel", 4, true, 1},
-                      RowCase{"AlphaFirstW16", 4, true, 16}, RowCase{"AlphaFirstW17", 4, true, 17},
-                      RowCase{"AlphaFirstW18", 4, true, 18}, RowCase{"AlphaFirstW33", 4, true, 33},
-                      RowCase{"AlphaFirstW34", 4, true, 34}, RowCase{"AlphaFirstW499", 4, true, 499}),
+                      RowCase{"AlphaLastW49", 4, false, 49}, RowCase{"AlphaLastW65", 4, false, 65},
+                      RowCase{"AlphaLastW66", 4, false, 66}, RowCase{"AlphaLastW499", 4, false, 499},
+                      RowCase{"AlphaFirstOnePixel", 4, true, 1}, RowCase{"AlphaFirstW16", 4, true, 16},
+                      RowCase{"AlphaFirstW17", 4, true, 17}, RowCase{"AlphaFirstW18", 4, true, 18},
+                      RowCase{"AlphaFirstW33", 4, true, 33}, RowCase{"AlphaFirstW34", 4, true, 34},
+                      RowCase{"AlphaFirstW49", 4, true, 49}, RowCase{"AlphaFirstW65", 4, true, 65},
+                      RowCase{"AlphaFirstW66", 4, true, 66}, RowCase{"AlphaFirstW499", 4, true, 499}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole step on small images (narrow widths around the blocks): the
@@ -283,10 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, LocalSharpeningImages,
     ::testing::Values(ImageCase{"RgbW3", AV_RGB, 3}, ImageCase{"RgbW18", AV_RGB, 18},
                       ImageCase{"RgbW19", AV_RGB, 19}, ImageCase{"RgbW34", AV_RGB, 34},
-                      ImageCase{"RgbW35", AV_RGB, 35}, ImageCase{"BgrW18", AV_BGR, 18},
+                      ImageCase{"RgbW35", AV_RGB, 35}, ImageCase{"RgbW51", AV_RGB, 51},
+                      ImageCase{"RgbW67", AV_RGB, 67}, ImageCase{"BgrW18", AV_BGR, 18},
                       ImageCase{"BgrW301", AV_BGR, 301}, ImageCase{"RgbaW18", AV_RGBA, 18},
                       ImageCase{"RgbaW35", AV_RGBA, 35}, ImageCase{"BgraW301", AV_BGRA, 301},
                       ImageCase{"ArgbW18", AV_ARGB, 18}, ImageCase{"ArgbW19", AV_ARGB, 19},
+                      ImageCase{"ArgbW67", AV_ARGB, 67}, ImageCase{"RgbaW67", AV_RGBA, 67},
                       ImageCase{"AbgrW35", AV_ABGR, 35}, ImageCase{"AbgrW301", AV_ABGR, 301}),
     [](const auto& info) { return std::string(info.param.name); });
 
