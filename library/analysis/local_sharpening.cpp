@@ -31,12 +31,15 @@ struct RowAccess {
     int32_t firstChannel;  // byte of the first colour sample in a pixel (1 when alpha comes first)
     KernelPath path;       // form of the pixel row copies
 
+    // Three- or four-byte pixels, whose colour bytes the kernels read and
+    // write in place.
+    bool PixelRow() const { return view.Step() == 3 || view.Step() == 4; }
     uint8_t* Sample(int64_t y, int n) const {
         return view.interleave == AV_PixelInt ? view.Row(y, firstChannel + n) : view.Row(y, n);
     }
     void Read(int64_t y, uint8_t* const lines[3], int32_t w) const {
         const int32_t step = view.Step();
-        if (step == 3 || step == 4) return SplitPixelRow(Sample(y, 0), step, lines, w, path);
+        if (PixelRow()) return SplitPixelRow(Sample(y, 0), step, lines, w, path);
         for (int n = 0; n < 3; ++n) {
             const uint8_t* in = Sample(y, n);
             if (step == 1) {
@@ -49,7 +52,7 @@ struct RowAccess {
     // Writes columns 1 .. w - 2 only.
     void WriteInner(int64_t y, const uint8_t* const lines[3], int32_t w) const {
         const int32_t step = view.Step();
-        if (step == 3 || step == 4) return MergePixelRow(lines, Sample(y, 0), step, 1, w - 1, path);
+        if (PixelRow()) return MergePixelRow(lines, Sample(y, 0), step, 1, w - 1, path);
         for (int n = 0; n < 3; ++n) {
             uint8_t* out = Sample(y, n);
             if (step == 1) {
@@ -87,9 +90,16 @@ void RunBand(const LocalSharpeningKernel& k, const RowAccess& rows, Band& b, int
             rows.Read(y + 1, next, w);
             below = next;
         }
-        for (int n = 0; n < 3; ++n) b.out[n][0] = line[n][0], b.out[n][w - 1] = line[n][w - 1];
-        SharpenLocalLine(k, above, line, below, b.sums, b.out, w, path);
-        rows.WriteInner(y, b.out, w);
+        if (rows.PixelRow()) {
+            // The band's input lines are copies, so the results go straight
+            // into the image row.
+            SharpenLocalPixels(k, above, line, below, b.sums, b.out, rows.Sample(y, 0), rows.view.Step(), w,
+                               path);
+        } else {
+            for (int n = 0; n < 3; ++n) b.out[n][0] = line[n][0], b.out[n][w - 1] = line[n][w - 1];
+            SharpenLocalLine(k, above, line, below, b.sums, b.out, w, path);
+            rows.WriteInner(y, b.out, w);
+        }
         above = line;
         slot = (slot + 1) % 3;
         line = b.ring[slot];

@@ -90,11 +90,21 @@ ZIRIDA_AVX2_TARGET inline __m256i GatherBytes(const uint8_t* table, __m256i low,
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
 }
 
-// Columns 1 .. while sixteen fit before w - 1, the column sums made on the
-// way; returns the first column left to the reference.
+// Results of sixteen columns into the three output lines.
+struct LineStore {
+    uint8_t* const* out;
+    ZIRIDA_AVX2_TARGET void operator()(int32_t x, const __m128i c[3]) const {
+        for (int n = 0; n < 3; ++n) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[n] + x), c[n]);
+    }
+};
+
+// Columns 1 .. w - 2 when sixteen fit, the column sums made on the way, the
+// results of sixteen columns handed to `store`; returns the first column
+// left to the reference (w - 1, or 1 for lines of 17 columns or fewer).
+template <class Store>
 ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, const uint8_t* const above[3],
                                              const uint8_t* const line[3], const uint8_t* const below[3],
-                                             uint8_t* const out[3], int32_t w) {
+                                             const Store& store, int32_t w) {
     // (h + 4) x 7282 >> 16 is round(h / 9) for every 3x3 sum h <= 2295, and
     // t x 21846 >> 16 is t / 3 for every t <= 765: the error terms stay below
     // the distance of the quotient to the next integer.
@@ -109,8 +119,12 @@ ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, con
         bit[z] = _mm256_set1_epi16(static_cast<int16_t>(1 << z));
     }
     const __m256i zero = _mm256_setzero_si256();
-    int32_t x = 1;
-    for (; x + 16 <= w - 1; x += 16) {
+    if (w < 18) return 1;
+    // The last block ends at column w - 2 and may overlap the one before:
+    // its columns are worked out again from the same input lines and get the
+    // same results.
+    for (int32_t next = 1; next < w - 1; next += 16) {
+        const int32_t x = std::min(next, w - 17);
         __m256i m[3], p[3];
         for (int n = 0; n < 3; ++n) {
             const __m256i h =
@@ -146,14 +160,15 @@ ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, con
         // moved by the table's delta (packing limits to 0..255).
         const __m256i sharpen = _mm256_cmpgt_epi16(s, t2);
         const __m256i notDark = _mm256_cmpgt_epi16(s, t1);
+        __m128i c[3];
         for (int n = 0; n < 3; ++n) {
             __m256i r = _mm256_blendv_epi8(p[n], _mm256_add_epi16(p[n], delta), sharpen);
             r = _mm256_blendv_epi8(m[n], r, notDark);
-            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0xD8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[n] + x), _mm256_castsi256_si128(packed));
+            c[n] = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0xD8));
         }
+        store(x, c);
     }
-    return x;
+    return w - 1;
 }
 #endif
 
@@ -194,6 +209,12 @@ struct PixelShuffles {
     }
 };
 
+template <int Step>
+const PixelShuffles<Step>& Shuffles() {
+    static const PixelShuffles<Step> s;
+    return s;
+}
+
 ZIRIDA_AVX2_TARGET inline __m128i Load16(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -214,7 +235,7 @@ ZIRIDA_AVX2_TARGET inline __m256i Mask2x16(const uint8_t* p) {
 // when alpha comes first) stay inside it; returns the first column left.
 template <int Step>
 ZIRIDA_AVX2_TARGET int32_t SplitPixelRowAvx2(const uint8_t* pixels, uint8_t* const lines[3], int32_t w) {
-    static const PixelShuffles<Step> s;
+    const PixelShuffles<Step>& s = Shuffles<Step>();
     int32_t x = 0;
     // Thirty-two pixels: the low halves of the registers hold the first
     // sixteen, the high halves the next sixteen, so the same in-lane
@@ -244,10 +265,34 @@ ZIRIDA_AVX2_TARGET int32_t SplitPixelRowAvx2(const uint8_t* pixels, uint8_t* con
     return x;
 }
 
+// Sixteen pixels from p on get the colour bytes c[0..2]; with four-byte
+// pixels the other bytes of the blocks are written back as they were.
+template <int Step>
+ZIRIDA_AVX2_TARGET inline void MergeBlock16(const PixelShuffles<Step>& s, const __m128i c[3], uint8_t* p) {
+    for (int r = 0; r < Step; ++r) {
+        __m128i b = _mm_shuffle_epi8(c[0], Mask16(s.merge[r][0]));
+        b = _mm_or_si128(b, _mm_shuffle_epi8(c[1], Mask16(s.merge[r][1])));
+        b = _mm_or_si128(b, _mm_shuffle_epi8(c[2], Mask16(s.merge[r][2])));
+        if (Step == 4) b = _mm_or_si128(b, _mm_and_si128(Load16(p + 16 * r), Mask16(s.keep[r])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * r), b);
+    }
+}
+
+// Results of sixteen columns straight into the pixels (`pixels` at the
+// first colour byte of column 0).
+template <int Step>
+struct PixelStore {
+    uint8_t* pixels;
+    const PixelShuffles<Step>& s = Shuffles<Step>();
+    ZIRIDA_AVX2_TARGET void operator()(int32_t x, const __m128i c[3]) const {
+        MergeBlock16<Step>(s, c, pixels + size_t(x) * Step);
+    }
+};
+
 template <int Step>
 ZIRIDA_AVX2_TARGET int32_t MergePixelRowAvx2(const uint8_t* const lines[3], uint8_t* pixels, int32_t from,
                                              int32_t to) {
-    static const PixelShuffles<Step> s;
+    const PixelShuffles<Step>& s = Shuffles<Step>();
     int32_t x = from;
     for (; x + 32 < to; x += 32) {
         uint8_t* p = pixels + size_t(x) * Step;
@@ -265,16 +310,9 @@ ZIRIDA_AVX2_TARGET int32_t MergePixelRowAvx2(const uint8_t* const lines[3], uint
         }
     }
     for (; x + 16 < to; x += 16) {
-        uint8_t* p = pixels + size_t(x) * Step;
         __m128i c[3];
         for (int n = 0; n < 3; ++n) c[n] = Load16(lines[n] + x);
-        for (int r = 0; r < Step; ++r) {
-            __m128i b = _mm_shuffle_epi8(c[0], Mask16(s.merge[r][0]));
-            b = _mm_or_si128(b, _mm_shuffle_epi8(c[1], Mask16(s.merge[r][1])));
-            b = _mm_or_si128(b, _mm_shuffle_epi8(c[2], Mask16(s.merge[r][2])));
-            if (Step == 4) b = _mm_or_si128(b, _mm_and_si128(Load16(p + 16 * r), Mask16(s.keep[r])));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * r), b);
-        }
+        MergeBlock16<Step>(s, c, pixels + size_t(x) * Step);
     }
     return x;
 }
@@ -326,11 +364,28 @@ void SharpenLocalLine(const LocalSharpeningKernel& k, const uint8_t* const above
     if (w < 3) return;
     int32_t from = 1;
 #if ZIRIDA_HAVE_AVX2_FORMS
-    if (UseAvx2(path) && k.zoneBits != nullptr) from = SharpenPixelsAvx2(k, above, line, below, out, w);
+    if (UseAvx2(path) && k.zoneBits != nullptr)
+        from = SharpenPixelsAvx2(k, above, line, below, LineStore{out}, w);
 #else
     (void)path;
 #endif
     // The reference reads the column sums left and right of its columns.
     ColumnSums(above, line, below, sums, from - 1, w);
     SharpenPixelsScalar(k, line, sums, out, from, w - 1);
+}
+
+void SharpenLocalPixels(const LocalSharpeningKernel& k, const uint8_t* const above[3],
+                        const uint8_t* const line[3], const uint8_t* const below[3], uint16_t* const sums[3],
+                        uint8_t* const out[3], uint8_t* pixels, int32_t step, int32_t w, KernelPath path) {
+    if (w < 3) return;
+    int32_t from = 1;
+#if ZIRIDA_HAVE_AVX2_FORMS
+    if (UseAvx2(path) && k.zoneBits != nullptr) {
+        if (step == 3) from = SharpenPixelsAvx2(k, above, line, below, PixelStore<3>{pixels}, w);
+        if (step == 4) from = SharpenPixelsAvx2(k, above, line, below, PixelStore<4>{pixels}, w);
+    }
+#endif
+    ColumnSums(above, line, below, sums, from - 1, w);
+    SharpenPixelsScalar(k, line, sums, out, from, w - 1);
+    MergePixelRow(out, pixels, step, from, w - 1, path);
 }

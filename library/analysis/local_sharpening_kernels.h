@@ -54,6 +54,17 @@ void SharpenLocalLine(const LocalSharpeningKernel& k, const uint8_t* const above
                       const uint8_t* const line[3], const uint8_t* const below[3], uint16_t* const sums[3],
                       uint8_t* const out[3], int32_t w, KernelPath path = KernelPath::Wide);
 
+// As SharpenLocalLine, the results stored straight into a pixel-interleaved
+// row (`pixels` at the first colour byte of column 0, pixels of `step` = 3
+// or 4 bytes, as for MergePixelRow): the colour bytes of columns 1 .. w - 2
+// are written, every other byte keeps its value. `out` is work space of
+// three lines of w bytes for the columns the vector form leaves. The pixel
+// row must not be one of the input lines.
+void SharpenLocalPixels(const LocalSharpeningKernel& k, const uint8_t* const above[3],
+                        const uint8_t* const line[3], const uint8_t* const below[3], uint16_t* const sums[3],
+                        uint8_t* const out[3], uint8_t* pixels, int32_t step, int32_t w,
+                        KernelPath path = KernelPath::Wide);
+
 // Row copies between a pixel-interleaved image row and three channel lines
 // (pixels of `step` = 3 or 4 bytes; `pixels` points at the pixel's first
 // colour byte, so alpha may come first or last). The vector forms move

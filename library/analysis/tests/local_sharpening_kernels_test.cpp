@@ -222,6 +222,49 @@ TEST_P(PixelRowCopies, VectorAndScalarGiveTheDefinitionsBytes) {
     }
 }
 
+// The sharpened line stored straight into the pixels: the colour bytes of
+// the inner columns get the line kernel's results, every other byte (alpha,
+// the first and last column) keeps its value, on both forms.
+TEST_P(PixelRowCopies, SharpenedLineStoredStraightIntoThePixels) {
+    const RowCase& p = GetParam();
+    const int32_t w = p.width, step = p.step;
+    const size_t first = p.alphaFirst ? 1 : 0;
+    const RandomKernel r(uint32_t(w + step), 36, 120);
+    std::mt19937 rng(uint32_t(w * 4 + step + int(p.alphaFirst)));
+    for (int round = 0; round < 8; ++round) {
+        std::vector<uint8_t> in(9 * size_t(w));
+        for (auto& b : in) b = uint8_t(rng());
+        std::vector<uint8_t> row(size_t(w) * size_t(step));
+        for (auto& b : row) b = uint8_t(rng());
+        const std::vector<uint8_t> lineResult = RunLine(r.k, in, w, KernelPath::Scalar);
+        const uint8_t* above[3];
+        const uint8_t* line[3];
+        const uint8_t* below[3];
+        for (int n = 0; n < 3; ++n) {
+            above[n] = in.data() + size_t(n) * w;
+            line[n] = in.data() + size_t(3 + n) * w;
+            below[n] = in.data() + size_t(6 + n) * w;
+        }
+        for (KernelPath path : {KernelPath::Scalar, KernelPath::Wide}) {
+            std::vector<uint16_t> sums(3 * size_t(w));
+            std::vector<uint8_t> work(3 * size_t(w));
+            uint16_t* const s[3] = {sums.data(), sums.data() + w, sums.data() + 2 * w};
+            uint8_t* const o[3] = {work.data(), work.data() + w, work.data() + 2 * w};
+            std::vector<uint8_t> pixels = row;
+            SharpenLocalPixels(r.k, above, line, below, s, o, pixels.data() + first, step, w, path);
+            for (int32_t x = 0; x < w; ++x)
+                for (size_t b = 0; b < size_t(step); ++b) {
+                    const size_t at = size_t(x) * size_t(step) + b;
+                    const bool colour = b >= first && b < first + 3;
+                    const uint8_t want = colour && x >= 1 && x < w - 1
+                                             ? lineResult[(b - first) * size_t(w) + size_t(x)]
+                                             : row[at];
+                    ASSERT_EQ(pixels[at], want) << "round " << round << ", column " << x << " byte " << b;
+                }
+        }
+    }
+}
+
 // Widths around the blocks of sixteen and thirty-two pixels (a block needs
 // one more pixel after it), three- and four-byte pixels, alpha last and first.
 INSTANTIATE_TEST_SUITE_P(
