@@ -139,8 +139,13 @@ int CAE_Sharpening::ProcessLocal(AE_Image& img, KernelPath path) {
         // The vector form reads the masks as one byte table.
         if (!zoneBits_) zoneBits_ = MakeAlignedArray<uint8_t>(kZoneBitEntries + kLocalKernelReadSlack);
         if (zoneBits_) {
-            const uint32_t* const m[3] = {masks[0], masks[1], masks[2]};
-            BuildZoneBits(m, zoneBits_.get());
+            // Rebuilt only when the masks differ from those it was built from.
+            if (!zoneBitsValid_ || std::memcmp(zoneBitMasks_, masks, sizeof masks) != 0) {
+                const uint32_t* const m[3] = {masks[0], masks[1], masks[2]};
+                BuildZoneBits(m, zoneBits_.get());
+                std::memcpy(zoneBitMasks_, masks, sizeof masks);
+                zoneBitsValid_ = true;
+            }
             k.zoneBits = zoneBits_.get();
         }
     }

@@ -80,9 +80,11 @@ class CAE_Sharpening {
   private:
     void BuildMasks();
 
-    AlignedArray<uint8_t> tables_;    // the four tables and the local kernel's read slack
-    AlignedArray<uint8_t> zoneBits_;  // the masks as bytes for the local kernel's vector form
-    float tablesEffective_ = -1.0f;   // effective strength the tables are built with
-    HueZone maskZones_[3] = {};       // zones and layout the masks are built for
+    AlignedArray<uint8_t> tables_;                  // the four tables and the local kernel's read slack
+    AlignedArray<uint8_t> zoneBits_;                // the masks as bytes for the local kernel's vector form
+    uint32_t zoneBitMasks_[3][kHueMaskWords] = {};  // the masks zoneBits_ holds
+    bool zoneBitsValid_ = false;
+    float tablesEffective_ = -1.0f;  // effective strength the tables are built with
+    HueZone maskZones_[3] = {};      // zones and layout the masks are built for
     int32_t maskLayout_ = -1;
 };

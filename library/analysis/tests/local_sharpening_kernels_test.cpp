@@ -170,6 +170,31 @@ TEST(LocalSharpeningKernels, WholeImageWideMatchesScalar) {
     }
 }
 
+// The vector form keeps the masks as a byte table between calls; masks
+// changed after a call reach the next call as they reach the reference.
+TEST(LocalSharpeningKernels, ChangedMasksReachTheVectorFormOnTheNextCall) {
+    if (!LocalKernelUsesWide(KernelPath::Wide)) GTEST_SKIP() << "the processor has no AVX2";
+    SharpeningTestImage first(520, 490), wide(520, 490), scalar(520, 490);
+    std::mt19937 rng(23);
+    for (int32_t y = 0; y < 490; ++y)
+        for (int32_t x = 0; x < 520; ++x)
+            first.Set(x, y, uint8_t(60 + (x * 150) / 520 + int(rng() % 24)),
+                      uint8_t(40 + (y * 180) / 490 + int(rng() % 24)),
+                      uint8_t(30 + ((x + y) * 200) / 1010 + int(rng() % 24)));
+    for (SharpeningTestImage* t : {&wide, &scalar}) {
+        t->pixels = first.pixels;
+        t->img.data = t->pixels.data();
+    }
+    auto s = std::make_unique<CAE_Sharpening>(1, 0);
+    ASSERT_EQ(s->ProcessLocal(first.img, KernelPath::Wide), 0);
+    for (auto& mask : s->masks)
+        for (auto& word : mask) word = ~word;
+    ASSERT_EQ(s->ProcessLocal(wide.img, KernelPath::Wide), 0);
+    ASSERT_EQ(s->ProcessLocal(scalar.img, KernelPath::Scalar), 0);
+    EXPECT_NE(wide.pixels, first.pixels);
+    EXPECT_EQ(wide.pixels, scalar.pixels);
+}
+
 // Row copies between interleaved pixels and channel lines.
 struct RowCase {
     const char* name;
