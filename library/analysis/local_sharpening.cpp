@@ -49,10 +49,10 @@ struct RowAccess {
             }
         }
     }
-    // Writes columns 1 .. w - 2 only.
+    // Writes columns 1 .. w - 2 only, of rows other than PixelRow() ones
+    // (those get their results straight from the kernel).
     void WriteInner(int64_t y, const uint8_t* const lines[3], int32_t w) const {
         const int32_t step = view.Step();
-        if (PixelRow()) return MergePixelRow(lines, Sample(y, 0), step, 1, w - 1, path);
         for (int n = 0; n < 3; ++n) {
             uint8_t* out = Sample(y, n);
             if (step == 1) {

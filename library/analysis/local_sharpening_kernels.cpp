@@ -172,14 +172,45 @@ ZIRIDA_AVX2_TARGET int32_t SharpenPixelsAvx2(const LocalSharpeningKernel& k, con
 }
 #endif
 
+// The pixel size a constant, so that the compiler can unroll and vectorise.
+template <int Step>
+void SplitPixels(const uint8_t* pixels, uint8_t* const lines[3], int32_t from, int32_t w) {
+    uint8_t* const l0 = lines[0];
+    uint8_t* const l1 = lines[1];
+    uint8_t* const l2 = lines[2];
+    for (int32_t x = from; x < w; ++x) {
+        const uint8_t* p = pixels + size_t(x) * Step;
+        l0[x] = p[0];
+        l1[x] = p[1];
+        l2[x] = p[2];
+    }
+}
+
+template <int Step>
+void MergePixels(const uint8_t* const lines[3], uint8_t* pixels, int32_t from, int32_t to) {
+    const uint8_t* const l0 = lines[0];
+    const uint8_t* const l1 = lines[1];
+    const uint8_t* const l2 = lines[2];
+    for (int32_t x = from; x < to; ++x) {
+        uint8_t* p = pixels + size_t(x) * Step;
+        p[0] = l0[x];
+        p[1] = l1[x];
+        p[2] = l2[x];
+    }
+}
+
 void SplitPixelRowScalar(const uint8_t* pixels, int32_t step, uint8_t* const lines[3], int32_t from,
                          int32_t w) {
+    if (step == 3) return SplitPixels<3>(pixels, lines, from, w);
+    if (step == 4) return SplitPixels<4>(pixels, lines, from, w);
     for (int32_t x = from; x < w; ++x)
         for (int n = 0; n < 3; ++n) lines[n][x] = pixels[size_t(x) * size_t(step) + size_t(n)];
 }
 
 void MergePixelRowScalar(const uint8_t* const lines[3], uint8_t* pixels, int32_t step, int32_t from,
                          int32_t to) {
+    if (step == 3) return MergePixels<3>(lines, pixels, from, to);
+    if (step == 4) return MergePixels<4>(lines, pixels, from, to);
     for (int32_t x = from; x < to; ++x)
         for (int n = 0; n < 3; ++n) pixels[size_t(x) * size_t(step) + size_t(n)] = lines[n][x];
 }
