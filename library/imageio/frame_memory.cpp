@@ -2,15 +2,17 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 void* AllocateFrame(size_t bytes) {
-    if (bytes < kHugePageFrameBytes) return std::calloc(bytes != 0 ? bytes : 1, 1);
-    void* block = nullptr;
-    if (posix_memalign(&block, kHugePageBytes, bytes) != 0) return nullptr;
-    // Advice only: without huge pages the block works as any other.
-    madvise(block, bytes & ~(kHugePageBytes - 1), MADV_HUGEPAGE);
-    std::memset(block, 0, bytes);
+    void* block = std::calloc(bytes != 0 ? bytes : 1, 1);
+    if (block == nullptr || bytes < kHugePageFrameBytes) return block;
+    // The whole 2 MiB stretches within the block; advice only, so a kernel
+    // without huge pages leaves the block as any other.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+    const uintptr_t end = (start + bytes) & ~uintptr_t(kHugePageBytes - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
     return block;
 }
