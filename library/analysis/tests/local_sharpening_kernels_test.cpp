@@ -70,23 +70,31 @@ struct RandomKernel {
     }
 };
 
+// The line above, the line and the line below, three channels each, from
+// nine lines of w bytes in a row.
+struct ThreeLines {
+    ThreeLines(const std::vector<uint8_t>& in, int32_t w) {
+        for (int n = 0; n < 3; ++n) {
+            above[n] = in.data() + size_t(n) * w;
+            line[n] = in.data() + size_t(3 + n) * w;
+            below[n] = in.data() + size_t(6 + n) * w;
+        }
+    }
+    const uint8_t* above[3];
+    const uint8_t* line[3];
+    const uint8_t* below[3];
+};
+
 std::vector<uint8_t> RunLine(const LocalSharpeningKernel& k, const std::vector<uint8_t>& in, int32_t w,
                              KernelPath path) {
     // Input: three lines of three channels; output starts as a marker so that
     // unwritten columns show.
-    const uint8_t* above[3];
-    const uint8_t* line[3];
-    const uint8_t* below[3];
-    for (int n = 0; n < 3; ++n) {
-        above[n] = in.data() + size_t(n) * w;
-        line[n] = in.data() + size_t(3 + n) * w;
-        below[n] = in.data() + size_t(6 + n) * w;
-    }
+    const ThreeLines lines(in, w);
     std::vector<uint16_t> sums(3 * size_t(w));
     std::vector<uint8_t> out(3 * size_t(w), 0xA5);
     uint16_t* const s[3] = {sums.data(), sums.data() + w, sums.data() + 2 * w};
     uint8_t* const o[3] = {out.data(), out.data() + w, out.data() + 2 * w};
-    SharpenLocalLine(k, above, line, below, s, o, w, path);
+    SharpenLocalLine(k, lines.above, lines.line, lines.below, s, o, w, path);
     return out;
 }
 
@@ -262,21 +270,15 @@ TEST_P(PixelRowCopies, SharpenedLineStoredStraightIntoThePixels) {
         std::vector<uint8_t> row(size_t(w) * size_t(step));
         for (auto& b : row) b = uint8_t(rng());
         const std::vector<uint8_t> lineResult = RunLine(r.k, in, w, KernelPath::Scalar);
-        const uint8_t* above[3];
-        const uint8_t* line[3];
-        const uint8_t* below[3];
-        for (int n = 0; n < 3; ++n) {
-            above[n] = in.data() + size_t(n) * w;
-            line[n] = in.data() + size_t(3 + n) * w;
-            below[n] = in.data() + size_t(6 + n) * w;
-        }
+        const ThreeLines lines(in, w);
         for (KernelPath path : {KernelPath::Scalar, KernelPath::Wide}) {
             std::vector<uint16_t> sums(3 * size_t(w));
             std::vector<uint8_t> work(3 * size_t(w));
             uint16_t* const s[3] = {sums.data(), sums.data() + w, sums.data() + 2 * w};
             uint8_t* const o[3] = {work.data(), work.data() + w, work.data() + 2 * w};
             std::vector<uint8_t> pixels = row;
-            SharpenLocalPixels(r.k, above, line, below, s, o, pixels.data() + first, step, w, path);
+            SharpenLocalPixels(r.k, lines.above, lines.line, lines.below, s, o, pixels.data() + first, step,
+                               w, path);
             for (int32_t x = 0; x < w; ++x)
                 for (size_t b = 0; b < size_t(step); ++b) {
                     const size_t at = size_t(x) * size_t(step) + b;
