@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "enhance_handle.h"
 #include "image_record.h"
@@ -235,8 +236,7 @@ class CorrectionRun {
     // Runs one step and adds its time to the instance's step times.
     template <typename Step>
     int32_t Timed(AV_Step step, Step&& run) {
-        const StepTimer timer(h_.stepTimes, step);
-        return run();
+        return TimedStep(h_.stepTimes, step, std::forward<Step>(run));
     }
     const char* Text(int32_t id) {
         texts_[next_ % 3] = StoredMsgText(id);

@@ -1,7 +1,6 @@
 #include "processing_entry.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "analysis/pre_step.h"
@@ -177,21 +176,19 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
     if (code != 0) return code;
     const bool small = uint32_t(s->Width) < kSmallImageSide || uint32_t(s->Height) < kSmallImageSide;
 
-    std::optional<StepTimer> colourIn(std::in_place, h.stepTimes, AV_Step::ColourIn);
-    code = h.colorManagement->SetupProfiles(w);
+    code = TimedStep(h.stepTimes, AV_Step::ColourIn, [&] { return h.colorManagement->SetupProfiles(w); });
     if (code != 0) {
         PrintErrorText(h.lastError, "%s %d (%s), int.%d", StoredMsgText(AV_MsgCmsSetup).c_str(),
                        w.cms.cmsError, w.cms.infoText, code);
         FreeEngineBuffers(h, &w, nullptr);
         return AV_ErrCmsSetup;
     }
-    code = h.colorManagement->TransformToSRGB(w);
+    code = TimedStep(h.stepTimes, AV_Step::ColourIn, [&] { return h.colorManagement->TransformToSRGB(w); });
     if (code != 0) {
         PrintErrorText(h.lastError, "ZoVederer CMS error while transforming to sRGB (%s)", w.cms.infoText);
         FreeEngineBuffers(h, &w, nullptr);
         return code;
     }
-    colourIn.reset();
 
     s->ColorOrder = w.colorOrder;
     d->ColorOrder = w.colorOrder;
@@ -215,11 +212,8 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
         FreeEngineBuffers(h, &w, e);
         return code;
     }
-    const int32_t monochrome = [&] {
-        const StepTimer timer(h.stepTimes, AV_Step::Monochrome);
-        return DetectMonochrome(h.preStep, &w, e);
-    }();
-    if (monochrome != 0) {
+    if (TimedStep(h.stepTimes, AV_Step::Monochrome, [&] { return DetectMonochrome(h.preStep, &w, e); }) !=
+        0) {
         SetErrorText(work, h.lastError, AV_MsgMonochrome, -1);
         FreeEngineBuffers(h, &w, e);
         return AV_ErrMonochrome;
@@ -227,18 +221,14 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
 
     const AV_EnhancePars& p = h.pars;
     const Decisions want = Decide(p, w, small);
-    if (want.faces && [&] {
-            const StepTimer timer(h.stepTimes, AV_Step::Faces);
-            return DetectFacesStep(*h.faceDetection, w);
-        }() < 0) {
+    if (want.faces &&
+        TimedStep(h.stepTimes, AV_Step::Faces, [&] { return DetectFacesStep(*h.faceDetection, w); }) < 0) {
         SetErrorText(work, h.lastError, AV_MsgFaceDetection, -1);
         FreeEngineBuffers(h, &w, e);
         return AV_ErrFaceDetection;
     }
-    code = [&] {
-        const StepTimer timer(h.stepTimes, AV_Step::Analysis);
-        return AnalysisStep(*h.core, w, p.ProcessingSequence & 0xC);
-    }();
+    code = TimedStep(h.stepTimes, AV_Step::Analysis,
+                     [&] { return AnalysisStep(*h.core, w, p.ProcessingSequence & 0xC); });
     if (code < 0) {
         const char* coreText = GetCoreErrorText(h.core);
         PrintErrorText(h.lastError, "%s (AE_%s, %s)", StoredMsgText(AV_MsgFuncAnalyze).c_str(),
@@ -247,16 +237,13 @@ int32_t Prepare(AV_EnhanceHandle& h, AV_Image* s, AV_Image* d, const AV_ProcessO
         return code;
     }
     s->EngineImage = &w;
-    if (want.noise) {
-        const StepTimer timer(h.stepTimes, AV_Step::NoiseEstimate);
-        EstimateNoiseStep(*h.noiseReduction, w);
-    }
+    if (want.noise)
+        TimedStep(h.stepTimes, AV_Step::NoiseEstimate,
+                  [&] { return EstimateNoiseStep(*h.noiseReduction, w); });
 
     int32_t result = 0;
-    if (want.redEye && [&] {
-            const StepTimer timer(h.stepTimes, AV_Step::RedEyeDetect);
-            return DetectRedEyesStep(*h.redEye, *h.faceDetection, w);
-        }() < 0) {
+    if (want.redEye && TimedStep(h.stepTimes, AV_Step::RedEyeDetect,
+                                 [&] { return DetectRedEyesStep(*h.redEye, *h.faceDetection, w); }) < 0) {
         const char* redEyeText = GetRedEyeErrorText(h.redEye);
         PrintErrorText(h.lastError, "%s (%s)", StoredMsgText(AV_MsgRedEyeDetection).c_str(),
                        redEyeText != nullptr ? redEyeText : "");

@@ -55,3 +55,10 @@ class StepTimer {
     int64_t& total_;
     std::chrono::steady_clock::time_point start_;
 };
+
+// Runs a step and adds its time to `which`; returns what the step returns.
+template <typename Run>
+auto TimedStep(AV_StepTimes& times, AV_Step which, Run&& run) {
+    const StepTimer timer(times, which);
+    return run();
+}

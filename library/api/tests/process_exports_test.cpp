@@ -361,6 +361,26 @@ TEST_F(ProcessExportTest, EveryDecidedStepRuns) {
     EXPECT_EQ(s.img.GlobalShpApplied, 1);
 }
 
+// The instance's step times cover the steps of the last call only: a
+// call without the grain step leaves no grain time of the call before.
+TEST_F(ProcessExportTest, StepTimesAreThoseOfTheLastCall) {
+    const auto Time = [&](AV_Step step) { return handle->stepTimes.nanoseconds[int(step)]; };
+    SetPars([](AV_EnhancePars& p) { p.GAmode = 1; });
+    Picture first(64, 64);
+    FillColourful(first, 5);
+    ASSERT_EQ(mickeydanielcarl(handle, &first.img), 0);
+    EXPECT_GT(Time(AV_Step::Grain), 0);
+    EXPECT_GT(Time(AV_Step::Monochrome), 0);
+    EXPECT_GT(Time(AV_Step::Enhancement), 0);
+    SetPars([](AV_EnhancePars& p) { p.GAmode = 0; });
+    Picture second(64, 64);
+    FillColourful(second, 6);
+    ASSERT_EQ(mickeydanielcarl(handle, &second.img), 0);
+    EXPECT_EQ(Time(AV_Step::Grain), 0);
+    EXPECT_GT(Time(AV_Step::Enhancement), 0);
+    EXPECT_EQ(Time(AV_Step::Resize), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Colour corrections through the exports.
 
