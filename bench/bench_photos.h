@@ -18,12 +18,26 @@
 #include <string>
 #include <vector>
 
+#include "zarada_64.h"
+
 namespace bench_photos {
 
 // Run from the build tree, the library finds the landmark model files only
 // through ZIRIDA_DATA_DIR (installed, they lie beside it): point it at the
 // build's models unless the caller chose a folder, so that the programs
 // measure what an installed library does.
+// The default enhancement of the whole image in place, through the process
+// export with the default options; the export's code.
+inline int32_t EnhanceInPlace(AV_EnhanceHandle* handle, AV_Image& img) {
+    AV_ProcessOptions options;
+    tweetymickeygoofy(&options);
+    options.CropTop = 0;
+    options.CropLeft = 0;
+    options.CropBottom = img.Height - 1;
+    options.CropRight = img.Width - 1;
+    return roadrunnermickeygoofy(handle, &img, &img, &options);
+}
+
 inline void UseBuildModels() {
 #ifdef ZIRIDA_BUILD_MODEL_DIR
     setenv("ZIRIDA_DATA_DIR", ZIRIDA_BUILD_MODEL_DIR, 0);

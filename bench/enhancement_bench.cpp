@@ -229,13 +229,7 @@ void BM_DefaultEnhancement(benchmark::State& state) {
         }
         AV_Image& img = *image.record;
         pixels = double(img.Width) * img.Height;
-        AV_ProcessOptions options;
-        tweetymickeygoofy(&options);
-        options.CropTop = 0;
-        options.CropLeft = 0;
-        options.CropBottom = img.Height - 1;
-        options.CropRight = img.Width - 1;
-        if (roadrunnermickeygoofy(handle, &img, &img, &options) != 0) {
+        if (bench_photos::EnhanceInPlace(handle, img) != 0) {
             state.SkipWithError("enhancement failed");
             break;
         }

@@ -91,13 +91,7 @@ std::string Run(AV_EnhanceHandle* handle, const Bytes& file, int32_t order) {
         }
         img.ColorOrder = AV_BGR;
     }
-    AV_ProcessOptions options;
-    tweetymickeygoofy(&options);
-    options.CropTop = 0;
-    options.CropLeft = 0;
-    options.CropBottom = img.Height - 1;
-    options.CropRight = img.Width - 1;
-    if (roadrunnermickeygoofy(handle, &img, &img, &options) != 0) return "enhance-failed";
+    if (bench_photos::EnhanceInPlace(handle, img) != 0) return "enhance-failed";
     uint64_t pixels = kFnvStart;
     const size_t rowBytes =
         std::min<size_t>(size_t(img.BytesPerLine), size_t(img.Width) * BytesPerPixel(img.ColorOrder));
