@@ -1,8 +1,14 @@
 // Reading the result file the image enhancer leaves beside its image list:
 // UTF-16 little-endian text (a byte-order mark is tolerated), lines ending
 // in a line feed. A "START_IMAGES" line, one "code|source|output[|...]"
-// line per image up to a line beginning with "END_IMAGES", then "key: value"
-// summary lines whose keys are found by substring.
+// line per list line, in list order, up to a line beginning with
+// "END_IMAGES", then "key: value" summary lines whose keys are found by
+// substring.
+//
+// Names are file-system bytes and need not be UTF-8. The result file writes
+// each name as its bytes decoded as UTF-8, where every byte that is not part
+// of a valid UTF-8 sequence becomes the single unit 0xDC00 + byte (U+DC80 to
+// U+DCFF, which strict UTF-8 never yields), so the exact bytes come back.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +21,10 @@ struct EnhancementResultLine {
     std::string text;  // the line as read, for messages
     // A decimal code before the first "|" and a second "|" after it.
     bool valid = false;
+    // Both names came back as exact bytes (see NameFromUnits).
+    bool namesExact = false;
     int32_t code = 0;
-    std::string source;
+    std::string source;  // the name's bytes when namesExact
     std::string output;
 };
 
@@ -26,6 +34,13 @@ struct EnhancementResults {
     std::vector<EnhancementResultLine> lines;
     CJobStatistics statistics;
 };
+
+// A name's bytes in the result file's form.
+std::u16string NameToUnits(const std::string& bytes);
+// The bytes of a name in the result file's form; false for units that
+// this form never produces (a lone surrogate outside U+DC80 to U+DCFF, or
+// escaped bytes that make up a valid UTF-8 sequence).
+bool NameFromUnits(const std::u16string& units, std::string& bytes);
 
 // Decodes the file's bytes. A carriage return ending a line is not part of
 // it. Summary values that are no finite numbers, and negative counts, read

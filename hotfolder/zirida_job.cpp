@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -68,7 +69,7 @@ bool CZiridaJob::WriteImageList(const std::vector<std::string>& images, int& err
         const std::string prefix = image == source ? source : source + "/";
         const std::string replacement = image == source ? destination : destination + "/";
         text += image + "|" + ReplaceLeadingPrefix(image, prefix, replacement) + "\n";
-        listed_[image] = IdentityOf(image);
+        listed_.push_back({image, IdentityOf(image)});
     }
     std::FILE* file = std::fopen(ListPath().c_str(), "wb");
     if (file == nullptr) {
@@ -101,6 +102,7 @@ bool CZiridaJob::Run() {
         }
     } else {
         if (s->files.empty()) s->files.push_back(s->source);
+        received_ = static_cast<int32_t>(s->files.size());
         std::vector<std::string> kept;
         for (const std::string& file : s->files) {
             const std::string target = Trimmed(s->destination) + "/" + GetFileName(file);
@@ -125,10 +127,17 @@ bool CZiridaJob::Run() {
                 ReportInfo("Keeping unsupported file \"" + file + "\" in hotfolder");
                 Tracef(TRACE_VERBOSE, "ignoring file %s", file.c_str());
             }
-            // The first failure decides: a later success must not hide it.
-            if (error != 0 && prepared) {
-                prepared = false;
-                prepareError = error;
+            // A file that could not be moved or deleted fails alone: it stays
+            // and is offered again, and the batch's photos go on.
+            if (error != 0) {
+                char text[8192];
+                std::snprintf(text, sizeof text,
+                              "Job \"%s\": Error Moving Files, err = %i (%s): \"%s\" stays in the hot "
+                              "folder and is offered again",
+                              jobName.c_str(), error, std::strerror(error), file.c_str());
+                ReportError(text, offerAgain_.empty());
+                offerAgain_.push_back(file);
+                NoteLastingFailure(std::strerror(error));
             }
         }
         s->files = kept;
@@ -156,14 +165,19 @@ bool CZiridaJob::Run() {
     std::vector<std::string> listed;
     for (const std::string& image : images) {
         if (HasListBreakingName(image)) {
-            ReportError("Cannot Execute Job \"" + jobName + "\" for file \"" + image +
-                        "\": the name holds a line break or '|'; the file stays in place");
+            ReportError(
+                "Cannot Execute Job \"" + jobName + "\" for file \"" + image +
+                "\": the name holds a line break or '|', which the enhancer's list cannot take; the file "
+                "is left in the hot folder until it is renamed");
             continue;
         }
         listed.push_back(image);
     }
     int listError = 0;
     if (!WriteImageList(listed, listError)) {
+        // The data folder is full or not writable: the sources wait.
+        OfferListedAgain();
+        NoteLastingFailure(std::strerror(listError));
         char text[512];
         std::snprintf(text, sizeof text, "Cannot Execute Job \"%s\" Error generating job file list, err = %i",
                       jobName.c_str(), listError);

@@ -32,8 +32,10 @@ class CZiridaJob : public CZiridaExternal {
     // when the result file is missing or invalid or a source had to stay.
     bool Finalize() override;
     // Reads the result file and disposes of the sources it names; the number
-    // of sources handled, or -1. Only lines naming a source of this job's
-    // list, once, with an output inside the destination, are acted on.
+    // of sources handled, or -1. Result line i is acted on only when it names
+    // the exact bytes of list line i's source and an output inside the
+    // destination; a source without such a line stays where it is, with a
+    // log line.
     int ReadResults();
     // PDF jobs: deletes or keeps the sources by the outputs present; true.
     bool CheckPdfResults();
@@ -56,6 +58,15 @@ class CZiridaJob : public CZiridaExternal {
     // Sources kept for what they are (unreadable, incomplete, changed) are
     // not among them; a change of the file makes the watcher offer it anew.
     const std::vector<std::string>& SourcesToOfferAgain() const { return offerAgain_; }
+    // Why sources stayed when a retry cannot mend the cause at once (no space
+    // left, no permission: the system's or the enhancer's text); empty when
+    // nothing failed that way. The program then waits before offering them
+    // again.
+    const std::string& LastingFailure() const { return lastingFailure_; }
+    // Sources deleted after the enhancer made their output.
+    int32_t EnhancedCount() const { return enhanced_; }
+    // Files the job was given (a file job's batch, unsupported ones too).
+    int32_t ReceivedFileCount() const { return received_; }
 
     // What the child processes wrote since the last discard.
     std::string OutputText() const;
@@ -79,17 +90,29 @@ class CZiridaJob : public CZiridaExternal {
         }
     };
     static SourceIdentity IdentityOf(const std::string& path);
+    struct ListedSource {
+        std::string path;
+        SourceIdentity identity;
+    };
     // True when the source is still the file the job listed; otherwise the
     // fact is logged.
-    bool StillListedFile(const std::string& source);
+    bool StillListedFile(const ListedSource& listed);
+
+    // The enhancer's reason for an output it could not write, from its
+    // progress line for the source; empty when it gave none.
+    std::string OutputFailureReason(const std::string& source) const;
+    void NoteLastingFailure(const std::string& reason);
 
     mutable std::mutex processLock_;
     bool discardOutput_ = false;
     std::string outputText_;
-    // Sources written to the image list, with their identity at that time;
-    // the result file is trusted for these only, and for each once.
-    std::map<std::string, SourceIdentity> listed_;
+    // Sources written to the image list, in list order, with their identity
+    // at that time; result line i is trusted for entry i only, and once.
+    std::vector<ListedSource> listed_;
     std::vector<std::string> offerAgain_;
+    std::string lastingFailure_;
+    int32_t enhanced_ = 0;
+    int32_t received_ = 0;
     // Every listed source still present joins offerAgain_.
     void OfferListedAgain();
 };

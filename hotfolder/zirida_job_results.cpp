@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "enhancer/enhancer_codes.h"
@@ -54,12 +55,31 @@ CZiridaJob::SourceIdentity CZiridaJob::IdentityOf(const std::string& path) {
     return id;
 }
 
-bool CZiridaJob::StillListedFile(const std::string& source) {
-    const auto it = listed_.find(source);
-    if (it != listed_.end() && it->second.known && IdentityOf(source) == it->second) return true;
-    ReportError("Source file " + source +
+bool CZiridaJob::StillListedFile(const ListedSource& listed) {
+    if (listed.identity.known && IdentityOf(listed.path) == listed.identity) return true;
+    ReportError("Source file " + listed.path +
                 " was replaced or changed during the job; it stays in place for the next scan");
     return false;
+}
+
+std::string CZiridaJob::OutputFailureReason(const std::string& source) const {
+    // The progress line: "image i/N: ... (code -151) SOURCE: DESCRIPTION",
+    // whose description ends in the system's text after its last ": ".
+    const std::string text = OutputText();
+    const std::string key = "(code " + std::to_string(kOutputNotWritten) + ") " + source + ": ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + key.size();
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string description = text.substr(start, end - start);
+    if (!description.empty() && description.back() == '\r') description.pop_back();
+    const size_t colon = description.rfind(": ");
+    return colon == std::string::npos ? description : description.substr(colon + 2);
+}
+
+void CZiridaJob::NoteLastingFailure(const std::string& reason) {
+    if (lastingFailure_.empty()) lastingFailure_ = reason;
 }
 
 bool CZiridaJob::Finalize() {
@@ -76,8 +96,8 @@ bool CZiridaJob::Finalize() {
 }
 
 void CZiridaJob::OfferListedAgain() {
-    for (const auto& [source, identity] : listed_) {
-        if (IdentityOf(source).known) offerAgain_.push_back(source);
+    for (const ListedSource& listed : listed_) {
+        if (IdentityOf(listed.path).known) offerAgain_.push_back(listed.path);
     }
 }
 
@@ -98,36 +118,43 @@ int CZiridaJob::ReadResults() {
     const std::string source = Trimmed(s->source);
     const std::string destination = Trimmed(s->destination);
     std::set<std::string> handledSources;
+    std::vector<bool> answered(listed_.size(), false);
     int counted = 0;
     bool failed = false;
     char text[8192];
-    for (const EnhancementResultLine& line : results.lines) {
+    for (size_t index = 0; index < results.lines.size(); ++index) {
+        const EnhancementResultLine& line = results.lines[index];
         if (!line.valid) {
             Tracef(TRACE_ERROR, "invalid line in res file %s", line.text.c_str());
             continue;
         }
-        // The file is the enhancer's word on this job's sources only: a line
-        // naming any other file, a source twice, or an output outside the
-        // destination is not acted on.
-        if (listed_.count(line.source) == 0 || handledSources.count(line.source) != 0 ||
-            !IsInside(line.output, destination)) {
+        // Line i is the enhancer's word on list line i only: a line naming
+        // any other file (also one whose name came back altered), a source
+        // twice, or an output outside the destination is not acted on.
+        if (index >= listed_.size() || !line.namesExact || line.source != listed_[index].path ||
+            handledSources.count(line.source) != 0 || !IsInside(line.output, destination)) {
             Tracef(TRACE_ERROR, "line of res file not part of this job, ignored: %s", line.text.c_str());
             continue;
         }
+        const ListedSource& listed = listed_[index];
+        answered[index] = true;
         handledSources.insert(line.source);
-        if (line.code > -150 && !StillListedFile(line.source)) {
+        if (line.code > -150 && !StillListedFile(listed)) {
             failed = true;
             continue;
         }
         if (line.code == 0 && OutputExists(line.output, line.source)) {
             Tracef(TRACE_VERBOSE, "deleting source file %s after enhancement", line.source.c_str());
             if (std::remove(line.source.c_str()) != 0) {
+                const int error = errno;
                 std::snprintf(text, sizeof text, "Error deleting Source file %s, error = %i",
-                              line.source.c_str(), errno);
+                              line.source.c_str(), error);
                 ReportError(text);
                 offerAgain_.push_back(line.source);
+                NoteLastingFailure(std::strerror(error));
             } else {
                 ++counted;
+                ++enhanced_;
             }
             continue;
         }
@@ -140,7 +167,11 @@ int CZiridaJob::ReadResults() {
         }
         if (line.code < -149) {
             // An output that could not be written is the destination's fault.
-            if (line.code == kOutputNotWritten) offerAgain_.push_back(line.source);
+            if (line.code == kOutputNotWritten) {
+                offerAgain_.push_back(line.source);
+                const std::string reason = OutputFailureReason(line.source);
+                NoteLastingFailure(reason.empty() ? "the output could not be written" : reason);
+            }
             failed = true;
             continue;
         }
@@ -153,10 +184,20 @@ int CZiridaJob::ReadResults() {
                           line.source.c_str(), target.c_str(), error);
             ReportError(text);
             offerAgain_.push_back(line.source);
+            NoteLastingFailure(std::strerror(error));
             failed = true;
         } else {
             ++counted;
         }
+    }
+    // A source the result does not answer for, line by line, is left alone.
+    std::set<std::string> said;
+    for (size_t index = 0; index < listed_.size(); ++index) {
+        const std::string& path = listed_[index].path;
+        if (answered[index] || handledSources.count(path) != 0 || !said.insert(path).second) continue;
+        ReportError("The enhancer's result for \"" + path +
+                    "\" cannot be tied to it (no line naming it at its place); the file stays in place");
+        failed = true;
     }
     statistics_ = results.statistics;
     return failed ? -1 : counted;

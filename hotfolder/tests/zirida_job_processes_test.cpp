@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "hotfolder/tests/zirida_job_test_support.h"
 #include "library/testing/shared_data.h"
@@ -70,6 +71,79 @@ TEST_F(JobFixture, RawAndJpegOfOneNameKeepBothPhotos) {
     for (const char* name : {"Holiday.jpg", "Holiday.cr2.jpg"})
         EXPECT_TRUE(fs::is_regular_file(destination + "/" + name)) << name;
     EXPECT_EQ(job->Statistics().processed, 2);
+}
+
+enum class NameFate { Enhanced, Stays };
+
+struct NameRow {
+    const char* label;
+    std::string name;
+    bool half;            // the photo is cut short (still being uploaded)
+    const char* earlier;  // an output of this name already in the destination, or null
+    NameFate fate;
+};
+
+// Every name a hot folder may meet, in one batch through the real enhancer:
+// each source is either enhanced and removed with its output in place, or
+// left as it was with a log line naming it; never removed without output.
+TEST_F(JobFixture, NamesThroughTheRealEnhancer) {
+    std::ifstream in(SMALL_TEST_JPEG, std::ios::binary);
+    std::string photo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A decoder fuzz input: its first byte chooses the fuzzer's path, the
+    // JPEG follows.
+    if (photo.size() < 3 || photo.compare(1, 2, "\xFF\xD8") != 0)
+        GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    photo.erase(0, 1);
+    environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    environment.ziridaExe = "ZiridaCommandline";
+    environment.enhancerTimeoutMsPerImage = 300000;
+    executor->SetJobEnvironment(environment);
+    const std::vector<NameRow> rows = {
+        {"Utf8", "caf\xC3\xA9.jpg", false, nullptr, NameFate::Enhanced},
+        {"Latin1", "caf\xE9.jpg", false, nullptr, NameFate::Enhanced},
+        {"QuestionMarkTwinCutShort", "caf?.jpg", true, "earlier", NameFate::Stays},
+        {"LineFeed", "new\nline.jpg", false, nullptr, NameFate::Stays},
+        {"CarriageReturn", "carriage\rreturn.jpg", false, nullptr, NameFate::Stays},
+        {"Bar", "a|b.jpg", false, nullptr, NameFate::Stays},
+        {"LeadingDash", "-p.jpg", false, nullptr, NameFate::Enhanced},
+        {"LeadingDashes", "--help.jpg", false, nullptr, NameFate::Enhanced},
+    };
+    std::vector<std::string> sources;
+    for (const NameRow& row : rows) {
+        sources.push_back(hot + "/" + row.name);
+        std::ofstream(sources.back(), std::ios::binary)
+            << (row.half ? photo.substr(0, photo.size() / 2) : photo);
+        if (row.earlier != nullptr)
+            std::ofstream(destination + "/" + row.name, std::ios::binary) << row.earlier;
+    }
+    auto job = FileJob(sources);
+    job->Execute(0, 0, nullptr);
+
+    const std::string errors = EventTexts(5);
+    int enhanced = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const NameRow& row = rows[i];
+        const std::string output = destination + "/" + row.name;
+        // Whatever else happens: a source is only ever gone with its output.
+        if (!Exists(sources[i])) {
+            EXPECT_TRUE(Exists(output)) << row.label << ": removed without output";
+        }
+        if (row.fate == NameFate::Enhanced) {
+            ++enhanced;
+            EXPECT_FALSE(Exists(sources[i])) << row.label;
+            EXPECT_EQ(ReadText(output).substr(0, 2), "\xFF\xD8") << row.label;
+        } else {
+            EXPECT_EQ(ReadText(sources[i]), row.half ? photo.substr(0, photo.size() / 2) : photo)
+                << row.label;
+            EXPECT_NE(errors.find(sources[i]), std::string::npos) << row.label << " has no log line:\n"
+                                                                  << errors;
+        }
+        if (row.earlier != nullptr) {
+            EXPECT_EQ(ReadText(output), row.earlier) << row.label;
+        }
+    }
+    EXPECT_EQ(job->EnhancedCount(), enhanced) << errors << EventTexts(6) << job->OutputText();
+    EXPECT_EQ(job->Statistics().processed, enhanced);
 }
 
 }  // namespace

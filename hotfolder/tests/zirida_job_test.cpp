@@ -164,7 +164,9 @@ TEST_F(JobFixture, UnsupportedFilesAreHandledBeforeTheRun) {
               std::string::npos);
 }
 
-TEST_F(JobFixture, FailedUnsupportedMoveStopsTheJobEvenWhenALaterOneSucceeds) {
+// An unsupported file that cannot be moved fails alone: it stays, to be
+// offered again, and the batch's photos are enhanced all the same.
+TEST_F(JobFixture, FailedUnsupportedMoveFailsThatFileOnly) {
     // The first move fails: its target exists and may not be replaced.
     const std::string first = scratch_.File("hot/first.txt", "1");
     scratch_.File("out/first.txt", "kept");
@@ -172,11 +174,19 @@ TEST_F(JobFixture, FailedUnsupportedMoveStopsTheJobEvenWhenALaterOneSucceeds) {
     const std::string image = scratch_.File("hot/a.jpg", "p");
     auto job = FileJob({first, second, image}, "jpg", 0);
     job->Execute(0, 0, nullptr);
-    EXPECT_NE(EventTexts(5).find("Cannot Execute Job \"files\" Error Moving Files, err = 17"),
-              std::string::npos);
+    EXPECT_NE(EventTexts(5).find("Job \"files\": Error Moving Files, err = 17 (File exists): \"" + first +
+                                 "\" stays in the hot folder and is offered again"),
+              std::string::npos)
+        << EventTexts(5);
     EXPECT_EQ(ReadText(first), "1");
-    EXPECT_EQ(ReadText(image), "p");
-    EXPECT_TRUE(job->Settings()->listId.empty());
+    EXPECT_EQ(ReadText(destination + "/first.txt"), "kept");
+    EXPECT_EQ(ReadText(destination + "/second.txt"), "2");
+    EXPECT_FALSE(Exists(image));
+    EXPECT_EQ(ReadText(destination + "/a.jpg"), "enhanced:p");
+    EXPECT_EQ(job->SourcesToOfferAgain(), std::vector<std::string>{first});
+    EXPECT_EQ(job->LastingFailure(), "File exists");
+    EXPECT_EQ(job->EnhancedCount(), 1);
+    EXPECT_EQ(job->ReceivedFileCount(), 3);
 }
 
 TEST_F(JobFixture, NamesThatBreakAListLineStayInPlace) {
@@ -190,17 +200,21 @@ TEST_F(JobFixture, NamesThatBreakAListLineStayInPlace) {
     EXPECT_EQ(ReadText(job->ListPath()).find("a|b"), std::string::npos);
 }
 
+// A result line stands for the list line at its place only: a line naming
+// another file, with an output that exists, deletes nothing, and the
+// listed source it pushed out of place stays, with a log line.
 TEST_F(JobFixture, ResultLinesOutsideTheJobAreNotActedOn) {
-    // A line naming a file that is not in the list, with an output that
-    // exists, must not delete that file.
     const std::string stranger = scratch_.File("elsewhere/keep.jpg", "keep");
     const std::string strangerOutput = scratch_.File("out/keep.jpg", "x");
     enhancer.Set("TEST_ENHANCER_EXTRA", "0|" + stranger + "|" + strangerOutput);
-    const std::string source = scratch_.File("hot/a.jpg");
+    const std::string source = scratch_.File("hot/a.jpg", "photo");
     auto job = FileJob({source});
     job->Execute(0, 0, nullptr);
     EXPECT_EQ(ReadText(stranger), "keep");
-    EXPECT_FALSE(Exists(source));
+    EXPECT_EQ(ReadText(source), "photo");
+    EXPECT_NE(EventTexts(5).find("The enhancer's result for \"" + source + "\" cannot be tied to it"),
+              std::string::npos)
+        << EventTexts(5);
 }
 
 TEST_F(JobFixture, OutputOutsideTheDestinationDoesNotDeleteTheSource) {
@@ -213,6 +227,49 @@ TEST_F(JobFixture, OutputOutsideTheDestinationDoesNotDeleteTheSource) {
     EXPECT_EQ(ReadText(source), "photo");
     EXPECT_EQ(ReadText(outside), "x");
 }
+
+struct TiedRow {
+    const char* name;
+    bool lossy;         // the result writes the names re-encoded
+    bool latinDeleted;  // the Latin-1 named photo was enhanced and removed
+};
+
+class ResultTiedToItsListLine : public JobFixture, public ::testing::WithParamInterface<TiedRow> {};
+
+// A Latin-1 name beside its '?' twin, whose output of an earlier day lies in
+// the destination, while the twin itself is cut short: no result line may
+// remove the twin. With exact names the Latin-1 photo is handled like any
+// other; with re-encoded names nothing is tied to it and it stays.
+TEST_P(ResultTiedToItsListLine, NeverRemovesTheTwin) {
+    const TiedRow& row = GetParam();
+    if (row.lossy) enhancer.Set("TEST_ENHANCER_LOSSY_NAMES", "1");
+    enhancer.Set("TEST_ENHANCER_CODES", "0,-154");
+    const std::string latin = scratch_.File("hot/caf\xE9.jpg", "good");
+    const std::string twin = scratch_.File("hot/caf?.jpg", "half");
+    scratch_.File("out/caf?.jpg", "earlier");
+    auto job = FileJob({latin, twin});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(twin), "half");
+    EXPECT_EQ(ReadText(destination + "/caf?.jpg"), "earlier");
+    EXPECT_NE(EventTexts(5).find("Error -154 during enhancement of " + twin), std::string::npos)
+        << EventTexts(5);
+    if (row.latinDeleted) {
+        EXPECT_FALSE(Exists(latin));
+        EXPECT_EQ(ReadText(destination + "/caf\xE9.jpg"), "enhanced:good");
+        EXPECT_EQ(job->EnhancedCount(), 1);
+    } else {
+        EXPECT_EQ(ReadText(latin), "good");
+        EXPECT_NE(EventTexts(5).find("The enhancer's result for \"" + latin + "\" cannot be tied to it"),
+                  std::string::npos)
+            << EventTexts(5);
+        EXPECT_EQ(job->EnhancedCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ResultTiedToItsListLine,
+                         ::testing::Values(TiedRow{"ExactNames", false, true},
+                                           TiedRow{"ReencodedNames", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JobFixture, FolderJobWithTriggerAndBusyMarker) {
     const std::string batch = scratch_.Folder("hot/batch1");
@@ -493,7 +550,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, ReplacedSource,
 struct OfferAgainRow {
     const char* name;
     std::vector<std::pair<const char*, const char*>> variables;
-    bool offered;  // the source is to be offered again by the watcher
+    bool offered;         // the source is to be offered again by the watcher
+    const char* lasting;  // the cause a retry cannot mend at once, or ""
 };
 
 class OfferAgain : public JobFixture, public ::testing::WithParamInterface<OfferAgainRow> {};
@@ -508,18 +566,25 @@ TEST_P(OfferAgain, FollowsTheCauseOfTheFailure) {
     const std::vector<std::string> expected =
         GetParam().offered ? std::vector<std::string>{source} : std::vector<std::string>{};
     EXPECT_EQ(job->SourcesToOfferAgain(), expected);
+    EXPECT_EQ(job->LastingFailure(), GetParam().lasting);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, OfferAgain,
-    ::testing::Values(OfferAgainRow{"Enhanced", {}, false},
-                      OfferAgainRow{"EnhancerCrashed",
-                                    {{"TEST_ENHANCER_EXIT", "137"}, {"TEST_ENHANCER_RESULT", "missing"}},
-                                    true},
-                      OfferAgainRow{"CorruptResultFile", {{"TEST_ENHANCER_RESULT", "corrupt"}}, true},
-                      OfferAgainRow{"OutputNotWritten", {{"TEST_ENHANCER_CODES", "-151"}}, true},
-                      OfferAgainRow{"SourceUnreadable", {{"TEST_ENHANCER_CODES", "-150"}}, false},
-                      OfferAgainRow{"SourceIncomplete", {{"TEST_ENHANCER_CODES", "-154"}}, false}),
+    ::testing::Values(
+        OfferAgainRow{"Enhanced", {}, false, ""},
+        OfferAgainRow{"EnhancerCrashed",
+                      {{"TEST_ENHANCER_EXIT", "137"}, {"TEST_ENHANCER_RESULT", "missing"}},
+                      true,
+                      ""},
+        OfferAgainRow{"CorruptResultFile", {{"TEST_ENHANCER_RESULT", "corrupt"}}, true, ""},
+        OfferAgainRow{"OutputNotWritten", {{"TEST_ENHANCER_CODES", "-151"}}, true, "No space left on device"},
+        OfferAgainRow{"OutputNotWrittenForAnotherReason",
+                      {{"TEST_ENHANCER_CODES", "-151"}, {"TEST_ENHANCER_REASON", "Permission denied"}},
+                      true,
+                      "Permission denied"},
+        OfferAgainRow{"SourceUnreadable", {{"TEST_ENHANCER_CODES", "-150"}}, false, ""},
+        OfferAgainRow{"SourceIncomplete", {{"TEST_ENHANCER_CODES", "-154"}}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkRow {

@@ -94,6 +94,80 @@ INSTANTIATE_TEST_SUITE_P(
                   0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct NameRow {
+    const char* name;
+    std::string bytes;
+    std::u16string units;
+};
+
+class NameUnits : public ::testing::TestWithParam<NameRow> {};
+
+// A name's bytes survive the result file exactly, whatever their encoding.
+TEST_P(NameUnits, RoundTripExactly) {
+    const NameRow& row = GetParam();
+    EXPECT_EQ(NameToUnits(row.bytes), row.units);
+    std::string back;
+    ASSERT_TRUE(NameFromUnits(row.units, back));
+    EXPECT_EQ(back, row.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameUnits,
+    ::testing::Values(NameRow{"Ascii", "/h/a.jpg", u"/h/a.jpg"},
+                      NameRow{"Utf8", "/h/caf\xC3\xA9.jpg", u"/h/caf\u00E9.jpg"},
+                      NameRow{"Latin1", "/h/caf\xE9.jpg", u"/h/caf\xDCE9.jpg"},
+                      NameRow{"QuestionMarkTwin", "/h/caf?.jpg", u"/h/caf?.jpg"},
+                      NameRow{"AstralCharacter", "/h/\xF0\x9F\x93\xB7.jpg", u"/h/\U0001F4F7.jpg"},
+                      NameRow{"EncodedSurrogateIsEscaped", "/h/\xED\xB2\x80", u"/h/\xDCED\xDCB2\xDC80"},
+                      NameRow{"OverlongIsEscaped", "\xC0\xAF", u"\xDCC0\xDCAF"},
+                      NameRow{"CutSequence", "a\xE2\x82", u"a\xDCE2\xDC82"},
+                      NameRow{"ControlCharacters", "a\tb\x01", u"a\tb\x01"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ForeignUnitsRow {
+    const char* name;
+    std::u16string units;
+};
+
+class ForeignNameUnits : public ::testing::TestWithParam<ForeignUnitsRow> {};
+
+// Units the result file's form never holds name no file: a line with them
+// is tied to no source.
+TEST_P(ForeignNameUnits, AreRefused) {
+    std::string bytes = "unchanged";
+    EXPECT_FALSE(NameFromUnits(GetParam().units, bytes));
+    EXPECT_EQ(bytes, "unchanged");
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ForeignNameUnits,
+                         ::testing::Values(ForeignUnitsRow{"LoneHighSurrogate",
+                                                           u"a\xD800"
+                                                           u"b"},
+                                           ForeignUnitsRow{"LowSurrogateBelowEscapes", u"a\xDC41"},
+                                           ForeignUnitsRow{"EscapedValidSequence", u"caf\xDCC3\xDCA9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultFileNames, LinesCarryTheExactBytesOfTheirNames) {
+    std::u16string text =
+        u"START_IMAGES\n0|/h/caf\xDCE9.jpg|/o/caf\xDCE9.jpg\n-154|/h/caf?.jpg|/o/caf?.jpg\n"
+        u"0|/h/x\xD800.jpg|/o/x.jpg\nEND_IMAGES\n";
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    const EnhancementResults results = ParseEnhancementResults(bytes);
+    ASSERT_EQ(results.lines.size(), 3u);
+    EXPECT_TRUE(results.lines[0].namesExact);
+    EXPECT_EQ(results.lines[0].source, "/h/caf\xE9.jpg");
+    EXPECT_EQ(results.lines[0].output, "/o/caf\xE9.jpg");
+    EXPECT_TRUE(results.lines[1].namesExact);
+    EXPECT_EQ(results.lines[1].source, "/h/caf?.jpg");
+    EXPECT_EQ(results.lines[1].code, -154);
+    EXPECT_TRUE(results.lines[2].valid);
+    EXPECT_FALSE(results.lines[2].namesExact);
+}
+
 struct VersionRow {
     const char* name;
     const char* output;

@@ -20,6 +20,12 @@
 //   TEST_ENHANCER_REPLACE   set: once read, each source is replaced by a new
 //                           file holding "replacement" (as a photo moved
 //                           over it would be)
+//   TEST_ENHANCER_LOSSY_NAMES set: every byte of a name above 0x7F is written
+//                           to the result as '?' (a name re-encoded on the
+//                           way, as an enhancer without exact names does)
+//   TEST_ENHANCER_REASON    the system's text ending the progress line of an
+//                           image with code -151 (default "No space left on
+//                           device")
 #include <unistd.h>
 
 #include <chrono>
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
         line.code = i < codes.size() ? codes[i] : 0;
         line.source = entries[i].source;
         line.output = entries[i].output;
-        if (line.code == 0 || line.code < -149) {
+        if (line.code == 0 || (line.code <= -150 && line.code >= -153)) {
             std::ifstream in(line.source, std::ios::binary);
             const std::string bytes = "enhanced:" + std::string((std::istreambuf_iterator<char>(in)), {});
             WriteFileAtomically(line.output, bytes.data(), bytes.size(), error);
@@ -105,7 +111,16 @@ int main(int argc, char** argv) {
         }
         (line.code == 0 ? summary.processed : summary.errors)++;
         summary.totalSeconds += 0.5;
-        std::printf("image %zu/%zu: code %d\r\n", i + 1, entries.size(), line.code);
+        std::string reason = Env("TEST_ENHANCER_REASON");
+        if (reason.empty()) reason = "No space left on device";
+        std::printf("image %zu/%zu: (code %d) %s: %s\r\n", i + 1, entries.size(), line.code,
+                    line.source.c_str(),
+                    line.code == -151 ? ("cannot write " + line.output + ": " + reason).c_str() : "done");
+        if (!Env("TEST_ENHANCER_LOSSY_NAMES").empty()) {
+            for (std::string* name : {&line.source, &line.output})
+                for (char& c : *name)
+                    if (static_cast<unsigned char>(c) > 0x7F) c = '?';
+        }
         std::fflush(stdout);
         lines.push_back(line);
     }
