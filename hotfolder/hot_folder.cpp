@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -64,6 +65,14 @@ Writers WritersOf(const std::string& path) {
     }
     ::close(fd);
     return writers;
+}
+
+// 0 when the file can be opened for reading, else the system's error code.
+int ReadError(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
 }
 
 std::string NameOf(const std::string& path) {
@@ -154,6 +163,15 @@ bool CWatchedFolder::Settled(const std::string& full, const std::string& name, c
     return nowMs - before->second.seenMs >= int64_t(idleSecs_) * 1000;
 }
 
+void CWatchedFolder::LeftAlone(const std::string& full, const std::string& name,
+                               const EntryIdentity& identity, const std::string& reason,
+                               std::map<std::string, EntryIdentity>& leftAlone) {
+    leftAlone[name] = identity;
+    const auto before = leftAlone_.find(name);
+    if (before != leftAlone_.end() && before->second == identity) return;
+    if (callback_ != nullptr) callback_->OnLeftAlone(full, reason);
+}
+
 bool CWatchedFolder::ExamineFolder(const std::string& full, const std::string& name, uint64_t lastWrite,
                                    bool settled, std::vector<CFileInfo>& items) {
     const bool multi = owner_->MultiInstance();
@@ -228,6 +246,7 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
     std::vector<CFileInfo> items;
     std::map<std::string, EntryIdentity> seen;
     std::map<std::string, Observation> observed;
+    std::map<std::string, EntryIdentity> leftAlone;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -264,8 +283,25 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         }
         if (!candidate || !known || !settled) continue;
         const bool link = S_ISLNK(st.st_mode);
-        if (!link && (!S_ISREG(st.st_mode) || st.st_size <= 0 || !Settled(full, name, identity, observed)))
-            continue;
+        if (!link) {
+            // What no later scan takes as it stands is told once.
+            int readError = 0;
+            if (!S_ISREG(st.st_mode)) {
+                LeftAlone(full, name, identity, "it is not a regular file", leftAlone);
+                continue;
+            }
+            if (st.st_size <= 0) {
+                if (WritersOf(full) != Writers::Some)
+                    LeftAlone(full, name, identity, "it is empty", leftAlone);
+                continue;
+            }
+            if ((readError = ReadError(full)) == EACCES || readError == EPERM) {
+                LeftAlone(full, name, identity,
+                          std::string("it cannot be read (") + std::strerror(readError) + ")", leftAlone);
+                continue;
+            }
+            if (!Settled(full, name, identity, observed)) continue;
+        }
         HotFolderLock lock = kNoLock;
         if (multi) {
             lock = owner_->Lock(full);
@@ -287,6 +323,7 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
     std::stable_sort(items.begin(), items.end(), FileInfoBefore);
     reported_ = std::move(seen);
     observed_ = std::move(observed);
+    leftAlone_ = std::move(leftAlone);
     Report(items);
     return !items.empty();
 }

@@ -41,6 +41,13 @@ class CHotFolderCallback {
     // locks[i] claims paths[i]; the callee owns the locks.
     virtual void OnLockedFileBatch(const std::vector<std::string>& paths,
                                    std::vector<HotFolderLock> locks) = 0;
+    // A settled file that is never reported as it stands (not a regular
+    // file, empty, unreadable): told once per file, and again only after it
+    // changed and still cannot be taken.
+    virtual void OnLeftAlone(const std::string& path, const std::string& reason) {
+        (void)path;
+        (void)reason;
+    }
 };
 
 // One found item of a scan.
@@ -97,6 +104,10 @@ class CWatchedFolder {
                  std::map<std::string, Observation>& observed);
     bool ExamineFolder(const std::string& full, const std::string& name, uint64_t lastWrite, bool settled,
                        std::vector<CFileInfo>& items);
+    // Tells the callback why the file is left alone, unless it was told
+    // for the same file before.
+    void LeftAlone(const std::string& full, const std::string& name, const EntryIdentity& identity,
+                   const std::string& reason, std::map<std::string, EntryIdentity>& leftAlone);
     void Report(std::vector<CFileInfo>& items);
 
     CHotFolder* owner_;
@@ -112,6 +123,8 @@ class CWatchedFolder {
     std::map<std::string, EntryIdentity> reported_;
     // Files the lease test could not decide on, as last seen.
     std::map<std::string, Observation> observed_;
+    // Files left alone at the last scan, as they were when it was told.
+    std::map<std::string, EntryIdentity> leftAlone_;
     std::mutex forgetLock_;
     std::set<std::string> forgotten_;
 };

@@ -4,7 +4,10 @@
 #include "hotfolder/hot_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -59,6 +62,37 @@ TEST(HotFolderTest, EmptyOrOpenFileWaitsUntilClosedWithContent) {
     }
     watcher.ScanOnce();
     EXPECT_EQ(cb.calls, Calls({"file slow.jpg last"}));
+}
+
+// Files that no scan takes as they stand are told once each, with the
+// reason; a change that makes one usable reports it like any other.
+TEST(HotFolderTest, FilesLeftAloneAreToldOnceEach) {
+    ScratchFolder dir("hf_left");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", false, 16, ""));
+    const std::string empty = dir.File("empty.jpg", "", 10);
+    const std::string pipe = dir.At("pipe.jpg");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ScratchFolder::Age(pipe, 10);
+    std::vector<std::string> expected = {"empty.jpg: it is empty", "pipe.jpg: it is not a regular file"};
+    if (::geteuid() != 0) {
+        const std::string locked = dir.File("locked.jpg", "x", 10);
+        ::chmod(locked.c_str(), 0);
+        expected.push_back("locked.jpg: it cannot be read (Permission denied)");
+    }
+    dir.File("good.jpg", "x", 10);
+    for (int scan = 0; scan < 3; ++scan) watcher.ScanOnce();
+    std::sort(cb.leftAlone.begin(), cb.leftAlone.end());
+    EXPECT_EQ(cb.leftAlone, expected);
+    EXPECT_EQ(cb.calls, Calls({"file good.jpg last"}));
+
+    std::ofstream(empty, std::ios::binary | std::ios::app) << "now a photo";
+    ScratchFolder::Age(empty, 10);
+    cb.leftAlone.clear();
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file good.jpg last", "file empty.jpg last"}));
+    EXPECT_TRUE(cb.leftAlone.empty());
 }
 
 struct ChangeRow {

@@ -93,12 +93,16 @@ class RecordingCallback : public CHotFolderCallback {
         calls.push_back("lockedbatch " + std::to_string(paths.size()));
         for (auto l : given) locks.push_back(l);
     }
+    void OnLeftAlone(const std::string& path, const std::string& reason) override {
+        leftAlone.push_back(Name(path) + ": " + reason);
+    }
     static std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
     static std::string L(bool last) { return last ? " last" : ""; }
 
     std::vector<std::string> calls;
     std::vector<std::string> batchPaths;
     std::vector<HotFolderLock> locks;
+    std::vector<std::string> leftAlone;
 };
 
 }  // namespace hotfolder_test
