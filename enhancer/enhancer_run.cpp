@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "enhancer_codes.h"
@@ -33,6 +36,27 @@ const char* Disposal(int32_t code) {
     if (code == 0) return "enhanced";
     if (code < -149) return "not enhanced, source stays";
     return "not enhanced, source moved unprocessed";
+}
+
+// One source whatever happens to it: a failure that escapes the enhancer
+// (no memory for a huge photo) becomes this source's code, so that every
+// other line of the list is still done and reported.
+ImageOutcome EnhanceOne(CImageEnhancer& enhancer, const std::string& source, const std::string& output) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string why;
+    try {
+        return enhancer.Enhance(source, output);
+    } catch (const std::bad_alloc&) {
+        why = "not enough memory to enhance the source";
+    } catch (const std::exception& e) {
+        why = std::string("the source could not be enhanced: ") + e.what();
+    }
+    ImageOutcome outcome;
+    outcome.code = kSourceUnreadable;
+    outcome.output = output;
+    outcome.description = why;
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return outcome;
 }
 
 }  // namespace
@@ -84,7 +108,7 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
                 outcome.output = entry.output;
                 outcome.description = "no free name for the JPEG output of " + entry.output;
             } else {
-                outcome = enhancer->Enhance(entry.source, output);
+                outcome = EnhanceOne(*enhancer, entry.source, output);
             }
             line.source = entry.source;
             line.output = outcome.output;

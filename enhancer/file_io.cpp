@@ -42,7 +42,10 @@ mode_t NewFileMode() {
 
 bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsigned char>& bytes,
                    std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: opening a FIFO for reading waits for a writer,
+    // which may never come. Links are followed; what they lead to must be a
+    // regular file like any other name.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = Reason("cannot open", path, errno);
         return false;
@@ -57,6 +60,14 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsig
     } else if (uint64_t(info.st_size) > maxBytes) {
         error = "file too large: " + path;
         ok = false;
+    } else {
+        // A regular file reads the same either way; blocking reads keep a
+        // file on a slow mount from answering EAGAIN.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = Reason("cannot examine", path, errno);
+            ok = false;
+        }
     }
     if (ok) {
         bytes.resize(size_t(info.st_size));

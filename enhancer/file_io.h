@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// Reads a regular file of at most maxBytes bytes. False (and the reason in
-// `error`) when it cannot be opened, is not a regular file, is larger or a
-// read fails.
+// Reads a regular file of at most maxBytes bytes, following links. False
+// (and the reason in `error`) when it cannot be opened, is not a regular
+// file (a FIFO, a device or a folder: refused without waiting on it), is
+// larger or a read fails.
 bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsigned char>& bytes,
                    std::string& error);
 

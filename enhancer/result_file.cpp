@@ -39,7 +39,7 @@ std::string FormatResultText(const std::vector<std::string>& freeLines, const st
     return text;
 }
 
-std::string Utf16LeBytes(const std::string& utf8) { return WideToUtf16LeBytes(Utf8ToWide(utf8)); }
+std::string Utf16LeBytes(const std::string& text) { return WideToUtf16LeBytes(Utf8ToWideEscaped(text)); }
 
 bool WriteResultFile(const std::string& path, const std::vector<std::string>& freeLines,
                      const std::vector<ResultLine>& lines, const ResultSummary& summary, std::string& error) {

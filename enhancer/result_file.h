@@ -32,12 +32,16 @@ struct ResultSummary {
 // ".res" (appended when the name has none).
 std::string ResultFilePath(const std::string& listPath);
 
-// The text of a result file (UTF-8 in, UTF-8 out; the caller converts).
+// The text of a result file (the list's bytes in, those bytes out; the
+// caller converts).
 std::string FormatResultText(const std::vector<std::string>& freeLines, const std::vector<ResultLine>& lines,
                              const ResultSummary& summary);
 
-// UTF-8 text as UTF-16 little-endian bytes.
-std::string Utf16LeBytes(const std::string& utf8);
+// Text as UTF-16 little-endian bytes: UTF-8 decoded, and each byte that is
+// not part of a valid UTF-8 sequence written as the unit U+DC00 + byte
+// (U+DC80..U+DCFF), so that a name that is not UTF-8 keeps every byte and
+// maps back to exactly the file the list named.
+std::string Utf16LeBytes(const std::string& text);
 
 // Formats, converts and writes the file atomically; false with the reason.
 bool WriteResultFile(const std::string& path, const std::vector<std::string>& freeLines,

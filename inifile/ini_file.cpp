@@ -17,10 +17,17 @@ constexpr char16_t kReplacement = u'?';
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// What a byte that starts no valid sequence becomes: '?', or with
+// `escapeBytes` the unit U+DC00 + byte (U+DC80..U+DCFF), which no valid
+// sequence decodes to.
+char16_t Malformed(unsigned char byte, bool escapeBytes) {
+    return escapeBytes ? static_cast<char16_t>(0xDC00 | byte) : kReplacement;
+}
+
 // Decodes one character starting at s[i] and appends it; returns the number
-// of bytes taken. A malformed sequence appends '?' and takes one byte, so the
-// next byte starts a fresh attempt.
-size_t DecodeOne(const unsigned char* s, size_t n, size_t i, std::u16string& out) {
+// of bytes taken. A malformed sequence appends Malformed(s[i]) and takes one
+// byte, so the next byte starts a fresh attempt.
+size_t DecodeOne(const unsigned char* s, size_t n, size_t i, std::u16string& out, bool escapeBytes = false) {
     const unsigned char lead = s[i];
     if (lead < 0x80) {
         out.push_back(lead);
@@ -36,18 +43,18 @@ size_t DecodeOne(const unsigned char* s, size_t n, size_t i, std::u16string& out
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4, smallest = 0x10000, code = lead & 0x07;
     } else {
-        out.push_back(kReplacement);
+        out.push_back(Malformed(lead, escapeBytes));
         return 1;
     }
     for (size_t k = 1; k < length; ++k) {
         if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
-            out.push_back(kReplacement);
+            out.push_back(Malformed(lead, escapeBytes));
             return 1;
         }
         code = (code << 6) | (s[i + k] & 0x3F);
     }
     if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        out.push_back(kReplacement);
+        out.push_back(Malformed(lead, escapeBytes));
         return 1;
     }
     if (code >= 0x10000) {
@@ -60,17 +67,22 @@ size_t DecodeOne(const unsigned char* s, size_t n, size_t i, std::u16string& out
     return length;
 }
 
-void DecodeAppend(std::u16string& out, const char* utf8, size_t n) {
+void DecodeAppend(std::u16string& out, const char* utf8, size_t n, bool escapeBytes = false) {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    for (size_t i = 0; i < n;) i += DecodeOne(s, n, i, out);
+    for (size_t i = 0; i < n;) i += DecodeOne(s, n, i, out, escapeBytes);
 }
 
-void EncodeAppend(std::string& out, const char16_t* wide, size_t n) {
+bool IsEscapedByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
+
+void EncodeAppend(std::string& out, const char16_t* wide, size_t n, bool restoreBytes = false) {
     for (size_t i = 0; i < n; ++i) {
         uint32_t code = wide[i];
         if (IsHighSurrogate(wide[i]) && i + 1 < n && IsLowSurrogate(wide[i + 1])) {
             code = 0x10000 + ((code - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
             ++i;
+        } else if (restoreBytes && IsEscapedByte(wide[i])) {
+            out.push_back(static_cast<char>(wide[i] & 0xFF));
+            continue;
         } else if (IsHighSurrogate(wide[i]) || IsLowSurrogate(wide[i])) {
             code = kReplacement;
         }
@@ -440,6 +452,18 @@ std::u16string Utf8ToWide(const std::string& utf8) {
 std::string WideToUtf8(const std::u16string& wide) {
     std::string out;
     EncodeAppend(out, wide.data(), wide.size());
+    return out;
+}
+
+std::u16string Utf8ToWideEscaped(const std::string& bytes) {
+    std::u16string out;
+    DecodeAppend(out, bytes.data(), bytes.size(), true);
+    return out;
+}
+
+std::string WideEscapedToUtf8(const std::u16string& wide) {
+    std::string out;
+    EncodeAppend(out, wide.data(), wide.size(), true);
     return out;
 }
 

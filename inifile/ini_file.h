@@ -120,6 +120,13 @@ void WideToUtf8Buffer(char* buffer, size_t size, const char16_t* wide);
 // The same conversions on strings with a known length.
 std::u16string Utf8ToWide(const std::string& utf8);
 std::string WideToUtf8(const std::u16string& wide);
+// Byte-exact forms for names that need not be UTF-8 (file names): every byte
+// that is not part of a valid sequence decodes to the single unit
+// U+DC00 + byte (U+DC80..U+DCFF), which no valid UTF-8 decodes to, and
+// encodes back to that byte; any byte string therefore survives the round
+// trip. Other unpaired surrogates still encode as '?'.
+std::u16string Utf8ToWideEscaped(const std::string& bytes);
+std::string WideEscapedToUtf8(const std::u16string& wide);
 // The units as UTF-16 little-endian bytes (the form of the text files the
 // programs write for people on other systems).
 std::string WideToUtf16LeBytes(const std::u16string& wide);

@@ -2,13 +2,12 @@
 // unreadable file, a non-image and a broken line; the result file read back
 // with the hot folder's rules; second runs, replaced outputs, the version
 // query and the exit codes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +19,12 @@
 #include <vector>
 
 #include "enhancer_codes.h"
+#include "program_run.h"
 #include "result_reader.h"
+#include "small_photo.h"
 #include "testing/shared_data.h"
 #include "testing/temp_file.h"
 #include "zarada_64.h"
-
-extern char** environ;
 
 namespace {
 
@@ -70,35 +69,24 @@ class EnhancerProgramTest : public testing_support::TempFileTest {
 
     // Runs the program with `args` (no shell), its output and errors into
     // `output_`; returns the exit code, or -1 when it did not exit.
-    int Run(const std::vector<std::string>& args) {
+    int Run(const std::vector<std::string>& args, const program_run::Limits& limits = {}) {
         std::vector<std::string> all = {ZIRIDA_ENHANCER_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
         const std::string log = (dir_ / "program.log").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        const program_run::Ending ending = program_run::Run(all, log, limits);
         output_ = ReadAll(log);
-        return WEXITSTATUS(status);
+        return ending.exitCode;
     }
 
     // Writes the list and runs the program on it the way the hot folder does.
-    int RunList(const std::vector<std::string>& lines, const std::string& parFile = "") {
+    int RunList(const std::vector<std::string>& lines, const std::string& parFile = "",
+                const program_run::Limits& limits = {}) {
         std::string text;
         for (const std::string& l : lines) text += l + "\n";
         Write(text);
         std::vector<std::string> args = {"-l", path_, "-s", "-i", "-b", (dir_ / "out").string(), ""};
         if (!parFile.empty()) args.insert(args.end(), {"-p", parFile});
-        return Run(args);
+        return Run(args, limits);
     }
 
     result_reader::Results Results() const { return result_reader::Parse(ReadAll(dir_ / "images_test.res")); }
@@ -112,7 +100,7 @@ TEST_F(EnhancerProgramTest, PhotosFailuresAndSummary) {
     std::vector<std::string> photos;
     const fs::path shared = fs::path(testing_support::SharedDir()) / "testdata" / "photos";
     if (fs::is_directory(shared)) {
-        for (const char* name : {"path-forest.jpg", "astronaut.png", "astronaut-redeye.png"})
+        for (const char* name : {"path-forest.jpg", "astronaut.png", "portrait-redeye.png"})
             photos.push_back((shared / name).string());
     } else {
         std::printf("shared photos absent (%s): the generated sample stands in\n", shared.c_str());
@@ -444,6 +432,98 @@ TEST_F(EnhancerProgramTest, TiffMissingTheRowsOfItsLastStripIsRefused) {
     EXPECT_NE(output_.find("strip: rows are missing"), std::string::npos) << output_;
     EXPECT_FALSE(fs::exists(Out("cut.tif")));
 }
+
+// File names are bytes. A Latin-1 name is not UTF-8: its result line gives
+// back exactly its bytes, never the name of another file ("caf?.jpg"
+// beside it). One result line per list line, in the list's order; a blank
+// line is no entry; an accented link to a photo is enhanced like the photo.
+TEST_F(EnhancerProgramTest, NamesThatAreNotUtf8ComeBackByteForByte) {
+    fs::create_directories(dir_ / "in");
+    std::vector<std::string> sources, outputs;
+    for (const char* name : {"caf\xE9.jpg", "caf?.jpg", "caf\xC3\xA9.jpg", "\xFF\xFE\x80.jpg"}) {
+        sources.push_back((dir_ / "in" / name).string());
+        ASSERT_TRUE(small_photo::Write(sources.back()));
+        outputs.push_back(Out(name));
+    }
+    sources.push_back((dir_ / "in" / "lien-\xC3\xA9t\xC3\xA9.jpg").string());
+    fs::create_symlink(sources[0], sources.back());
+    outputs.push_back(Out("lien.jpg"));
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < sources.size(); ++i) lines.push_back(sources[i] + "|" + outputs[i]);
+    lines.insert(lines.begin() + 2, "");
+
+    ASSERT_EQ(RunList(lines), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_TRUE(r.valid);
+    ASSERT_EQ(r.lines.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.lines[i].code, 0) << output_;
+        EXPECT_EQ(r.lines[i].source, sources[i]);
+        EXPECT_EQ(r.lines[i].output, outputs[i]);
+        EXPECT_TRUE(DecodeFile(outputs[i]).ok);
+    }
+    // The Latin-1 byte E9 is the one unit U+DCE9 in the file.
+    EXPECT_NE(ReadAll(dir_ / "images_test.res").find(std::string("f\0\xE9\xDC.\0j\0", 8)), std::string::npos);
+}
+
+struct UnwritableRow {
+    const char* name;
+    uint64_t fileSizeLimit;    // of the program; 0 none
+    bool fileInTheWay;         // a file where the output's folder should be
+    std::vector<int> reasons;  // errno values whose text the progress line may carry
+};
+
+class OutputNotWrittenTest : public EnhancerProgramTest,
+                             public ::testing::WithParamInterface<UnwritableRow> {};
+
+// An output that cannot be written keeps its source (-151), and the
+// progress line carries the system's reason for the hot folder to quote;
+// the other photos of the list are done.
+TEST_P(OutputNotWrittenTest, CarriesTheSystemsReason) {
+    const UnwritableRow& row = GetParam();
+    fs::create_directories(dir_ / "out");
+    const std::string small = (dir_ / "small.jpg").string();
+    ASSERT_TRUE(small_photo::Write(small));
+    std::string failing = Out("big.jpg");
+    if (row.fileInTheWay) {
+        std::ofstream(Out("blocker")) << "a file";
+        failing = Out("blocker/big.jpg");
+    }
+    const std::string source = ZIRIDA_SAMPLE_PHOTO;
+    ASSERT_EQ(RunList({small + "|" + Out("first.jpg"), source + "|" + failing, small + "|" + Out("last.jpg")},
+                      "", program_run::Limits{row.fileSizeLimit}),
+              0)
+        << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), 3u) << output_;
+    EXPECT_EQ(r.lines[0].code, 0) << output_;
+    EXPECT_EQ(r.lines[1].code, kOutputNotWritten) << output_;
+    EXPECT_EQ(r.lines[2].code, 0) << output_;
+    EXPECT_TRUE(DecodeFile(Out("first.jpg")).ok);
+    EXPECT_TRUE(DecodeFile(Out("last.jpg")).ok);
+    EXPECT_FALSE(fs::exists(failing));
+    const std::string head = "(code " + std::to_string(kOutputNotWritten) + ") " + source + ": ";
+    const size_t at = output_.find(head);
+    ASSERT_NE(at, std::string::npos) << output_;
+    const std::string line = output_.substr(at, output_.find('\n', at) - at);
+    bool reasonFound = false;
+    for (int reason : row.reasons)
+        reasonFound = reasonFound || line.find(std::strerror(reason)) != std::string::npos;
+    EXPECT_TRUE(reasonFound) << line;
+    for (const auto& e : fs::directory_iterator(dir_ / "out"))
+        EXPECT_NE(e.path().filename().string().rfind(".", 0), 0u) << "temporary file left: " << e.path();
+}
+
+// The sample's JPEG output is far larger than 64 KiB; the small photos'
+// outputs, the log and the result file fit.
+const UnwritableRow kUnwritableRows[] = {
+    {"FileSizeLimit", 64 * 1024, false, {EFBIG}},
+    {"FileWhereTheFolderGoes", 0, true, {ENOTDIR, EEXIST}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutputNotWrittenTest, ::testing::ValuesIn(kUnwritableRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ExitRow {
     const char* name;

@@ -76,6 +76,35 @@ TEST_F(FileIoTest, ReadRefusesLargerFilesAndFolders) {
     EXPECT_FALSE(ReadWholeFile(dir_.string(), 100, bytes, error));
 }
 
+// Sources are whatever lies in a hot folder: anything but a regular file is
+// refused at once. Opening a FIFO that nobody writes would wait for ever.
+TEST_F(FileIoTest, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    Write("photo bytes");
+    const std::string fifo = (dir_ / "x.jpg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoLink = (dir_ / "fifo-link.jpg").string();
+    const std::string photoLink = (dir_ / "caf\xC3\xA9-link.jpg").string();
+    fs::create_symlink(fifo, fifoLink);
+    fs::create_symlink(path_, photoLink);
+    struct Row {
+        std::string path;
+        bool readable;
+    };
+    for (const Row& row : {Row{fifo, false}, Row{fifoLink, false}, Row{"/dev/null", false},
+                           Row{dir_.string(), false}, Row{photoLink, true}}) {
+        SCOPED_TRACE(row.path);
+        std::vector<unsigned char> bytes{1, 2, 3};
+        std::string error;
+        EXPECT_EQ(ReadWholeFile(row.path, 100, bytes, error), row.readable) << error;
+        if (row.readable) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "photo bytes");
+        } else {
+            EXPECT_TRUE(bytes.empty());
+            EXPECT_NE(error.find("not a regular file: " + row.path), std::string::npos) << error;
+        }
+    }
+}
+
 TEST_F(FileIoTest, SameFileFollowsLinksAndNeedsBothFiles) {
     Write("x");
     const std::string link = (dir_ / "link.jpg").string();

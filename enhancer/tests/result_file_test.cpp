@@ -73,6 +73,11 @@ TEST(ResultFileText, Utf16LittleEndianWithoutByteOrderMark) {
     EXPECT_EQ(Utf16LeBytes("a\xC3\xA9\xF0\x9D\x84\x9E\n"), std::string("a\0\xE9\0\x34\xD8\x1E\xDD\n\0", 10));
 }
 
+// A byte that is not part of valid UTF-8 is the one unit U+DC00 + byte.
+TEST(ResultFileText, InvalidUtf8BytesAreEscapedUnits) {
+    EXPECT_EQ(Utf16LeBytes("f\xE9\xC3\xA9?"), std::string("f\0\xE9\xDC\xE9\0?\0", 8));
+}
+
 class ResultFileTest : public testing_support::TempFileTest {
   protected:
     ResultFileTest() : TempFileTest("enhancer_result_", "images_1.res") {}
@@ -96,6 +101,25 @@ TEST_F(ResultFileTest, ReadsBackAsTheHotFolderReadsIt) {
     EXPECT_DOUBLE_EQ(r.perImage, 0.5);
     EXPECT_DOUBLE_EQ(r.size, 12.0);
     EXPECT_DOUBLE_EQ(r.speed, 8.0);
+}
+
+// A Latin-1 name and its '?' twin, and bytes that start no UTF-8 sequence,
+// read back as the very bytes the list named.
+TEST_F(ResultFileTest, NamesThatAreNotUtf8ReadBackByteForByte) {
+    const std::vector<ResultLine> lines = {
+        {0, "/hot/caf\xE9.jpg", "/out/caf\xE9.jpg"},
+        {0, "/hot/caf?.jpg", "/out/caf?.jpg"},
+        {-1, "/hot/\xFF\xFE\x80\xC3.txt", "/out/\xED\xA0\x80.txt"},
+    };
+    std::string error;
+    ASSERT_TRUE(WriteResultFile(path_, {"free line"}, lines, Summary(), error)) << error;
+    const result_reader::Results r = result_reader::Parse(Read());
+    ASSERT_EQ(r.lines.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(r.lines[i].source, lines[i].source) << i;
+        EXPECT_EQ(r.lines[i].output, lines[i].output) << i;
+    }
+    EXPECT_NE(r.lines[0].source, r.lines[1].source);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The hot folder's reading of a result file, for the tests: UTF-16LE units
-// (a byte-order mark tolerated), lines ending at a line feed, the image
+// (a byte-order mark tolerated; units U+DC80..U+DCFF back to the bytes of
+// a name that is not UTF-8), lines ending at a line feed, the image
 // lines between the line containing "START_IMAGES" and the one beginning
 // with "END_IMAGES", each split at its first two bars, then "key: value"
 // summary lines whose keys are found by substring.
@@ -35,7 +36,7 @@ inline Results Parse(const std::string& bytes) {
     while (start < wide.size()) {
         size_t end = wide.find(u'\n', start);
         if (end == std::u16string::npos) end = wide.size();
-        lines.push_back(WideToUtf8(wide.substr(start, end - start)));
+        lines.push_back(WideEscapedToUtf8(wide.substr(start, end - start)));
         start = end + 1;
     }
     Results r;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "testing/temp_file.h"
 
@@ -363,6 +364,64 @@ TEST_P(Utf8EncodeTest, Encodes) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, Utf8EncodeTest, ::testing::ValuesIn(kEncodeRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct EscapedRow {
+    const char* name;
+    std::string bytes;
+    std::u16string wide;
+};
+
+// Each byte outside a valid sequence is one unit U+DC00 + byte; valid text
+// decodes as before.
+const EscapedRow kEscapedRows[] = {
+    {"Utf8Unchanged", "caf\xC3\xA9 \xF0\x9F\x98\x80", u"caf\u00E9 \U0001F600"},
+    {"Latin1Byte", "caf\xE9.jpg", u"caf\xDCE9.jpg"},
+    {"QuestionMarkStaysItself", "caf?.jpg", u"caf?.jpg"},
+    {"BadContinuation", "\xC3\x28", u"\xDCC3("},
+    {"Overlong", "\xC0\xAF", u"\xDCC0\xDCAF"},
+    {"EncodedSurrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+    {"BeyondUnicode", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+    {"CutFourByte", "\xF0\x9F\x98", u"\xDCF0\xDC9F\xDC98"},
+    {"ValidAfterInvalid", "\xFF\xC3\xA9", u"\xDCFF\u00E9"},
+    {"NulKept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+};
+
+class Utf8EscapedTest : public ::testing::TestWithParam<EscapedRow> {};
+
+TEST_P(Utf8EscapedTest, DecodesAndRestoresEveryByte) {
+    EXPECT_EQ(Utf8ToWideEscaped(GetParam().bytes), GetParam().wide);
+    EXPECT_EQ(WideEscapedToUtf8(GetParam().wide), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Utf8EscapedTest, ::testing::ValuesIn(kEscapedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every string of one or two bytes, and many longer ones built from the
+// bytes that start, continue or break sequences, come back unchanged, so
+// two different names never decode to the same text.
+TEST(Utf8EscapedRoundTrip, AnyBytesComeBack) {
+    for (int a = 0; a < 256; ++a) {
+        for (int b = -1; b < 256; ++b) {
+            std::string bytes(1, char(a));
+            if (b >= 0) bytes += char(b);
+            ASSERT_EQ(WideEscapedToUtf8(Utf8ToWideEscaped(bytes)), bytes) << a << " " << b;
+        }
+    }
+    const unsigned char pieces[] = {'a',  '?',  0x7F, 0x80, 0xBF, 0xC0, 0xC3, 0xDF,
+                                    0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    uint32_t state = 12345;
+    for (int n = 0; n < 20000; ++n) {
+        std::string bytes;
+        for (int k = 0; k < 1 + n % 7; ++k) {
+            state = state * 1103515245u + 12345u;
+            bytes += char(pieces[(state >> 16) % sizeof pieces]);
+        }
+        ASSERT_EQ(WideEscapedToUtf8(Utf8ToWideEscaped(bytes)), bytes);
+    }
+    // Plain conversion still replaces what it cannot decode.
+    EXPECT_EQ(Utf8ToWide("caf\xE9"), u"caf?");
+    EXPECT_EQ(WideToUtf8(u"caf\xDCE9"), "caf?");
+}
 
 TEST(Utf8BufferTest, NarrowBufferCutsBeforeIncompleteCharacter) {
     char small[4];
