@@ -75,3 +75,9 @@ void CSorvaneHotfolder::OnLockedFileBatch(const std::vector<std::string>& paths,
     event->locks = std::move(locks);
     Deliver(std::move(event));
 }
+
+void CSorvaneHotfolder::OnLeftAlone(const std::string& path, const std::string& reason) {
+    auto event = NewEvent(0, 0);
+    event->notice = "File \"" + path + "\" is left in the hot folder: " + reason;
+    Deliver(std::move(event));
+}

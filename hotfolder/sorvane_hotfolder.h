@@ -27,6 +27,8 @@ struct HotfolderEvent {
     std::vector<HotFolderLock> locks;  // locked file events: one per path, same order
     const HotfolderDefinition* definition = nullptr;
     int32_t last = 0;  // single events: the watcher's last flag; batches: 1 when empty
+    // Set alone: a file the watcher leaves alone, and why (a log line).
+    std::string notice;
 };
 
 // Receives each event on the watcher thread and returns once it has been
@@ -49,6 +51,7 @@ class CSorvaneHotfolder : public CHotFolderCallback {
     void OnLockedFolder(const std::string& path, const std::string& triggerName, bool last,
                         HotFolderLock lock) override;
     void OnLockedFileBatch(const std::vector<std::string>& paths, std::vector<HotFolderLock> locks) override;
+    void OnLeftAlone(const std::string& path, const std::string& reason) override;
 
     const std::string& Path() const { return path_; }
     const HotfolderDefinition* Definition() const { return definition_; }

@@ -25,7 +25,8 @@ QPixmap StatusPicture(WorkStatus status, const QSize& size) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colours[] = {QColor(0x90, 0x90, 0x90), QColor(0x20, 0xa0, 0x40), QColor(0xe0, 0x90, 0x20)};
+    const QColor colours[] = {QColor(0x90, 0x90, 0x90), QColor(0x20, 0xa0, 0x40), QColor(0xe0, 0x90, 0x20),
+                              QColor(0xd0, 0x30, 0x20)};
     painter.setBrush(colours[static_cast<int>(status)]);
     painter.setPen(Qt::NoPen);
     const int side = qMin(pixmap.width(), pixmap.height()) - 4;

@@ -6,7 +6,9 @@
 #include <QPixmap>
 #include <QSize>
 
-enum class WorkStatus { Idle, Running, Stopping };
+// Waiting: running, but sources of a failed job wait before they are
+// offered again (shown in the running picture's place).
+enum class WorkStatus { Idle, Running, Stopping, Waiting };
 
 QPixmap ProductPicture(const QSize& size);
 QPixmap StatusPicture(WorkStatus status, const QSize& size);

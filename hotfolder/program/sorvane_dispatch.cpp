@@ -1,10 +1,15 @@
 // The main dialog's dispatch half: hot-folder reports become enhancer jobs,
 // executor events update the counters and statistics, and every log line is
 // traced, shown and appended to the daily log file.
+#include <QLabel>
+#include <QSystemTrayIcon>
+#include <QTime>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 
 #include "hotfolder/daily_log.h"
@@ -21,6 +26,14 @@ std::string Lower(std::string text) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString Seconds(int64_t ms) { return QString::number((ms + 999) / 1000); }
 
 // Numbers the file jobs of the process.
 std::atomic<int32_t> fileJobCounter{0};
@@ -55,7 +68,24 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
         }
         return;
     }
+    if (!event->notice.empty()) {
+        Log(QString::fromStdString(event->notice), kLogError);
+        return;
+    }
     const HotfolderDefinition& d = *event->definition;
+    // An item that was not held back after a failure is a change in the hot
+    // folder: the held sources are offered again at once.
+    const bool waiting = backoff_.Waiting();
+    const std::vector<std::string> released =
+        backoff_.Reported(event->path.empty() ? event->paths : std::vector<std::string>{event->path});
+    if (waiting && !backoff_.Waiting()) {
+        retryTimer_->stop();
+        ForgetSources(released);
+        Log(QStringLiteral("The hot folder changed: %1 source(s) held after a failure are offered again")
+                .arg(released.size()),
+            kLogMessage);
+        ShowWaiting();
+    }
     if (!event->path.empty()) {
         if (executor_ != nullptr) {
             auto settings = std::make_unique<CJobSettings>(
@@ -88,8 +118,18 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
     switch (event->code) {
         case 3: {
             if (active_ > 0) --active_;
-            queued_ = queued_ > images ? queued_ - images : 0;
-            processed_ += images;
+            // Queued counts the files handed in; processed only the photos
+            // that were enhanced.
+            uint32_t done = images;
+            uint32_t enhanced = images;
+            if (auto* job = dynamic_cast<CZiridaJob*>(event->job)) {
+                enhanced = static_cast<uint32_t>(std::max(job->EnhancedCount(), 0));
+                const CJobSettings* s = job->Settings();
+                if (s != nullptr && !s->folderMode)
+                    done = static_cast<uint32_t>(std::max(job->ReceivedFileCount(), 0));
+            }
+            queued_ = queued_ > done ? queued_ - done : 0;
+            processed_ += enhanced;
             if (auto* job = dynamic_cast<CZiridaExternal*>(event->job)) {
                 run_.Accumulate(job->Statistics());
                 persisted_.Accumulate(job->Statistics());
@@ -125,19 +165,88 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
 }
 
 void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
-    const std::vector<std::string>& sources = job.SourcesToOfferAgain();
     const CJobSettings* s = job.Settings();
-    if (sources.empty() || s == nullptr || watcher_ == nullptr) return;
-    if (s->folderMode) {
-        watcher_->Forget(s->source);
-    } else {
-        for (const std::string& source : sources) watcher_->Forget(source);
+    if (s == nullptr) return;
+    std::vector<std::string> sources = job.SourcesToOfferAgain();
+    if (s->folderMode && !sources.empty()) sources = {s->source};
+    const std::string& cause = job.LastingFailure();
+    if ((!cause.empty() || !sources.empty()) && !s->listId.empty())
+        failedJobFiles_.Add({job.ListPath(), job.ResultPath()});
+    if (!cause.empty()) {
+        // A retry at the next scan would fail the same way: the sources wait,
+        // and the cause is said once per wait.
+        if (backoff_.Failed(cause, sources, SteadyMs())) {
+            Log(QStringLiteral("Job \"%1\" failed: %2. %3 source(s) stay and are offered again in %4 s; "
+                               "while failures last, each retry waits twice as long (at most %5 s)")
+                    .arg(QString::fromStdString(job.GetName()), QString::fromStdString(cause))
+                    .arg(sources.size())
+                    .arg(Seconds(backoff_.DueAtMs() - SteadyMs()))
+                    .arg(Seconds(backoff_.LongestWaitMs())),
+                kLogError);
+        } else {
+            trace_.Printf(TRACE_ERROR, "job %s failed again: %s; next try in %lld ms", job.GetName().c_str(),
+                          cause.c_str(), static_cast<long long>(backoff_.DueAtMs() - SteadyMs()));
+        }
+        if (backoff_.HoldsSources())
+            retryTimer_->start(static_cast<int>(std::max<int64_t>(backoff_.DueAtMs() - SteadyMs(), 0)));
+        ShowWaiting();
+        return;
     }
+    if (job.EnhancedCount() > 0 && backoff_.Waiting()) {
+        retryTimer_->stop();
+        const std::vector<std::string> released = backoff_.Succeeded();
+        ForgetSources(released);
+        Log(QStringLiteral("Photos are enhanced again: %1 source(s) held after a failure are offered again")
+                .arg(released.size()),
+            kLogMessage);
+        ShowWaiting();
+    }
+    if (sources.empty() || watcher_ == nullptr) return;
+    ForgetSources(sources);
     Log(QStringLiteral(
             "%1 source(s) of job \"%2\" stay after a failure and are offered again by the next scan")
             .arg(sources.size())
             .arg(QString::fromStdString(job.GetName())),
         kLogMessage);
+}
+
+void CSorvaneDlg::ForgetSources(const std::vector<std::string>& sources) {
+    if (watcher_ == nullptr) return;
+    for (const std::string& source : sources) watcher_->Forget(source);
+}
+
+void CSorvaneDlg::OnRetryDue() {
+    const std::vector<std::string> released = backoff_.Due(SteadyMs());
+    if (released.empty()) {
+        if (backoff_.HoldsSources())
+            retryTimer_->start(static_cast<int>(std::max<int64_t>(backoff_.DueAtMs() - SteadyMs(), 0)));
+        return;
+    }
+    ForgetSources(released);
+    Log(QStringLiteral("%1 source(s) held after a failure are offered again").arg(released.size()),
+        kLogMessage);
+    ShowWaiting();
+}
+
+void CSorvaneDlg::ShowWaiting() {
+    QLabel* running = status_[static_cast<int>(WorkStatus::Running)];
+    const bool waiting = backoff_.Waiting();
+    running->setPixmap(StatusPicture(waiting ? WorkStatus::Waiting : WorkStatus::Running, running->size()));
+    QString tip;
+    if (waiting) {
+        tip = QStringLiteral("Jobs fail: %1.").arg(QString::fromStdString(backoff_.Cause()));
+        if (backoff_.HoldsSources()) {
+            const QTime next = QTime::currentTime().addMSecs(
+                static_cast<int>(std::max<int64_t>(backoff_.DueAtMs() - SteadyMs(), 0)));
+            tip += QStringLiteral(" Next try at %1.").arg(next.toString(QStringLiteral("HH:mm:ss")));
+        } else {
+            tip += QStringLiteral(" Trying again.");
+        }
+    }
+    running->setToolTip(tip);
+    if (tray_ != nullptr)
+        tray_->setToolTip(waiting ? QStringLiteral("ZIRIDA Sorvane - ") + tip
+                                  : QStringLiteral("ZIRIDA Sorvane"));
 }
 
 void CSorvaneDlg::Log(const QString& text, uint32_t level) {

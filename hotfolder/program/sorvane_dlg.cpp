@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -54,6 +55,9 @@ CSorvaneDlg::CSorvaneDlg(SorvaneDlgSetup setup, QWidget* parent)
       relay_(std::make_shared<CDialogRelay>(this)) {
     trace_.Init("CSorvane", "CSorvane", true);
     setWindowTitle(kCaption);
+    retryTimer_ = new QTimer(this);
+    retryTimer_->setSingleShot(true);
+    connect(retryTimer_, &QTimer::timeout, this, [this]() { OnRetryDue(); });
     BuildWindow();
     Initialize();
 }
@@ -418,6 +422,10 @@ void CSorvaneDlg::OnStop() {
         registered_.clear();
     }
     ShowStatus(WorkStatus::Stopping);
+    // The watcher forgot what it reported: a new start offers every file.
+    backoff_.Reset();
+    retryTimer_->stop();
+    ShowWaiting();
     if (executor_ != nullptr) executor_->Stop();
     newButton_->setEnabled(expertMode_);
     removeButton_->setEnabled(false);

@@ -21,6 +21,7 @@
 #include "hotfolder/program/define_hotfolder_dlg.h"
 #include "hotfolder/program/product_pictures.h"
 #include "hotfolder/program/sorvane_callbacks.h"
+#include "hotfolder/retry_backoff.h"
 #include "hotfolder/sorvane_hotfolder.h"
 #include "hotfolder/sorvane_settings.h"
 #include "trace_qvt.h"
@@ -34,6 +35,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSystemTrayIcon;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -72,6 +74,9 @@ class CSorvaneDlg : public QDialog {
     void BringToFront();
     // Milliseconds between two scans of the hot folders (5000).
     void SetWatchPeriodMs(int32_t ms) { watchPeriodMs_ = ms; }
+    // The waits before sources of a job that failed for a lasting cause are
+    // offered again.
+    void SetRetryTimings(RetryBackoffTimings timings) { backoff_.SetTimings(timings); }
 
     // Traces the line, time-stamps it and queues it for the log list and
     // the daily log file. Level 5 is an error, every other level a message.
@@ -109,6 +114,13 @@ class CSorvaneDlg : public QDialog {
     // After a job's end: the sources it left for a passing cause are offered
     // again by the watcher's next scan, with one log line.
     void OfferAgain(const CZiridaJob& job);
+    // The watcher's next scan offers these sources again.
+    void ForgetSources(const std::vector<std::string>& sources);
+    // Held sources whose wait is over are offered again.
+    void OnRetryDue();
+    // The running picture and its tip show whether sources wait after a
+    // failure, and why.
+    void ShowWaiting();
     void SaveConfiguration();
     void FillItem(QTreeWidgetItem* item, const HotfolderDefinition& definition);
     DefineHotfolderValues ValuesOf(const HotfolderDefinition& definition) const;
@@ -139,6 +151,9 @@ class CSorvaneDlg : public QDialog {
     QString configPath_;
     // The executor's run was started and its end not yet handled.
     bool executorActive_ = false;
+    CRetryBackoff backoff_;
+    CFailedJobFiles failedJobFiles_;
+    QTimer* retryTimer_ = nullptr;
 
     std::vector<std::unique_ptr<HotfolderDefinition>> definitions_;
     std::vector<std::unique_ptr<CSorvaneHotfolder>> registered_;

@@ -29,6 +29,13 @@ class QtApplicationEnvironment : public ::testing::Environment {
     std::unique_ptr<QApplication> app_;
 };
 
+// Registers the environment once, however many test files ask for it.
+inline const ::testing::Environment* QtApplicationOnce() {
+    static const ::testing::Environment* const environment =
+        ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    return environment;
+}
+
 // Runs the event loop until condition holds or ms have passed.
 inline bool ProcessUntil(const std::function<bool()>& condition, int ms) {
     QElapsedTimer timer;

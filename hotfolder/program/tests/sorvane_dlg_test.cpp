@@ -21,7 +21,7 @@ namespace {
 
 using namespace sorvane_test;
 
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+const auto* const kQtEnvironment = QtApplicationOnce();
 
 std::u16string W(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 

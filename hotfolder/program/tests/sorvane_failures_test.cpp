@@ -1,0 +1,227 @@
+// The main dialog when jobs fail: an unsupported file that cannot be moved
+// fails alone and is offered again, a full output disk makes the program
+// wait longer and longer between tries and say why once, and files the
+// watcher leaves alone get one log line each.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cerrno>
+#include <cstdio>
+
+#include "hotfolder/program/sorvane_dlg.h"
+#include "hotfolder/program/tests/qt_test_application.h"
+#include "hotfolder/program/tests/sorvane_test_support.h"
+
+namespace {
+
+using namespace sorvane_test;
+
+const auto* const kQtEnvironment = QtApplicationOnce();
+
+std::u16string W(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+template <typename T>
+T* Find(QWidget* parent, int id) {
+    return parent->findChild<T*>(QStringLiteral("IDC_%1").arg(id));
+}
+
+class FailureTest : public ::testing::Test {
+  protected:
+    FailureTest() : scratch_("sorvane_failures") {
+        data = scratch_.Folder("data");
+        hot = scratch_.Folder("hot");
+        destination = scratch_.Folder("out");
+        setup.folders.programFolder = W(data + "/");
+        setup.folders.dataFolder = W(data + "/");
+        setup.folders.triggerFolder = W(data + "/Trigger/");
+        setup.settings.configExpert = 1;
+        // The hot folders go on after a failed job.
+        setup.settings.stopAfterError = 0;
+        setup.environment.ziridaFolder = fs::path(STAND_IN_ENHANCER).parent_path().string();
+        setup.environment.ziridaExe = fs::path(STAND_IN_ENHANCER).filename().string();
+        setup.environment.ziridaDataFolder = data + "/Zirida";
+        setup.environment.triggerFolder = data + "/Trigger";
+        setup.environment.enhancerTimeoutMsPerImage = 300000;
+        setup.environment.enhancerAtIdlePriority = false;
+    }
+
+    void Definitions(const std::vector<HotfolderDefinition>& definitions) {
+        WriteDefinitions(data + "/Sorvane.xml", definitions);
+    }
+
+    static std::vector<std::string> LogLines(CSorvaneDlg& dialog) {
+        auto* log = Find<QTreeWidget>(&dialog, 1029);
+        std::vector<std::string> lines;
+        for (int i = 0; i < log->topLevelItemCount(); ++i)
+            lines.push_back(log->topLevelItem(i)->text(0).toStdString());
+        return lines;
+    }
+    static int LinesWith(CSorvaneDlg& dialog, const std::string& text) {
+        int count = 0;
+        for (const std::string& line : LogLines(dialog))
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    static std::string Joined(CSorvaneDlg& dialog) {
+        std::string all;
+        for (const std::string& line : LogLines(dialog)) all += line + "\n";
+        return all;
+    }
+    static void StopAndWait(CSorvaneDlg& dialog) {
+        dialog.OnStop();
+        ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000));
+    }
+
+    hotfolder_test::ScratchFolder scratch_;
+    std::string data;
+    std::string hot;
+    std::string destination;
+    SorvaneDlgSetup setup;
+};
+
+// The batch's photo is enhanced although an unsupported file of it cannot
+// be moved; that file stays, and once its way is clear it is moved.
+TEST_F(FailureTest, FailedMoveFailsThatFileOnlyAndItIsOfferedAgain) {
+    Definitions({Definition("one", hot, destination)});
+    // A folder where the unsupported file would go: the move fails.
+    fs::create_directories(destination + "/notes.txt/inside");
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.SetRetryTimings({200, 400});
+    dialog.OnStart();
+    const std::string notes = scratch_.File("hot/notes.txt", "n");
+    const std::string photo = scratch_.File("hot/photo.jpg", "p");
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            return !Exists(photo) && LinesWith(dialog, "Error Moving Files, err = 21 (Is a directory)") > 0;
+        },
+        30000))
+        << Joined(dialog);
+    EXPECT_EQ(ReadFile(destination + "/photo.jpg"), "enhanced:p");
+    EXPECT_EQ(ReadFile(notes), "n");
+
+    fs::remove_all(destination + "/notes.txt");
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(notes); }, 30000)) << Joined(dialog);
+    EXPECT_EQ(ReadFile(destination + "/notes.txt"), "n");
+    StopAndWait(dialog);
+    EXPECT_EQ(Find<QLabel>(&dialog, 1020)->text(), QStringLiteral("1"));
+    EXPECT_EQ(Find<QLabel>(&dialog, 1019)->text(), QStringLiteral("0"));
+}
+
+// A small file system of its own, mounted for one test and unmounted after.
+class SmallDisk {
+  public:
+    explicit SmallDisk(const std::string& path) : path_(path) {
+        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+        error_ = errno;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    int Error() const { return error_; }
+    // Fills the disk to the last byte with one file.
+    void Fill(const std::string& name) {
+        std::FILE* file = std::fopen((path_ + "/" + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
+        }
+        while (std::fwrite("f", 1, 1, file) == 1) {
+        }
+        std::fclose(file);
+    }
+
+  private:
+    std::string path_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+// A full output disk: the job fails, the program says why once (in the
+// enhancer's words), waits longer after each failed try, shows the state,
+// counts nothing as processed and keeps the files of a few failed jobs
+// only; once there is room the photo is enhanced and the state clears.
+TEST_F(FailureTest, FullOutputDiskMakesTheProgramWaitAndSayWhyOnce) {
+    std::ifstream in(SMALL_TEST_JPEG, std::ios::binary);
+    std::string photoBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A decoder fuzz input: its first byte chooses the fuzzer's path.
+    if (photoBytes.size() < 3 || photoBytes.compare(1, 2, "\xFF\xD8") != 0)
+        GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    photoBytes.erase(0, 1);
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root (as in CI)";
+    const std::string full = scratch_.Folder("full");
+    SmallDisk disk(full);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.Error());
+    disk.Fill("filler");
+
+    setup.environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    setup.environment.ziridaExe = "ZiridaCommandline";
+    Definitions({Definition("one", hot, full)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.SetRetryTimings({200, 800});
+    dialog.OnStart();
+    const std::string photo = hot + "/photo.jpg";
+    std::ofstream(photo, std::ios::binary) << photoBytes;
+
+    const std::string failed = "Error -151 during enhancement of " + photo;
+    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, failed) >= 3; }, 60000)) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, "No space left on device"), 1) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, "failed: No space left on device. 1 source(s) stay and are offered again in"),
+              1)
+        << Joined(dialog);
+    EXPECT_TRUE(Exists(photo));
+    EXPECT_EQ(Find<QLabel>(&dialog, 1020)->text(), QStringLiteral("0"));
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().contains(QStringLiteral("No space left on device")));
+    int lists = 0;
+    for (const auto& entry : fs::directory_iterator(data + "/Zirida"))
+        lists += entry.path().extension() == ".lst" ? 1 : 0;
+    EXPECT_LE(lists, 5);
+
+    fs::remove(full + "/filler");
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 60000)) << Joined(dialog);
+    EXPECT_EQ(ReadFile(full + "/photo.jpg").substr(0, 2), "\xFF\xD8");
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Find<QLabel>(&dialog, 1020)->text() == QStringLiteral("1"); }, 10000));
+    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, "Photos are enhanced again") == 1; }, 10000))
+        << Joined(dialog);
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().isEmpty());
+    StopAndWait(dialog);
+}
+
+// An empty file and a pipe named like photos stay in the hot folder for
+// ever: one log line each says why, not one per scan.
+TEST_F(FailureTest, FilesLeftAloneGetOneLogLineEach) {
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.OnStart();
+    const std::string empty = scratch_.File("hot/empty.jpg", "");
+    const std::string pipe = hot + "/pipe.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    hotfolder_test::ScratchFolder::Age(pipe, 3600);
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            return LinesWith(dialog, "File \"" + empty + "\" is left in the hot folder: it is empty") == 1 &&
+                   LinesWith(dialog, "File \"" + pipe +
+                                         "\" is left in the hot folder: it is not a regular file") == 1;
+        },
+        30000))
+        << Joined(dialog);
+    // Photos dropped one after the other: scans go on meanwhile.
+    for (const char* name : {"one.jpg", "two.jpg"}) {
+        const std::string photo = scratch_.File(std::string("hot/") + name, "p");
+        ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 30000)) << Joined(dialog);
+    }
+    EXPECT_EQ(LinesWith(dialog, empty), 1) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, pipe), 1) << Joined(dialog);
+    StopAndWait(dialog);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// libFuzzer entry point over the result-file reader of the hot folder
+// (built with -DZIRIDA_BUILD_FUZZ=ON and clang): any bytes as a result
+// file, and every name read back must turn into the same units again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "hotfolder/enhancement_result_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const EnhancementResults results = ParseEnhancementResults(bytes);
+    for (const EnhancementResultLine& line : results.lines) {
+        if (!line.namesExact) continue;
+        std::string back;
+        if (!NameFromUnits(NameToUnits(line.source), back) || back != line.source) std::abort();
+    }
+    // The bytes as a name: the result file's form brings them back exactly.
+    std::string name;
+    if (!NameFromUnits(NameToUnits(bytes), name) || name != bytes) std::abort();
+    return 0;
+}
