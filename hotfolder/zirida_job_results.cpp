@@ -3,6 +3,7 @@
 // left where it is.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -209,6 +210,7 @@ bool CZiridaJob::CheckPdfResults() {
         std::vector<std::string> outputs;
         CollectImages(s->destination, outputs);
         const auto present = static_cast<int32_t>(outputs.size());
+        enhanced_ = std::min(present, imageCount_);
         if (present < imageCount_) {
             CopyTree(s->source, s->destination, true, true, false);
         } else if (present == imageCount_) {
@@ -228,6 +230,8 @@ bool CZiridaJob::CheckPdfResults() {
                 std::snprintf(text, sizeof text, "Error deleting Source file %s, error = %i", file.c_str(),
                               errno);
                 ReportError(text);
+            } else {
+                ++enhanced_;
             }
         } else {
             Tracef(TRACE_WARNING, "destination file %s not found, keeping source %s", expected.c_str(),

@@ -320,6 +320,7 @@ TEST_F(JobFixture, PdfFileJobDeletesOnlySourcesWithOutputs) {
     job->Execute(0, 0, nullptr);
     EXPECT_FALSE(Exists(done));
     EXPECT_EQ(ReadText(open), "o");
+    EXPECT_EQ(job->EnhancedCount(), 1);
 }
 
 TEST_F(JobFixture, FolderJobWithAFailureKeepsTheSourceFolder) {
