@@ -196,8 +196,11 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
         retryTimer_->stop();
         const std::vector<std::string> released = backoff_.Succeeded();
         ForgetSources(released);
-        Log(QStringLiteral("Photos are enhanced again: %1 source(s) held after a failure are offered again")
-                .arg(released.size()),
+        Log(released.empty()
+                ? QStringLiteral("Photos are enhanced again: the wait after failures is over")
+                : QStringLiteral(
+                      "Photos are enhanced again: %1 source(s) held after a failure are offered again")
+                      .arg(released.size()),
             kLogMessage);
         ShowWaiting();
     }

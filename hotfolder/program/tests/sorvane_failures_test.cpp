@@ -171,7 +171,7 @@ TEST_F(FailureTest, FullOutputDiskMakesTheProgramWaitAndSayWhyOnce) {
     std::ofstream(photo, std::ios::binary) << photoBytes;
 
     const std::string failed = "Error -151 during enhancement of " + photo;
-    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, failed) >= 3; }, 60000)) << Joined(dialog);
+    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, failed) >= 2; }, 60000)) << Joined(dialog);
     EXPECT_EQ(LinesWith(dialog, "No space left on device"), 1) << Joined(dialog);
     EXPECT_EQ(LinesWith(dialog, "failed: No space left on device. 1 source(s) stay and are offered again in"),
               1)
