@@ -30,6 +30,7 @@
 #include "hotfolder/program/message_box.h"
 #include "hotfolder/zirida_job.h"
 #include "inifile/ini_file.h"
+#include "platform/process/child_process.h"
 #include "platform/version/version_record.h"
 
 namespace {
@@ -432,6 +433,8 @@ void CSorvaneDlg::OnStopped() {
     startButton_->setEnabled(!definitions_.empty());
     ShowStatus(WorkStatus::Idle);
     ShowCounters();
+    // Queued behind the log line, so that the line is still written.
+    if (ending_) relay_->Post([this]() { FinishEnding(); });
 }
 
 void CSorvaneDlg::ForegroundAndShow() {
@@ -465,6 +468,46 @@ void CSorvaneDlg::OnCloseProcedure() {
         return;
     }
     if (watcher_ != nullptr) watcher_->Stop();
+    if (executor_ != nullptr) {
+        executor_->Stop();
+        executor_->SaveQueue();
+    }
+    SaveConfiguration();
+    done(QDialog::Accepted);
+}
+
+void CSorvaneDlg::EndFromOutside(const QString& cause) {
+    if (ending_) return;
+    ending_ = true;
+    Log(QStringLiteral("Ending on %1").arg(cause), kLogMessage);
+    // Nobody is there to answer: open dialogs and boxes are cancelled, each
+    // returning to its caller as if Cancel had been pressed.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == this) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    stopButton_->setEnabled(false);
+    if (watcher_ != nullptr) {
+        watcher_->Stop();
+        for (auto& callback : registered_) watcher_->Unregister(callback.get());
+        registered_.clear();
+    }
+    if (executorActive_) {
+        ShowStatus(WorkStatus::Stopping);
+        if (executor_ != nullptr) executor_->Stop();
+        // A running enhancer is ended; its job finds no complete result and
+        // leaves its sources where they are. OnStopped finishes the end.
+        platform::StopAllChildren();
+        return;
+    }
+    relay_->Post([this]() { FinishEnding(); });
+}
+
+void CSorvaneDlg::FinishEnding() {
     if (executor_ != nullptr) {
         executor_->Stop();
         executor_->SaveQueue();
@@ -616,6 +659,12 @@ void CSorvaneDlg::OnRemoveDefinition() {
 void CSorvaneDlg::SaveConfiguration() {
     CHotfolderConfigFile file(configPath_.toStdString());
     if (file.IsLoaded() && file.WriteDefinitions(definitions_) && file.Save()) return;
+    if (ending_) {
+        // Nobody is there to answer a box.
+        Log(QStringLiteral("Unable to save hotfolder configuration! Check properties of Sorvane.xml"),
+            kLogError);
+        return;
+    }
     ShowMessageBox(this,
                    QStringLiteral("Unable to save hotfolder configuration! Check properties of Sorvane.xml"),
                    QStringLiteral("Sorvane"), QMessageBox::Critical);

@@ -81,6 +81,13 @@ class CSorvaneDlg : public QDialog {
     void OnStop();
     // The close procedure: refused while work is active.
     void OnCloseProcedure();
+    // A request to end from outside the window (a termination signal, named
+    // by `cause` in the log): ends as the close procedure does, without its
+    // questions and without waiting for batches. Open dialogs are
+    // cancelled, the watcher and the executor stop, running enhancers are
+    // ended, so their batches stay in the hot folder for the next start,
+    // and the dialog closes once the executor has ended.
+    void EndFromOutside(const QString& cause);
     void OnNewDefinition();
     void OnEditDefinition();
     void OnRemoveDefinition();
@@ -110,6 +117,9 @@ class CSorvaneDlg : public QDialog {
     // again by the watcher's next scan, with one log line.
     void OfferAgain(const CZiridaJob& job);
     void SaveConfiguration();
+    // The last steps of an end from outside: the queue and the
+    // configuration saved, the dialog closed.
+    void FinishEnding();
     void FillItem(QTreeWidgetItem* item, const HotfolderDefinition& definition);
     DefineHotfolderValues ValuesOf(const HotfolderDefinition& definition) const;
     // Runs the definition dialog until its values are unique (ignoring the
@@ -139,6 +149,8 @@ class CSorvaneDlg : public QDialog {
     QString configPath_;
     // The executor's run was started and its end not yet handled.
     bool executorActive_ = false;
+    // An end from outside is under way.
+    bool ending_ = false;
 
     std::vector<std::unique_ptr<HotfolderDefinition>> definitions_;
     std::vector<std::unique_ptr<CSorvaneHotfolder>> registered_;
