@@ -31,7 +31,6 @@ class SignalFixture : public ::testing::Test {
         pidFile = install.At("enhancer.pid");
         install.SetEnvironment("TEST_ENHANCER_ARGS_FILE", arguments);
         install.SetEnvironment("TEST_ENHANCER_PID_FILE", pidFile);
-        photos = {install.File("hot/a.jpg", "photo a"), install.File("hot/b.jpg", "photo b")};
     }
 
     // Starts the program and waits until the enhancer works on the batch;
@@ -58,6 +57,12 @@ class SignalFixture : public ::testing::Test {
         return log;
     }
 
+    void ExpectSettingsWrittenBack() const {
+        const std::string settings = ReadFile(install.configuration + "/Arvelle/Sorvane.ini");
+        EXPECT_NE(settings.find("TracePort=" + std::to_string(port) + "\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("Statistics="), std::string::npos) << settings;
+    }
+
     Installation install;
     std::string arguments;
     std::string pidFile;
@@ -66,31 +71,24 @@ class SignalFixture : public ::testing::Test {
     pid_t program = -1;
 };
 
+// Each signal ends the running program through its exit path: the exit
+// code is 0, the settings are written back (the port given on the command
+// line and the statistics among them) and the log says why it ended.
 class SorvaneSignals : public SignalFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SorvaneSignals, EndsAsThroughQuitInTheMiddleOfABatch) {
-    install.SetEnvironment("TEST_ENHANCER_HANG", "1");
-    const pid_t enhancer = StartAndWaitForTheEnhancer();
-    ASSERT_GT(enhancer, 0) << "the enhancer never ran the batch";
+TEST_P(SorvaneSignals, EndTheProgramAsItsQuitCommandDoes) {
+    port = FreePort();
+    program = install.Start({"-autostart", "-p=" + std::to_string(port)});
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(WaitFor([&] { return DailyLog().find("  MSG: Exec started...\n") != std::string::npos; }, 60))
+        << "the hot folders were not started";
 
     ASSERT_EQ(::kill(program, GetParam()), 0);
     const int status = Installation::Wait(program, 60);
     ASSERT_NE(status, -1) << "the program did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(ProcessEnded(enhancer)) << "the enhancer outlived the program";
-
-    // The sources are untouched and nothing came out.
-    EXPECT_EQ(ReadFile(photos[0]), "photo a");
-    EXPECT_EQ(ReadFile(photos[1]), "photo b");
-    EXPECT_FALSE(Exists(install.destination + "/a.jpg"));
-    EXPECT_FALSE(Exists(install.destination + "/b.jpg"));
-
-    // The settings were written back, the port given on the command line
-    // and the statistics among them.
-    const std::string settings = ReadFile(install.configuration + "/Arvelle/Sorvane.ini");
-    EXPECT_NE(settings.find("TracePort=" + std::to_string(port) + "\n"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("Statistics="), std::string::npos) << settings;
+    ExpectSettingsWrittenBack();
     const std::string log = DailyLog();
     EXPECT_NE(log.find("  MSG: Ending on " + SignalName(GetParam()) + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("  MSG: stopped\n"), std::string::npos) << log;
@@ -99,14 +97,28 @@ TEST_P(SorvaneSignals, EndsAsThroughQuitInTheMiddleOfABatch) {
 INSTANTIATE_TEST_SUITE_P(Signals, SorvaneSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return SignalName(info.param); });
 
-// The batch that a signal interrupted is enhanced after the next start.
-using SorvaneSignalRestart = SignalFixture;
+// In the middle of a batch the running enhancer is stopped; the batch's
+// sources stay untouched, nothing comes out, and the next start enhances
+// the batch.
+using SorvaneSignalMidBatch = SignalFixture;
 
-TEST_F(SorvaneSignalRestart, TheInterruptedBatchIsEnhancedAfterTheNextStart) {
+TEST_F(SorvaneSignalMidBatch, StopsTheEnhancerAndLeavesTheBatchForTheNextStart) {
     install.SetEnvironment("TEST_ENHANCER_HANG", "1");
-    ASSERT_GT(StartAndWaitForTheEnhancer(), 0) << "the enhancer never ran the batch";
+    photos = {install.File("hot/a.jpg", "photo a"), install.File("hot/b.jpg", "photo b")};
+    const pid_t enhancer = StartAndWaitForTheEnhancer();
+    ASSERT_GT(enhancer, 0) << "the enhancer never ran the batch";
+
     ASSERT_EQ(::kill(program, SIGTERM), 0);
-    ASSERT_NE(Installation::Wait(program, 60), -1) << "the program did not end";
+    const int status = Installation::Wait(program, 60);
+    ASSERT_NE(status, -1) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ProcessEnded(enhancer)) << "the enhancer outlived the program";
+    EXPECT_EQ(ReadFile(photos[0]), "photo a");
+    EXPECT_EQ(ReadFile(photos[1]), "photo b");
+    EXPECT_FALSE(Exists(install.destination + "/a.jpg"));
+    EXPECT_FALSE(Exists(install.destination + "/b.jpg"));
+    ExpectSettingsWrittenBack();
 
     install.SetEnvironment("TEST_ENHANCER_HANG", "");
     ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(FreePort())}), 0);
@@ -117,7 +129,7 @@ TEST_F(SorvaneSignalRestart, TheInterruptedBatchIsEnhancedAfterTheNextStart) {
                    ReadFile(install.destination + "/b.jpg") == "enhanced:photo b";
         },
         120))
-        << "the batch was not enhanced after the restart";
+        << "the batch was not enhanced after the next start";
 }
 
 }  // namespace
