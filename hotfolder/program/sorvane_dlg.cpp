@@ -369,7 +369,7 @@ bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
 }
 
 void CSorvaneDlg::OnStart() {
-    if (executorActive_) return;  // a run is active or still ending
+    if (executorActive_ || ending_) return;  // a run is active or still ending, or the program ends
     for (QPushButton* b : {startButton_, closeButton_, newButton_, removeButton_, editButton_})
         b->setEnabled(false);
     definitionList_->setEnabled(false);
@@ -456,6 +456,8 @@ void CSorvaneDlg::BringToFront() {
 }
 
 void CSorvaneDlg::OnCloseProcedure() {
+    // The program ends already; a box now would keep it waiting for an answer.
+    if (ending_) return;
     if ((executor_ != nullptr && executor_->IsRunning()) || active_ != 0 || executorActive_) {
         ShowMessageBox(this, QStringLiteral("Stop Hotfolders First, and wait for active jobs to finish"),
                        QStringLiteral("Sorvane"), QMessageBox::Critical);

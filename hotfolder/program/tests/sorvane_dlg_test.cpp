@@ -233,6 +233,33 @@ TEST_F(DialogTest, LogListKeepsTheNewest1001Lines) {
     EXPECT_FALSE(log->topLevelItem(0)->text(0).contains(QStringLiteral("Starting Sorvane")));
 }
 
+// An end from outside (a termination signal) while a definition dialog is
+// open cancels that dialog, asks nothing, saves the definitions unchanged
+// and closes the window.
+TEST_F(DialogTest, EndFromOutsideCancelsAnOpenDialogAndCloses) {
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.show();
+    auto* log = Find<QTreeWidget>(&dialog, 1029);
+    ModalDriver driver({[&](QDialog* d) {
+        Find<QLineEdit>(d, 1020)->setText(QStringLiteral("never saved"));
+        dialog.EndFromOutside(QStringLiteral("SIGTERM"));
+    }});
+    dialog.OnNewDefinition();
+    EXPECT_EQ(driver.Handled(), 1);
+    ASSERT_TRUE(ProcessUntil([&] { return !dialog.isVisible(); }, 10000));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(dialog.Definitions().size(), 1u);
+    const auto saved = SavedDefinitions();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->name, u"one");
+    bool logged = false;
+    for (int i = 0; i < log->topLevelItemCount(); ++i)
+        logged = logged || log->topLevelItem(i)->text(0).endsWith(QStringLiteral("  MSG: Ending on SIGTERM"));
+    EXPECT_TRUE(logged);
+}
+
 // A file name may hold any character: in the log list and in the daily log
 // file each log line stays one line, its control characters escaped, so a
 // crafted name cannot forge a line of its own.
