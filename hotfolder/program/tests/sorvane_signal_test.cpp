@@ -46,13 +46,18 @@ class SignalFixture : public ::testing::Test {
         return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
     }
 
+    // Today's log, after yesterday's when the log day turned at noon
+    // during the test.
     std::string DailyLog() const {
         const std::time_t now = std::time(nullptr);
         std::string log;
+        std::string previous;
         for (const std::time_t when : {now - 3600, now}) {
             std::tm local{};
             localtime_r(&when, &local);
-            log += Utf16LeToAscii(ReadFile(DailyLogPath(install.program + "/", local)));
+            const std::string path = DailyLogPath(install.program + "/", local);
+            if (path != previous) log += Utf16LeToAscii(ReadFile(path));
+            previous = path;
         }
         return log;
     }
