@@ -5,6 +5,30 @@
 #include "inifile/ini_file.h"
 #include "platform/files/append_file.h"
 
+std::u16string EscapeLogText(const std::u16string& text) {
+    static const char16_t kDigits[] = u"0123456789abcdef";
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        if (c == u'\n') {
+            out += u"\\n";
+        } else if (c == u'\r') {
+            out += u"\\r";
+        } else if (c == u'\t') {
+            out += u"\\t";
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            out += u"\\x";
+            out += kDigits[c >> 4];
+            out += kDigits[c & 0xF];
+        } else if (c == 0x2028 || c == 0x2029) {
+            out += c == 0x2028 ? u"\\u2028" : u"\\u2029";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string DailyLogPath(const std::string& dataFolder, const std::tm& now) {
     std::tm day = now;
     day.tm_isdst = -1;
@@ -26,7 +50,7 @@ bool AppendDailyLogLine(const std::string& dataFolder, const std::string& line, 
     platform::AppendFile file;
     if (!file.Open(path) || !file.SeekToEnd()) return false;
     std::u16string text = file.Size() == 0 ? std::u16string(1, u'\xFEFF') : std::u16string();
-    text += Utf8ToWide(line) + u"\n";
+    text += EscapeLogText(Utf8ToWide(line)) + u"\n";
     const std::string bytes = WideToUtf16LeBytes(text);
     return file.Append(bytes.data(), bytes.size());
 }

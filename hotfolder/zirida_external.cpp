@@ -206,7 +206,7 @@ bool CZiridaExternal::CopyTree(const std::string& source, const std::string& tar
     fs::directory_iterator it(source, ec);
     if (ec) {
         if (firstFileError_ == 0) firstFileError_ = ec.value();
-        ReportError(Format("Invalid File Handle. GetLastError reports %d\n", ec.value()));
+        ReportError(Format("Invalid File Handle. GetLastError reports %d", ec.value()));
         return false;
     }
     bool complete = true;
@@ -230,7 +230,7 @@ bool CZiridaExternal::CopyTree(const std::string& source, const std::string& tar
         }
     }
     if (ec) {
-        ReportError(Format("Invalid File Handle. GetLastError reports %d\n", ec.value()));
+        ReportError(Format("Invalid File Handle. GetLastError reports %d", ec.value()));
         complete = false;
     }
     return complete;

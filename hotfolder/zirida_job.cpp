@@ -266,7 +266,7 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
             std::snprintf(code, sizeof code, "%i", signedCode);
         }
         ReportError(
-            "Execution Error = " + std::string(code) + ", Cmd = \"" + program + " " + parameters + "\"\n",
+            "Execution Error = " + std::string(code) + ", Cmd = \"" + program + " " + parameters + "\"",
             true);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/instance/single_instance.h"
 #include "platform/process/detached_process.h"
 #include "platform/settings/settings_store.h"
+#include "platform/signals/quit_signals.h"
 #include "trace_collector.h"
 #include "trace_qvt.h"
 #include "zcom_kernel.h"
@@ -42,6 +43,17 @@ bool StartTraceViewer(const SorvaneFolders& folders, uint32_t port) {
 int RunSorvane(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // SIGTERM, SIGINT and SIGHUP end the program through its own exit path:
+    // the dialog's end from outside, and the settings written back below.
+    // Before the dialog runs, a signal only ends a box's event loop.
+    CSorvaneDlg* running = nullptr;
+    platform::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &platform::QuitSignals::Received, [&running](int number) {
+        if (running != nullptr)
+            running->EndFromOutside(QString::fromLatin1(platform::QuitSignalName(number)));
+        else
+            QCoreApplication::quit();
+    });
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
 
@@ -106,7 +118,9 @@ int RunSorvane(int argc, char** argv) {
         QObject::connect(&instance, &platform::SingleInstance::ArgumentsReceived, &dialog,
                          [&dialog]() { dialog.BringToFront(); });
         dialog.show();
+        running = &dialog;
         dialog.exec();
+        running = nullptr;
         SorvaneStoredSettings out = dialog.Settings();
         out.statistics = dialog.PersistedStatistics().ToBytes();
         if (!WriteStoredSettings(store, out)) result = 1;

@@ -254,7 +254,10 @@ void CSorvaneDlg::ShowWaiting() {
 
 void CSorvaneDlg::Log(const QString& text, uint32_t level) {
     const bool error = level == kLogError;
-    const QString body = (error ? QStringLiteral(" ERR: ") : QStringLiteral(" MSG: ")) + text;
+    // A text holding a file name may hold any character: the line is made
+    // unbreakable before it reaches the trace, the list and the file.
+    const QString body = (error ? QStringLiteral(" ERR: ") : QStringLiteral(" MSG: ")) +
+                         QString::fromStdU16String(EscapeLogText(text.toStdU16String()));
     trace_.Printf(error ? TRACE_ERROR : TRACE_VERBOSE, "LogMessage: %s", body.toUtf8().constData());
     const std::tm now = LocalNow();
     char stamp[128];

@@ -31,6 +31,7 @@
 #include "hotfolder/program/message_box.h"
 #include "hotfolder/zirida_job.h"
 #include "inifile/ini_file.h"
+#include "platform/process/child_process.h"
 #include "platform/version/version_record.h"
 
 namespace {
@@ -284,7 +285,7 @@ void CSorvaneDlg::Initialize() {
     if (version.gpu) {
         parallelJobs_ = 1;
         if (settings_.autoStart != 0) {
-            Log(QStringLiteral("Zirida GPU version is installed.\nActive cores reduced to 1."), kLogWarning);
+            Log(QStringLiteral("Zirida GPU version is installed. Active cores reduced to 1."), kLogWarning);
         } else {
             ShowMessageBox(this,
                            QStringLiteral("Zirida GPU version is installed. Active cores reduced to 1."),
@@ -372,7 +373,7 @@ bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
 }
 
 void CSorvaneDlg::OnStart() {
-    if (executorActive_) return;  // a run is active or still ending
+    if (executorActive_ || ending_) return;  // a run is active or still ending, or the program ends
     for (QPushButton* b : {startButton_, closeButton_, newButton_, removeButton_, editButton_})
         b->setEnabled(false);
     definitionList_->setEnabled(false);
@@ -440,6 +441,8 @@ void CSorvaneDlg::OnStopped() {
     startButton_->setEnabled(!definitions_.empty());
     ShowStatus(WorkStatus::Idle);
     ShowCounters();
+    // Queued behind the log line, so that the line is still written.
+    if (ending_) relay_->Post([this]() { FinishEnding(); });
 }
 
 void CSorvaneDlg::ForegroundAndShow() {
@@ -461,6 +464,8 @@ void CSorvaneDlg::BringToFront() {
 }
 
 void CSorvaneDlg::OnCloseProcedure() {
+    // The program ends already; a box now would keep it waiting for an answer.
+    if (ending_) return;
     if ((executor_ != nullptr && executor_->IsRunning()) || active_ != 0 || executorActive_) {
         ShowMessageBox(this, QStringLiteral("Stop Hotfolders First, and wait for active jobs to finish"),
                        QStringLiteral("Sorvane"), QMessageBox::Critical);
@@ -473,6 +478,47 @@ void CSorvaneDlg::OnCloseProcedure() {
         return;
     }
     if (watcher_ != nullptr) watcher_->Stop();
+    if (executor_ != nullptr) {
+        executor_->Stop();
+        executor_->SaveQueue();
+    }
+    SaveConfiguration();
+    done(QDialog::Accepted);
+}
+
+void CSorvaneDlg::EndFromOutside(const QString& cause) {
+    if (ending_) return;
+    ending_ = true;
+    Log(QStringLiteral("Ending on %1").arg(cause), kLogMessage);
+    // Nobody is there to answer: open dialogs and boxes are cancelled, each
+    // returning to its caller as if Cancel had been pressed.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == this) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    stopButton_->setEnabled(false);
+    retryTimer_->stop();
+    if (watcher_ != nullptr) {
+        watcher_->Stop();
+        for (auto& callback : registered_) watcher_->Unregister(callback.get());
+        registered_.clear();
+    }
+    if (executorActive_) {
+        ShowStatus(WorkStatus::Stopping);
+        if (executor_ != nullptr) executor_->Stop();
+        // A running enhancer is ended; its job finds no complete result and
+        // leaves its sources where they are. OnStopped finishes the end.
+        platform::StopAllChildren();
+        return;
+    }
+    relay_->Post([this]() { FinishEnding(); });
+}
+
+void CSorvaneDlg::FinishEnding() {
     if (executor_ != nullptr) {
         executor_->Stop();
         executor_->SaveQueue();
@@ -624,6 +670,12 @@ void CSorvaneDlg::OnRemoveDefinition() {
 void CSorvaneDlg::SaveConfiguration() {
     CHotfolderConfigFile file(configPath_.toStdString());
     if (file.IsLoaded() && file.WriteDefinitions(definitions_) && file.Save()) return;
+    if (ending_) {
+        // Nobody is there to answer a box.
+        Log(QStringLiteral("Unable to save hotfolder configuration! Check properties of Sorvane.xml"),
+            kLogError);
+        return;
+    }
     ShowMessageBox(this,
                    QStringLiteral("Unable to save hotfolder configuration! Check properties of Sorvane.xml"),
                    QStringLiteral("Sorvane"), QMessageBox::Critical);

@@ -86,6 +86,13 @@ class CSorvaneDlg : public QDialog {
     void OnStop();
     // The close procedure: refused while work is active.
     void OnCloseProcedure();
+    // A request to end from outside the window (a termination signal, named
+    // by `cause` in the log): ends as the close procedure does, without its
+    // questions and without waiting for batches. Open dialogs are
+    // cancelled, the watcher and the executor stop, running enhancers are
+    // ended, so their batches stay in the hot folder for the next start,
+    // and the dialog closes once the executor has ended.
+    void EndFromOutside(const QString& cause);
     void OnNewDefinition();
     void OnEditDefinition();
     void OnRemoveDefinition();
@@ -122,6 +129,9 @@ class CSorvaneDlg : public QDialog {
     // failure, and why.
     void ShowWaiting();
     void SaveConfiguration();
+    // The last steps of an end from outside: the queue and the
+    // configuration saved, the dialog closed.
+    void FinishEnding();
     void FillItem(QTreeWidgetItem* item, const HotfolderDefinition& definition);
     DefineHotfolderValues ValuesOf(const HotfolderDefinition& definition) const;
     // Runs the definition dialog until its values are unique (ignoring the
@@ -154,6 +164,8 @@ class CSorvaneDlg : public QDialog {
     CRetryBackoff backoff_;
     CFailedJobFiles failedJobFiles_;
     QTimer* retryTimer_ = nullptr;
+    // An end from outside is under way.
+    bool ending_ = false;
 
     std::vector<std::unique_ptr<HotfolderDefinition>> definitions_;
     std::vector<std::unique_ptr<CSorvaneHotfolder>> registered_;

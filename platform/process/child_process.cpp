@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 
@@ -25,6 +26,9 @@ namespace {
 constexpr int kPollSliceMs = 100;
 // Bytes taken from the pipe in one read.
 constexpr size_t kChunkBytes = 32767;
+
+// Set by StopAllChildren; every waiting RunChild sees it within a poll slice.
+std::atomic<bool> g_stopAll{false};
 
 void CloseIfOpen(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -103,6 +107,11 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const ChildOptio
         result.errorNumber = EINVAL;
         return result;
     }
+    if (g_stopAll.load()) {
+        result.errorNumber = ECANCELED;
+        result.stopped = true;
+        return result;
+    }
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -153,10 +162,28 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const ChildOptio
     LineSplitter lines(onLine);
     std::vector<char> chunk(kChunkBytes);
     bool reaped = false;
-    // Kills the group once the timeout has run out; otherwise the milliseconds
-    // to wait at most before the next look.
+    std::chrono::steady_clock::time_point stopAsked;
+    bool stopKilled = false;
+    // Ends the group once all children are to stop or the timeout has run
+    // out; otherwise the milliseconds to wait at most before the next look.
     auto nextWait = [&]() -> int {
         int wait = kPollSliceMs;
+        if (g_stopAll.load() && !reaped && !stopKilled) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!result.stopped) {
+                ::kill(-pid, SIGTERM);
+                result.stopped = true;
+                stopAsked = now;
+            }
+            const int64_t asked =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - stopAsked).count();
+            if (asked >= kStopGraceMs) {
+                ::kill(-pid, SIGKILL);
+                stopKilled = true;
+            } else {
+                wait = static_cast<int>(std::min<int64_t>(wait, kStopGraceMs - asked));
+            }
+        }
         if (options.timeoutMs >= 0 && !result.timedOut) {
             const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - start)
@@ -202,5 +229,9 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const ChildOptio
     ReadResult(waitStatus, result);
     return result;
 }
+
+void StopAllChildren() { g_stopAll.store(true); }
+
+void AllowChildren() { g_stopAll.store(false); }
 
 }  // namespace platform

@@ -34,6 +34,8 @@ struct ChildResult {
     int signal = 0;
     // The timeout ran out and the child was killed.
     bool timedOut = false;
+    // The child was ended by StopAllChildren.
+    bool stopped = false;
     // Everything the child wrote, as raw bytes.
     std::string output;
 
@@ -51,5 +53,15 @@ using ChildLineHandler = std::function<void(const std::string& line)>;
 // its own, so that a kill reaches the processes it started as well.
 ChildResult RunChild(const std::vector<std::string>& arguments, const ChildOptions& options,
                      const ChildLineHandler& onLine = nullptr);
+
+// For a program that is ending: every child that RunChild waits for in this
+// process is asked to end (SIGTERM to its process group) and killed with
+// the group when it has not ended kStopGraceMs later; from now on RunChild
+// starts no child (started false, errorNumber ECANCELED). Any thread may
+// call it.
+void StopAllChildren();
+// Lets RunChild start children again after StopAllChildren.
+void AllowChildren();
+constexpr int64_t kStopGraceMs = 2000;
 
 }  // namespace platform

@@ -136,3 +136,46 @@ TEST(ChildProcess, ReturnsWhenALeftBehindProcessHoldsThePipe) {
 }
 
 }  // namespace
+
+// An ending program stops its children: a child asked with SIGTERM ends by
+// it; one that ignores it is killed with its group after the grace time.
+// No child starts until children are allowed again.
+struct StopRow {
+    const char* name;
+    std::vector<std::string> arguments;
+    int signal;
+};
+
+class ChildStopTest : public ::testing::TestWithParam<StopRow> {
+  protected:
+    void TearDown() override { platform::AllowChildren(); }
+};
+
+TEST_P(ChildStopTest, StopAllChildrenEndsTheRunningChild) {
+    const platform::ChildResult result =
+        platform::RunChild(GetParam().arguments, platform::ChildOptions{}, [](const std::string& line) {
+            if (line == "ready") platform::StopAllChildren();
+        });
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, GetParam().signal);
+
+    const platform::ChildResult refused = platform::RunChild({"true"}, platform::ChildOptions{});
+    EXPECT_FALSE(refused.started);
+    EXPECT_TRUE(refused.stopped);
+    EXPECT_EQ(refused.errorNumber, ECANCELED);
+
+    platform::AllowChildren();
+    const platform::ChildResult again = platform::RunChild({"true"}, platform::ChildOptions{});
+    EXPECT_TRUE(again.Succeeded());
+    EXPECT_FALSE(again.stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ChildStopTest,
+    ::testing::Values(StopRow{"EndsOnTerm", {"sh", "-c", "echo ready; exec sleep 30"}, SIGTERM},
+                      StopRow{"IgnoresTermAndIsKilled",
+                              {"sh", "-c", "trap '' TERM; echo ready; sleep 30 & wait"},
+                              SIGKILL}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -137,14 +137,7 @@ void CMainFrame::CreateActions() {
               [this] { OnSwitchHtmlFile(); },
               nullptr,
               "Switch HTML file at current position: close current file and create a new file"});
-    QAction* exit = make({"E&xit",
-                          {},
-                          [this] {
-                              close();
-                              QCoreApplication::quit();
-                          },
-                          nullptr,
-                          "Quit the application"});
+    QAction* exit = make({"E&xit", {}, [this] { OnAppExit(); }, nullptr, "Quit the application"});
     QAction* connection = make({"Trace &Connection Settings...",
                                 {},
                                 [this] { view_->OnConnectionSettings(); },
@@ -304,6 +297,11 @@ void CMainFrame::changeEvent(QEvent* event) {
     // Minimising hides the window into the tray, when there is one.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && tray_ != nullptr)
         QMetaObject::invokeMethod(this, &CMainFrame::hide, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnAppExit() {
+    close();
+    QCoreApplication::quit();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -57,6 +57,9 @@ class CMainFrame : public QMainWindow, public CReceiverFrame {
     void OnFindPrevious();
     void OnSwitchHtmlFile();
     void OnAbout();
+    // File > Exit: the frame closes and every event loop ends; the program
+    // then closes the document and with it the HTML trace file.
+    void OnAppExit();
 
     CQuillwatchView* View() const { return view_; }
     QString AddressText() const;

@@ -8,14 +8,6 @@ namespace {
 
 using namespace sorvane_test;
 
-// Ended and reaped, or a zombie waiting for a parent that is gone.
-bool ProcessEnded(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    if (stat.empty()) return true;
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
-}
-
 int CountEnhanced(const std::string& folder) {
     int count = 0;
     std::error_code ec;

@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+#include "hotfolder/daily_log.h"
 
 #include "hotfolder/program/message_box.h"
 #include "hotfolder/program/sorvane_dlg.h"
@@ -227,6 +231,95 @@ TEST_F(DialogTest, LogListKeepsTheNewest1001Lines) {
     EXPECT_TRUE(log->topLevelItem(kLogListLimit - 1)->text(0).contains(QStringLiteral("  ERR: line 1001")));
     EXPECT_EQ(log->topLevelItem(kLogListLimit - 1)->foreground(0).color(), QColor(0x80, 0, 0));
     EXPECT_FALSE(log->topLevelItem(0)->text(0).contains(QStringLiteral("Starting Sorvane")));
+}
+
+// An end from outside (a termination signal) while a definition dialog is
+// open cancels that dialog, asks nothing, saves the definitions unchanged
+// and closes the window.
+TEST_F(DialogTest, EndFromOutsideCancelsAnOpenDialogAndCloses) {
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.show();
+    auto* log = Find<QTreeWidget>(&dialog, 1029);
+    ModalDriver driver({[&](QDialog* d) {
+        Find<QLineEdit>(d, 1020)->setText(QStringLiteral("never saved"));
+        dialog.EndFromOutside(QStringLiteral("SIGTERM"));
+    }});
+    dialog.OnNewDefinition();
+    EXPECT_EQ(driver.Handled(), 1);
+    ASSERT_TRUE(ProcessUntil([&] { return !dialog.isVisible(); }, 10000));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(dialog.Definitions().size(), 1u);
+    const auto saved = SavedDefinitions();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->name, u"one");
+    bool logged = false;
+    for (int i = 0; i < log->topLevelItemCount(); ++i)
+        logged = logged || log->topLevelItem(i)->text(0).endsWith(QStringLiteral("  MSG: Ending on SIGTERM"));
+    EXPECT_TRUE(logged);
+}
+
+// A file name may hold any character: in the log list and in the daily log
+// file each log line stays one line, its control characters escaped, so a
+// crafted name cannot forge a line of its own.
+TEST_F(DialogTest, FileNamesWithControlCharactersStayOnTheirLine) {
+    struct Row {
+        const char* name;
+        QString shown;
+    };
+    const std::vector<Row> rows = {
+        {"caf\xC3\xA9 1.jpg", QStringLiteral("caf\u00e9 1.jpg")},
+        {"a.jpg\n12/24/26 17:05:09  MSG: job finished",
+         QStringLiteral("a.jpg\\n12/24/26 17:05:09  MSG: job finished")},
+        {"b.jpg\r12/24/26 17:05:09  ERR: forged", QStringLiteral("b.jpg\\r12/24/26 17:05:09  ERR: forged")},
+        {"c\r\n.jpg", QStringLiteral("c\\r\\n.jpg")},
+        {"d\t\x1b[2J.jpg", QStringLiteral("d\\t\\x1b[2J.jpg")},
+        {"e|1|.jpg", QStringLiteral("e|1|.jpg")},
+        {"-f.jpg", QStringLiteral("-f.jpg")},
+    };
+    Definitions({});
+    CSorvaneDlg dialog(setup);
+    auto* log = Find<QTreeWidget>(&dialog, 1029);
+    ASSERT_TRUE(ProcessUntil([&] { return log->topLevelItemCount() >= 2; }, 5000));
+    const int before = log->topLevelItemCount();
+    for (const Row& row : rows) {
+        dialog.Log(
+            QStringLiteral("Keeping unsupported file \"%1\" in hotfolder").arg(QString::fromUtf8(row.name)),
+            kLogMessage);
+    }
+    const int expected = before + static_cast<int>(rows.size());
+    ASSERT_TRUE(ProcessUntil([&] { return log->topLevelItemCount() == expected; }, 10000));
+
+    // The lines are in today's file, or in yesterday's and today's when the
+    // log day turned at noon during the test.
+    const std::time_t now = std::time(nullptr);
+    const std::time_t earlier = now - 3600;
+    std::tm local{};
+    std::tm localEarlier{};
+    localtime_r(&now, &local);
+    localtime_r(&earlier, &localEarlier);
+    std::string file;
+    if (DailyLogPath(data + "/", localEarlier) != DailyLogPath(data + "/", local))
+        file = Utf16LeToAscii(ReadFile(DailyLogPath(data + "/", localEarlier)));
+    file += Utf16LeToAscii(ReadFile(DailyLogPath(data + "/", local)));
+    std::vector<std::string> fileLines;
+    std::stringstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Keeping unsupported file") != std::string::npos) fileLines.push_back(line);
+    }
+    ASSERT_EQ(fileLines.size(), rows.size()) << file;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString want =
+            QStringLiteral("  MSG: Keeping unsupported file \"%1\" in hotfolder").arg(rows[i].shown);
+        const QString item = log->topLevelItem(before + static_cast<int>(i))->text(0);
+        EXPECT_TRUE(item.endsWith(want)) << item.toStdString();
+        // The file is read a byte per UTF-16 unit: units above 0xFF read "?".
+        std::string narrow;
+        for (const QChar c : want) narrow += c.unicode() < 0x100 ? char(c.unicode()) : '?';
+        EXPECT_NE(fileLines[i].find(narrow), std::string::npos) << fileLines[i];
+        EXPECT_EQ(fileLines[i].find('\r'), std::string::npos) << fileLines[i];
+    }
 }
 
 // Without a stored password, entering expert mode asks for one; afterwards

@@ -58,6 +58,14 @@ inline std::string ReadFile(const std::string& path) {
     }
 }
 
+// Ended and reaped, or a zombie waiting for a parent that is gone.
+inline bool ProcessEnded(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return true;
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+}
+
 inline bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
@@ -159,8 +167,21 @@ class Installation {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The program gets the default handling of the termination signals
+        // and none blocked, whatever the test runner has set.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, number);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         pid_t pid = -1;
-        EXPECT_EQ(::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(::posix_spawn(&pid, args[0].c_str(), nullptr, &attributes, argv.data(), envp.data()), 0);
+        posix_spawnattr_destroy(&attributes);
         started_.push_back(pid);
         return pid;
     }
