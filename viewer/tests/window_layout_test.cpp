@@ -198,12 +198,11 @@ QString Shown(QString text) {
 
 // Every shown widget of the column whose text does not fit its space, with
 // why; and every widget that reaches past the column's visible width.
-QStringList CutWidgets(QScrollArea* column) {
+QStringList CutWidgets(QWidget* root, QWidget* viewport) {
     QStringList cut;
-    QWidget* viewport = column->viewport();
     const int right = viewport->width();
-    for (QWidget* widget : column->widget()->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(column) || widget->width() <= 0) continue;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || widget->width() <= 0) continue;
         const QString where = widget->objectName() + QStringLiteral(" (") +
                               QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(")");
         const int widgetRight = widget->mapTo(viewport, QPoint(widget->width(), 0)).x();
@@ -282,7 +281,7 @@ class LeftColumnLayoutTest : public WindowLayoutTest, public ::testing::WithPara
         ASSERT_TRUE(column->isVisible());
         EXPECT_EQ(column->horizontalScrollBar()->maximum(), 0)
             << "content " << column->widget()->width() << " px, column " << column->viewport()->width();
-        const QStringList cut = CutWidgets(column);
+        const QStringList cut = CutWidgets(column->widget(), column->viewport());
         EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << cut.join(QStringLiteral("\n")).toStdString();
         // No panel is squeezed below its own minimum in its frame.
         for (int32_t id = 1; id <= kTabItemCount; ++id) {
@@ -329,6 +328,9 @@ TEST_P(LeftColumnLayoutTest, DefaultLayoutFitsAt1280x800) {
     }
     Settle();
     ExpectColumnFits();
+    // The buttons and captions below the picture fit as well.
+    const QStringList cut = CutWidgets(ui().pFrameButtons, ui().pFrameButtons);
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << cut.join(QStringLiteral("\n")).toStdString();
     SavePictures(QStringLiteral("main_window_1280x800"));
 }
 
