@@ -326,7 +326,16 @@ TEST_P(LeftColumnLayoutTest, DefaultLayoutFitsAt1280x800) {
         const ZiridaViewer::TabEntry* entry = m_window->LeftEntry(id);
         if (entry->button->isVisible() && entry->frame->isHidden()) entry->button->click();
     }
+    // Two versions: the result line and the processing statistics are shown.
+    {
+        ModalAnswerer answerer;
+        ui().pButtonEnhance->click();
+        ui().pButtonEnhance->click();
+        EXPECT_TRUE(answerer.Unexpected().isEmpty())
+            << answerer.Unexpected().join(QStringLiteral(", ")).toStdString();
+    }
     Settle();
+    ASSERT_FALSE(ui().pLabelImageEnhanceResults->text().isEmpty());
     ExpectColumnFits();
     // The buttons and captions below the picture fit as well.
     const QStringList cut = CutWidgets(ui().pFrameButtons, ui().pFrameButtons);
