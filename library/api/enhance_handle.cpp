@@ -43,3 +43,18 @@ void BeginAnalysedRecord(AV_EnhanceHandle& handle, const AV_Image* record) {
 }
 
 void EndRedEyeSession(AV_EnhanceHandle& handle) { handle.analysed.redEyeSession = false; }
+
+void PauseRedEyeSessionClock(AV_EnhanceHandle* handle) {
+    if (CheckHandle(handle) != AV_Ok || !handle->analysed.redEyeSession) return;
+    handle->analysed.pausedSince = ClockMilliseconds();
+}
+
+void ResumeRedEyeSessionClock(AV_EnhanceHandle* handle) {
+    if (CheckHandle(handle) != AV_Ok || !handle->analysed.redEyeSession) return;
+    AV_AnalysedRecord& a = handle->analysed;
+    if (a.pausedSince > 0) {
+        const int64_t now = ClockMilliseconds();
+        if (now > a.pausedSince) handle->clockStart += now - a.pausedSince;
+    }
+    a.pausedSince = 0;
+}

@@ -28,12 +28,21 @@ struct AV_AnalysedRecord {
     int32_t colorOrder;
     int32_t interleave;
     bool redEyeSession;
+    // Monotonic milliseconds when the last call of the session returned, 0
+    // before the first: the time the caller spends between the calls (the
+    // user marking eyes) is no processing time.
+    int64_t pausedSince;
 };
 
 // Notes the record an analysis works on and opens its interactive red-eye
 // correction; a processing call closes it. Only for a valid handle.
 void BeginAnalysedRecord(AV_EnhanceHandle& handle, const AV_Image* record);
 void EndRedEyeSession(AV_EnhanceHandle& handle);
+// Around each call of the interactive correction: the processing clock
+// stops between the calls and resumes by moving the call's start clock on
+// by the pause.
+void PauseRedEyeSessionClock(AV_EnhanceHandle* handle);
+void ResumeRedEyeSessionClock(AV_EnhanceHandle* handle);
 
 constexpr char kHandleMagic[4] = {'A', 'R', 'V', 'L'};
 constexpr uint32_t kHandleVersion = 1;

@@ -32,7 +32,9 @@ int32_t ProcessWithOptions(AV_EnhanceHandle* handle, AV_Image* source, AV_Image*
 
 ZARADA_API int32_t minniegundelgoofy(AV_EnhanceHandle* handle, AV_Image* image) {
     try {
-        return AnalyzeImage(handle, image, image, nullptr);
+        const int32_t result = AnalyzeImage(handle, image, image, nullptr);
+        PauseRedEyeSessionClock(handle);
+        return result;
     } catch (...) {
         return ReportInternalFailure(handle, AV_MsgFuncAnalyze, AV_ErrDataMissing);
     }

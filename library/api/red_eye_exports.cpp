@@ -141,14 +141,19 @@ int32_t FinishRegions(AV_EnhanceHandle* handle, AV_Image* image) {
 }  // namespace
 
 ZARADA_API int32_t daisydaniel(AV_EnhanceHandle* handle, AV_Image* image, AV_ProcessOptions* options) {
+    ResumeRedEyeSessionClock(handle);
+    int32_t result = 0;
     try {
-        return ProcessRegion(handle, image, options);
+        result = ProcessRegion(handle, image, options);
     } catch (...) {
-        return ReportInternalFailure(handle, AV_MsgFuncRedEyeRegion, AV_ErrRedEyeRegion);
+        result = ReportInternalFailure(handle, AV_MsgFuncRedEyeRegion, AV_ErrRedEyeRegion);
     }
+    PauseRedEyeSessionClock(handle);
+    return result;
 }
 
 ZARADA_API int32_t tweetydagobert(AV_EnhanceHandle* handle, AV_Image* image) {
+    ResumeRedEyeSessionClock(handle);
     try {
         return FinishRegions(handle, image);
     } catch (...) {

@@ -1,6 +1,7 @@
 // CEnhance: the enhancement driver.
 #include "viewer/driver/enhance.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -474,7 +475,12 @@ void CEnhance::BuildResultText(int slot, bool withTiming, int writeResultFiles) 
         text += tr("adapt. flash: %1, ").arg(v.AdaptiveFlashStrength, 0, 'f', 2);
     else
         text += tr("no adapt. flash, ");
-    if (!withTiming) return;
+    if (!withTiming) {
+        // Without the timing part nothing follows the last item.
+        static const QRegularExpression tail(QStringLiteral("[,\\s]+$"));
+        text.remove(tail);
+        return;
+    }
 
     const double seconds = v.Seconds;
     const double megapixels = double(m_loaded.Width) * double(m_loaded.Height) / 1048576.0;

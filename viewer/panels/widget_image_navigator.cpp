@@ -17,15 +17,26 @@ CWidgetImageNavigator::CWidgetImageNavigator(ZiridaViewer* window, QWidget* pare
     m_alphaDisplayMode = -1;
     connect(ui.pLabelImageNavigator, SIGNAL(signalRubberBandMoved(QPoint, QSize)), this,
             SLOT(on_RubberBandMoved(QPoint, QSize)));
+    ui.pLabelImageNavigator->installEventFilter(this);
 }
 
 void CWidgetImageNavigator::setNavigatorImage(const AV_Image& display) {
     AV_Image& navigator = m_window->Enhancer()->GetNavigatorImage();
-    if (display.Data != nullptr)
+    if (display.Data != nullptr) {
         m_helper.ScaleImage(display, navigator, ui.pLabelImageNavigator->width(),
                             ui.pLabelImageNavigator->height());
+        m_scaledFor = ui.pLabelImageNavigator->size();
+    }
     ui.pLabelImageNavigator->setImage(navigator);
     update();
+}
+
+bool CWidgetImageNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui.pLabelImageNavigator &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_scaledFor.isValid() &&
+        ui.pLabelImageNavigator->isVisible() && ui.pLabelImageNavigator->size() != m_scaledFor)
+        m_window->RequestNavigatorImages();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CWidgetImageNavigator::setVisibleRect(QRect visible, QRect whole) {

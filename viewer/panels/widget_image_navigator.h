@@ -42,6 +42,11 @@ class CWidgetImageNavigator : public QWidget {
     void updateControls();
     void retranslate();
 
+  protected:
+    // A picture that was scaled for another size (the panel was hidden when
+    // the image came) asks the window for the image again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   signals:
     void signalDisplayImageInFillMode();
     void signalDisplayImageInFitMode();
@@ -65,4 +70,7 @@ class CWidgetImageNavigator : public QWidget {
     ZiridaViewer* m_window;  // not owned
     CImageHelper m_helper;   // scales the navigator picture
     int m_alphaDisplayMode = -1;
+    // Size of the picture the navigator image was last scaled for; invalid
+    // until an image came.
+    QSize m_scaledFor;
 };

@@ -3,7 +3,8 @@
 // file name's tool tip. Passive: the main window composes every text and
 // sets it here and in its own labels. A file name wider than its column is
 // shown on one line with its middle elided, and its tool tip then starts
-// with the whole name.
+// with the whole name; a profile text wider than its column is shown on one
+// line ending in an ellipsis, with the whole text as its tool tip.
 #pragma once
 
 #include <QEvent>
@@ -36,8 +37,11 @@ class CWidgetOriginalImageInfo : public QWidget {
     // Shows the file name as it fits the label's present width, and the tool
     // tip that goes with it.
     void showFileName();
+    // The same for the profile text, cut at its end.
+    void showProfileInfo();
 
     Ui::CWidgetOriginalImageInfoClass ui;
     QString m_fileName;
     QString m_fileNameToolTip;
+    QString m_profileInfo;
 };

@@ -71,6 +71,7 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     ui.pImageScrollArea->setWidget(imageLabel);
     ui.pImageScrollArea->setWidgetResizable(false);
     visibleImage = new CVisibleImage(this, ui.pImageScrollArea);
+    ui.pImageScrollArea->installEventFilter(this);
     enhance = new CEnhance();
 
     shownCurtainFraction = -1.0;
@@ -89,6 +90,9 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     }
     setAcceptDrops(true);
     ui.mainToolBar->hide();
+    // The statistics menu has neither title nor entries: it takes no place
+    // in the menu bar.
+    ui.menuStatistics->menuAction()->setVisible(false);
 
     programTitle = QStringLiteral("ZIRIDA Viewer");
     programVersion = QStringLiteral("V3.00.06");

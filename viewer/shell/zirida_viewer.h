@@ -236,6 +236,9 @@ class ZiridaViewer : public QMainWindow {
 
     // Navigator, display-mode and information panels
     int32_t ProcessingMode() const { return processingMode; }
+    // A navigator picture changed size: the shown image is composed again
+    // once the layout has settled.
+    void RequestNavigatorImages();
     // Batch processing: processing modes, batch start and stop.
     // Mode 0 single image, 1 batch, 2 the hot-folder page.
     void SetProcessingMode(int mode);
@@ -254,6 +257,9 @@ class ZiridaViewer : public QMainWindow {
     // Painting, resizing and dropping files.
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The image area changes size without the window (a panel, a bar or a
+    // text above it grows or shrinks): the image label follows it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -408,6 +414,11 @@ class ZiridaViewer : public QMainWindow {
     int32_t keepManCorrState = 0;
     int32_t manCorrNoticeShown = 0;
     bool refreshPending = false;
+    // A check of the image label against the image area is queued.
+    bool imageAreaCheckPending = false;
+    bool navigatorImagesPending = false;
+    void QueueImageAreaCheck();
+    void FollowImageArea();
     // Display composition: display height over full height of the last
     // refresh.
     double zoomFactor = 0.0;

@@ -198,6 +198,11 @@ void ZiridaViewer::on_BatchProcessingState(int runningState, int imageCount, int
             showFailureCount();
             break;
         case batchOpened: {
+            // A batch image comes from a list, not from a scanned folder:
+            // the position in the folder of an earlier image no longer
+            // applies.
+            dirIndex = 0;
+            dirCount = 0;
             const QString iccInfo = batchProcessing->loadMessage();
             const bool alreadyEnhanced = batchProcessing->loadFlag();
             bool waitCursor = false;

@@ -6,12 +6,16 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/visible_image.h"
 #include "viewer/panels/widget_image_navigator.h"
+#include "viewer/shell/image_label_geometry.h"
 #include "viewer/shell/zirida_viewer.h"
 
 namespace {
@@ -25,8 +29,6 @@ enum DisplayMode {
     kFaces = 5,
     kRedEyes = 6,
 };
-
-constexpr int kZoomFit = 0;
 
 bool HasPixels(const AV_Image& image) { return image.Data != nullptr && image.Width > 0 && image.Height > 0; }
 
@@ -287,4 +289,41 @@ void ZiridaViewer::resizeEvent(QResizeEvent* event) {
     RedisplayCurrentImage();
     UpdateControls();
     UpdateImage();
+}
+
+bool ZiridaViewer::eventFilter(QObject* watched, QEvent* event) {
+    // The check runs once the layout has settled, after every resize that
+    // the same layout pass brings.
+    if (watched == ui.pImageScrollArea && event->type() == QEvent::Resize) QueueImageAreaCheck();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ZiridaViewer::RequestNavigatorImages() {
+    navigatorImagesPending = true;
+    QueueImageAreaCheck();
+}
+
+void ZiridaViewer::QueueImageAreaCheck() {
+    if (imageAreaCheckPending) return;
+    imageAreaCheckPending = true;
+    QTimer::singleShot(0, this, &ZiridaViewer::FollowImageArea);
+}
+
+void ZiridaViewer::FollowImageArea() {
+    imageAreaCheckPending = false;
+    const bool navigators = navigatorImagesPending;
+    navigatorImagesPending = false;
+    if (closing || imageState < 1) return;
+    if (navigators) {
+        RedisplayCurrentImage();
+        return;
+    }
+    const AV_Image& full =
+        showOriginal == 1 ? enhance->GetInputImage() : enhance->GetVersionImage(shownVersion % 8);
+    if (!HasPixels(full)) return;
+    QScrollArea* area = ui.pImageScrollArea;
+    const ImageLabelGeometry geometry = ::ComputeImageLabelGeometry(
+        zoomMode, area->maximumViewportSize(), area->horizontalScrollBar()->sizeHint().height(),
+        area->verticalScrollBar()->sizeHint().width(), QSize(full.Width, full.Height), zoomModeFactor);
+    if (geometry.label != imageLabel->size()) RedisplayCurrentImage();
 }

@@ -243,13 +243,15 @@ void ZiridaViewer::ShowImageInfo(const AV_Image& original) {
     ui.pLabelImageOrigFilename->setText(QString::fromUtf8(name));
     ForEachOriginalInfoPanel(
         [&](CWidgetOriginalImageInfo& panel) { panel.setFileName(QString::fromUtf8(name)); });
-    ui.pLabelImageInfo->setText(
-        tr("Size: %1x%2 Pixel, %3 MPixel")
-            .arg(original.Width)
-            .arg(original.Height)
-            .arg(double(original.Width) * double(original.Height) / 1048576.0, 0, 'f', 2));
-    ForEachOriginalInfoPanel(
-        [&](CWidgetOriginalImageInfo& panel) { panel.setImageInfo(ui.pLabelImageInfo->text()); });
+    const double megapixels = double(original.Width) * double(original.Height) / 1048576.0;
+    ui.pLabelImageInfo->setText(tr("Size: %1x%2 Pixel, %3 MPixel")
+                                    .arg(original.Width)
+                                    .arg(original.Height)
+                                    .arg(megapixels, 0, 'f', 2));
+    // The panels show the value beside their own "Size:" caption.
+    const QString size =
+        tr("%1x%2 Pixel, %3 MPixel").arg(original.Width).arg(original.Height).arg(megapixels, 0, 'f', 2);
+    ForEachOriginalInfoPanel([&](CWidgetOriginalImageInfo& panel) { panel.setImageInfo(size); });
 
     const AV_ImageInfo& info = original.Info;
     QString lines;

@@ -234,6 +234,11 @@ TEST_F(EnhanceDriverTest, InteractiveRedEyeCorrectionOfAPaintedPortrait) {
         << m_t.location.toStdString() << " " << m_t.detail.toStdString();
     EXPECT_FALSE(m_enhance->GetVersionText(4).isEmpty());
     EXPECT_FALSE(m_enhance->GetVersionText(4).contains("sec"));
+    // A red-eye version's line has no timing part, and no separator after
+    // its last item.
+    EXPECT_FALSE(m_enhance->GetVersionText(4).endsWith(QStringLiteral(",")))
+        << m_enhance->GetVersionText(4).toStdString();
+    EXPECT_FALSE(m_enhance->GetVersionText(4).endsWith(QStringLiteral(" ")));
     EXPECT_EQ(m_enhance->GetVersionParFile(4).Pars.RERmode, 1);
 
     const AV_Image& version = m_enhance->GetVersionImage(4);
@@ -270,7 +275,7 @@ TEST_F(EnhanceDriverTest, ResultTextListsTheSummaryOfTheVersion) {
     m_enhance->BuildResultText(5, false, 1);
     EXPECT_EQ(m_enhance->GetVersionText(5).toStdString(),
               "Global brightness/color corr.: 0.12 / 0.46, detected as monochrome, no noise red. applied, "
-              "skin tone adj: 0.50, no adapt. flash, ");
+              "skin tone adj: 0.50, no adapt. flash");
 
     version = AV_Image();
     goofymickeytweety(&version, AV_RGB, AV_PixelInt);

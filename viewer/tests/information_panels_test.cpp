@@ -151,3 +151,27 @@ TEST(InformationPanels, FormsCarryTheirNamesAndCaptions) {
 }
 
 }  // namespace
+
+// A profile text wider than the panel stays on one line and ends in an
+// ellipsis, with the whole text as its tool tip; one that fits is shown
+// whole, without a tip.
+TEST(OriginalImageInfoPanel, LongProfileTextEndsInAnEllipsisWithTheWholeTextAsTip) {
+    CWidgetOriginalImageInfo panel(nullptr);
+    panel.resize(332, 122);
+    panel.show();
+    auto* label = panel.findChild<QLabel*>(QStringLiteral("pLabelImageCCInfo"));
+    ASSERT_NE(label, nullptr);
+    const QString profile =
+        QStringLiteral("ICC profile converted to sRGB: ") + QString(200, QLatin1Char('p'));
+    panel.setProfileInfo(profile);
+    const QString shown = label->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("ICC profile"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_EQ(label->toolTip(), profile);
+
+    panel.setProfileInfo(QStringLiteral("sRGB"));
+    EXPECT_EQ(label->text(), QStringLiteral("sRGB"));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+}

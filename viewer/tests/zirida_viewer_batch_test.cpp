@@ -163,6 +163,11 @@ TEST_F(ZiridaViewerBatchTest, ImageListOfThreeIsEnhancedAndSavedBesideTheSources
     const QString list =
         List("three.lst", a.toStdString() + "\r\n" + b.toStdString() + "\n" + c.toStdString());
     Build();
+    // An image opened before the batch: its place in its folder is shown
+    // until a batch image replaces it.
+    QString errMsg;
+    ASSERT_TRUE(m_window->OpenImage(b, errMsg)) << errMsg.toStdString();
+    ASSERT_EQ(m_window->form().pLabelImageOfImage->text(), QStringLiteral("2/3"));
     QString buttonWhileRunning;
     m_onStep = [&](const Step& step) {
         if (step.state == batchOpenNext && step.current == 1)
@@ -201,6 +206,8 @@ TEST_F(ZiridaViewerBatchTest, ImageListOfThreeIsEnhancedAndSavedBesideTheSources
     EXPECT_EQ(ui.pLabelBatchProcessing->text(), QStringLiteral("Batch-Processing successfully done"));
     EXPECT_EQ(ui.pLabelBatchProcessingNrFailed->text(), QStringLiteral("FAILED: 0"));
     EXPECT_EQ(ui.pButtonBatchProcessing->text(), QStringLiteral("Select Images......"));
+    // The last batch image is shown; it has no place in a scanned folder.
+    EXPECT_EQ(ui.pLabelImageOfImage->text(), QStringLiteral("0/0"));
     EXPECT_EQ(m_window->BatchImageList(), images);
     EXPECT_EQ(m_window->Thumbnails()->model()->rowCount(), 3);
 }

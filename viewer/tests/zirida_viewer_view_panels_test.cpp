@@ -267,8 +267,9 @@ TEST_F(ViewPanelsTest, InformationPanelsFollowAnOpenAndALanguageChange) {
         auto label = [](QWidget* panel, const char* name) {
             return panel->findChild<QLabel*>(QLatin1String(name));
         };
-        EXPECT_EQ(label(original, "pLabelImageInfo")->text(),
-                  QStringLiteral("Size: 64x48 Pixel, 0.00 MPixel"));
+        // The value stands beside the panel's own "Size:" caption.
+        EXPECT_EQ(label(original, "pLabelImageInfo")->text(), QStringLiteral("64x48 Pixel, 0.00 MPixel"));
+        EXPECT_EQ(label(original, "pLabelSize")->text(), QStringLiteral("Size:"));
         EXPECT_EQ(label(original, "pLabelImageOrigFilename")->text(),
                   m_window->form().pLabelImageOrigFilename->text());
         EXPECT_FALSE(label(original, "pLabelImageOrigFilename")->text().isEmpty());

@@ -1875,7 +1875,7 @@ konnte nicht geöffnet werden. Wählen Sie eine andere Textdateiliste oder mehre
     </message>
     <message>
         <source>Batch-Processing done, not all images processed correctly</source>
-        <translation>Stapelverarbeitung abgeschlossen, nicht alle Bilder wurden korrekt verarbeitet</translation>
+        <translation>Stapelverarbeitung beendet, nicht alle Bilder fehlerfrei verarbeitet</translation>
     </message>
     <message>
         <source>Enhanced images are not saved!</source>
@@ -2174,6 +2174,10 @@ auf 0 zurückgesetzt.</translation>
     <message>
         <source>Size: %1x%2 Pixel, %3 MPixel</source>
         <translation>Größe: %1x%2 Pixel, %3 MPixel</translation>
+    </message>
+    <message>
+        <source>%1x%2 Pixel, %3 MPixel</source>
+        <translation>%1x%2 Pixel, %3 MPixel</translation>
     </message>
     <message>
         <source>

@@ -901,7 +901,7 @@ La imagen se guardará sin perfil.</translation>
     <name>CWidgetEnhancementParameters</name>
     <message>
         <source>Default Processing Sequence</source>
-        <translation>Secuencia de proceso predeterminada</translation>
+        <translation>Secuencia predeterminada</translation>
     </message>
     <message>
         <source>Resize after Enhance (=Default)</source>
@@ -1875,7 +1875,7 @@ Seleccione otra lista de texto o varios archivos de imagen</translation>
     </message>
     <message>
         <source>Batch-Processing done, not all images processed correctly</source>
-        <translation>Procesamiento por lotes terminado, no todas las imágenes se procesaron correctamente</translation>
+        <translation>Procesamiento por lotes terminado, algunas imágenes fallaron</translation>
     </message>
     <message>
         <source>Enhanced images are not saved!</source>
@@ -2174,6 +2174,10 @@ al abrir imágenes nuevas.</translation>
     <message>
         <source>Size: %1x%2 Pixel, %3 MPixel</source>
         <translation>Tamaño: %1x%2 píxeles, %3 MPíxel</translation>
+    </message>
+    <message>
+        <source>%1x%2 Pixel, %3 MPixel</source>
+        <translation>%1x%2 píxeles, %3 MPíxel</translation>
     </message>
     <message>
         <source>

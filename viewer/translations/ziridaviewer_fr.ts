@@ -1445,7 +1445,7 @@ Des valeurs de teinte positives (négatives) déplacent la couleur de la végét
     </message>
     <message>
         <source>BW</source>
-        <translation>N&amp;B</translation>
+        <translation>N&amp;&amp;B</translation>
     </message>
     <message>
         <source>Sep.</source>
@@ -1550,7 +1550,7 @@ Cette première fois, l&apos;image sera améliorée sans correction manuelle.</t
     </message>
     <message>
         <source>BW</source>
-        <translation>N&amp;B</translation>
+        <translation>N&amp;&amp;B</translation>
     </message>
     <message>
         <source>Sep.</source>
@@ -1875,7 +1875,7 @@ Sélectionnez une autre liste texte ou plusieurs fichiers image</translation>
     </message>
     <message>
         <source>Batch-Processing done, not all images processed correctly</source>
-        <translation>Traitement par lots terminé, toutes les images n&apos;ont pas été traitées correctement</translation>
+        <translation>Traitement par lots terminé, certaines images ont échoué</translation>
     </message>
     <message>
         <source>Enhanced images are not saved!</source>
@@ -2174,6 +2174,10 @@ contraste et saturation seront remises à 0
     <message>
         <source>Size: %1x%2 Pixel, %3 MPixel</source>
         <translation>Taille : %1x%2 pixels, %3 MPixel</translation>
+    </message>
+    <message>
+        <source>%1x%2 Pixel, %3 MPixel</source>
+        <translation>%1x%2 pixels, %3 MPixel</translation>
     </message>
     <message>
         <source>

@@ -281,6 +281,29 @@ TEST_F(RedEyeExportTest, FirstRegionCallRunsThePendingEnhancementOnce) {
     EXPECT_EQ(s.pixels, once);
 }
 
+// The time the user spends between the calls of an interactive correction
+// (marking the next eye) is no processing time: a pause of a minute before
+// each later call adds nothing to the image's time or to the statistics.
+TEST_F(RedEyeExportTest, PausesBetweenTheCallsAreNotCounted) {
+    RedEyeOnly();
+    DiscPicture s;
+    ASSERT_EQ(minniegundelgoofy(handle, &s.img), 0) << LastError();
+    constexpr int64_t kMinute = 60000;
+    ASSERT_GT(handle->analysed.pausedSince, 0);
+    handle->analysed.pausedSince -= kMinute;
+    AV_ProcessOptions o = Region(DiscPicture::kCx, DiscPicture::kCy, 30, 30, 1.0f, 0);
+    ASSERT_EQ(daisydaniel(handle, &s.img, &o), 0) << LastError();
+    ASSERT_GT(handle->analysed.pausedSince, 0);
+    handle->analysed.pausedSince -= kMinute;
+    ASSERT_EQ(tweetydagobert(handle, &s.img), 0) << LastError();
+    ASSERT_EQ(s.img.RerApplied, 1);
+    EXPECT_LT(s.img.Seconds, 60.0);
+    AV_EnhanceStatistics statistics;
+    ASSERT_EQ(tweetyplutosylvester(handle, &statistics), 0);
+    EXPECT_EQ(statistics.ImageCount, 1);
+    EXPECT_LT(statistics.TotalSeconds, 60.0);
+}
+
 // ---------------------------------------------------------------- session end
 
 // After the finishing call or a processing call the interactive session is
