@@ -15,7 +15,7 @@ enum ZcomErrorCode : int32_t {
 
 // Largest length or count a reader accepts from a peer or a stream: one
 // message never carries more than this many bytes of one item.
-constexpr uint64_t kZcomMaxItemBytes = 64u * 1024u * 1024u;
+constexpr uint64_t kZcomMaxItemBytes = 16u * 1024u * 1024u;
 
 class ZcomStream {
   public:
