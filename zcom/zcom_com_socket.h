@@ -38,6 +38,7 @@ class ZcomComSocket : public ZcomMemoryStream {
     // ReleaseReceiveLock.
     void ReadFromSocket(bool holds_lock);
     bool HoldsReceiveLock() const { return holds_receive_lock_; }
+    bool ReadsFromSocket() const { return read_from_socket_; }
     void ReleaseReceiveLock();
 
     ZcomConnection& Connection() const { return *connection_; }

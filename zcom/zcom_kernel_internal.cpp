@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sockets/tcp_socket.h"
 #include "zcom_com_socket.h"
 #include "zcom_connection.h"
 #include "zcom_id.h"
@@ -16,7 +17,6 @@
 #include "zcom_object.h"
 #include "zcom_object_site.h"
 #include "zcom_wire.h"
-#include "platform/sockets/tcp_socket.h"
 
 namespace {
 
@@ -646,6 +646,12 @@ bool ZcomKernelInternal::EndRead(ZcomStream* stream) {
     }
     if (received) {
         auto* recv = static_cast<ZcomComRecv*>(stream);
+        // Raw arguments refused part way (a short read, a count above the
+        // readers' limits) leave the rest of them on the wire, where the
+        // reader would take them for further messages: the connection ends
+        // before the reader gets the socket back.
+        if (recv->ReadsFromSocket() && recv->GetError() == ZCOM_ERROR_NOT_CONNECTED)
+            recv->Connection().CloseSocket();
         recv->ReleaseReceiveLock();
         recv->RestartForReply();
         return true;
@@ -723,10 +729,9 @@ void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
         ServingScope scope(target);
         target->Invoke(stream, uint16_t(method), uint32_t(cookie));
         if (!scope.Ended()) EndCall(target);
-        // Raw arguments refused part way (a short read, a count above the
-        // readers' limits) leave the rest of them on the wire, where they
-        // would be taken for further messages.
-        if (raw && stream->GetError() == ZCOM_ERROR_NOT_CONNECTED) connection.CloseSocket();
+        // A call that failed reading and did not end its read.
+        if (raw && stream->ReadsFromSocket() && stream->GetError() == ZCOM_ERROR_NOT_CONNECTED)
+            connection.CloseSocket();
     }
     RemoveReceiveStream(stream);
     delete stream;  // lets the receive lock go if the call never ended its read

@@ -5,9 +5,9 @@
 // worker left detached at teardown never touches freed memory.
 #include "zcom_thread_registry.h"
 
-#include <chrono>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
