@@ -24,11 +24,15 @@
 #include "tests/raw_peer.h"
 #include "tests/zcom_test_objects.h"
 #include "trace_producer.h"
+#include "zcom_container.h"
 #include "zcom_kernel.h"
 #include "zcom_kernel_internal.h"
+#include "zcom_memory_stream.h"
+#include "zcom_string.h"
 #include "zcom_thread.h"
 #include "zcom_thread_registry.h"
 #include "zcom_wire.h"
+#include "zcom_wstring.h"
 
 extern char** environ;
 
@@ -126,6 +130,77 @@ ZcomKernelLimits Limits(uint32_t max_connections, uint32_t stall_ms, uint64_t bu
     limits.frame_budget_bytes = budget;
     return limits;
 }
+
+// ---- items read from a socket ----
+
+// A stream that cannot tell what remains, like a socket: it gives the
+// announcing head, then `available` bytes, then fails; it notes the
+// largest single read asked of it.
+class TricklingStream : public ZcomStream {
+  public:
+    TricklingStream(Bytes head, size_t available) : head_(std::move(head)), available_(available) {}
+    bool Read(void* buffer, uint32_t length) override {
+        largest_ = std::max<size_t>(largest_, length);
+        auto* out = static_cast<uint8_t*>(buffer);
+        for (uint32_t i = 0; i < length; ++i) {
+            if (at_ < head_.size()) {
+                out[i] = head_[at_++];
+            } else if (given_ < available_) {
+                out[i] = 'x';
+                ++given_;
+            } else {
+                SetError(ZCOM_ERROR_NOT_CONNECTED);
+                return false;
+            }
+        }
+        return true;
+    }
+    bool Write(const void*, uint32_t) override { return false; }
+    bool Flush() override { return true; }
+    size_t Largest() const { return largest_; }
+
+  private:
+    Bytes head_;
+    size_t available_;
+    size_t at_ = 0;
+    size_t given_ = 0;
+    size_t largest_ = 0;
+};
+
+struct AnnouncedItem {
+    const char* name;
+    Bytes head;  // up to and including the 16 MiB count
+    std::function<bool(ZcomStream&)> read;
+};
+
+class ZcomItemFromSocket : public testing::TestWithParam<AnnouncedItem> {};
+
+TEST_P(ZcomItemFromSocket, GrowsAsItsBytesArrive) {
+    const size_t available = 100 * 1024;
+    TricklingStream stream(GetParam().head, available);
+    EXPECT_FALSE(GetParam().read(stream));
+    EXPECT_LE(stream.Largest(), std::max<size_t>(kZcomReadChunkBytes, available));
+}
+
+Bytes Count16MiB(Bytes head, uint32_t unit) {
+    Put32(head, uint32_t(kZcomMaxItemBytes / unit));
+    return head;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ZcomItemFromSocket,
+    testing::Values(
+        AnnouncedItem{"String", Count16MiB({}, 1), [](ZcomStream& s) { return ZcomString().Read(s); }},
+        AnnouncedItem{"WideString", Count16MiB({}, 2), [](ZcomStream& s) { return ZcomWString().Read(s); }},
+        AnnouncedItem{"MemoryBlock", Count16MiB({}, 1),
+                      [](ZcomStream& s) { return ZcomMemoryStream().ReadFrom(s); }},
+        AnnouncedItem{"DoubleArray", Count16MiB({1, 0, 0, 0, 0}, 8),
+                      [](ZcomStream& s) {
+                          std::unique_ptr<ZcomContainerEntry> e(
+                              ZcomContainer::CreateEntry(ZCOM_TYPE_DOUBLE_ARRAY));
+                          return e->Read(s) && s.IsOk();
+                      }}),
+    [](const testing::TestParamInfo<AnnouncedItem>& info) { return info.param.name; });
 
 // ---- frames above the maximum ----
 
