@@ -185,11 +185,6 @@ size_t ZcomThreadRegistry::IdleWorkers() const {
     return core_->idle.size();
 }
 
-size_t ZcomThreadRegistry::Workers() const {
-    std::lock_guard<std::mutex> hold(core_->mutex);
-    return core_->idle.size() + core_->busy.size();
-}
-
 void ZcomThreadRegistry::SetIdleMs(uint32_t ms) { core_->idle_ms = ms; }
 
 uint32_t ZcomThreadRegistry::IdleMs() const { return core_->idle_ms; }

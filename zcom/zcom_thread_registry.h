@@ -34,8 +34,6 @@ class ZcomThreadRegistry {
     void Forget(const ZcomThread* owner, uint64_t serial);
     bool ExitCode(const ZcomThread* owner, uint64_t serial, int32_t& code) const;
     size_t IdleWorkers() const;
-    // Workers that exist now, idle or busy.
-    size_t Workers() const;
     // How long a worker that finished its task waits for another before it
     // ends (kDefaultIdleMs; tests shorten it). Takes effect from the next
     // wait of each worker.
