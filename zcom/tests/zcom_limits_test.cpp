@@ -335,7 +335,11 @@ TEST(ZcomConnectionLimit, FurtherConnectionsAreClosedAtOnceWhileOthersAreServed)
 
 TEST(ZcomThreadPool, IdleWorkersEndAfterTheirIdleTime) {
     ZcomThreadRegistry& registry = ZcomThreadRegistry::Instance();
-    uint32_t before = registry.IdleMs();
+    struct IdleTime {
+        ZcomThreadRegistry& registry;
+        uint32_t before = registry.IdleMs();
+        ~IdleTime() { registry.SetIdleMs(before); }
+    } restore{registry};
     registry.SetIdleMs(200);
     constexpr int kTasks = 16;
     std::mutex mutex;
@@ -373,7 +377,6 @@ TEST(ZcomThreadPool, IdleWorkersEndAfterTheirIdleTime) {
         EXPECT_TRUE(Within(10000, [&] { return CountEntries("/proc/self/task") <= busy_threads - kTasks; }));
     }
     EXPECT_TRUE(Within(10000, [&] { return registry.IdleWorkers() == 0; }));
-    registry.SetIdleMs(before);
 }
 
 // ---- the listener after descriptors ran out ----
