@@ -91,12 +91,6 @@ class ZcomSocket : public ZcomStream {
 
     std::atomic<int> fd_;
     int retired_fd_;
-    // Bytes received beyond what reads have taken (only one thread reads a
-    // socket at a time: the connection's receive lock hands it over).
-    static constexpr uint32_t kReadAhead = 8192;
-    uint8_t* read_ahead_ = nullptr;
-    uint32_t ahead_begin_ = 0;
-    uint32_t ahead_end_ = 0;
 };
 
 // The index-th IPv4 address (network order) of a name: null is the host's
