@@ -140,8 +140,8 @@ class ZcomKernelInternal : public ZcomThread {
     using Endpoint = std::pair<uint32_t, uint16_t>;
 
     void ServeCall(ZcomComRecv* stream, bool raw);
-    // The accepting loop of one listening period; true when a connection
-    // was taken (or refused), false when the listening socket is gone.
+    // One step of the accepting loop: takes (or refuses) one connection,
+    // or waits out a failed accept; false once the listening socket is gone.
     bool AcceptOne(bool& failing, uint32_t& backoff_ms);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
