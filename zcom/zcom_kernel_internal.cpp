@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/process/process_services.h"
 #include "platform/sockets/tcp_socket.h"
 #include "zcom_com_socket.h"
 #include "zcom_connection.h"
@@ -733,8 +734,13 @@ void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
         if (raw && stream->ReadsFromSocket() && stream->GetError() == ZCOM_ERROR_NOT_CONNECTED)
             connection.CloseSocket();
     }
+    // A call refused while reading its arguments may have built much (up to
+    // the readers' limits) on this pool thread; what it freed goes back to
+    // the system rather than stay with the thread.
+    const bool refused = stream->GetError() == ZCOM_ERROR_NOT_CONNECTED;
     RemoveReceiveStream(stream);
     delete stream;  // lets the receive lock go if the call never ended its read
+    if (refused) platform::ReturnFreeMemory();
 }
 
 void ZcomKernelInternal::StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload,
