@@ -4,6 +4,7 @@
 // stays inline and a 32-character one gets 96 characters on the heap.
 #include "zcom_basic_string.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -206,10 +207,18 @@ bool ZcomBasicString<Char>::Read(ZcomStream& stream) {
         stream.SetError(ZCOM_ERROR_NOT_CONNECTED);
         return false;
     }
-    Char* buffer = GetBuffer(count);
-    if (!stream.Read(buffer, uint32_t(count) * sizeof(Char))) {
-        Empty();
-        return false;
+    // Known remaining bytes cover the count (AcceptCount); otherwise the
+    // buffer grows as the text arrives.
+    const int64_t step = stream.BytesLeft() >= 0 ? count : int64_t(kZcomReadChunkBytes / sizeof(Char));
+    Char* buffer = nullptr;
+    for (int32_t done = 0; done < count;) {
+        int32_t target = int32_t(std::min<int64_t>(count, std::max<int64_t>(step, int64_t(done) * 2)));
+        buffer = GetBuffer(target);
+        if (!stream.Read(buffer + done, uint32_t(target - done) * sizeof(Char))) {
+            Empty();
+            return false;
+        }
+        done = target;
     }
     if constexpr (sizeof(Char) == 2) {
         // In place: unit i occupies exactly bytes 2i and 2i + 1.

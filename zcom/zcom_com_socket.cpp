@@ -82,23 +82,16 @@ void* ZcomComSocket::ReadPointer() { return connection_->Kernel()->ReadHandle(*c
 
 bool ZcomComSocket::ReadMessage() {
     read_from_socket_ = true;
-    bool ok = IsOk();
-    int32_t length = 0;
-    if (ok && !ReadInt32(length)) ok = false;
-    if (ok && (length < 0 || uint64_t(length) > kZcomMaxItemBytes)) {
-        SetError(ZCOM_ERROR_NOT_CONNECTED);
-        ok = false;
-    }
-    uint8_t* data = ok ? GetBuffer(uint32_t(length)) : nullptr;
-    if (ok && data == nullptr) {
-        SetError(ZCOM_ERROR_NOT_CONNECTED);
-        ok = false;
-    }
-    if (ok && !Read(data, uint32_t(length))) ok = false;
+    if (!frame_hold_) frame_hold_ = std::make_unique<ZcomFrameHold>(connection_->Kernel());
+    // The frame is read through this stream (from the socket) into its own
+    // buffer, which replaces the 4 reserved bytes.
+    bool ok = IsOk() && connection_->ReadFrame(*this, *this, *frame_hold_);
     read_from_socket_ = false;
     ReleaseReceiveLock();
-    if (!ok) return false;
-    SetLength(uint32_t(length));
+    if (!ok) {
+        SetError(ZCOM_ERROR_NOT_CONNECTED);
+        return false;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "zcom_string.h"
 
 class ZcomConnection;
+class ZcomFrameHold;
 class ZcomObject;
 
 class ZcomComSocket : public ZcomMemoryStream {
@@ -29,13 +30,15 @@ class ZcomComSocket : public ZcomMemoryStream {
     int64_t BytesLeft() const override;
 
     // Reads int32 L and L bytes from the socket into the buffer, which
-    // becomes the read source. L above the peer-length cap fails.
+    // becomes the read source. L above kZcomMaxFrameBytes fails; the bytes
+    // are held from the kernel's frame budget until the stream goes.
     bool ReadMessage();
     // The rest of the message is read straight from the socket; with
     // holds_lock the stream holds the connection's receive lock until
     // ReleaseReceiveLock.
     void ReadFromSocket(bool holds_lock);
     bool HoldsReceiveLock() const { return holds_receive_lock_; }
+    bool ReadsFromSocket() const { return read_from_socket_; }
     void ReleaseReceiveLock();
 
     ZcomConnection& Connection() const { return *connection_; }
@@ -56,6 +59,7 @@ class ZcomComSocket : public ZcomMemoryStream {
     int32_t pieces_sent_ = 0;
     int32_t peer_level_;
     ZcomString pass_phrase_;
+    std::unique_ptr<ZcomFrameHold> frame_hold_;
 };
 
 // A request: code 3 or 1 written by the caller, sent framed (8) to peers of

@@ -2,6 +2,7 @@
 // delivered to.
 #include "zcom_connection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -216,7 +217,10 @@ void ZcomConnection::Run() {
     bool broken = false;
     while (!stopping_) {
         receive_lock_.Lock();
+        // Between messages a peer may stay silent as long as it likes; once
+        // a message has begun, its bytes must keep coming.
         socket_.SetReceiveWait(0);
+        socket_.SetProgressWait(0);
         uint8_t code = 0;
         if (!socket_.Read(&code, 1)) {
             receive_lock_.Unlock();
@@ -225,6 +229,7 @@ void ZcomConnection::Run() {
             break;
         }
         socket_.SetReceiveWait(reply_timeout_);
+        socket_.SetProgressWait(int32_t(kernel_->StallMs()));
         if (!Dispatch(code)) {
             broken = true;
             break;
@@ -244,7 +249,7 @@ void ZcomConnection::Run() {
     DropQueuedWork();
     ZcomLog::Write("Connection from %s to %s closed", static_cast<const char*>(local_name),
                    static_cast<const char*>(name_));
-    kernel_->ReaderEnded();
+    kernel_->ReaderEnded(*this);
 }
 
 bool ZcomConnection::Dispatch(uint8_t code) {
@@ -305,14 +310,15 @@ bool ZcomConnection::Dispatch(uint8_t code) {
             return true;
         case ZCOM_MSG_PUBLISH: {
             ZcomMemoryStream* payload = new ZcomMemoryStream(64);
-            bool ok = ReadPayload(*payload);
+            auto hold = std::make_shared<ZcomFrameHold>(kernel_);
+            bool ok = ReadPayload(*payload, *hold);
             receive_lock_.Unlock();
             if (!ok) {
                 delete payload;
                 ZcomLog::Write("Socket error on %s)", static_cast<const char*>(name_));
                 return false;
             }
-            kernel_->StartPublish(shared_from_this(), payload);
+            kernel_->StartPublish(shared_from_this(), payload, std::move(hold));
             return true;
         }
         default:
@@ -322,13 +328,33 @@ bool ZcomConnection::Dispatch(uint8_t code) {
     }
 }
 
-bool ZcomConnection::ReadPayload(ZcomMemoryStream& into) {
+bool ZcomConnection::ReadPayload(ZcomMemoryStream& into, ZcomFrameHold& hold) {
+    return ReadFrame(socket_, into, hold);
+}
+
+bool ZcomConnection::ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomFrameHold& hold) {
     int32_t length = 0;
-    if (!socket_.ReadInt32(length)) return false;
-    if (length < 0 || uint64_t(length) > kZcomMaxItemBytes) return false;
-    uint8_t* data = into.GetBuffer(uint32_t(length));
-    if (data == nullptr || !socket_.Read(data, uint32_t(length))) return false;
-    return into.SetLength(uint32_t(length));
+    if (!source.ReadInt32(length)) return false;
+    if (length < 0 || uint32_t(length) > kZcomMaxFrameBytes) {
+        ZcomLog::Write("Frame of %ld bytes refused on %s", long(length), static_cast<const char*>(name_));
+        return false;
+    }
+    const uint32_t total = uint32_t(length);
+    into.Clear();
+    uint32_t done = 0;
+    while (done < total) {
+        uint32_t target = std::min(total, std::max(kZcomFrameChunk, done * 2));
+        if (!hold.HoldTotal(target)) {
+            ZcomLog::Write("Frame budget spent; closing %s", static_cast<const char*>(name_));
+            return false;
+        }
+        // One byte more than the frame: a length must stay below the
+        // capacity.
+        if (!into.Reserve(target + 1)) return false;
+        if (!source.Read(into.GetData() + done, target - done)) return false;
+        done = target;
+    }
+    return into.SetLength(total);
 }
 
 bool ZcomConnection::ServeConnect() {
@@ -382,7 +408,9 @@ bool ZcomConnection::TakeFramedReply() {
         return false;
     }
     ZcomMemoryStream payload(2048);
-    bool read = ReadPayload(payload);
+    // The reply is handed to its caller below; its budget goes back then.
+    ZcomFrameHold frame_hold(kernel_);
+    bool read = ReadPayload(payload, frame_hold);
     receive_lock_.Unlock();
     if (!read) {
         ZcomLog::Write("Socket error on %s)", static_cast<const char*>(name_));

@@ -31,6 +31,7 @@
 
 class CZcomLockHandler;
 class ZcomComSend;
+class ZcomFrameHold;
 class ZcomKernelInternal;
 class ZcomMemoryStream;
 
@@ -68,6 +69,18 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     const ZcomString& Name() const { return name_; }
     void NameFromSocket();
     int32_t PeerLevel() const { return peer_level_; }
+    // Set by the accepting thread for connections a peer opened: they count
+    // against the kernel's connection limit until their reader ends.
+    void MarkAccepted() { accepted_ = true; }
+    bool Accepted() const { return accepted_; }
+
+    // Reads a frame from `source` (the socket, or a message stream reading
+    // from it): int32 L, then L bytes, which become the whole contents of
+    // `into`. L above kZcomMaxFrameBytes is refused before anything is
+    // allocated; the buffer grows as the bytes arrive, each growth held
+    // from the kernel's frame budget by `hold`. False on a refusal, a spent
+    // budget or a failed read; the connection then has to end.
+    bool ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomFrameHold& hold);
 
     void LockSend() { send_lock_.Lock(); }
     void UnlockSend() { send_lock_.Unlock(); }
@@ -115,7 +128,7 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     bool TakeRawReply(uint8_t code);
     bool TakeFramedReply();
     bool ServeHello();
-    bool ReadPayload(ZcomMemoryStream& into);
+    bool ReadPayload(ZcomMemoryStream& into, ZcomFrameHold& hold);
     // Under the mutex: hands a reply (framed: its results; raw: null) to
     // its pending call, or keeps it until the request has been sent.
     void Deliver(CZcomLockHandler* handler, std::unique_ptr<ZcomMemoryStream> framed);
@@ -138,6 +151,7 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<bool> stopping_{false};
     std::atomic<bool> send_failed_{false};
     std::atomic<int32_t> peer_level_{-1};
+    std::atomic<bool> accepted_{false};
     std::set<uint32_t> given_;
     mutable std::mutex work_mutex_;
     std::deque<Work> queued_work_;

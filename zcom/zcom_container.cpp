@@ -414,14 +414,22 @@ bool ZcomContainer::Write(ZcomStream& stream) const {
     return true;
 }
 
-bool ZcomContainer::Read(ZcomStream& stream) { return ReadAtDepth(stream, 0); }
+bool ZcomContainer::Read(ZcomStream& stream) {
+    uint32_t entries_left = kMaxReadEntries;
+    return ReadAtDepth(stream, 0, entries_left);
+}
 
-bool ZcomContainer::ReadAtDepth(ZcomStream& stream, int depth) {
+bool ZcomContainer::ReadAtDepth(ZcomStream& stream, int depth, uint32_t& entries_left) {
     if (!ZcomContainerEntry::Read(stream)) return false;
     Clear();
     int32_t count = 0;
     if (!stream.ReadInt32(count)) return false;
+    if (uint32_t(count) > entries_left) {
+        stream.SetError(ZCOM_ERROR_NOT_CONNECTED);
+        return false;
+    }
     if (!stream.AcceptCount(uint64_t(uint32_t(count)) * kMinChildBytes)) return false;
+    entries_left -= uint32_t(count);
     for (uint32_t i = 0; i < uint32_t(count); ++i) {
         int16_t code = 0;
         if (!stream.ReadInt16(code)) return false;
@@ -434,7 +442,7 @@ bool ZcomContainer::ReadAtDepth(ZcomStream& stream, int depth) {
             return false;
         }
         bool read = entry->GetType() == ZCOM_TYPE_CONTAINER
-                        ? static_cast<ZcomContainer*>(entry)->ReadAtDepth(stream, depth + 1)
+                        ? static_cast<ZcomContainer*>(entry)->ReadAtDepth(stream, depth + 1, entries_left)
                         : entry->Read(stream);
         if (!read || !stream.IsOk()) {
             delete entry;

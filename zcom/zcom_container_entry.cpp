@@ -1,8 +1,10 @@
 // Type names and the leaf entries of typed containers (values, arrays,
 // narrow and wide strings) with their binary form. One trait table maps each
 // of the eleven scalar types to its value and array codes.
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "zcom_container.h"
 #include "zcom_stream.h"
@@ -159,10 +161,25 @@ bool ZcomArrayEntry<T>::Read(ZcomStream& stream) {
     int32_t count = 0;
     if (!ZcomContainerEntry::Read(stream) || !stream.ReadInt32(count)) return false;
     if (!stream.AcceptCount(uint64_t(uint32_t(count)) * sizeof(T))) return false;
-    Resize(uint32_t(count));
-    if (count_ == 0) return true;
+    const uint32_t total = uint32_t(count) * uint32_t(sizeof(T));
+    if (stream.BytesLeft() < 0 && total > kZcomReadChunkBytes) {
+        // The peer's bytes are gathered as they arrive before the elements
+        // are allocated.
+        std::vector<uint8_t> arrived;
+        for (uint32_t done = 0; done < total;) {
+            uint32_t target = std::min(total, std::max(kZcomReadChunkBytes, done * 2));
+            arrived.resize(target);
+            if (!stream.Read(arrived.data() + done, target - done)) return false;
+            done = target;
+        }
+        Resize(uint32_t(count));
+        std::memcpy(data_, arrived.data(), total);
+    } else {
+        Resize(uint32_t(count));
+        if (count_ == 0) return true;
+        if (!stream.Read(data_, total)) return false;
+    }
     uint8_t* bytes = reinterpret_cast<uint8_t*>(data_);
-    if (!stream.Read(bytes, count_ * uint32_t(sizeof(T)))) return false;
     if (sizeof(T) > 1) {
         // In place: element i occupies exactly its own bytes.
         for (uint32_t i = 0; i < count_; ++i) data_[i] = Decode<T>(bytes + size_t(i) * sizeof(T));

@@ -385,7 +385,7 @@ void ZcomContainer::ReadText(ZcomTextReader& r) {
     for (uint32_t i = 0; i < count; ++i) {
         r.SkipWhitespaceAndComments();
         r.SkipWhitespace();
-        if (!r.ReadWord(word)) break;
+        if (!r.ReadWord(word) || !r.TakeEntry()) break;
         ZcomContainerEntry* entry = CreateEntry(ZcomTypeFromName(word));
         if (entry == nullptr) break;
         r.SkipWhitespace();

@@ -42,6 +42,8 @@ void ZcomKernel::Uninitialize() { internal_->Uninitialize(); }
 void ZcomKernel::SetConnectTimeout(int32_t seconds) { internal_->SetConnectTimeout(seconds); }
 void ZcomKernel::SetConnectionOption(int32_t seconds) { internal_->SetSendWait(seconds); }
 void ZcomKernel::SetReplyTimeout(int32_t seconds) { internal_->SetReplyTimeout(seconds); }
+void ZcomKernel::SetLimits(const ZcomKernelLimits& limits) { internal_->SetLimits(limits); }
+ZcomKernelLimits ZcomKernel::GetLimits() const { return internal_->Limits(); }
 void ZcomKernel::RegisterObject(ZcomObject* object) { internal_->Proxy().RegisterPointer(object); }
 void ZcomKernel::UnregisterObject(ZcomObject* object) { internal_->Proxy().UnregisterPointer(object); }
 uint16_t ZcomKernel::GetPort() const { return internal_->Port(); }

@@ -2,10 +2,13 @@
 // routing of requests and replies, and serving calls on pool threads.
 #include "zcom_kernel_internal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "platform/process/process_services.h"
+#include "platform/sockets/tcp_socket.h"
 #include "zcom_com_socket.h"
 #include "zcom_connection.h"
 #include "zcom_id.h"
@@ -17,6 +20,11 @@
 #include "zcom_wire.h"
 
 namespace {
+
+// Waits of the accepting thread after a failed accept: the first, and the
+// longest the doubling reaches.
+constexpr uint32_t kAcceptBackoffFirstMs = 100;
+constexpr uint32_t kAcceptBackoffLastMs = 1000;
 
 // The asynchronous-call interface runs only locally.
 constexpr uint32_t kAsyncExecuteInterface = ZcomMakeId(72, 166, 39, 113);
@@ -71,6 +79,10 @@ ZcomKernelInternal::ZcomKernelInternal(ZcomKernel* owner, int32_t connect_wait, 
       connect_wait_(connect_wait),
       send_wait_(send_wait),
       reply_timeout_(reply_timeout) {
+    ZcomKernelLimits defaults;
+    max_connections_ = defaults.max_connections;
+    stall_ms_ = defaults.stall_ms;
+    frame_budget_ = defaults.frame_budget_bytes;
     Start(0);
     idle_.Wait(ZCOM_INFINITE);
 }
@@ -131,7 +143,47 @@ void ZcomKernelInternal::StartReader(ZcomConnection& connection) {
     connection.Start(0);
 }
 
-void ZcomKernelInternal::ReaderEnded() { TaskEnded(); }
+void ZcomKernelInternal::ReaderEnded(const ZcomConnection& connection) {
+    if (connection.Accepted()) accepted_open_ -= 1;
+    TaskEnded();
+}
+
+bool ZcomFrameHold::HoldTotal(uint64_t total) {
+    if (total <= held_) return true;
+    if (!kernel_->TakeFrameBytes(total - held_)) return false;
+    held_ = total;
+    return true;
+}
+
+void ZcomFrameHold::Release() {
+    if (held_ != 0) kernel_->GiveFrameBytes(held_);
+    held_ = 0;
+}
+
+bool ZcomKernelInternal::TakeFrameBytes(uint64_t n) {
+    uint64_t limit = frame_budget_;
+    uint64_t held = frame_bytes_.load();
+    do {
+        if (held > limit || n > limit - held) return false;
+    } while (!frame_bytes_.compare_exchange_weak(held, held + n));
+    return true;
+}
+
+void ZcomKernelInternal::GiveFrameBytes(uint64_t n) { frame_bytes_ -= n; }
+
+void ZcomKernelInternal::SetLimits(const ZcomKernelLimits& limits) {
+    max_connections_ = limits.max_connections;
+    stall_ms_ = limits.stall_ms;
+    frame_budget_ = limits.frame_budget_bytes;
+}
+
+ZcomKernelLimits ZcomKernelInternal::Limits() const {
+    ZcomKernelLimits limits;
+    limits.max_connections = max_connections_;
+    limits.stall_ms = stall_ms_;
+    limits.frame_budget_bytes = frame_budget_;
+    return limits;
+}
 
 std::shared_ptr<ZcomConnection> ZcomKernelInternal::NewConnection() {
     ZcomMutexHolder hold(mutex_);
@@ -177,25 +229,68 @@ void ZcomKernelInternal::Run() {
         start_.Wait(ZCOM_INFINITE);
         if (stopping_) return;
         idle_.Reset();
+        accept_stop_.Reset();
         listening_.Set();
-        for (;;) {
-            std::shared_ptr<ZcomConnection> connection = NewConnection();
-            if (!listener_.Accept(connection->Socket())) break;
-            connection->NameFromSocket();
-            Endpoint key(connection->Socket().GetRemoteAddress(), connection->Socket().GetRemotePort());
-            std::shared_ptr<ZcomConnection> replaced;
-            {
-                ZcomMutexHolder hold(mutex_);
-                auto it = connections_.find(key);
-                if (it != connections_.end()) replaced = it->second;
-                connections_[key] = connection;
-                StartReader(*connection);
-            }
-            if (replaced) Dispose(replaced);
+        bool failing = false;
+        uint32_t backoff_ms = kAcceptBackoffFirstMs;
+        refusing_ = false;
+        while (AcceptOne(failing, backoff_ms)) {
         }
         start_.Reset();
         listening_.Reset();
     }
+}
+
+bool ZcomKernelInternal::AcceptOne(bool& failing, uint32_t& backoff_ms) {
+    std::shared_ptr<ZcomConnection> connection = NewConnection();
+    int error = 0;
+    if (!listener_.Accept(connection->Socket(), &error)) {
+        // Only a listening socket that is closed or no longer valid ends
+        // the loop; running out of descriptors, buffers or memory, or a
+        // connection aborted before it was taken, is waited out.
+        if (listener_.GetState() != ZCOM_SOCKET_LISTENING || platform::AcceptFailureIsLasting(error))
+            return false;
+        if (error == 0) return true;  // taken, then dropped: accept again at once
+        if (!failing) {
+            failing = true;
+            ZcomLog::Write("Accept failed on %s (error %d); accepting again after pauses",
+                           static_cast<const char*>(AddressText()), error);
+        }
+        // The stop event cuts the pause short when the kernel stops.
+        accept_stop_.Wait(backoff_ms);
+        backoff_ms = std::min(backoff_ms * 2, kAcceptBackoffLastMs);
+        return true;
+    }
+    if (failing) {
+        failing = false;
+        ZcomLog::Write("Accepting again on %s", static_cast<const char*>(AddressText()));
+    }
+    backoff_ms = kAcceptBackoffFirstMs;
+    connection->NameFromSocket();
+    if (accepted_open_ >= max_connections_) {
+        // Refused at once: the peer sees its connection closed.
+        if (!refusing_) {
+            refusing_ = true;
+            ZcomLog::Write("Too many connections on %s; refusing %s", static_cast<const char*>(AddressText()),
+                           static_cast<const char*>(connection->Name()));
+        }
+        connection->Socket().Close();
+        return true;
+    }
+    refusing_ = false;
+    connection->MarkAccepted();
+    accepted_open_ += 1;
+    Endpoint key(connection->Socket().GetRemoteAddress(), connection->Socket().GetRemotePort());
+    std::shared_ptr<ZcomConnection> replaced;
+    {
+        ZcomMutexHolder hold(mutex_);
+        auto it = connections_.find(key);
+        if (it != connections_.end()) replaced = it->second;
+        connections_[key] = connection;
+        StartReader(*connection);
+    }
+    if (replaced) Dispose(replaced);
+    return true;
 }
 
 void ZcomKernelInternal::Uninitialize() {
@@ -203,6 +298,7 @@ void ZcomKernelInternal::Uninitialize() {
         ZcomMutexHolder hold(mutex_);
         if (address_ == 0 && port_ == 0 && listener_.GetState() == ZCOM_SOCKET_CLOSED) return;
         ZcomLog::Write("Uninitialize %s", static_cast<const char*>(address_text_));
+        accept_stop_.Set();
         listener_.Close();
     }
     idle_.Wait(ZCOM_INFINITE);
@@ -551,6 +647,12 @@ bool ZcomKernelInternal::EndRead(ZcomStream* stream) {
     }
     if (received) {
         auto* recv = static_cast<ZcomComRecv*>(stream);
+        // Raw arguments refused part way (a short read, a count above the
+        // readers' limits) leave the rest of them on the wire, where the
+        // reader would take them for further messages: the connection ends
+        // before the reader gets the socket back.
+        if (recv->ReadsFromSocket() && recv->GetError() == ZCOM_ERROR_NOT_CONNECTED)
+            recv->Connection().CloseSocket();
         recv->ReleaseReceiveLock();
         recv->RestartForReply();
         return true;
@@ -628,16 +730,26 @@ void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
         ServingScope scope(target);
         target->Invoke(stream, uint16_t(method), uint32_t(cookie));
         if (!scope.Ended()) EndCall(target);
+        // A call that failed reading and did not end its read.
+        if (raw && stream->ReadsFromSocket() && stream->GetError() == ZCOM_ERROR_NOT_CONNECTED)
+            connection.CloseSocket();
     }
+    // A call refused while reading its arguments may have built much (up to
+    // the readers' limits) on this pool thread; what it freed goes back to
+    // the system rather than stay with the thread.
+    const bool refused = stream->GetError() == ZCOM_ERROR_NOT_CONNECTED;
     RemoveReceiveStream(stream);
     delete stream;  // lets the receive lock go if the call never ended its read
+    if (refused) platform::ReturnFreeMemory();
 }
 
-void ZcomKernelInternal::StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload) {
+void ZcomKernelInternal::StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload,
+                                      std::shared_ptr<ZcomFrameHold> hold) {
     ZcomConnection& served = *connection;
-    served.Serve([connection = std::move(connection), payload](bool run) {
+    served.Serve([connection = std::move(connection), payload, hold = std::move(hold)](bool run) {
         if (!run) {
             delete payload;
+            hold->Release();
             return;
         }
         // No publications or subscriptions exist here; the one question
@@ -654,5 +766,6 @@ void ZcomKernelInternal::StartPublish(std::shared_ptr<ZcomConnection> connection
             connection->SendMessageBytes(answer.GetData(), answer.GetLength());
         }
         delete payload;
+        hold->Release();
     });
 }

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "zcom_event.h"
+#include "zcom_kernel.h"
 #include "zcom_mutex.h"
 #include "zcom_pointer_proxy.h"
 #include "zcom_socket.h"
@@ -30,6 +31,24 @@ class ZcomKernel;
 class ZcomLock;
 class ZcomObject;
 
+// Bytes of the kernel's frame budget held for one received frame; given
+// back when the holder goes.
+class ZcomFrameHold {
+  public:
+    explicit ZcomFrameHold(ZcomKernelInternal* kernel) : kernel_(kernel) {}
+    ~ZcomFrameHold() { Release(); }
+    ZcomFrameHold(const ZcomFrameHold&) = delete;
+    ZcomFrameHold& operator=(const ZcomFrameHold&) = delete;
+    // Holds `total` bytes in all; false (holding what it held) when the
+    // budget cannot give the difference.
+    bool HoldTotal(uint64_t total);
+    void Release();
+
+  private:
+    ZcomKernelInternal* kernel_;
+    uint64_t held_ = 0;
+};
+
 class ZcomKernelInternal : public ZcomThread {
   public:
     ZcomKernelInternal(ZcomKernel* owner, int32_t connect_wait, int32_t send_wait, int32_t reply_timeout);
@@ -43,6 +62,15 @@ class ZcomKernelInternal : public ZcomThread {
     void SetConnectTimeout(int32_t s);
     void SetSendWait(int32_t s);
     void SetReplyTimeout(int32_t s);
+    void SetLimits(const ZcomKernelLimits& limits);
+    ZcomKernelLimits Limits() const;
+    uint32_t StallMs() const { return stall_ms_; }
+    // The frame budget: false when n more bytes would pass it.
+    bool TakeFrameBytes(uint64_t n);
+    void GiveFrameBytes(uint64_t n);
+    uint64_t FrameBytesHeld() const { return frame_bytes_; }
+    // Accepted connections whose reader still runs.
+    uint32_t AcceptedConnections() const { return accepted_open_; }
     uint32_t Address() const;
     uint16_t Port() const;
     ZcomString AddressText() const;
@@ -86,13 +114,15 @@ class ZcomKernelInternal : public ZcomThread {
     void ConnectionEnded(ZcomConnection* connection);
     // The last thing a connection's reader thread does with its kernel: the
     // kernel's destructor waits for every reader it started, as for tasks.
-    void ReaderEnded();
+    void ReaderEnded(const ZcomConnection& connection);
     // Serves a connect request: the handle given (0 when nothing was
     // found) and the class id to send back.
     uint32_t ServeConnect(ZcomConnection& connection, uint32_t interface_id, uint32_t& class_id);
     void StartRawCall(std::shared_ptr<ZcomConnection> connection);
     void StartFramedCall(ZcomComRecv* stream);
-    void StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload);
+    // Takes over the payload and the budget held for it.
+    void StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload,
+                      std::shared_ptr<ZcomFrameHold> hold);
     void ReleaseHandle(ZcomConnection& connection, uint32_t handle);
     // Reads a handle from a message stream of the connection: a handle
     // given to it or a transient one.
@@ -110,6 +140,9 @@ class ZcomKernelInternal : public ZcomThread {
     using Endpoint = std::pair<uint32_t, uint16_t>;
 
     void ServeCall(ZcomComRecv* stream, bool raw);
+    // One step of the accepting loop: takes (or refuses) one connection,
+    // or waits out a failed accept; false once the listening socket is gone.
+    bool AcceptOne(bool& failing, uint32_t& backoff_ms);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
     // Starts the reader thread of a connection, counted like a task.
@@ -132,6 +165,14 @@ class ZcomKernelInternal : public ZcomThread {
     int32_t send_wait_;
     int32_t reply_timeout_;
     std::atomic<bool> stopping_{false};
+    // Set by Uninitialize: a backing-off accepting thread stops waiting.
+    ZcomEvent accept_stop_;
+    std::atomic<uint32_t> max_connections_;
+    std::atomic<uint32_t> stall_ms_;
+    std::atomic<uint64_t> frame_budget_;
+    std::atomic<uint64_t> frame_bytes_{0};
+    std::atomic<uint32_t> accepted_open_{0};
+    bool refusing_ = false;  // accepting thread only
     ZcomString address_text_;
     std::map<ZcomObject*, ObjectEntry> objects_;
     std::map<Endpoint, std::shared_ptr<ZcomConnection>> connections_;

@@ -2,6 +2,7 @@
 // length-prefixed copy from another stream.
 #include "zcom_memory_stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -87,13 +88,21 @@ bool ZcomMemoryStream::ReadFrom(ZcomStream& source) {
         source.SetError(ZCOM_ERROR_NOT_CONNECTED);
         return false;
     }
-    uint8_t* buffer = GetBuffer(uint32_t(count));
-    if (buffer == nullptr) {
-        SetError(ZCOM_ERROR_COMMUNICATION);
-        return false;
+    // Known remaining bytes cover the count (AcceptCount); otherwise the
+    // buffer grows as the bytes arrive.
+    const uint32_t total = uint32_t(count);
+    const uint32_t step = source.BytesLeft() >= 0 ? total : kZcomReadChunkBytes;
+    Clear();
+    for (uint32_t done = 0; done < total;) {
+        uint32_t target = std::min(total, std::max(step, done * 2));
+        if (!Reserve(target)) {
+            SetError(ZCOM_ERROR_COMMUNICATION);
+            return false;
+        }
+        if (!source.Read(data_ + done, target - done)) return false;
+        done = target;
     }
-    if (!source.Read(buffer, uint32_t(count))) return false;
-    length_ = uint32_t(count);
+    length_ = total;
     read_position_ = 0;
     return source.IsOk();
 }

@@ -97,12 +97,16 @@ bool ZcomSocket::Listen(int backlog) {
     return true;
 }
 
-bool ZcomSocket::Accept(ZcomSocket& target) {
+bool ZcomSocket::Accept(ZcomSocket& target, int* error) {
+    if (error != nullptr) *error = 0;
     if (state_ != ZCOM_SOCKET_LISTENING || target.state_ != ZCOM_SOCKET_CLOSED) return false;
     uint32_t address = 0;
     uint16_t port = 0;
     int client = platform::AcceptSocket(fd_, address, port);
-    if (client == platform::kInvalidSocket) return false;
+    if (client == platform::kInvalidSocket) {
+        if (error != nullptr) *error = platform::LastSocketError().system;
+        return false;
+    }
     uint32_t local_address = 0;
     uint16_t local_port = 0;
     if (!platform::SetStreamOptions(client) || !platform::LocalName(client, local_address, local_port)) {
@@ -191,7 +195,12 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
     while (done < length) {
         const int fd = fd_;
         const int32_t wait = receive_wait_;
+        const int32_t progress = progress_ms_;
         if (wait != 0 && WaitFor(fd, wait * 1000, false) != WaitResult::kReady) return ReadFailed();
+        if (wait == 0 && progress > 0 && WaitFor(fd, progress, false) != WaitResult::kReady) {
+            ZcomLog::Write("No bytes for %d ms; closing the socket", int(progress));
+            return ReadFailed();
+        }
         long got = platform::ReceiveSome(fd, out + done, length - done);
         if (got > 0) {
             done += uint32_t(got);

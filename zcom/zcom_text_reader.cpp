@@ -120,6 +120,15 @@ uint64_t ZcomTextReader::CharactersLeft() {
     return end > here ? uint64_t(end - here) : 0;
 }
 
+bool ZcomTextReader::TakeEntry() {
+    if (entries_ >= kMaxEntries) {
+        SetState(kSyntax);
+        return false;
+    }
+    ++entries_;
+    return true;
+}
+
 bool ZcomTextReader::Enter() {
     if (depth_ >= kMaxDepth) {
         SetState(kSyntax);

@@ -5,6 +5,8 @@
 // worker left detached at teardown never touches freed memory.
 #include "zcom_thread_registry.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -46,6 +48,7 @@ struct ZcomThreadRegistry::Core {
     std::map<const ZcomThread*, ExitEntry> exit_codes;
     uint64_t next_serial = 1;
     bool tearing_down = false;
+    std::atomic<uint32_t> idle_ms{ZcomThreadRegistry::kDefaultIdleMs};
 
     void SetExitCode(const ZcomThread* owner, uint64_t serial, int32_t code) {
         auto it = exit_codes.find(owner);
@@ -61,7 +64,18 @@ void WorkerProcedure(std::shared_ptr<ZcomThreadRegistry::Core> core, std::shared
         int priority;
         {
             std::unique_lock<std::mutex> hold(worker->mutex);
-            worker->wake.wait(hold, [&] { return worker->has_task || worker->exit; });
+            auto idle = std::chrono::milliseconds(core->idle_ms.load());
+            if (!worker->wake.wait_for(hold, idle, [&] { return worker->has_task || worker->exit; })) {
+                hold.unlock();
+                // Idle for too long: the worker ends unless a task was just
+                // handed to it or teardown has taken it over.
+                std::lock_guard<std::mutex> core_hold(core->mutex);
+                auto it = std::find(core->idle.begin(), core->idle.end(), worker);
+                if (it == core->idle.end()) continue;
+                core->idle.erase(it);
+                worker->thread.detach();
+                break;
+            }
             if (!worker->has_task) break;
             task = std::move(worker->task);
             worker->has_task = false;
@@ -170,3 +184,7 @@ size_t ZcomThreadRegistry::IdleWorkers() const {
     std::lock_guard<std::mutex> hold(core_->mutex);
     return core_->idle.size();
 }
+
+void ZcomThreadRegistry::SetIdleMs(uint32_t ms) { core_->idle_ms = ms; }
+
+uint32_t ZcomThreadRegistry::IdleMs() const { return core_->idle_ms; }

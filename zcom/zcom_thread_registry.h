@@ -15,6 +15,8 @@ class ZcomThreadRegistry {
     static constexpr size_t kMaxBusyWorkers = 500;
     // How long teardown waits for each worker before leaving it detached.
     static constexpr uint32_t kStopWaitMs = 3000;
+    // How long a worker waits idle for the next task before it ends.
+    static constexpr uint32_t kDefaultIdleMs = 10000;
 
     ZcomThreadRegistry();
     // Stops every idle, then every busy worker; one that does not end within
@@ -32,6 +34,11 @@ class ZcomThreadRegistry {
     void Forget(const ZcomThread* owner, uint64_t serial);
     bool ExitCode(const ZcomThread* owner, uint64_t serial, int32_t& code) const;
     size_t IdleWorkers() const;
+    // How long a worker that finished its task waits for another before it
+    // ends (kDefaultIdleMs; tests shorten it). Takes effect from the next
+    // wait of each worker.
+    void SetIdleMs(uint32_t ms);
+    uint32_t IdleMs() const;
 
     struct Core;
 

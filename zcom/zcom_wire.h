@@ -27,6 +27,16 @@ enum ZcomMessageCode : uint8_t {
 constexpr int32_t kZcomProtocolLevel = 30;
 constexpr const char* kZcomBanner = "Tarvik Component Object Model";
 
+// Longest framed message (invoke, reply or publication) read from a peer.
+// The messages of this system stay far below it (a trace poll answers with
+// at most about a megabyte); a longer announced length closes the
+// connection before anything is allocated.
+constexpr uint32_t kZcomMaxFrameBytes = 16u * 1024u * 1024u;
+// A frame's buffer grows as its bytes arrive: first this much, then twice
+// what has arrived, so a peer that announces much and sends little holds
+// little.
+constexpr uint32_t kZcomFrameChunk = kZcomReadChunkBytes;
+
 // A buffer (the 4 reserved bytes included) that would reach this size goes
 // out raw in pieces.
 constexpr uint32_t kZcomPieceLimit = 0x8000005u;

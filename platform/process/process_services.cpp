@@ -1,6 +1,8 @@
-// Linux implementation of the process facts: /proc/self/cmdline, getenv and
-// localtime_r.
+// Linux implementation of the process facts: /proc/self/cmdline, getenv,
+// localtime_r and malloc_trim.
 #include "platform/process/process_services.h"
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -25,5 +27,7 @@ std::string LocalDateTimeText() {
     size_t n = std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
     return std::string(text, n);
 }
+
+void ReturnFreeMemory() { ::malloc_trim(0); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Process facts the Zcom log needs: the command line, the switch that turns
-// the log on, and the local date and time text.
+// the log on, and the local date and time text; and giving freed heap
+// memory back after the Zcom kernel dropped a large refused message.
 #pragma once
 
 #include <string>
@@ -15,5 +16,9 @@ const char* EnvironmentValue(const char* name);
 
 // Local date and time as "MM/DD/YY HH:MM:SS".
 std::string LocalDateTimeText();
+
+// Gives heap memory that is free again back to the system (the allocator
+// otherwise keeps it for the thread that freed it).
+void ReturnFreeMemory();
 
 }  // namespace platform

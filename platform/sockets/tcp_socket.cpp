@@ -122,6 +122,11 @@ int AcceptSocket(int fd, uint32_t& address, uint16_t& port) {
     return client;
 }
 
+bool AcceptFailureIsLasting(int system_error) {
+    return system_error == EBADF || system_error == EINVAL || system_error == ENOTSOCK ||
+           system_error == EFAULT;
+}
+
 bool ConnectSocket(int fd, uint32_t address, uint16_t port) {
     sockaddr_in sa = Endpoint(address, port);
     return Check(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa));

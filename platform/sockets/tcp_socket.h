@@ -40,6 +40,11 @@ bool SetNonBlocking(int fd, bool on);
 bool BindSocket(int fd, uint32_t address, uint16_t port);
 bool ListenSocket(int fd, int backlog);
 int AcceptSocket(int fd, uint32_t& address, uint16_t& port);
+// True when an accept that failed with this system error cannot succeed
+// later on the same socket (it is closed, shut down or no socket); false for
+// passing shortages (descriptors, buffers, memory) and for connections that
+// failed before they were taken.
+bool AcceptFailureIsLasting(int system_error);
 bool ConnectSocket(int fd, uint32_t address, uint16_t port);
 bool LocalName(int fd, uint32_t& address, uint16_t& port);
 // The pending error of a socket after a non-blocking connect (0 = none).

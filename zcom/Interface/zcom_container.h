@@ -210,6 +210,10 @@ class ZcomContainer : public ZcomContainerEntry {
     // Deepest nesting the binary reader accepts below the container it is
     // called on.
     static constexpr int kMaxReadDepth = 256;
+    // Most entries, at every level together, that one binary read creates:
+    // far above the trees of this system (a trace poll of 501 records holds
+    // a few thousand), far below what a 16 MiB message could announce.
+    static constexpr uint32_t kMaxReadEntries = 262144;
 
     ZcomContainer() = default;
     ~ZcomContainer() override { Clear(); }
@@ -219,8 +223,9 @@ class ZcomContainer : public ZcomContainerEntry {
     bool Write(ZcomStream& stream) const override;
     // Reads the name, replaces the children and reads them, each put at the
     // front. A child count larger than the bytes left, an unknown type code,
-    // nesting deeper than kMaxReadDepth or any short read fails the read
-    // (error 1 on the stream); the children read so far stay.
+    // nesting deeper than kMaxReadDepth, more than kMaxReadEntries entries
+    // in all or any short read fails the read (error 1 on the stream); the
+    // children read so far stay.
     bool Read(ZcomStream& stream) override;
     void PrintText(std::ostream& out, uint16_t indent) const override;
     void WriteText(ZcomTextWriter& writer, uint16_t indent) const override;
@@ -304,7 +309,8 @@ class ZcomContainer : public ZcomContainerEntry {
   private:
     friend class ZcomContainerEntry;
 
-    bool ReadAtDepth(ZcomStream& stream, int depth);
+    // entries_left: entries the whole read may still create.
+    bool ReadAtDepth(ZcomStream& stream, int depth, uint32_t& entries_left);
     void ScanAtDepth(std::istream& in, int depth);
     // Children the text form can name (codes 24 and 25 have no name).
     uint32_t CountNamedChildren() const;

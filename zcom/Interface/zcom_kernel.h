@@ -10,6 +10,22 @@
 
 class ZcomKernelInternal;
 
+// What one kernel grants its peers, so that no peer can hold unbounded
+// memory, descriptors or threads. The defaults are those of the README's
+// Zcom limits; tests shorten them.
+struct ZcomKernelLimits {
+    // Accepted connections open at once; a further one is closed as soon
+    // as it is accepted.
+    uint32_t max_connections = 256;
+    // A message whose code byte has arrived and whose further bytes make no
+    // progress for this long closes its connection.
+    uint32_t stall_ms = 30000;
+    // Bytes held by received framed messages (read, queued or being
+    // served) across all connections; a frame that would pass it closes
+    // its connection.
+    uint64_t frame_budget_bytes = 256u * 1024u * 1024u;
+};
+
 class ZcomKernel {
   public:
     // Waits in seconds; 0 = no limit (the send wait then falls back to
@@ -34,6 +50,9 @@ class ZcomKernel {
     void SetConnectTimeout(int32_t seconds);
     void SetConnectionOption(int32_t seconds);
     void SetReplyTimeout(int32_t seconds);
+    // Takes effect for connections accepted and messages begun afterwards.
+    void SetLimits(const ZcomKernelLimits& limits);
+    ZcomKernelLimits GetLimits() const;
     // One handle reference more or less for a registered object.
     void RegisterObject(class ZcomObject* object);
     void UnregisterObject(class ZcomObject* object);

@@ -37,7 +37,10 @@ class ZcomSocket : public ZcomStream {
     // Only when bound. The kernel uses backlog 4.
     bool Listen(int backlog);
     // Only while listening, into a closed target, which becomes connected.
-    bool Accept(ZcomSocket& target);
+    // On failure, error (when given) receives the system's error code of
+    // the accept itself, or 0 when the accepted connection was dropped
+    // afterwards or the call was not allowed.
+    bool Accept(ZcomSocket& target, int* error = nullptr);
     // Only when closed or bound; with a connect wait, gives up after it.
     bool Connect(uint32_t address, uint16_t port);
     // Flushes a connected socket, shuts it down both ways and closes it.
@@ -64,6 +67,9 @@ class ZcomSocket : public ZcomStream {
     void SetConnectWait(int32_t seconds) { connect_wait_ = seconds; }
     void SetSendWait(int32_t seconds) { send_wait_ = seconds; }
     void SetReceiveWait(int32_t seconds) { receive_wait_ = seconds; }
+    // Without a receive wait: a read whose next bytes do not arrive within
+    // ms milliseconds fails like a closed peer (0 = wait for ever).
+    void SetProgressWait(int32_t ms) { progress_ms_ = ms; }
 
   private:
     bool ConnectProcedure(uint32_t address, uint16_t port);
@@ -71,6 +77,7 @@ class ZcomSocket : public ZcomStream {
 
     std::atomic<int32_t> send_wait_;
     std::atomic<int32_t> receive_wait_;
+    std::atomic<int32_t> progress_ms_{0};
     std::atomic<int32_t> connect_wait_;
     std::atomic<int32_t> state_{ZCOM_SOCKET_CLOSED};
     uint32_t buffer_capacity_;

@@ -15,7 +15,11 @@ enum ZcomErrorCode : int32_t {
 
 // Largest length or count a reader accepts from a peer or a stream: one
 // message never carries more than this many bytes of one item.
-constexpr uint64_t kZcomMaxItemBytes = 64u * 1024u * 1024u;
+constexpr uint64_t kZcomMaxItemBytes = 16u * 1024u * 1024u;
+// From a stream that cannot tell how much remains (a socket), an item's
+// buffer grows as its bytes arrive: first this much, then twice what
+// arrived, so a peer that announces much and sends little holds little.
+constexpr uint32_t kZcomReadChunkBytes = 64u * 1024u;
 
 class ZcomStream {
   public:

@@ -26,6 +26,8 @@ class ZcomTextReader {
     };
     // Deepest container nesting a text may hold below the container read.
     static constexpr int kMaxDepth = 256;
+    // The binary reader's entry limit (ZcomContainer::kMaxReadEntries).
+    static constexpr uint32_t kMaxEntries = 262144;
     // Longest number, sign and point included, the number readers accept
     // (a double written with "%f" takes at most 317 characters).
     static constexpr int kMaxNumberLength = 400;
@@ -74,6 +76,9 @@ class ZcomTextReader {
     // kMaxDepth is passed; each Enter that succeeded is paired with Leave.
     bool Enter();
     void Leave() { --depth_; }
+    // Entry guard of the container reader: false (state 3) once one read
+    // has created kMaxEntries entries at every level together.
+    bool TakeEntry();
 
   private:
     template <typename T>
@@ -85,4 +90,5 @@ class ZcomTextReader {
     int state_ = kNone;
     bool have_last_ = false;
     int depth_ = 0;
+    uint32_t entries_ = 0;
 };

@@ -3,10 +3,13 @@
 // requests and raw invokes, answered with connect replies and raw replies
 // holding containers in their binary form.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +21,10 @@
 #include "trace_qvt.h"
 #include "zcom_kernel.h"
 #include "zcom_memory_stream.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -62,6 +69,25 @@ std::vector<std::string> WireOrder(const ZcomContainer* c) {
     std::vector<std::string> names = Names(c);
     std::reverse(names.begin(), names.end());
     return names;
+}
+
+bool Within(int ms, const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Heap bytes the process holds now (allocated, not freed).
+size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 class TraceProducerLoopback : public testing::Test {
@@ -270,5 +296,70 @@ TEST_F(TraceProducerLoopback, WaitForConsumerEndsAtTheViewersPoll) {
     waiter.join();
     EXPECT_TRUE(seen);
 }
+
+// A filter of two sub-containers: the first holds `strings` texts of
+// `text_bytes` each, all sent; the second announces `announced` entries
+// and sends none of them.
+Bytes WideFilter(uint32_t strings, uint32_t text_bytes, uint32_t announced) {
+    Bytes b;
+    auto name = [&b](const std::string& text) {
+        Put32(b, uint32_t(text.size() + 1));
+        b.insert(b.end(), text.begin(), text.end());
+        Put8(b, 0);
+    };
+    name("");
+    Put32(b, 2);
+    Put16(b, ZCOM_TYPE_CONTAINER);
+    name("texts");
+    Put32(b, strings);
+    for (uint32_t i = 0; i < strings; ++i) {
+        Put16(b, ZCOM_TYPE_STRING);
+        name(std::to_string(i));
+        name(std::string(text_bytes, 'x'));
+    }
+    Put16(b, ZCOM_TYPE_CONTAINER);
+    name("wide");
+    Put32(b, announced);
+    return b;
+}
+
+struct WideFilterCase {
+    const char* name;
+    uint32_t strings;
+    uint32_t text_bytes;
+};
+
+class TraceProducerWideFilter : public TraceProducerLoopback,
+                                public testing::WithParamInterface<WideFilterCase> {};
+
+TEST_P(TraceProducerWideFilter, IsRefusedAndWhatItBuiltIsFreed) {
+    Start(500);
+    CTraceQvt& job = Handle("CJob", "a");
+    SetFilter(*FilterFor("CJob/a", {"1"}));
+    Bytes call;
+    Put8(call, 3);
+    Put32(call, handle_);
+    Put16(call, ITraceProducer::kSetFilter);
+    Put32(call, ++cookie_);
+    const WideFilterCase& row = GetParam();
+    // Together with the two sub-containers and the texts, one more entry
+    // than a read may create.
+    Bytes filter = WideFilter(row.strings, row.text_bytes, ZcomContainer::kMaxReadEntries - 1 - row.strings);
+    call.insert(call.end(), filter.begin(), filter.end());
+    Bytes().swap(filter);
+    size_t before = AllocatedBytes();
+    ASSERT_TRUE(peer_->Send(call));
+    EXPECT_TRUE(peer_->ClosedWithin(20000));
+    // What the refused call had read goes with it; the earlier filter
+    // still holds.
+    EXPECT_TRUE(Within(10000, [&] { return AllocatedBytes() < before + (2u << 20); }))
+        << AllocatedBytes() - before << " bytes more";
+    EXPECT_TRUE(job.IsEnabled(TRACE_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TraceProducerWideFilter,
+                         testing::Values(WideFilterCase{"NothingBeforeTheCount", 0, 0},
+                                         WideFilterCase{"EightMegabytesBeforeTheCount", 1024, 8192}),
+                         [](const testing::TestParamInfo<WideFilterCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -176,6 +176,32 @@ Bytes DeepNesting(int levels) {
     return b;
 }
 
+// An unnamed container of `children` unsigned chars with empty names, all
+// present; with `then_announced`, the container is the first of two in an
+// unnamed top container and the second announces that many children.
+Bytes ManyEntries(uint32_t children, uint32_t then_announced = 0) {
+    Bytes b;
+    auto count = [&b](uint32_t n) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(n >> (8 * i)));
+    };
+    Bytes unnamed = {0x01, 0, 0, 0, 0};
+    if (then_announced != 0) {
+        b.insert(b.end(), unnamed.begin(), unnamed.end());
+        count(2);
+        b.insert(b.end(), {0x01, 0x00});
+    }
+    b.insert(b.end(), unnamed.begin(), unnamed.end());
+    count(children);
+    for (uint32_t i = 0; i < children; ++i) b.insert(b.end(), {0x04, 0x00, 0x01, 0, 0, 0, 0, 0x07});
+    if (then_announced != 0) {
+        b.insert(b.end(), {0x01, 0x00});
+        b.insert(b.end(), unnamed.begin(), unnamed.end());
+        count(then_announced);
+        b.insert(b.end(), size_t(then_announced) * 8, 0);
+    }
+    return b;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ZcomContainerHostile,
     testing::Values(
@@ -191,8 +217,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x01, 0,   0,   0,   0,   0x02, 0,   0, 0,    0x03, 0x00, 0x07, 0, 0,
                     0,    'a', 'b', 'c', 'd', 'e',  'f', 0, 0x41, 0x03, 0x00, 0x01, 0, 0},
                    1},
-        HostileRow{"nesting_too_deep", DeepNesting(ZcomContainer::kMaxReadDepth + 2), 0}),
+        HostileRow{"nesting_too_deep", DeepNesting(ZcomContainer::kMaxReadDepth + 2), 0},
+        HostileRow{"entries_above_the_limit", ManyEntries(ZcomContainer::kMaxReadEntries + 1), 0},
+        // Two containers, their entries one above the limit together: the
+        // first stays, the second is refused at its count.
+        HostileRow{"entries_above_the_limit_in_parts",
+                   ManyEntries(ZcomContainer::kMaxReadEntries / 2, ZcomContainer::kMaxReadEntries / 2 - 1),
+                   1}),
     [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
+
+TEST(ZcomContainer, EntriesUpToTheLimitAreRead) {
+    ZcomMemoryStream s;
+    Fill(s, ManyEntries(ZcomContainer::kMaxReadEntries));
+    ZcomContainer c;
+    EXPECT_TRUE(c.Read(s));
+    EXPECT_EQ(c.GetCount(), ZcomContainer::kMaxReadEntries);
+}
 
 TEST(ZcomContainer, NestingUpToTheLimitIsRead) {
     ZcomMemoryStream s;

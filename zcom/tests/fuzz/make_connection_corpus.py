@@ -45,6 +45,9 @@ SEEDS = {
     "release": connect() + b"\x0b" + i32(1),
     "publish_time": b"\x0d" + i32(8) + i32(6) + i32(42),
     "close": b"\x05",
+    "framed_oversized": hello() + b"\x08" + i32(64 << 20) + b"\x00" * 64,
+    "reply_oversized": b"\x09" + i32(1) + i32(64 << 20) + b"\x00" * 64,
+    "framed_half": hello() + connect() + b"\x08" + i32(100000) + b"\x00" * 1000,
     "bad_code": b"\x0e",
 }
 

@@ -1,0 +1,494 @@
+// What a kernel grants its peers: oversized frames are refused before they
+// are held, the frames of all connections share one budget, a message that
+// stops half way closes its connection, connections beyond the limit are
+// closed at once, idle pool workers end, and the listener outlives a
+// process that ran out of descriptors.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/raw_peer.h"
+#include "tests/zcom_test_objects.h"
+#include "trace_producer.h"
+#include "zcom_container.h"
+#include "zcom_kernel.h"
+#include "zcom_kernel_internal.h"
+#include "zcom_memory_stream.h"
+#include "zcom_string.h"
+#include "zcom_thread.h"
+#include "zcom_thread_registry.h"
+#include "zcom_wire.h"
+#include "zcom_wstring.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace zcom_test;
+using Clock = std::chrono::steady_clock;
+
+// Polls the condition until it holds or the time is up; the result is the
+// condition's last value.
+bool Within(int ms, const std::function<bool()>& condition) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (condition()) return true;
+        if (Clock::now() > deadline) return false;
+        ZcomSleep(10);
+    }
+}
+
+int CountEntries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return -1;
+    int n = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.') ++n;
+    }
+    ::closedir(dir);
+    return n;
+}
+
+Bytes Hello() {
+    Bytes b{6, 0, 0, 0, 0, 30, 0, 0, 0};
+    PutText(b, kZcomBanner);
+    return b;
+}
+
+// A peer at level 30 holding a handle of the echo object.
+struct EchoPeer {
+    explicit EchoPeer(uint16_t port) : peer(port) {
+        if (!peer.Connected() || !peer.Send(Hello()) || peer.Receive(9).size() != 9) return;
+        Bytes connect{1};
+        Put32(connect, kEchoInterface);
+        Put32(connect, 0);
+        Put32(connect, 1);
+        if (!peer.Send(connect)) return;
+        Bytes reply = peer.Receive(13);
+        if (reply.size() == 13) handle = Get32(reply, 5);
+    }
+    // A framed echo call of n bytes, of which only `sent` go out.
+    bool SendEcho(uint32_t cookie, uint32_t n, size_t sent) {
+        Bytes b{8};
+        Put32(b, 14 + n);
+        Put32(b, handle);
+        Put16(b, kEcho);
+        Put32(b, cookie);
+        Put32(b, n);
+        b.resize(b.size() + n, 0x5A);
+        b.resize(std::min(b.size(), sent));
+        return peer.Send(b);
+    }
+    bool SendRest(uint32_t n, size_t sent) {
+        size_t total = 1 + 4 + 14 + n;
+        Bytes rest(total - sent, 0x5A);
+        return peer.Send(rest);
+    }
+    // The framed echo reply of the cookie: 9, cookie, length, n, n bytes.
+    bool EchoReplied(uint32_t cookie, uint32_t n) {
+        Bytes head = peer.Receive(13, 10000);
+        if (head.size() != 13 || head[0] != 9 || Get32(head, 1) != cookie || Get32(head, 9) != n)
+            return false;
+        return peer.Receive(n, 10000).size() == n;
+    }
+    RawPeer peer;
+    uint32_t handle = 0;
+};
+
+struct LimitedServer {
+    explicit LimitedServer(const ZcomKernelLimits& limits) {
+        kernel.SetLimits(limits);
+        EXPECT_TRUE(kernel.Initialize(0, "127.0.0.1"));
+        server = std::make_unique<EchoServer>(&kernel);
+        EXPECT_TRUE(server->Announce());
+    }
+    uint16_t Port() const { return kernel.GetPort(); }
+    ZcomKernelInternal& Internal() { return *kernel.Internal(); }
+
+    ZcomKernel kernel{2, 2, 0};
+    std::unique_ptr<EchoServer> server;
+};
+
+ZcomKernelLimits Limits(uint32_t max_connections, uint32_t stall_ms, uint64_t budget) {
+    ZcomKernelLimits limits;
+    limits.max_connections = max_connections;
+    limits.stall_ms = stall_ms;
+    limits.frame_budget_bytes = budget;
+    return limits;
+}
+
+// ---- items read from a socket ----
+
+// A stream that cannot tell what remains, like a socket: it gives the
+// announcing head, then `available` bytes, then fails; it notes the
+// largest single read asked of it.
+class TricklingStream : public ZcomStream {
+  public:
+    TricklingStream(Bytes head, size_t available) : head_(std::move(head)), available_(available) {}
+    bool Read(void* buffer, uint32_t length) override {
+        largest_ = std::max<size_t>(largest_, length);
+        auto* out = static_cast<uint8_t*>(buffer);
+        for (uint32_t i = 0; i < length; ++i) {
+            if (at_ < head_.size()) {
+                out[i] = head_[at_++];
+            } else if (given_ < available_) {
+                out[i] = 'x';
+                ++given_;
+            } else {
+                SetError(ZCOM_ERROR_NOT_CONNECTED);
+                return false;
+            }
+        }
+        return true;
+    }
+    bool Write(const void*, uint32_t) override { return false; }
+    bool Flush() override { return true; }
+    size_t Largest() const { return largest_; }
+
+  private:
+    Bytes head_;
+    size_t available_;
+    size_t at_ = 0;
+    size_t given_ = 0;
+    size_t largest_ = 0;
+};
+
+struct AnnouncedItem {
+    const char* name;
+    Bytes head;  // up to and including the 16 MiB count
+    std::function<bool(ZcomStream&)> read;
+};
+
+class ZcomItemFromSocket : public testing::TestWithParam<AnnouncedItem> {};
+
+TEST_P(ZcomItemFromSocket, GrowsAsItsBytesArrive) {
+    const size_t available = 100 * 1024;
+    TricklingStream stream(GetParam().head, available);
+    EXPECT_FALSE(GetParam().read(stream));
+    EXPECT_LE(stream.Largest(), std::max<size_t>(kZcomReadChunkBytes, available));
+}
+
+Bytes Count16MiB(Bytes head, uint32_t unit) {
+    Put32(head, uint32_t(kZcomMaxItemBytes / unit));
+    return head;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ZcomItemFromSocket,
+    testing::Values(
+        AnnouncedItem{"String", Count16MiB({}, 1), [](ZcomStream& s) { return ZcomString().Read(s); }},
+        AnnouncedItem{"WideString", Count16MiB({}, 2), [](ZcomStream& s) { return ZcomWString().Read(s); }},
+        AnnouncedItem{"MemoryBlock", Count16MiB({}, 1),
+                      [](ZcomStream& s) { return ZcomMemoryStream().ReadFrom(s); }},
+        AnnouncedItem{"DoubleArray", Count16MiB({1, 0, 0, 0, 0}, 8),
+                      [](ZcomStream& s) {
+                          std::unique_ptr<ZcomContainerEntry> e(
+                              ZcomContainer::CreateEntry(ZCOM_TYPE_DOUBLE_ARRAY));
+                          return e->Read(s) && s.IsOk();
+                      }}),
+    [](const testing::TestParamInfo<AnnouncedItem>& info) { return info.param.name; });
+
+// ---- frames above the maximum ----
+
+struct OversizedFrame {
+    const char* name;
+    Bytes head;  // the code and what precedes the length
+};
+
+class ZcomOversizedFrame : public testing::TestWithParam<OversizedFrame> {};
+
+TEST_P(ZcomOversizedFrame, IsRefusedAtItsLengthAndTheConnectionClosed) {
+    LimitedServer s(ZcomKernelLimits{});
+    EchoPeer good(s.Port());
+    ASSERT_NE(good.handle, 0u);
+    EchoPeer bad(s.Port());
+    ASSERT_NE(bad.handle, 0u);
+    Bytes b = GetParam().head;
+    Put32(b, 64u * 1024 * 1024);
+    // A megabyte of the 64 MiB follows; the kernel has closed before.
+    b.resize(b.size() + (1u << 20), 0);
+    bad.peer.Send(b);
+    EXPECT_TRUE(bad.peer.ClosedWithin(10000));
+    EXPECT_EQ(s.Internal().FrameBytesHeld(), 0u);
+    ASSERT_TRUE(good.SendEcho(7, 100, SIZE_MAX));
+    EXPECT_TRUE(good.EchoReplied(7, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ZcomOversizedFrame,
+                         testing::Values(OversizedFrame{"Invoke", {8}},
+                                         OversizedFrame{"Reply", {9, 1, 0, 0, 0}},
+                                         OversizedFrame{"Publication", {13}}),
+                         [](const testing::TestParamInfo<OversizedFrame>& info) { return info.param.name; });
+
+TEST(ZcomFrameLimits, TheLargestFrameIsServed) {
+    LimitedServer s(ZcomKernelLimits{});
+    EchoPeer peer(s.Port());
+    ASSERT_NE(peer.handle, 0u);
+    // The echo object answers up to 1 MiB; the frame itself may be larger.
+    Bytes b{8};
+    Put32(b, kZcomMaxFrameBytes);
+    Put32(b, peer.handle);
+    Put16(b, kEcho);
+    Put32(b, 3);
+    Put32(b, 1u << 20);
+    b.resize(1 + 4 + kZcomMaxFrameBytes, 0x11);
+    ASSERT_TRUE(peer.peer.Send(b));
+    EXPECT_TRUE(peer.EchoReplied(3, 1u << 20));
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+}
+
+TEST(ZcomFrameLimits, FramesOfAllConnectionsShareOneBudget) {
+    // 256 KiB in all: a frame of 200 KiB half sent holds 128 KiB, so a
+    // second one of 200 KiB cannot grow past 128 KiB.
+    LimitedServer s(Limits(256, 30000, 256 * 1024));
+    EchoPeer first(s.Port()), second(s.Port());
+    ASSERT_NE(first.handle, 0u);
+    ASSERT_NE(second.handle, 0u);
+    const uint32_t n = 200 * 1024;
+    const size_t half = 100 * 1024;
+    ASSERT_TRUE(first.SendEcho(1, n, half));
+    ASSERT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 128 * 1024; }));
+    ASSERT_TRUE(second.SendEcho(2, n, SIZE_MAX));
+    EXPECT_TRUE(second.peer.ClosedWithin(10000));
+    // The first goes on and is served; afterwards nothing stays held.
+    ASSERT_TRUE(first.SendRest(n, half));
+    EXPECT_TRUE(first.peer.Receive(13, 10000).size() == 13);
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+}
+
+// ---- messages that stop half way ----
+
+struct HalfMessage {
+    const char* name;
+    Bytes bytes;
+};
+
+class ZcomStalledMessage : public testing::TestWithParam<HalfMessage> {};
+
+TEST_P(ZcomStalledMessage, ClosesItsConnectionAfterTheStallTime) {
+    LimitedServer s(Limits(256, 300, 256u << 20));
+    EchoPeer idle(s.Port());
+    ASSERT_NE(idle.handle, 0u);
+    EchoPeer stalled(s.Port());
+    ASSERT_NE(stalled.handle, 0u);
+    Bytes b = GetParam().bytes;
+    if (b.size() > 1 && b[0] == 3) {
+        // A raw call on the handle the peer holds, cut after its method.
+        Bytes call{3};
+        Put32(call, stalled.handle);
+        Put16(call, kAdd);
+        b = call;
+    }
+    ASSERT_TRUE(stalled.peer.Send(b));
+    EXPECT_TRUE(stalled.peer.ClosedWithin(20000));
+    // A peer silent between messages for longer than that is still served.
+    ASSERT_TRUE(idle.SendEcho(5, 10, SIZE_MAX));
+    EXPECT_TRUE(idle.EchoReplied(5, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ZcomStalledMessage,
+                         testing::Values(HalfMessage{"FramedInvoke", {8, 100, 0, 0, 0, 1, 2, 3}},
+                                         HalfMessage{"FrameLength", {8, 100}},
+                                         HalfMessage{"RawInvoke", {3, 0}},
+                                         HalfMessage{"ConnectRequest", {1, 1, 2, 3}},
+                                         HalfMessage{"Publication", {13, 50, 0, 0, 0, 6}}),
+                         [](const testing::TestParamInfo<HalfMessage>& info) { return info.param.name; });
+
+// ---- connections beyond the limit ----
+
+TEST(ZcomConnectionLimit, FurtherConnectionsAreClosedAtOnceWhileOthersAreServed) {
+    LimitedServer s(Limits(4, 30000, 256u << 20));
+    std::vector<std::unique_ptr<EchoPeer>> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(std::make_unique<EchoPeer>(s.Port()));
+        ASSERT_NE(peers.back()->handle, 0u);
+    }
+    for (int i = 0; i < 3; ++i) {
+        RawPeer extra(s.Port());
+        ASSERT_TRUE(extra.Connected());
+        EXPECT_TRUE(extra.ClosedWithin(10000));
+    }
+    ASSERT_TRUE(peers[0]->SendEcho(9, 64, SIZE_MAX));
+    EXPECT_TRUE(peers[0]->EchoReplied(9, 64));
+    // One leaves: its place is free again.
+    peers.pop_back();
+    ASSERT_TRUE(Within(10000, [&] { return s.Internal().AcceptedConnections() == 3; }));
+    EchoPeer late(s.Port());
+    EXPECT_NE(late.handle, 0u);
+}
+
+// ---- idle pool workers ----
+
+TEST(ZcomThreadPool, IdleWorkersEndAfterTheirIdleTime) {
+    ZcomThreadRegistry& registry = ZcomThreadRegistry::Instance();
+    struct IdleTime {
+        ZcomThreadRegistry& registry;
+        uint32_t before = registry.IdleMs();
+        ~IdleTime() { registry.SetIdleMs(before); }
+    } restore{registry};
+    registry.SetIdleMs(200);
+    constexpr int kTasks = 16;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    bool release = false;
+    {
+        std::vector<std::unique_ptr<ZcomThread>> threads;
+        struct Blocker : ZcomThread {
+            std::function<void()> body;
+            void Run() override { body(); }
+        };
+        for (int i = 0; i < kTasks; ++i) {
+            auto t = std::make_unique<Blocker>();
+            t->body = [&] {
+                std::unique_lock<std::mutex> hold(mutex);
+                ++started;
+                changed.notify_all();
+                changed.wait(hold, [&] { return release; });
+            };
+            t->Start();
+            threads.push_back(std::move(t));
+        }
+        {
+            std::unique_lock<std::mutex> hold(mutex);
+            ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(10), [&] { return started == kTasks; }));
+        }
+        int busy_threads = CountEntries("/proc/self/task");
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        for (auto& t : threads) ASSERT_TRUE(Within(10000, [&] { return !t->IsRunning(); }));
+        EXPECT_TRUE(Within(10000, [&] { return CountEntries("/proc/self/task") <= busy_threads - kTasks; }));
+    }
+    EXPECT_TRUE(Within(10000, [&] { return registry.IdleWorkers() == 0; }));
+}
+
+// ---- the listener after descriptors ran out ----
+
+// Descriptors above 2 without close-on-exec.
+std::vector<int> InheritedDescriptors() {
+    std::vector<int> fds;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) return fds;
+    while (dirent* entry = ::readdir(dir)) {
+        int fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] == '.' || fd <= 2 || fd == ::dirfd(dir)) continue;
+        int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) fds.push_back(fd);
+    }
+    ::closedir(dir);
+    return fds;
+}
+
+// The demo producer as a child whose descriptor limit the test lowers.
+class ProducerChild {
+  public:
+    ProducerChild() {
+        int from_child[2];
+        if (::pipe2(from_child, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+        // Descriptors this process leaves open for its children are closed
+        // in this one, so that its descriptor numbers stay dense.
+        for (int fd : InheritedDescriptors())
+            if (fd != from_child[1]) posix_spawn_file_actions_addclose(&actions, fd);
+        std::string port = "0", seconds = "120";
+        char* argv[] = {const_cast<char*>(TRACE_DEMO_PRODUCER), port.data(), seconds.data(), nullptr};
+        if (posix_spawn(&pid_, TRACE_DEMO_PRODUCER, &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(from_child[1]);
+        out_ = ::fdopen(from_child[0], "r");
+        unsigned p = 0;
+        if (pid_ > 0 && out_ != nullptr && std::fscanf(out_, "trace producer on 127.0.0.1:%u", &p) == 1)
+            port_ = uint16_t(p);
+    }
+    ~ProducerChild() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ != nullptr) std::fclose(out_);
+    }
+    uint16_t Port() const { return port_; }
+    int OpenDescriptors() const { return CountEntries(FdFolder()); }
+    std::string FdFolder() const { return "/proc/" + std::to_string(pid_) + "/fd"; }
+    // Highest descriptor number open in the child, or -1.
+    int HighestFd() const {
+        DIR* dir = ::opendir(FdFolder().c_str());
+        if (dir == nullptr) return -1;
+        int highest = -1;
+        while (dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.') highest = std::max(highest, std::atoi(entry->d_name));
+        }
+        ::closedir(dir);
+        return highest;
+    }
+    bool LimitDescriptors(rlim_t n) {
+        rlimit limit{n, n};
+        return ::prlimit(pid_, RLIMIT_NOFILE, &limit, nullptr) == 0;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::FILE* out_ = nullptr;
+    uint16_t port_ = 0;
+};
+
+bool ConnectReplied(RawPeer& peer, int ms) {
+    Bytes connect{1};
+    Put32(connect, kTraceProducerInterfaceId);
+    Put32(connect, 0);
+    Put32(connect, 42);
+    if (!peer.Send(connect)) return false;
+    Bytes reply = peer.Receive(13, ms);
+    return reply.size() == 13 && reply[0] == 2 && Get32(reply, 5) != 0;
+}
+
+TEST(ZcomListener, AcceptsAgainAfterTheProcessRanOutOfDescriptors) {
+    ProducerChild child;
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    auto first = std::make_unique<RawPeer>(child.Port());
+    ASSERT_TRUE(ConnectReplied(*first, 10000));
+    int highest = child.HighestFd();
+    ASSERT_GE(highest, 0);
+    // Room for two more descriptors above the highest, and any free below.
+    const int limit = highest + 3;
+    const int room = limit - child.OpenDescriptors();
+    ASSERT_GE(room, 2);
+    ASSERT_LE(room, 64) << "the child's descriptor numbers are not dense";
+    ASSERT_TRUE(child.LimitDescriptors(rlim_t(limit)));
+    // More peers than the room: the backlog holds those not accepted.
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < room + 4; ++i) {
+        peers.push_back(std::make_unique<RawPeer>(child.Port()));
+        ASSERT_TRUE(peers.back()->Connected());
+    }
+    // The child fills its descriptors up to the limit; its next accept fails.
+    ASSERT_TRUE(Within(10000, [&] { return child.HighestFd() == limit - 1; }));
+    peers.clear();
+    first.reset();
+    // Once the closed connections have given their descriptors back, the
+    // listener takes the waiting ones and then this one.
+    RawPeer late(child.Port());
+    ASSERT_TRUE(late.Connected());
+    EXPECT_TRUE(ConnectReplied(late, 20000));
+}
+
+}  // namespace
