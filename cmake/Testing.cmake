@@ -48,6 +48,12 @@ function(zirida_add_test_dir name dir)
     return()
   endif()
   add_executable(test_${name} ${sources})
+  # Corpus replays find their seeds beside their source, whatever path the
+  # compiler was given.
+  file(GLOB corpus_tests CONFIGURE_DEPENDS "${dir}/tests/*corpus_test.cpp")
+  if(corpus_tests)
+    set_source_files_properties(${corpus_tests} PROPERTIES COMPILE_DEFINITIONS "ZIRIDA_TEST_DIR=\"${dir}/tests\"")
+  endif()
   target_link_libraries(test_${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE ZIRIDA_SHARED_DIR="${ZIRIDA_SHARED_DIR}")
   zirida_test_compile_options(test_${name})

@@ -14,11 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path CorpusDir() { return fs::path(__FILE__).parent_path() / "fuzz" / "corpus"; }
+fs::path CorpusDir() { return fs::path(ZIRIDA_TEST_DIR) / "fuzz" / "corpus"; }
 
 TEST(ZcomOlderReaderCorpus, SeedsReadAndCutCopiesFailCleanly) {
     fs::path dir = CorpusDir();
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
+    ASSERT_TRUE(fs::is_directory(dir)) << "corpus folder not found: " << dir;
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);

@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ZcomConnectionCorpus, SeedsAndCutCopiesEndCleanly) {
-    fs::path dir = fs::path(__FILE__).parent_path() / "fuzz" / "connection_corpus";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
+    fs::path dir = fs::path(ZIRIDA_TEST_DIR) / "fuzz" / "connection_corpus";
+    ASSERT_TRUE(fs::is_directory(dir)) << "corpus folder not found: " << dir;
     ZcomConnectionFuzzTarget target;
     ASSERT_TRUE(target.Ready());
     int entries = 0;
