@@ -321,7 +321,6 @@ void ZiridaViewer::SetLanguage(int language) {
     // The texts that describe the open image are data, not words of the
     // form: they are shown again, in the new language where they have words.
     const bool refresh = imageState >= 1 && enhance != nullptr;
-    const QString colourInfo = ui.pLabelImageCCInfo->text();
     const QString results = ui.pLabelImageEnhanceResults->text();
     QString processInfo;
     ForEachProcessInfoPanel([&](CWidgetProcessInfo& panel) { processInfo = panel.processInfo(); });
@@ -332,7 +331,8 @@ void ZiridaViewer::SetLanguage(int language) {
     setWindowTitle(windowTitleText);
     ClearImageInfo();
     if (refresh) {
-        SetColorInfoText(colourInfo);
+        // Made again from the image's facts, in the new language.
+        SetColorInfoText(enhance->ColorInfoText());
         SetEnhanceResultText(results);
         SetProcessInfoText(processInfo);
         ShowImageInfo(enhance->GetOriginalImage());
