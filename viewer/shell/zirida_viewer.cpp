@@ -198,6 +198,9 @@ void ZiridaViewer::AskLanguage() {
     QMessageBox info(this);
     info.setWindowTitle(tr("Information"));
     info.setIcon(QMessageBox::Information);
+    // The box comes after the switch, so the text is the chosen language's
+    // catalogue: each catalogue names its own language here.
+    //: Confirms the chosen language; each translation names its own language.
     info.setText(tr("English language selected."));
     info.setInformativeText(
         tr("At any time, you can switch the language in the menu 'Configuration' -> "

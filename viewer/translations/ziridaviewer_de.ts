@@ -1962,7 +1962,7 @@ auf Verbessern klicken, um das Bild zuzuschneiden.</translation>
     </message>
     <message>
         <source>English language selected.</source>
-        <translation>Englische Sprache ausgewählt.</translation>
+        <translation>Deutsche Sprache ausgewählt.</translation>
     </message>
     <message>
         <source>At any time, you can switch the language in the menu &apos;Configuration&apos; -&gt; &apos;Change language&apos;.</source>

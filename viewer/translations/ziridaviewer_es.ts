@@ -1962,7 +1962,7 @@ pulse Mejorar para recortar la imagen.</translation>
     </message>
     <message>
         <source>English language selected.</source>
-        <translation>Idioma inglés seleccionado.</translation>
+        <translation>Idioma español seleccionado.</translation>
     </message>
     <message>
         <source>At any time, you can switch the language in the menu &apos;Configuration&apos; -&gt; &apos;Change language&apos;.</source>

@@ -1962,7 +1962,7 @@ cliquez sur Améliorer pour recadrer l&apos;image.</translation>
     </message>
     <message>
         <source>English language selected.</source>
-        <translation>Langue anglaise sélectionnée.</translation>
+        <translation>Langue française sélectionnée.</translation>
     </message>
     <message>
         <source>At any time, you can switch the language in the menu &apos;Configuration&apos; -&gt; &apos;Change language&apos;.</source>
