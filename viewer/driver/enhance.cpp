@@ -646,9 +646,11 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
     if (ok) {
         std::memcpy(buffer, path.utf16(), sizeof(char16_t) * size_t(path.size()));
         ok = m_helper.SaveImageFile(buffer, m_version[SlotOf(slot)]) >= 0;
-        if (!ok) detail = HelperText();
     }
     if (!ok) {
+        // In the user's language; the image-file code's own text is
+        // technical and English.
+        detail = tr("The image cannot be written to %1.").arg(path);
         title = tr("Error saving image");
         location = Location("SaveImage", "/SaveImageFile");
     }

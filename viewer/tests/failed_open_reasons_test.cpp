@@ -20,6 +20,7 @@
 #include "support/image_folder.h"
 #include "support/modal_answerer.h"
 #include "support/panel_test_window.h"
+#include "viewer/driver/enhance.h"
 #include "viewer/driver/library_texts.h"
 
 namespace {
@@ -300,6 +301,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LibraryTextRow>& info) {
         return std::string(kLanguageNames[info.param.language]) + "_" + std::to_string(info.index);
     });
+
+// A failed save says so in the window's language.
+TEST(FailedSaveLanguageTest, TheDetailIsInTheWindowsLanguage) {
+    viewer_testing::ImageFolder folder;
+    viewer_testing::PanelTestWindow window;
+    window->SetLanguage(1);
+    const QString path = folder.pathOf(QStringLiteral("missing/out.jpg"));
+    QString title, detail, hint, location;
+    EXPECT_FALSE(window->Enhancer()->SaveImage(0, path, title, detail, hint, location));
+    EXPECT_EQ(detail, QStringLiteral("Das Bild kann nicht nach %1 geschrieben werden.").arg(path));
+    window->SetLanguage(0);
+}
 
 // The colour-management text of the open image is made again in the new
 // language at once, not kept in the language it was first shown in.
