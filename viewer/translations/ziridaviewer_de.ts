@@ -801,6 +801,10 @@ Das Bild wird ohne Profil gespeichert.</translation>
         <translation>Fehler beim Speichern des Bildes</translation>
     </message>
     <message>
+        <source>The image cannot be written to %1.</source>
+        <translation>Das Bild kann nicht nach %1 geschrieben werden.</translation>
+    </message>
+    <message>
         <source>Error getting image directory info</source>
         <translation>Fehler beim Abrufen der Verzeichnisinformationen</translation>
     </message>

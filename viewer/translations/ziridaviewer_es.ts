@@ -801,6 +801,10 @@ La imagen se guardará sin perfil.</translation>
         <translation>Error al guardar la imagen</translation>
     </message>
     <message>
+        <source>The image cannot be written to %1.</source>
+        <translation>No se puede escribir la imagen en %1.</translation>
+    </message>
+    <message>
         <source>Error getting image directory info</source>
         <translation>Error al obtener la información de la carpeta</translation>
     </message>

@@ -801,6 +801,10 @@ L&apos;image sera enregistrée sans profil.</translation>
         <translation>Erreur lors de l&apos;enregistrement de l&apos;image</translation>
     </message>
     <message>
+        <source>The image cannot be written to %1.</source>
+        <translation>L&apos;image ne peut pas être écrite dans %1.</translation>
+    </message>
+    <message>
         <source>Error getting image directory info</source>
         <translation>Erreur lors de la lecture des informations du dossier</translation>
     </message>
