@@ -100,7 +100,8 @@ bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString&
                                            title, detail, hint, location);
     thumbnails->setFolderScanFlag(interactive);
     if (!loaded) {
-        errMsg = detail;
+        // The reason; a batch line also names the file it belongs to.
+        errMsg = interactive ? detail : FormatBatchMessage(detail, QString(), QString());
         return false;
     }
     // A failed conversion is reported; the image stays loaded, unconverted.
