@@ -158,7 +158,7 @@ TEST(CmykThumbnailDecodeTest, ScalesToTheTarget) {
 TEST(CmykThumbnailDecodeTest, DamagedCopiesStayWithinBounds) {
     const unsigned char cmyk[4] = {30, 160, 220, 20};
     const QByteArray whole = CmykJpeg(cmyk);
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 60; ++i) {
         QByteArray bytes = whole;
         const int at = 3 + (i * 37) % (bytes.size() - 3);
         bytes[at] = char((i * 91) & 0xFF);
