@@ -78,6 +78,8 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     }
     if (cinfo->jpeg_color_space == JCS_YCbCr) cinfo->out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(cinfo);
+    codec.m_declaredWidth = int64_t(cinfo->output_width);
+    codec.m_declaredHeight = int64_t(cinfo->output_height);
 
     // The declared size is checked before libjpeg allocates for it: the
     // record's pixel buffer and, for a file of several scans, libjpeg's

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <jerror.h>
+
 #include "imageio/frame_memory.h"
 #include "imageio/pixel_layout.h"
 
@@ -39,7 +41,10 @@ void JpegSilentMessage(j_common_ptr) {}
 // Warnings (level -1: corrupt or missing data that libjpeg papers over) are
 // counted as libjpeg's own handler does, so that a caller can refuse them.
 void JpegSilentEmit(j_common_ptr cinfo, int level) {
-    if (level < 0) ++cinfo->err->num_warnings;
+    if (level >= 0) return;
+    ++cinfo->err->num_warnings;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegErrorManager*>(cinfo->err)->endOfData = true;
 }
 
 }  // namespace
@@ -238,6 +243,7 @@ jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager) {
     err->error_exit = JpegErrorExit;
     err->output_message = JpegSilentMessage;
     err->emit_message = JpegSilentEmit;
+    manager.endOfData = false;
     return err;
 }
 

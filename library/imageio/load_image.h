@@ -82,6 +82,11 @@ class CAE_LoadImage {
     int32_t m_requestedOrder = AV_RGB;
     int32_t m_requestedInterleave = AV_PixelInt;
     ExifTagStore m_exif;
+    // The pixel size the file's header declares, written by the decoder as
+    // soon as it has read the header (0 x 0 before), so that a caller can
+    // name the size of an image refused as too large.
+    int64_t m_declaredWidth = 0;
+    int64_t m_declaredHeight = 0;
 
   private:
     uint64_t m_decodeBytes = 0;
@@ -113,6 +118,9 @@ int32_t AllocateAlphaPlane(CAE_LoadImage& codec, AV_Image& img, int32_t width, i
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    // A warning said the data ended before the image did (the file is cut
+    // short); set by the message hook, cleared by InitJpegErrorManager.
+    bool endOfData = false;
 };
 // Fills the standard routines and replaces error exit and message output.
 jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager);

@@ -74,6 +74,8 @@ int32_t DecodeUnderJump(CAE_LoadPNG& codec, PngRun& run, PngMemoryReader& reader
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0, interlace = 0, compression = 0, filter = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, &compression, &filter);
+    codec.m_declaredWidth = int64_t(width);
+    codec.m_declaredHeight = int64_t(height);
 
     img.Info.ResolutionUnit = -32768;
     img.Info.ResolutionX = -1.0f;

@@ -192,6 +192,8 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, uint64_t dataSize, AV_Image& 
         TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &s.planar) != 1 || TIFFIsTiled(tif) || s.width == 0 ||
         s.height == 0)
         return kTiffFailed;
+    codec.m_declaredWidth = int64_t(s.width);
+    codec.m_declaredHeight = int64_t(s.height);
     Layout layout = Layout::Grey;
     int32_t result = Classify(s, layout);
     if (result != 0) return result;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "inifile/ini_file.h"
+#include "viewer/driver/library_texts.h"
 #include "viewer/driver/parameter_set.h"
 
 namespace {
@@ -50,7 +51,7 @@ QString CEnhance::LibraryText() const {
     char text[AV_TEXT_SIZE] = {};
     plutocarlodaniel(m_instance, text);
     text[AV_TEXT_SIZE - 1] = '\0';
-    return QString::fromLatin1(text);
+    return viewer::TranslateLibraryText(QString::fromLatin1(text));
 }
 
 QString CEnhance::HelperText() const { return QString::fromUtf16(m_helper.GetErrorText()); }
@@ -106,6 +107,28 @@ void CEnhance::InitImageRecords(const AV_EnhanceParFile& defaults) {
     m_colorConversionSet.Pars.FDmode = 0;
 }
 
+QString CEnhance::LoadFailureText(viewer::LoadFailure reason, int64_t width, int64_t height) {
+    switch (reason) {
+        case viewer::LoadFailure::NotFound:
+            return tr("The file does not exist.");
+        case viewer::LoadFailure::Empty:
+            return tr("The file is empty.");
+        case viewer::LoadFailure::Unreadable:
+            return tr("The file cannot be read.");
+        case viewer::LoadFailure::NotAnImage:
+            return tr("The file is not an image, or its format is not supported.");
+        case viewer::LoadFailure::Truncated:
+            return tr("The file ends early: the image data is incomplete.");
+        case viewer::LoadFailure::TooLarge:
+            return tr("The image is too large to open (%1 x %2 pixels).").arg(width).arg(height);
+        case viewer::LoadFailure::Damaged:
+            return tr("The image data is damaged.");
+        case viewer::LoadFailure::None:
+            break;
+    }
+    return tr("The image cannot be opened.");
+}
+
 bool CEnhance::LoadImage(const char16_t* path, int position, QString& title, QString& detail, QString& hint,
                          QString& location) {
     title.clear();
@@ -117,7 +140,9 @@ bool CEnhance::LoadImage(const char16_t* path, int position, QString& title, QSt
     if (m_helper.LoadImageFile(path, position, m_scratch) < 0) {
         m_helper.FreeImage(m_scratch);
         title = tr("Error opening the image");
-        detail = HelperText();
+        int64_t width = 0, height = 0;
+        const viewer::LoadFailure reason = m_helper.GetLoadFailure(width, height);
+        detail = LoadFailureText(reason, width, height);
         location = Location("LoadImage");
         return false;
     }
@@ -132,6 +157,7 @@ bool CEnhance::ApplyIccInputProfile(bool& wasMarked, QString& iccInfo, QString& 
     title.clear();
     detail.clear();
     hint.clear();
+    m_colorInfo = ColorInfo();
     const char* method = "ApplyIccInputProfile";
     wasMarked = m_loaded.Info.AlreadyProcessed > 0;
     if (wasMarked) m_loaded.Info.AlreadyProcessed = 0;
@@ -165,28 +191,16 @@ bool CEnhance::ApplyIccInputProfile(bool& wasMarked, QString& iccInfo, QString& 
             location = Location(method, "/ZoVedererProcessImage");
             ok = false;
         } else {
-            if (!hasProfile) {
-                iccInfo = tr("no embedded ICC profile");
-                switch (m_input->InputColorSpace) {
-                    case AV_CMYK:
-                        iccInfo += tr(", CMYK data");
-                        break;
-                    case AV_Gray:
-                        iccInfo += tr(", gray data");
-                        break;
-                    case AV_Lab:
-                        iccInfo += tr(", Lab data");
-                        break;
-                    default:
-                        iccInfo += tr(", RGB data");
-                        break;
-                }
-            } else {
-                char description[AV_TEXT_SIZE];
-                std::memcpy(description, m_input->IccInputText, sizeof description);
-                description[AV_TEXT_SIZE - 1] = '\0';
-                iccInfo = tr("embedded ICC profile: %1").arg(QString::fromLatin1(description));
-            }
+            // The facts are kept and the text made from them, so that it
+            // can be made again in another language.
+            m_colorInfo.valid = true;
+            m_colorInfo.embedded = hasProfile;
+            m_colorInfo.colorSpace = m_input->InputColorSpace;
+            char description[AV_TEXT_SIZE];
+            std::memcpy(description, m_input->IccInputText, sizeof description);
+            description[AV_TEXT_SIZE - 1] = '\0';
+            m_colorInfo.description = hasProfile ? QString::fromLatin1(description) : QString();
+            iccInfo = ColorInfoText();
             m_loaded.Info.AlreadyProcessed = 0;
         }
         if (fetched) gundelclarabelladaisy(m_instance, &saved);
@@ -194,6 +208,22 @@ bool CEnhance::ApplyIccInputProfile(bool& wasMarked, QString& iccInfo, QString& 
     if (wasMarked) m_loaded.Info.AlreadyProcessed = 1;
     if (!ok) title = tr("Error applying ICC input profile");
     return ok;
+}
+
+QString CEnhance::ColorInfoText() const {
+    if (!m_colorInfo.valid) return QString();
+    if (m_colorInfo.embedded) return tr("embedded ICC profile: %1").arg(m_colorInfo.description);
+    QString text = tr("no embedded ICC profile");
+    switch (m_colorInfo.colorSpace) {
+        case AV_CMYK:
+            return text + tr(", CMYK data");
+        case AV_Gray:
+            return text + tr(", gray data");
+        case AV_Lab:
+            return text + tr(", Lab data");
+        default:
+            return text + tr(", RGB data");
+    }
 }
 
 bool CEnhance::ApplyIccProfiles(AV_Image& image, QString& title, QString& detail, QString& hint,
@@ -622,9 +652,11 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
     if (ok) {
         std::memcpy(buffer, path.utf16(), sizeof(char16_t) * size_t(path.size()));
         ok = m_helper.SaveImageFile(buffer, m_version[SlotOf(slot)]) >= 0;
-        if (!ok) detail = HelperText();
     }
     if (!ok) {
+        // In the user's language; the image-file code's own text is
+        // technical and English.
+        detail = tr("The image cannot be written to %1.").arg(path);
         title = tr("Error saving image");
         location = Location("SaveImage", "/SaveImageFile");
     }

@@ -47,8 +47,12 @@ class CEnhance : public QObject {
     // colour-conversion set start from the defaults.
     void InitImageRecords(const AV_EnhanceParFile& defaults);
 
+    // The user's words for why an image could not be opened, in the
+    // installed language; TooLarge names the declared pixel size.
+    static QString LoadFailureText(viewer::LoadFailure reason, int64_t width, int64_t height);
     // Reads the file into a fresh record and makes it the loaded image only
-    // on success; on failure the loaded image is untouched.
+    // on success; on failure the loaded image is untouched and the detail is
+    // the reason of this failure (LoadFailureText).
     bool LoadImage(const char16_t* path, int position, QString& title, QString& detail, QString& hint,
                    QString& location);
     // Converts the loaded image (or a copy of it when it carries a profile
@@ -56,6 +60,11 @@ class CEnhance : public QObject {
     // restored afterwards, also after a failure.
     bool ApplyIccInputProfile(bool& wasMarked, QString& iccInfo, QString& title, QString& detail,
                               QString& hint, QString& location);
+    // The colour-management text of the last conversion of a loaded image
+    // ("no embedded ICC profile, RGB data", "embedded ICC profile: ..."),
+    // made from its facts in the installed language; empty when the last
+    // conversion failed.
+    QString ColorInfoText() const;
     bool ApplyIccProfiles(AV_Image& image, QString& title, QString& detail, QString& hint, QString& location);
     void ApplyIccProfileData(AV_Image& image, const unsigned char* profile, int length);
     bool SetEnhanceParameters(AV_EnhanceParFile& set, QString& title, QString& detail, QString& hint,
@@ -129,6 +138,14 @@ class CEnhance : public QObject {
     int32_t StepImageInDirectory(QString& path, int step);
 
   private:
+    // What the colour-management text says of the loaded image.
+    struct ColorInfo {
+        bool valid = false;
+        bool embedded = false;
+        int32_t colorSpace = 0;
+        QString description;
+    };
+
     static int SlotOf(int slot) { return ((slot % kVersionSlots) + kVersionSlots) % kVersionSlots; }
 
     // The instance's last error text.
@@ -168,4 +185,6 @@ class CEnhance : public QObject {
     // Where a load, an enhancement or a red-eye start is built before it
     // replaces the loaded image or a version; holds no memory between calls.
     AV_Image m_scratch;
+    // Facts of the colour-management text of the loaded image.
+    ColorInfo m_colorInfo;
 };

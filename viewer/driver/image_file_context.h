@@ -19,6 +19,20 @@ namespace viewer {
 // Characters of the error text, terminator included.
 constexpr int kErrorTextLength = 1024;
 
+// Why the last image load failed, in words a user can act on; the error
+// text keeps the technical detail. Set by every failing load, so that a
+// message never shows the reason of an earlier failure.
+enum class LoadFailure : int32_t {
+    None = 0,
+    NotFound,    // no file of that name
+    Empty,       // the file has no bytes
+    Unreadable,  // the file is there but cannot be read (rights, a folder, a device)
+    NotAnImage,  // none of the readers knows the content, or its kind is not supported
+    Truncated,   // the data ends before the image does
+    TooLarge,    // the declared pixel size is beyond what the decoders hold
+    Damaged,     // a known format whose data the reader refuses
+};
+
 struct ImageFileContext {
     ImageFileContext();
     ~ImageFileContext();
@@ -27,6 +41,10 @@ struct ImageFileContext {
 
     // Text of the last failure; a routine that succeeds leaves it unchanged.
     char16_t errorText[kErrorTextLength];
+    // Reason of the last failed load and, for TooLarge, the declared size.
+    LoadFailure loadFailure = LoadFailure::None;
+    int64_t loadFailureWidth = 0;
+    int64_t loadFailureHeight = 0;
     int32_t colorOrder = AV_BGR;       // 0 or 1, for loaded three-channel images
     int32_t interleave = AV_PixelInt;  // wanted layout of loaded images
 

@@ -112,6 +112,12 @@ bool CImageHelper::GetProfileColorOrder(const unsigned char* profile, int32_t le
 
 const char16_t* CImageHelper::GetErrorText() const { return m_context.errorText; }
 
+viewer::LoadFailure CImageHelper::GetLoadFailure(int64_t& width, int64_t& height) const {
+    width = m_context.loadFailureWidth;
+    height = m_context.loadFailureHeight;
+    return m_context.loadFailure;
+}
+
 void CImageHelper::SetColorLayout(int32_t colorOrder, int32_t interleave) {
     m_colorOrder = colorOrder;
     m_interleave = interleave;

@@ -62,6 +62,9 @@ class CImageHelper {
     bool GetProfileColorOrder(const unsigned char* profile, int32_t length, int32_t& colorOrder);
     // The text of the last failure of a forwarded routine.
     const char16_t* GetErrorText() const;
+    // Why the last LoadImageFile failed and, for a file too large, the
+    // size its header declares.
+    viewer::LoadFailure GetLoadFailure(int64_t& width, int64_t& height) const;
     // Colour order (0 or 1) and interleave of loaded and scaled images.
     void SetColorLayout(int32_t colorOrder, int32_t interleave);
     // Save settings for the following saves.

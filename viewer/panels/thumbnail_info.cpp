@@ -1,9 +1,11 @@
 #include "viewer/panels/thumbnail_info.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 
+#include "viewer/panels/cmyk_thumbnail.h"
 #include "viewer/panels/thumbnail_limits.h"
 
 namespace {
@@ -83,6 +85,24 @@ bool CThumbnailInfo::load() {
     QImage image;
     if (full.isValid() && !full.isEmpty()) {
         if (!viewer::WithinDecodeLimits(path, reader.format(), full)) {
+            size = QSize();
+            picture = QImage();
+            return false;
+        }
+        // CMYK JPEG files are converted as the opened image is.
+        bool isCmyk = false;
+        if (reader.format() == "jpeg") {
+            QFile file(path);
+            const qint64 length = file.open(QIODevice::ReadOnly) ? file.size() : 0;
+            const uchar* data = length > 0 ? file.map(0, length) : nullptr;
+            if (data != nullptr &&
+                viewer::DecodeCmykJpegThumbnail(data, size_t(length), ThumbnailSize(full), image, &isCmyk)) {
+                size = full;
+                picture = image;
+                return true;
+            }
+        }
+        if (isCmyk) {
             size = QSize();
             picture = QImage();
             return false;

@@ -80,7 +80,9 @@ void CWidgetImageThumbnails::listItemSelected(QModelIndex current, QModelIndex p
 void CWidgetImageThumbnails::listItemClicked(QModelIndex current) { openRow(current.row()); }
 
 void CWidgetImageThumbnails::on_ImageLoaded(bool ok, QString rFileName, QSize size, QImage image) {
-    const QPixmap picture = QPixmap::fromImage(image);
+    // A failed load shows the failed picture at once, the same tile the row
+    // shows after the strip is rebuilt from the list.
+    const QPixmap picture = QPixmap::fromImage(ok ? image : m_list.failedPicture());
     m_list.onImageLoaded(rFileName, ok, size, image);
     m_model->onImageLoaded(rFileName, picture);
 }

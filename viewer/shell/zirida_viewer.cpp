@@ -202,6 +202,9 @@ void ZiridaViewer::AskLanguage() {
     QMessageBox info(this);
     info.setWindowTitle(tr("Information"));
     info.setIcon(QMessageBox::Information);
+    // The box comes after the switch, so the text is the chosen language's
+    // catalogue: each catalogue names its own language here.
+    //: Confirms the chosen language; each translation names its own language.
     info.setText(tr("English language selected."));
     info.setInformativeText(
         tr("At any time, you can switch the language in the menu 'Configuration' -> "
@@ -325,7 +328,6 @@ void ZiridaViewer::SetLanguage(int language) {
     // The texts that describe the open image are data, not words of the
     // form: they are shown again, in the new language where they have words.
     const bool refresh = imageState >= 1 && enhance != nullptr;
-    const QString colourInfo = ui.pLabelImageCCInfo->text();
     const QString results = ui.pLabelImageEnhanceResults->text();
     QString processInfo;
     ForEachProcessInfoPanel([&](CWidgetProcessInfo& panel) { processInfo = panel.processInfo(); });
@@ -336,7 +338,8 @@ void ZiridaViewer::SetLanguage(int language) {
     setWindowTitle(windowTitleText);
     ClearImageInfo();
     if (refresh) {
-        SetColorInfoText(colourInfo);
+        // Made again from the image's facts, in the new language.
+        SetColorInfoText(enhance->ColorInfoText());
         SetEnhanceResultText(results);
         SetProcessInfoText(processInfo);
         ShowImageInfo(enhance->GetOriginalImage());

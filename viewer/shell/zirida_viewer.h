@@ -366,6 +366,10 @@ class ZiridaViewer : public QMainWindow {
     TabEntry* Entry(bool left, int32_t id);
 
     bool closing = false;
+    // True while OpenImage runs: the folder scan of that open moves the
+    // thumbnail strip's selection, which must not start a second open (of
+    // the folder's first image when the file opened is not in the list).
+    bool openingImage = false;
     bool enhancementAvailable = false;
     CEnhance* enhance = nullptr;
     QString programTitle;

@@ -40,6 +40,12 @@ bool HasManualCorrections(const AV_EnhanceParFile& set) {
 }  // namespace
 
 bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
+    struct OpeningGuard {
+        bool& flag;
+        bool before;
+        explicit OpeningGuard(bool& f) : flag(f), before(f) { flag = true; }
+        ~OpeningGuard() { flag = before; }
+    } guard(openingImage);
     // The folder scan below selects this file's thumbnail; with the name
     // already current the strip's open request is recognised as this one.
     // A failed open gives the name back, so that the window goes on showing
@@ -94,7 +100,8 @@ bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString&
                                            title, detail, hint, location);
     thumbnails->setFolderScanFlag(interactive);
     if (!loaded) {
-        errMsg = detail;
+        // The reason; a batch line also names the file it belongs to.
+        errMsg = interactive ? detail : FormatBatchMessage(detail, QString(), QString());
         return false;
     }
     // A failed conversion is reported; the image stays loaded, unconverted.

@@ -13,6 +13,7 @@ void ZiridaViewer::on_ImageThumbnailsOpenImage(QString rImageFilename) {
     // shows the batch list, and selecting its first row must not start a
     // second open beside the worker's.
     if (processingMode == 2) return;
+    if (openingImage) return;
     if (enhance->ShowImageInDirectory(rImageFilename) < 0 || rImageFilename == currentImageFile) return;
     QString errMsg;
     OpenImage(rImageFilename, errMsg);

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "imageio/tests/image_fixtures.h"
 #include "support/image_record_holder.h"
@@ -37,7 +42,37 @@ struct TryRow {
     int32_t result;
     int32_t format;    // on success
     const char* text;  // expected error text; "%s" stands for the path; null: not checked
+    viewer::LoadFailure failure = viewer::LoadFailure::None;  // the reason the context keeps
+    int64_t width = 0, height = 0;                            // the declared size of a TooLarge
 };
+
+// A JPEG of 120 x 80 pixels cut after half of its bytes.
+Bytes CutJpeg() {
+    fixtures::JpegFixture desc;
+    desc.width = 120;
+    desc.height = 80;
+    Bytes bytes = fixtures::EncodeJpeg(desc);
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+// A PNG whose header declares 60000 x 60000 pixels over a few bytes of
+// data: the fixture's image with its header's size fields rewritten and
+// the header chunk's check sum made anew.
+Bytes PngBomb() {
+    Bytes bytes = SmallPng();
+    // Signature (8), length (4), "IHDR" (4), width (4), height (4), five
+    // bytes more, check sum (4).
+    for (size_t offset : {size_t(16), size_t(20)}) {
+        bytes[offset] = 0;
+        bytes[offset + 1] = 0;
+        bytes[offset + 2] = 0xEA;
+        bytes[offset + 3] = 0x60;
+    }
+    const uLong sum = crc32(crc32(0L, Z_NULL, 0), bytes.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + size_t(i)] = static_cast<unsigned char>(sum >> (24 - 8 * i));
+    return bytes;
+}
 
 class LoadImageFileTable : public viewer_testing::ViewerFilesTest,
                            public ::testing::WithParamInterface<TryRow> {};
@@ -61,6 +96,9 @@ TEST_P(LoadImageFileTable, TriesEveryReaderAndReportsTheOneTheExtensionNames) {
         if (at != std::string::npos) expected.replace(at, 2, PathOf(row.fileName));
         EXPECT_EQ(viewer::ErrorTextUtf8(context), expected);
     }
+    EXPECT_EQ(int(context.loadFailure), int(row.failure));
+    EXPECT_EQ(context.loadFailureWidth, row.width);
+    EXPECT_EQ(context.loadFailureHeight, row.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,13 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TryRow{"PngNamedJpg", SmallPng, "photo.jpg", 0, AV_FormatPNG, nullptr},
                       TryRow{"JpegNamedPng", SmallJpeg, "photo.png", 0, AV_FormatJPEG, nullptr},
                       TryRow{"TiffNamedJpeg", SmallTiff, "photo.jpeg", 0, AV_FormatTIFF, nullptr},
-                      // The JPEG reader writes no text for a wrong signature.
-                      TryRow{"TextNamedJPEG", Text, "notes.JPEG", -10, 0, "previous text"},
+                      // A wrong signature is named; no earlier failure's text stays.
+                      TryRow{"TextNamedJPEG", Text, "notes.JPEG", -10, 0,
+                             "Error in LoadImageFile_IJG: %s is not a JPEG file ",
+                             viewer::LoadFailure::NotAnImage},
                       TryRow{"TextNamedPng", Text, "notes.png", -15, 0,
-                             "Error reading file: %s is not a PNG file "},
-                      TryRow{"TextNamedBmpGetsTiffCode", Text, "notes.bmp", -5, 0, nullptr},
+                             "Error reading file: %s is not a PNG file ", viewer::LoadFailure::NotAnImage},
+                      TryRow{"TextNamedBmpGetsTiffCode", Text, "notes.bmp", -5, 0, nullptr,
+                             viewer::LoadFailure::NotAnImage},
                       TryRow{"EmptyFile", [] { return Bytes(); }, "empty.jpg", -4, 0,
-                             "Error opening image file %s (filesize is 0 bytes) "}),
+                             "Error opening image file %s (filesize is 0 bytes) ",
+                             viewer::LoadFailure::Empty},
+                      TryRow{"CutJpeg", CutJpeg, "cut.jpg", -12, 0, nullptr, viewer::LoadFailure::Truncated},
+                      // The reason is the PNG reader's also under a JPEG name.
+                      TryRow{"PngBombNamedJpg", PngBomb, "bomb.jpg", -10, 0, nullptr,
+                             viewer::LoadFailure::TooLarge, 60000, 60000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ViewerLoadImageFile : public viewer_testing::ViewerFilesTest {};
@@ -86,6 +132,18 @@ TEST_F(ViewerLoadImageFile, MissingFileGivesMinusThree) {
     EXPECT_EQ(viewer::LoadImageFile(context, path.c_str(), *img), -3);
     EXPECT_EQ(viewer::ErrorTextUtf8(context),
               "Error opening image file " + PathOf("absent.jpg") + " (file not found) ");
+    EXPECT_EQ(int(context.loadFailure), int(viewer::LoadFailure::NotFound));
+}
+
+// A folder under an image's name is there, but no file to read.
+TEST_F(ViewerLoadImageFile, AFolderNamedLikeAnImageCannotBeRead) {
+    const std::u16string path = WidePath("folder.jpg");
+    ASSERT_EQ(::mkdir(PathOf("folder.jpg").c_str(), 0700), 0);
+    ImageFileContext context;
+    ImageRecordHolder img;
+    EXPECT_EQ(viewer::LoadImageFile(context, path.c_str(), *img), -5);
+    EXPECT_EQ(int(context.loadFailure), int(viewer::LoadFailure::Unreadable));
+    ::rmdir(PathOf("folder.jpg").c_str());
 }
 
 TEST_F(ViewerLoadImageFile, JpegWithProfileSplitOverTwoMarkersGivesTheIdenticalBytes) {

@@ -1,6 +1,6 @@
 // The thumbnail strip as the main window uses it: a folder shows all its
 // rows at once with the loading picture and fills in from the loader; a
-// damaged file ends failed; the same folder again only moves the current
+// damaged file ends failed with the failed picture; the same folder again only moves the current
 // row; clearing or removing rows while pictures load lets nothing stale
 // reach the strip or the main window.
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST_F(WidgetImageThumbnailsTest, TheSameFolderAgainOnlyMovesTheCurrentRow) {
     EXPECT_EQ(States(*m_panel), std::vector<int32_t>(4, CThumbnailInfo::kLoaded));
 }
 
-TEST_F(WidgetImageThumbnailsTest, ADamagedFileEndsFailedAndShowsOnlyItsName) {
+TEST_F(WidgetImageThumbnailsTest, ADamagedFileEndsFailedAndShowsTheFailedPictureAtOnceAndAfterARebuild) {
     ImageFolder folder;
     const QStringList names{folder.write(QStringLiteral("a.jpg")),
                             folder.writeDamaged(QStringLiteral("b.jpg"))};
@@ -129,10 +129,12 @@ TEST_F(WidgetImageThumbnailsTest, ADamagedFileEndsFailedAndShowsOnlyItsName) {
     list.first(atEnd);
     EXPECT_EQ(list.next(atEnd)->picture, list.failedPicture());
     ThumbnailListModel& model = *m_panel->model();
-    EXPECT_TRUE(RowPicture(model, 1).isNull());
+    const QImage failed = QPixmap::fromImage(list.failedPicture()).toImage();
+    ASSERT_FALSE(failed.isNull());
+    EXPECT_EQ(RowPicture(model, 1), failed);
     EXPECT_EQ(model.index(1).data().toString(), names[1]);
 
-    // Rebuilt for a changed file list, the row shows the failed picture.
+    // Rebuilt for a changed file list, the row shows the same picture.
     const QStringList more{names[0], names[1], folder.write(QStringLiteral("c.jpg"))};
     m_panel->setImageFolder(folder.path(), names[0], more, false);
     EXPECT_EQ(RowPicture(model, 1), QPixmap::fromImage(list.failedPicture()).toImage());

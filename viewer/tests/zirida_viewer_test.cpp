@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTest>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "support/modal_answerer.h"
 #include "viewer/config/viewer_settings.h"
@@ -112,6 +114,42 @@ TEST_F(ZiridaViewerTest, AnyOtherAnswerSelectsEnglish) {
     EXPECT_TRUE(m_window->form().actionEnglish->isChecked());
     EXPECT_EQ(m_window->viewerSettings().language, 0);
 }
+
+struct ConfirmationRow {
+    const char* name;
+    const char* button;        // UTF-8
+    const char* confirmation;  // UTF-8
+};
+
+std::ostream& operator<<(std::ostream& os, const ConfirmationRow& row) { return os << row.name; }
+
+class FirstStartConfirmationTest : public ZiridaViewerTest,
+                                   public ::testing::WithParamInterface<ConfirmationRow> {};
+
+// The confirmation after the question is written in the chosen language
+// and names that language.
+TEST_P(FirstStartConfirmationTest, NamesTheChosenLanguage) {
+    ModalAnswerer answerer;
+    answerer.AnswerMessageBoxWithButton(QString::fromUtf8(GetParam().button));
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    Build(answerer);
+    ASSERT_GE(answerer.MessageBoxTexts().size(), 2);
+    EXPECT_TRUE(answerer.MessageBoxTexts().at(1).contains(QString::fromUtf8(GetParam().confirmation)))
+        << answerer.MessageBoxTexts().at(1).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, FirstStartConfirmationTest,
+    ::testing::Values(ConfirmationRow{"English", "English", "English language selected."},
+                      ConfirmationRow{"German", "Deutsch", "Deutsche Sprache ausgew\xc3\xa4hlt."},
+                      ConfirmationRow{"French",
+                                      "Fran\xc3\xa7"
+                                      "ais",
+                                      "Langue fran\xc3\xa7"
+                                      "aise s\xc3\xa9lectionn\xc3\xa9"
+                                      "e."},
+                      ConfirmationRow{"Spanish", "Espa\xc3\xb1ol", "Idioma espa\xc3\xb1ol seleccionado."}),
+    [](const ::testing::TestParamInfo<ConfirmationRow>& info) { return std::string(info.param.name); });
 
 TEST_F(ZiridaViewerTest, SeededConfigurationBuildsTheWindow) {
     std::vector<std::pair<QString, QVariant>> values = {{QStringLiteral("language"), 0},

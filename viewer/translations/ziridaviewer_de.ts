@@ -633,6 +633,38 @@ Textdatei mit verschiedenen Analyseergebnissen geschrieben (1 Zeile pro verbesse
         <translation>Fehler beim Erzeugen des Verbesserungsobjekts</translation>
     </message>
     <message>
+        <source>The file does not exist.</source>
+        <translation>Die Datei existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Die Datei ist leer.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Die Datei kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The file is not an image, or its format is not supported.</source>
+        <translation>Die Datei ist kein Bild, oder ihr Format wird nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>The file ends early: the image data is incomplete.</source>
+        <translation>Die Datei endet vorzeitig: Die Bilddaten sind unvollständig.</translation>
+    </message>
+    <message>
+        <source>The image is too large to open (%1 x %2 pixels).</source>
+        <translation>Das Bild ist zu groß zum Öffnen (%1 x %2 Pixel).</translation>
+    </message>
+    <message>
+        <source>The image data is damaged.</source>
+        <translation>Die Bilddaten sind beschädigt.</translation>
+    </message>
+    <message>
+        <source>The image cannot be opened.</source>
+        <translation>Das Bild kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
         <source>Error opening the image</source>
         <translation>Fehler beim Öffnen des Bildes</translation>
     </message>
@@ -767,6 +799,10 @@ Das Bild wird ohne Profil gespeichert.</translation>
     <message>
         <source>Error saving image</source>
         <translation>Fehler beim Speichern des Bildes</translation>
+    </message>
+    <message>
+        <source>The image cannot be written to %1.</source>
+        <translation>Das Bild kann nicht nach %1 geschrieben werden.</translation>
     </message>
     <message>
         <source>Error getting image directory info</source>
@@ -1756,6 +1792,173 @@ auf Verbessern klicken, um das Bild zuzuschneiden.</translation>
     </message>
 </context>
 <context>
+    <name>LibraryTexts</name>
+    <message>
+        <source>Analysing the image</source>
+        <translation>Analyse des Bildes</translation>
+    </message>
+    <message>
+        <source>Running the correction steps</source>
+        <translation>Ausführen der Korrekturschritte</translation>
+    </message>
+    <message>
+        <source>Setting the parameters</source>
+        <translation>Setzen der Parameter</translation>
+    </message>
+    <message>
+        <source>Reading the parameters</source>
+        <translation>Lesen der Parameter</translation>
+    </message>
+    <message>
+        <source>Loading the parameter file</source>
+        <translation>Laden der Parameterdatei</translation>
+    </message>
+    <message>
+        <source>Saving the parameter file</source>
+        <translation>Speichern der Parameterdatei</translation>
+    </message>
+    <message>
+        <source>Correcting the red-eye region</source>
+        <translation>Korrektur des Rote-Augen-Bereichs</translation>
+    </message>
+    <message>
+        <source>Finishing the red-eye correction</source>
+        <translation>Abschluss der Rote-Augen-Korrektur</translation>
+    </message>
+    <message>
+        <source>image record missing</source>
+        <translation>Bilddatensatz fehlt</translation>
+    </message>
+    <message>
+        <source>pixel data missing</source>
+        <translation>Pixeldaten fehlen</translation>
+    </message>
+    <message>
+        <source>destination image record missing</source>
+        <translation>Zielbilddatensatz fehlt</translation>
+    </message>
+    <message>
+        <source>destination pixel data missing</source>
+        <translation>Pixeldaten des Zielbildes fehlen</translation>
+    </message>
+    <message>
+        <source>image already processed</source>
+        <translation>Bild bereits verarbeitet</translation>
+    </message>
+    <message>
+        <source>geometry set-up failed</source>
+        <translation>Einrichten der Geometrie fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>crop rectangle not inside the image</source>
+        <translation>Zuschneiderechteck liegt nicht im Bild</translation>
+    </message>
+    <message>
+        <source>monochrome analysis failed</source>
+        <translation>Monochrom-Analyse fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>face detection failed</source>
+        <translation>Gesichtserkennung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>interleave differs</source>
+        <translation>Verschachtelung weicht ab</translation>
+    </message>
+    <message>
+        <source>colour order does not fit</source>
+        <translation>Farbreihenfolge passt nicht</translation>
+    </message>
+    <message>
+        <source>colour-management set-up failed, code</source>
+        <translation>Einrichten des Farbmanagements fehlgeschlagen, Code</translation>
+    </message>
+    <message>
+        <source>internal failure</source>
+        <translation>interner Fehler</translation>
+    </message>
+    <message>
+        <source>no red-eye analysis for this image</source>
+        <translation>keine Rote-Augen-Analyse für dieses Bild</translation>
+    </message>
+    <message>
+        <source>no red-eye analysis, the flash did not fire</source>
+        <translation>keine Rote-Augen-Analyse, der Blitz wurde nicht ausgelöst</translation>
+    </message>
+    <message>
+        <source>red-eye region missing</source>
+        <translation>Rote-Augen-Bereich fehlt</translation>
+    </message>
+    <message>
+        <source>red-eye correction failed</source>
+        <translation>Rote-Augen-Korrektur fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>red-eye detection failed</source>
+        <translation>Rote-Augen-Erkennung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>colour lookup table step failed</source>
+        <translation>Schritt der Farbtabelle fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>enhancement analysis failed</source>
+        <translation>Analyse für die Bildverbesserung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>noise reduction</source>
+        <translation>Rauschminderung</translation>
+    </message>
+    <message>
+        <source>local sharpening failed</source>
+        <translation>lokale Schärfung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>step failed</source>
+        <translation>Schritt fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>resize failed</source>
+        <translation>Größenänderung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>parameter record missing</source>
+        <translation>Parameterdatensatz fehlt</translation>
+    </message>
+    <message>
+        <source>file name missing</source>
+        <translation>Dateiname fehlt</translation>
+    </message>
+    <message>
+        <source>parameter file could not be read</source>
+        <translation>Parameterdatei konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>parameter file could not be written</source>
+        <translation>Parameterdatei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>parameters could not be fetched</source>
+        <translation>Parameter konnten nicht abgerufen werden</translation>
+    </message>
+    <message>
+        <source>colour order</source>
+        <translation>Farbreihenfolge</translation>
+    </message>
+    <message>
+        <source>not usable with this interleave</source>
+        <translation>mit dieser Verschachtelung nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>output colour transform failed</source>
+        <translation>Ausgabe-Farbumwandlung fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
     <name>ZiridaViewer</name>
     <message>
         <source>Information</source>
@@ -1763,7 +1966,7 @@ auf Verbessern klicken, um das Bild zuzuschneiden.</translation>
     </message>
     <message>
         <source>English language selected.</source>
-        <translation>Englische Sprache ausgewählt.</translation>
+        <translation>Deutsche Sprache ausgewählt.</translation>
     </message>
     <message>
         <source>At any time, you can switch the language in the menu &apos;Configuration&apos; -&gt; &apos;Change language&apos;.</source>

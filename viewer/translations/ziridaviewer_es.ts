@@ -633,6 +633,38 @@ de texto legible por Excel con varios resultados de análisis (1 línea por imag
         <translation>Error al crear el objeto de mejora</translation>
     </message>
     <message>
+        <source>The file does not exist.</source>
+        <translation>El archivo no existe.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>El archivo está vacío.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>No se puede leer el archivo.</translation>
+    </message>
+    <message>
+        <source>The file is not an image, or its format is not supported.</source>
+        <translation>El archivo no es una imagen o su formato no es compatible.</translation>
+    </message>
+    <message>
+        <source>The file ends early: the image data is incomplete.</source>
+        <translation>El archivo termina antes de tiempo: los datos de la imagen están incompletos.</translation>
+    </message>
+    <message>
+        <source>The image is too large to open (%1 x %2 pixels).</source>
+        <translation>La imagen es demasiado grande para abrirla (%1 x %2 píxeles).</translation>
+    </message>
+    <message>
+        <source>The image data is damaged.</source>
+        <translation>Los datos de la imagen están dañados.</translation>
+    </message>
+    <message>
+        <source>The image cannot be opened.</source>
+        <translation>No se puede abrir la imagen.</translation>
+    </message>
+    <message>
         <source>Error opening the image</source>
         <translation>Error al abrir la imagen</translation>
     </message>
@@ -767,6 +799,10 @@ La imagen se guardará sin perfil.</translation>
     <message>
         <source>Error saving image</source>
         <translation>Error al guardar la imagen</translation>
+    </message>
+    <message>
+        <source>The image cannot be written to %1.</source>
+        <translation>No se puede escribir la imagen en %1.</translation>
     </message>
     <message>
         <source>Error getting image directory info</source>
@@ -1756,6 +1792,173 @@ pulse Mejorar para recortar la imagen.</translation>
     </message>
 </context>
 <context>
+    <name>LibraryTexts</name>
+    <message>
+        <source>Analysing the image</source>
+        <translation>Análisis de la imagen</translation>
+    </message>
+    <message>
+        <source>Running the correction steps</source>
+        <translation>Ejecución de los pasos de corrección</translation>
+    </message>
+    <message>
+        <source>Setting the parameters</source>
+        <translation>Ajuste de los parámetros</translation>
+    </message>
+    <message>
+        <source>Reading the parameters</source>
+        <translation>Lectura de los parámetros</translation>
+    </message>
+    <message>
+        <source>Loading the parameter file</source>
+        <translation>Carga del archivo de parámetros</translation>
+    </message>
+    <message>
+        <source>Saving the parameter file</source>
+        <translation>Guardado del archivo de parámetros</translation>
+    </message>
+    <message>
+        <source>Correcting the red-eye region</source>
+        <translation>Corrección de la zona de ojos rojos</translation>
+    </message>
+    <message>
+        <source>Finishing the red-eye correction</source>
+        <translation>Finalización de la corrección de ojos rojos</translation>
+    </message>
+    <message>
+        <source>image record missing</source>
+        <translation>falta el registro de imagen</translation>
+    </message>
+    <message>
+        <source>pixel data missing</source>
+        <translation>faltan los datos de píxeles</translation>
+    </message>
+    <message>
+        <source>destination image record missing</source>
+        <translation>falta el registro de la imagen de destino</translation>
+    </message>
+    <message>
+        <source>destination pixel data missing</source>
+        <translation>faltan los datos de píxeles de la imagen de destino</translation>
+    </message>
+    <message>
+        <source>image already processed</source>
+        <translation>imagen ya procesada</translation>
+    </message>
+    <message>
+        <source>geometry set-up failed</source>
+        <translation>falló la configuración de la geometría</translation>
+    </message>
+    <message>
+        <source>crop rectangle not inside the image</source>
+        <translation>el rectángulo de recorte no está dentro de la imagen</translation>
+    </message>
+    <message>
+        <source>monochrome analysis failed</source>
+        <translation>falló el análisis monocromo</translation>
+    </message>
+    <message>
+        <source>face detection failed</source>
+        <translation>falló la detección de caras</translation>
+    </message>
+    <message>
+        <source>interleave differs</source>
+        <translation>el entrelazado es distinto</translation>
+    </message>
+    <message>
+        <source>colour order does not fit</source>
+        <translation>el orden de colores no es adecuado</translation>
+    </message>
+    <message>
+        <source>colour-management set-up failed, code</source>
+        <translation>falló la configuración de la gestión del color, código</translation>
+    </message>
+    <message>
+        <source>internal failure</source>
+        <translation>error interno</translation>
+    </message>
+    <message>
+        <source>no red-eye analysis for this image</source>
+        <translation>no hay análisis de ojos rojos para esta imagen</translation>
+    </message>
+    <message>
+        <source>no red-eye analysis, the flash did not fire</source>
+        <translation>no hay análisis de ojos rojos, el flash no se disparó</translation>
+    </message>
+    <message>
+        <source>red-eye region missing</source>
+        <translation>falta la zona de ojos rojos</translation>
+    </message>
+    <message>
+        <source>red-eye correction failed</source>
+        <translation>falló la corrección de ojos rojos</translation>
+    </message>
+    <message>
+        <source>red-eye detection failed</source>
+        <translation>falló la detección de ojos rojos</translation>
+    </message>
+    <message>
+        <source>colour lookup table step failed</source>
+        <translation>falló el paso de la tabla de consulta de colores</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>enhancement analysis failed</source>
+        <translation>falló el análisis para la mejora</translation>
+    </message>
+    <message>
+        <source>noise reduction</source>
+        <translation>reducción de ruido</translation>
+    </message>
+    <message>
+        <source>local sharpening failed</source>
+        <translation>falló el enfoque local</translation>
+    </message>
+    <message>
+        <source>step failed</source>
+        <translation>falló el paso</translation>
+    </message>
+    <message>
+        <source>resize failed</source>
+        <translation>falló el cambio de tamaño</translation>
+    </message>
+    <message>
+        <source>parameter record missing</source>
+        <translation>falta el registro de parámetros</translation>
+    </message>
+    <message>
+        <source>file name missing</source>
+        <translation>falta el nombre del archivo</translation>
+    </message>
+    <message>
+        <source>parameter file could not be read</source>
+        <translation>no se pudo leer el archivo de parámetros</translation>
+    </message>
+    <message>
+        <source>parameter file could not be written</source>
+        <translation>no se pudo escribir el archivo de parámetros</translation>
+    </message>
+    <message>
+        <source>parameters could not be fetched</source>
+        <translation>no se pudieron obtener los parámetros</translation>
+    </message>
+    <message>
+        <source>colour order</source>
+        <translation>orden de colores</translation>
+    </message>
+    <message>
+        <source>not usable with this interleave</source>
+        <translation>no utilizable con este entrelazado</translation>
+    </message>
+    <message>
+        <source>output colour transform failed</source>
+        <translation>falló la transformación de color de salida</translation>
+    </message>
+</context>
+<context>
     <name>ZiridaViewer</name>
     <message>
         <source>Information</source>
@@ -1763,7 +1966,7 @@ pulse Mejorar para recortar la imagen.</translation>
     </message>
     <message>
         <source>English language selected.</source>
-        <translation>Idioma inglés seleccionado.</translation>
+        <translation>Idioma español seleccionado.</translation>
     </message>
     <message>
         <source>At any time, you can switch the language in the menu &apos;Configuration&apos; -&gt; &apos;Change language&apos;.</source>

@@ -633,6 +633,38 @@ d&apos;exécution du programme, avec divers résultats d&apos;analyse (1 ligne p
         <translation>Erreur lors de la création de l&apos;objet d&apos;amélioration</translation>
     </message>
     <message>
+        <source>The file does not exist.</source>
+        <translation>Le fichier n&apos;existe pas.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Le fichier est vide.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Le fichier ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>The file is not an image, or its format is not supported.</source>
+        <translation>Le fichier n&apos;est pas une image, ou son format n&apos;est pas pris en charge.</translation>
+    </message>
+    <message>
+        <source>The file ends early: the image data is incomplete.</source>
+        <translation>Le fichier se termine prématurément : les données de l&apos;image sont incomplètes.</translation>
+    </message>
+    <message>
+        <source>The image is too large to open (%1 x %2 pixels).</source>
+        <translation>L&apos;image est trop grande pour être ouverte (%1 x %2 pixels).</translation>
+    </message>
+    <message>
+        <source>The image data is damaged.</source>
+        <translation>Les données de l&apos;image sont endommagées.</translation>
+    </message>
+    <message>
+        <source>The image cannot be opened.</source>
+        <translation>L&apos;image ne peut pas être ouverte.</translation>
+    </message>
+    <message>
         <source>Error opening the image</source>
         <translation>Erreur lors de l&apos;ouverture de l&apos;image</translation>
     </message>
@@ -767,6 +799,10 @@ L&apos;image sera enregistrée sans profil.</translation>
     <message>
         <source>Error saving image</source>
         <translation>Erreur lors de l&apos;enregistrement de l&apos;image</translation>
+    </message>
+    <message>
+        <source>The image cannot be written to %1.</source>
+        <translation>L&apos;image ne peut pas être écrite dans %1.</translation>
     </message>
     <message>
         <source>Error getting image directory info</source>
@@ -1756,6 +1792,173 @@ cliquez sur Améliorer pour recadrer l&apos;image.</translation>
     </message>
 </context>
 <context>
+    <name>LibraryTexts</name>
+    <message>
+        <source>Analysing the image</source>
+        <translation>Analyse de l&apos;image</translation>
+    </message>
+    <message>
+        <source>Running the correction steps</source>
+        <translation>Exécution des étapes de correction</translation>
+    </message>
+    <message>
+        <source>Setting the parameters</source>
+        <translation>Réglage des paramètres</translation>
+    </message>
+    <message>
+        <source>Reading the parameters</source>
+        <translation>Lecture des paramètres</translation>
+    </message>
+    <message>
+        <source>Loading the parameter file</source>
+        <translation>Chargement du fichier de paramètres</translation>
+    </message>
+    <message>
+        <source>Saving the parameter file</source>
+        <translation>Enregistrement du fichier de paramètres</translation>
+    </message>
+    <message>
+        <source>Correcting the red-eye region</source>
+        <translation>Correction de la zone des yeux rouges</translation>
+    </message>
+    <message>
+        <source>Finishing the red-eye correction</source>
+        <translation>Finalisation de la correction des yeux rouges</translation>
+    </message>
+    <message>
+        <source>image record missing</source>
+        <translation>enregistrement d&apos;image manquant</translation>
+    </message>
+    <message>
+        <source>pixel data missing</source>
+        <translation>données de pixels manquantes</translation>
+    </message>
+    <message>
+        <source>destination image record missing</source>
+        <translation>enregistrement de l&apos;image de destination manquant</translation>
+    </message>
+    <message>
+        <source>destination pixel data missing</source>
+        <translation>données de pixels de l&apos;image de destination manquantes</translation>
+    </message>
+    <message>
+        <source>image already processed</source>
+        <translation>image déjà traitée</translation>
+    </message>
+    <message>
+        <source>geometry set-up failed</source>
+        <translation>échec de la configuration de la géométrie</translation>
+    </message>
+    <message>
+        <source>crop rectangle not inside the image</source>
+        <translation>rectangle de recadrage hors de l&apos;image</translation>
+    </message>
+    <message>
+        <source>monochrome analysis failed</source>
+        <translation>échec de l&apos;analyse monochrome</translation>
+    </message>
+    <message>
+        <source>face detection failed</source>
+        <translation>échec de la détection des visages</translation>
+    </message>
+    <message>
+        <source>interleave differs</source>
+        <translation>l&apos;entrelacement diffère</translation>
+    </message>
+    <message>
+        <source>colour order does not fit</source>
+        <translation>l&apos;ordre des couleurs ne convient pas</translation>
+    </message>
+    <message>
+        <source>colour-management set-up failed, code</source>
+        <translation>échec de la configuration de la gestion des couleurs, code</translation>
+    </message>
+    <message>
+        <source>internal failure</source>
+        <translation>erreur interne</translation>
+    </message>
+    <message>
+        <source>no red-eye analysis for this image</source>
+        <translation>aucune analyse des yeux rouges pour cette image</translation>
+    </message>
+    <message>
+        <source>no red-eye analysis, the flash did not fire</source>
+        <translation>aucune analyse des yeux rouges, le flash ne s&apos;est pas déclenché</translation>
+    </message>
+    <message>
+        <source>red-eye region missing</source>
+        <translation>zone des yeux rouges manquante</translation>
+    </message>
+    <message>
+        <source>red-eye correction failed</source>
+        <translation>échec de la correction des yeux rouges</translation>
+    </message>
+    <message>
+        <source>red-eye detection failed</source>
+        <translation>échec de la détection des yeux rouges</translation>
+    </message>
+    <message>
+        <source>colour lookup table step failed</source>
+        <translation>échec de l&apos;étape de la table de correspondance des couleurs</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>erreur</translation>
+    </message>
+    <message>
+        <source>enhancement analysis failed</source>
+        <translation>échec de l&apos;analyse pour l&apos;amélioration</translation>
+    </message>
+    <message>
+        <source>noise reduction</source>
+        <translation>réduction du bruit</translation>
+    </message>
+    <message>
+        <source>local sharpening failed</source>
+        <translation>échec de l&apos;accentuation locale</translation>
+    </message>
+    <message>
+        <source>step failed</source>
+        <translation>échec de l&apos;étape</translation>
+    </message>
+    <message>
+        <source>resize failed</source>
+        <translation>échec du redimensionnement</translation>
+    </message>
+    <message>
+        <source>parameter record missing</source>
+        <translation>enregistrement de paramètres manquant</translation>
+    </message>
+    <message>
+        <source>file name missing</source>
+        <translation>nom de fichier manquant</translation>
+    </message>
+    <message>
+        <source>parameter file could not be read</source>
+        <translation>le fichier de paramètres n&apos;a pas pu être lu</translation>
+    </message>
+    <message>
+        <source>parameter file could not be written</source>
+        <translation>le fichier de paramètres n&apos;a pas pu être écrit</translation>
+    </message>
+    <message>
+        <source>parameters could not be fetched</source>
+        <translation>les paramètres n&apos;ont pas pu être récupérés</translation>
+    </message>
+    <message>
+        <source>colour order</source>
+        <translation>ordre des couleurs</translation>
+    </message>
+    <message>
+        <source>not usable with this interleave</source>
+        <translation>inutilisable avec cet entrelacement</translation>
+    </message>
+    <message>
+        <source>output colour transform failed</source>
+        <translation>échec de la transformation des couleurs de sortie</translation>
+    </message>
+</context>
+<context>
     <name>ZiridaViewer</name>
     <message>
         <source>Information</source>
@@ -1763,7 +1966,7 @@ cliquez sur Améliorer pour recadrer l&apos;image.</translation>
     </message>
     <message>
         <source>English language selected.</source>
-        <translation>Langue anglaise sélectionnée.</translation>
+        <translation>Langue française sélectionnée.</translation>
     </message>
     <message>
         <source>At any time, you can switch the language in the menu &apos;Configuration&apos; -&gt; &apos;Change language&apos;.</source>
