@@ -91,11 +91,32 @@ double MeanLevel(const AV_Image& img) {
         return -1.0;
     const size_t rowBytes = size_t(img.Width) * size_t(bytes);
     uint64_t sum = 0;
-    for (int32_t y = 0; y < img.Height; ++y) {
-        const unsigned char* row = img.Data + size_t(y) * size_t(img.BytesPerLine);
-        for (size_t x = 0; x < rowBytes; ++x) sum += row[x];
+    uint64_t count = 0;
+    if (int64_t(img.Width) * int64_t(img.Height) < kMeanSampledFromPixels) {
+        for (size_t y = 0; y < size_t(img.Height); ++y) {
+            const unsigned char* row = img.Data + y * size_t(img.BytesPerLine);
+            for (size_t x = 0; x < rowBytes; ++x) sum += row[x];
+        }
+        return double(sum) / (double(rowBytes) * double(img.Height));
     }
-    return double(sum) / (double(rowBytes) * double(img.Height));
+    // The mean is a figure of the progress line: one pixel of every 4 x 4
+    // block gives it to a tenth. The pixel's place in its block changes from
+    // block to block, so that no regular pattern (an enlarged photo repeats
+    // its pixels) is sampled at one phase only.
+    const size_t blocksDown = (size_t(img.Height) + 3) / 4;
+    const size_t blocksAcross = (size_t(img.Width) + 3) / 4;
+    for (size_t by = 0; by < blocksDown; ++by) {
+        const size_t y = std::min(by * 4 + by % 4, size_t(img.Height) - 1);
+        const unsigned char* row = img.Data + y * size_t(img.BytesPerLine);
+        uint64_t rowSum = 0;
+        for (size_t bx = 0; bx < blocksAcross; ++bx) {
+            const size_t x = std::min(bx * 4 + (bx + by) % 4, size_t(img.Width) - 1);
+            for (int c = 0; c < bytes; ++c) rowSum += row[x * size_t(bytes) + size_t(c)];
+        }
+        sum += rowSum;
+        count += blocksAcross * size_t(bytes);
+    }
+    return double(sum) / double(count);
 }
 
 std::string DescribeEnhancement(const AV_Image& img, double meanBefore) {
