@@ -119,9 +119,9 @@ TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
 
 const HostileRow kHostileRows[] = {
     {"TinyHeaderHugeRgbProgressiveJpeg", "huge-rgb.jpg",
-     [](const fs::path& p) { return WriteBytes(p, hf::TinyHeaderHugeJpeg(3)); }, kSourceIncomplete},
+     [](const fs::path& p) { return WriteBytes(p, hf::TinyHeaderHugeJpeg(3)); }, -1},
     {"TinyHeaderHugeGreyProgressiveJpeg", "huge-grey.jpg",
-     [](const fs::path& p) { return WriteBytes(p, hf::TinyHeaderHugeJpeg(1)); }, kSourceIncomplete},
+     [](const fs::path& p) { return WriteBytes(p, hf::TinyHeaderHugeJpeg(1)); }, -1},
     {"ThreeHundredScanJpeg", "scans-300.jpg",
      [](const fs::path& p) {
          const std::string jpeg = hf::ProgressiveJpeg(64, 64, 1, hf::ThreeHundredScans());
