@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "imageio/tests/image_fixtures.h"
+#include "testing/crafted_jpeg.h"
 
 namespace {
 
@@ -224,6 +225,57 @@ TEST(JpegDecoder, FatalLibjpegErrorsEndWithMinus12AndTheMessage) {
             << row.fault << ": " << codec.MessageUtf8();
     }
 }
+
+struct ScanRow {
+    const char* name;
+    int scans;
+    // Copies of the last scan's segment appended before the end marker.
+    int repeats;
+    int32_t result;
+};
+
+class JpegScanLimitTest : public ::testing::TestWithParam<ScanRow> {};
+
+// Each scan of a progressive file passes over the whole image again: past
+// the limit the decode stops with -12 and says why, whether the scans form
+// a valid progression or repeat one segment.
+TEST_P(JpegScanLimitTest, DecodesUpToTheLimitAndRefusesMore) {
+    const ScanRow& row = GetParam();
+    std::string file = testing_support::EncodeGreyJpeg(40, 24, testing_support::GreyScanScript(row.scans));
+    ASSERT_FALSE(file.empty());
+    if (row.repeats > 0) {
+        const size_t last = file.rfind("\xFF\xDA", std::string::npos, 2);
+        ASSERT_NE(last, std::string::npos);
+        const std::string segment = file.substr(last, file.size() - 2 - last);
+        std::string repeated;
+        for (int i = 0; i < row.repeats; ++i) repeated += segment;
+        file.insert(file.size() - 2, repeated);
+    }
+    const Bytes data(file.begin(), file.end());
+    Record r("scans.jpg");
+    CAE_LoadJPG codec;
+    EXPECT_EQ(Decode(data, r, codec), row.result) << codec.MessageUtf8();
+    if (row.result == 0) {
+        EXPECT_EQ(r.img.Width, 40);
+        EXPECT_EQ(r.img.ColorOrder, AV_Gray);
+    } else {
+        EXPECT_NE(codec.MessageUtf8().find("more than " + std::to_string(kMaxJpegScans) + " scans"),
+                  std::string::npos)
+            << codec.MessageUtf8();
+    }
+}
+
+const ScanRow kScanRows[] = {
+    {"TwoScans", 2, 0, 0},
+    {"AtTheLimit", kMaxJpegScans, 0, 0},
+    {"OneBeyondTheLimit", kMaxJpegScans + 1, 0, -12},
+    {"ThreeTimesTheLimit", 3 * kMaxJpegScans, 0, -12},
+    {"LastScanRepeatedToTheLimit", 10, kMaxJpegScans - 10, 0},
+    {"LastScanRepeatedBeyondTheLimit", 10, kMaxJpegScans, -12},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, JpegScanLimitTest, ::testing::ValuesIn(kScanRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegDecoder, ReusedCodecDecodesAgain) {
     CAE_LoadJPG codec;
