@@ -55,6 +55,7 @@ JpegOutcome DecodeJpegQuietly(jpeg_decompress_struct& cinfo, JpegCheck& check, c
     }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (JpegScanCount(data, size, kMaxJpegScans) > kMaxJpegScans) return JpegOutcome::TooManyScans;
     // What the library's decoder will refuse before decoding is left to it:
     // the same cap on the pixels and libjpeg's buffers, the same scan limit.
     if (cinfo.jpeg_color_space == JCS_YCbCr) cinfo.out_color_space = JCS_RGB;

@@ -23,7 +23,9 @@ constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
 
 // Most scans a JPEG file may hold. Every scan of a progressive file passes
 // over the whole image again; an encoder writes about ten, a crafted file
-// thousands, each costing as much as a baseline decode.
+// thousands, each costing as much as a baseline decode. A file that shows
+// more (JpegScanCount) is refused before decoding; the progress monitor
+// below stops a decode that meets more all the same.
 constexpr int kMaxJpegScans = 100;
 
 // Bytes per line of a pixel-interleaved line of `width` pixels with `channels`
@@ -74,6 +76,39 @@ inline uint64_t JpegDecodeBytes(j_decompress_ptr cinfo) {
         }
     }
     return SaturatingSum({JpegPixelBytes(cinfo), coefficientBytes});
+}
+
+// Scans of a JPEG file held in memory, counted without decoding: the marker
+// segments are walked by their lengths and the entropy-coded data after each
+// start-of-scan is skipped up to the next marker (stuffed zeros and restart
+// markers belong to the data). Bytes between segments are skipped as libjpeg
+// skips them. Stops counting at limit + 1.
+inline int JpegScanCount(const unsigned char* data, size_t size, int limit) {
+    const auto inData = [](unsigned char second) {
+        return second == 0x00 || (second >= 0xD0 && second <= 0xD7);
+    };
+    int scans = 0;
+    size_t at = 2;
+    while (at + 1 < size && scans <= limit) {
+        if (data[at] != 0xFF || data[at + 1] == 0xFF) {
+            ++at;
+            continue;
+        }
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xD9) break;
+        if (marker == 0x01 || inData(marker)) {
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= size) break;
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2) break;
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        ++scans;
+        while (at + 1 < size && !(data[at] == 0xFF && !inData(data[at + 1]))) ++at;
+    }
+    return scans;
 }
 
 // libjpeg progress monitor that ends a decode through the error manager's

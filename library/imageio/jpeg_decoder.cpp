@@ -64,6 +64,14 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
         jpeg_abort_decompress(cinfo);
         return -9;
     }
+    if (JpegScanCount(data, size_t(size), kMaxJpegScans) > kMaxJpegScans) {
+        codec.SetMessage(
+            "Error in LoadImageFile_IJG while loading image %.1024s (incomplete or corrupt data: "
+            "more than %d scans).",
+            img.FileName, kMaxJpegScans);
+        jpeg_abort_decompress(cinfo);
+        return -12;
+    }
     if (cinfo->jpeg_color_space == JCS_YCbCr) cinfo->out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(cinfo);
 

@@ -277,6 +277,116 @@ const ScanRow kScanRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, JpegScanLimitTest, ::testing::ValuesIn(kScanRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The file with an APP1 segment holding a whole JPEG (a thumbnail, with
+// its own start-of-scan) inserted after the start marker.
+std::string WithThumbnail(std::string file) {
+    const std::string thumbnail = testing_support::EncodeGreyJpeg(8, 8, {});
+    const size_t length = thumbnail.size() + 2;
+    std::string app1 = "\xFF\xE1";
+    app1 += char(length >> 8);
+    app1 += char(length & 0xFF);
+    file.insert(2, app1 + thumbnail);
+    return file;
+}
+
+struct ScanCountRow {
+    const char* name;
+    std::string (*make)();
+    int count;
+};
+
+class JpegScanCountTest : public ::testing::TestWithParam<ScanCountRow> {};
+
+// The count that lets the decoder refuse a file of too many scans before
+// decoding agrees with the scans libjpeg would decode.
+TEST_P(JpegScanCountTest, CountsTheScansOfTheFile) {
+    const std::string file = GetParam().make();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(JpegScanCount(reinterpret_cast<const unsigned char*>(file.data()), file.size(), kMaxJpegScans),
+              GetParam().count);
+}
+
+const ScanCountRow kScanCountRows[] = {
+    {"Baseline", [] { return testing_support::EncodeGreyJpeg(64, 64, {}); }, 1},
+    {"Progressive",
+     [] { return testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(37)); }, 37},
+    {"ThumbnailInsideAnAppSegment",
+     [] {
+         return WithThumbnail(testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(5)));
+     },
+     5},
+    {"BytesBetweenSegments",
+     [] {
+         std::string file = testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(4));
+         file.insert(2, "junk before the first segment");
+         return file;
+     },
+     4},
+    {"FillBytesBeforeEachMarker",
+     [] {
+         std::string file = testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(6));
+         for (size_t at = file.find("\xFF\xDA", 3, 2); at != std::string::npos;
+              at = file.find("\xFF\xDA", at + 4, 2))
+             file.insert(at, "\xFF\xFF");
+         return file;
+     },
+     6},
+    {"CutInsideTheThirdScan",
+     [] {
+         std::string file = testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(6));
+         size_t at = 0;
+         for (int i = 0; i < 3; ++i) at = file.find("\xFF\xDA", at + 1, 2);
+         return file.substr(0, at + 20);
+     },
+     3},
+    {"CountStopsPastTheLimit",
+     [] {
+         return testing_support::EncodeGreyJpeg(16, 16, testing_support::GreyScanScript(2 * kMaxJpegScans));
+     },
+     kMaxJpegScans + 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, JpegScanCountTest, ::testing::ValuesIn(kScanCountRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MonitorError {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+// The progress monitor stops a decode that meets more scans than the
+// limit, whatever a count before the decode said.
+TEST(JpegScanLimitMonitor, EndsTheDecodeAtTheFirstScanBeyondTheLimit) {
+    for (const int scans : {kMaxJpegScans, kMaxJpegScans + 1}) {
+        const std::string file =
+            testing_support::EncodeGreyJpeg(24, 16, testing_support::GreyScanScript(scans));
+        jpeg_decompress_struct cinfo;
+        MonitorError error;
+        cinfo.err = jpeg_std_error(&error.pub);
+        error.pub.error_exit = [](j_common_ptr c) {
+            longjmp(reinterpret_cast<MonitorError*>(c->err)->jump, 1);
+        };
+        JpegScanLimit limit;
+        ResetJpegScanLimit(limit);
+        jpeg_create_decompress(&cinfo);
+        cinfo.progress = &limit.pub;
+        bool ended = false;
+        if (setjmp(error.jump) == 0) {
+            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+            jpeg_read_header(&cinfo, TRUE);
+            jpeg_start_decompress(&cinfo);
+        } else {
+            ended = true;
+        }
+        EXPECT_EQ(ended, scans > kMaxJpegScans) << scans;
+        EXPECT_EQ(limit.exceeded, scans > kMaxJpegScans) << scans;
+        if (ended) {
+            EXPECT_EQ(cinfo.input_scan_number, kMaxJpegScans + 1);
+        }
+        jpeg_destroy_decompress(&cinfo);
+    }
+}
+
 TEST(JpegDecoder, ReusedCodecDecodesAgain) {
     CAE_LoadJPG codec;
     Record bad, good;
