@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "enhancer_codes.h"
+#include "imageio/decode_limits.h"
 #include "result_reader.h"
+#include "testing/crafted_jpeg.h"
 #include "testing/shared_data.h"
 #include "testing/temp_file.h"
 #include "zarada_64.h"
@@ -517,6 +519,15 @@ const SourceCodeRow kSourceCodeRows[] = {
     {"RiffSoundNamedWebp", "sound.webp", [] { return Riff("WAVE", 60, 60); }, "sound.jpg", -1,
      "not an image"},
     {"TextNamedJpeg", "text.jpg", [] { return std::string("not a photo, only text\n"); }, "text.jpg", -1,
+     "not an image"},
+    {"ProgressiveJpegOfTooManyScans", "scans.jpg",
+     [] {
+         return testing_support::EncodeGreyJpeg(64, 48, testing_support::GreyScanScript(kMaxJpegScans + 1));
+     },
+     "scans.jpg", kSourceIncomplete, "scans"},
+    // Refused by the library before decoding, as no image it can decode.
+    {"TinyJpegDeclaring60000Square", "huge.jpg",
+     [] { return testing_support::ProgressiveJpegDeclaring(60000, 60000, true); }, "huge.jpg", -1,
      "not an image"},
     {"PhotoWiderThanJpegAllows", "wide.png", [] { return WidePng(70000); }, "wide.jpg", kOutputNotWritten,
      "at most 65500 pixels"},
