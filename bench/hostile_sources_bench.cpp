@@ -26,6 +26,7 @@
 
 #include "hostile_files.h"
 #include "small_photo.h"
+#include "testing/crafted_jpeg.h"
 #include "zarada_64.h"
 
 extern char** environ;
@@ -58,8 +59,10 @@ bool MakeFiles() {
             const fs::path& d = Folder();
             const std::string tiff = hf::LibraryEncoded(2000, 1500, AV_FormatTIFF);
             const std::string flat = hf::ProgressiveJpeg(8192, 8192, 1, {}, true);
-            const bool ok = WriteBytes(d / "huge-rgb.jpg", hf::TinyHeaderHugeJpeg(3)) &&
-                            WriteBytes(d / "huge-grey.jpg", hf::TinyHeaderHugeJpeg(1)) &&
+            const bool ok = WriteBytes(d / "huge-rgb.jpg",
+                                       testing_support::ProgressiveJpegDeclaring(60000, 60000, true)) &&
+                            WriteBytes(d / "huge-grey.jpg",
+                                       testing_support::ProgressiveJpegDeclaring(60000, 60000, false)) &&
                             WriteBytes(d / "scans-300.jpg", hf::WithScansRepeated(flat, 300)) &&
                             WriteBytes(d / "scans-10000.jpg", hf::WithScansRepeated(flat, 10000)) &&
                             mkfifo((d / "x.jpg").c_str(), 0600) == 0 &&
@@ -69,7 +72,7 @@ bool MakeFiles() {
                             WriteBytes(d / "half.webp", hf::HalfAWebp(2000, 1500)) &&
                             std::ofstream(d / "empty.jpg").good() &&
                             WriteBytes(d / "wide.tif", hf::PlainTiff(70000, 1)) &&
-                            WriteBytes(d / "caf\xE9.jpg", small_photo::Jpeg(1600, 1200));
+                            WriteBytes(d / "caf\xE9.jpg", small_photo::Jpeg());
             _exit(ok ? 0 : 1);
         }
         int status = 0;

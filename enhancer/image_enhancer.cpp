@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <jpeglib.h>
+
 #include "enhancer_codes.h"
 #include "file_io.h"
 #include "output_names.h"
@@ -70,6 +72,13 @@ const unsigned char* DefaultProfileKeyword(int32_t order) {
     if (order == AV_CMYK) return kCmyk;
     if (order == AV_Lab) return kLab;
     return nullptr;
+}
+
+std::string FormatName(int32_t format) {
+    if (format == AV_FormatJPEG) return "JPEG";
+    if (format == AV_FormatTIFF) return "TIFF";
+    if (format == AV_FormatPNG) return "PNG";
+    return "format " + std::to_string(format);
 }
 
 }  // namespace
@@ -261,6 +270,12 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     if (outWidth < 1 || outHeight < 1 || outWidth * 3 > INT32_MAX || outWidth * outHeight > INT32_MAX)
         return fail(AV_ErrResize, "the resize settings give an impossible size of " +
                                       std::to_string(outWidth) + "x" + std::to_string(outHeight));
+    // libjpeg's limit, known before the work: the photo is good, only this
+    // output cannot hold it.
+    if (format == AV_FormatJPEG && std::max(outWidth, outHeight) > JPEG_MAX_DIMENSION)
+        return fail(kOutputNotWritten, "a JPEG file holds at most " + std::to_string(JPEG_MAX_DIMENSION) +
+                                           " pixels a side, the enhanced image has " +
+                                           std::to_string(outWidth) + "x" + std::to_string(outHeight));
 
     AV_ProcessOptions options;
     tweetymickeygoofy(&options);
@@ -310,7 +325,9 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     unsigned char* encoded = nullptr;
     int32_t encodedSize = 0;
     code = goofymickeydagobert(result, &encoded, &encodedSize, format);
-    if (code != 0) return fail(code, "the library cannot encode the enhanced image");
+    if (code != 0)
+        return fail(kOutputNotWritten,
+                    "the library cannot encode the enhanced image as " + FormatName(format));
     const bool written = WriteFileAtomically(outcome.output, encoded, size_t(encodedSize), error);
     std::free(encoded);
     if (!written) return fail(kOutputNotWritten, error);

@@ -1,7 +1,8 @@
 // Files that a hostile or careless uploader could drop into a hot folder,
-// made in memory for the enhancer's tests and benchmark: progressive JPEGs
-// with a huge frame on a few blocks or with hundreds of scans, image files
-// cut short, and plain files for the good and the odd cases.
+// made in memory for the enhancer's tests and benchmark, beside the crafted
+// JPEGs of library/testing: progressive JPEGs of any size whose scans can be
+// repeated into thousands, image files cut short, and plain files for the
+// good and the odd cases.
 #pragma once
 
 #include <webp/encode.h>
@@ -66,43 +67,6 @@ inline std::string ProgressiveJpeg(int width, int height, int components,
     std::string bytes(reinterpret_cast<const char*>(out), size);
     std::free(out);
     return bytes;
-}
-
-// A JPEG of a few blocks whose frame header claims 60000 x 60000 pixels.
-inline std::string TinyHeaderHugeJpeg(int components) {
-    std::string bytes = ProgressiveJpeg(16, 16, components);
-    const size_t sof = bytes.find("\xFF\xC2");
-    if (sof == std::string::npos || sof + 9 > bytes.size()) return {};
-    // Marker, length, precision, then height and width, big-endian.
-    for (size_t at : {sof + 5, sof + 7}) {
-        bytes[at] = char(60000 >> 8);
-        bytes[at + 1] = char(60000 & 0xFF);
-    }
-    return bytes;
-}
-
-// A valid grey progression of exactly 300 scans: the DC scan, then every AC
-// coefficient in a band of its own, sent in successive approximation from
-// bit 4 (the first 47) or bit 3 (the other 16) down to bit 0.
-inline std::vector<jpeg_scan_info> ThreeHundredScans() {
-    std::vector<jpeg_scan_info> scans;
-    const auto add = [&scans](int ss, int se, int ah, int al) {
-        jpeg_scan_info s{};
-        s.comps_in_scan = 1;
-        s.component_index[0] = 0;
-        s.Ss = ss;
-        s.Se = se;
-        s.Ah = ah;
-        s.Al = al;
-        scans.push_back(s);
-    };
-    add(0, 0, 0, 0);
-    for (int k = 1; k < 64; ++k) {
-        const int top = k <= 47 ? 4 : 3;
-        add(k, k, 0, top);
-        for (int bit = top; bit > 0; --bit) add(k, k, bit, bit - 1);
-    }
-    return scans;
 }
 
 // The number of scans of a JPEG: its start-of-scan markers (entropy-coded

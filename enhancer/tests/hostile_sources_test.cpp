@@ -22,6 +22,7 @@
 #include "program_run.h"
 #include "result_reader.h"
 #include "small_photo.h"
+#include "testing/crafted_jpeg.h"
 #include "testing/temp_file.h"
 #include "zarada_64.h"
 
@@ -119,19 +120,26 @@ TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
 
 const HostileRow kHostileRows[] = {
     {"TinyHeaderHugeRgbProgressiveJpeg", "huge-rgb.jpg",
-     [](const fs::path& p) { return WriteBytes(p, hf::TinyHeaderHugeJpeg(3)); }, -1},
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::ProgressiveJpegDeclaring(60000, 60000, true));
+     },
+     -1},
     {"TinyHeaderHugeGreyProgressiveJpeg", "huge-grey.jpg",
-     [](const fs::path& p) { return WriteBytes(p, hf::TinyHeaderHugeJpeg(1)); }, -1},
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::ProgressiveJpegDeclaring(60000, 60000, false));
+     },
+     -1},
     {"ThreeHundredScanJpeg", "scans-300.jpg",
      [](const fs::path& p) {
-         const std::string jpeg = hf::ProgressiveJpeg(64, 64, 1, hf::ThreeHundredScans());
+         const std::string jpeg =
+             testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(300));
          return hf::ScanCount(jpeg) == 300 && WriteBytes(p, jpeg);
      },
      kSourceIncomplete},
     {"TenThousandScanJpeg", "scans-10000.jpg",
      [](const fs::path& p) {
-         const std::string jpeg =
-             hf::WithScansRepeated(hf::ProgressiveJpeg(64, 64, 1, hf::ThreeHundredScans()), 10000);
+         const std::string jpeg = hf::WithScansRepeated(
+             testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(300)), 10000);
          return hf::ScanCount(jpeg) == 10000 && WriteBytes(p, jpeg);
      },
      kSourceIncomplete},
