@@ -122,6 +122,107 @@ inline bool DecodeRgb(const Bytes& file, std::vector<unsigned char>& rgb, int& w
     return true;
 }
 
+// libjpeg-turbo decoding a JPEG and re-encoding its pixels with everything
+// kept from photo to photo, as the library keeps its buffers: one
+// decompressor and one compressor, the pixel rows and the output buffer,
+// grown only when a photo needs more. The settings are DecodeRgb's and
+// EncodeRgb's.
+class ReusedRoundTrip {
+  public:
+    ReusedRoundTrip() {
+        d_.err = jpeg_std_error(&derr_.pub);
+        derr_.pub.error_exit = BenchErrorExit;
+        jpeg_create_decompress(&d_);
+        c_.err = jpeg_std_error(&cerr_.pub);
+        cerr_.pub.error_exit = BenchErrorExit;
+        jpeg_create_compress(&c_);
+    }
+    ~ReusedRoundTrip() {
+        jpeg_destroy_decompress(&d_);
+        jpeg_destroy_compress(&c_);
+        std::free(out_);
+    }
+    ReusedRoundTrip(const ReusedRoundTrip&) = delete;
+    ReusedRoundTrip& operator=(const ReusedRoundTrip&) = delete;
+
+    // Decodes `file` and encodes it at `quality`; the encoded size, 0 on a
+    // libjpeg error. The encoded bytes are Encoded() until the next call.
+    size_t Run(const Bytes& file, int quality, int& width, int& height) {
+        if (setjmp(derr_.jump)) {
+            jpeg_abort_decompress(&d_);
+            return 0;
+        }
+        jpeg_mem_src(&d_, file.data(), file.size());
+        jpeg_read_header(&d_, TRUE);
+        d_.out_color_space = JCS_RGB;
+        d_.do_fancy_upsampling = FALSE;
+        d_.do_block_smoothing = FALSE;
+        jpeg_start_decompress(&d_);
+        width = int(d_.output_width);
+        height = int(d_.output_height);
+        const size_t stride = size_t(width) * 3;
+        if (rgb_.size() < stride * size_t(height)) rgb_.resize(stride * size_t(height));
+        while (d_.output_scanline < d_.output_height) {
+            JSAMPROW rows[16];
+            const JDIMENSION count =
+                std::min<JDIMENSION>(JDIMENSION(d_.rec_outbuf_height), d_.output_height - d_.output_scanline);
+            for (JDIMENSION i = 0; i < count; ++i) rows[i] = rgb_.data() + (d_.output_scanline + i) * stride;
+            jpeg_read_scanlines(&d_, rows, count);
+        }
+        jpeg_finish_decompress(&d_);
+
+        // Room for any JPEG of these pixels, so libjpeg never grows it.
+        const size_t room = stride * size_t(height) + 65536;
+        if (capacity_ < room) {
+            std::free(out_);
+            out_ = static_cast<unsigned char*>(std::malloc(room));
+            capacity_ = out_ != nullptr ? room : 0;
+            if (out_ == nullptr) return 0;
+        }
+        unsigned char* buffer = out_;
+        unsigned long size = capacity_;
+        if (setjmp(cerr_.jump)) {
+            jpeg_abort_compress(&c_);
+            if (buffer != out_) std::free(buffer);
+            return 0;
+        }
+        jpeg_mem_dest(&c_, &buffer, &size);
+        c_.image_width = JDIMENSION(width);
+        c_.image_height = JDIMENSION(height);
+        c_.input_components = 3;
+        c_.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&c_);
+        jpeg_set_quality(&c_, quality, TRUE);
+        jpeg_start_compress(&c_, TRUE);
+        while (c_.next_scanline < c_.image_height) {
+            JSAMPROW rows[16];
+            const JDIMENSION count = std::min<JDIMENSION>(16, c_.image_height - c_.next_scanline);
+            for (JDIMENSION i = 0; i < count; ++i) rows[i] = rgb_.data() + (c_.next_scanline + i) * stride;
+            jpeg_write_scanlines(&c_, rows, count);
+        }
+        jpeg_finish_compress(&c_);
+        if (buffer != out_) {
+            // libjpeg outgrew the room after all: keep its larger buffer.
+            std::free(out_);
+            out_ = buffer;
+            capacity_ = size;
+        }
+        encoded_ = size;
+        return size;
+    }
+    const unsigned char* Encoded() const { return out_; }
+
+  private:
+    jpeg_decompress_struct d_;
+    jpeg_compress_struct c_;
+    BenchError derr_;
+    BenchError cerr_;
+    std::vector<unsigned char> rgb_;
+    unsigned char* out_ = nullptr;
+    size_t capacity_ = 0;
+    size_t encoded_ = 0;
+};
+
 inline Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -2,8 +2,11 @@
 // export with the default options, encode export) beside what a user who
 // only re-saves the photo pays: libjpeg-turbo alone decoding and encoding
 // the same file with the same settings (RGB, no fancy upsampling, no block
-// smoothing, quality 98 like the encode export). The aim is an enhancement
-// that costs at most twice the bare round trip in processor time.
+// smoothing, quality 98 like the encode export), its buffers kept between
+// photos as the library keeps its own; and the enhancer program's figure
+// for a batch of the 12-megapixel photo beside the library's. The aim is an
+// enhancement that costs at most twice the bare round trip in processor
+// time.
 //
 // Photos: the shared path-forest.jpg (4 megapixels) and it scaled to
 // 4000 x 3000 (12 megapixels) when the shared data is there
@@ -16,12 +19,18 @@
 // took.
 // enhancement_digest checks that the output bytes stay the same.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <opencv2/core/utility.hpp>
 #include <string>
@@ -32,10 +41,11 @@
 #include "testing/shared_data.h"
 #include "zarada_64.h"
 
+extern char** environ;
+
 namespace {
 
 using bench_photos::Bytes;
-using bench_photos::DecodeRgb;
 using bench_photos::EncodeRgb;
 using bench_photos::Enlargement;
 using bench_photos::ReadFile;
@@ -118,29 +128,37 @@ double& BareSeconds(const benchmark::State& state) {
     return bareSeconds[state.range(0) != 0 ? 1 : 0][state.range(1) != 0 ? 1 : 0];
 }
 
+// The same for the default enhancement through the library, for the
+// enhancer's figure beside it (the enhancement runs come before the
+// enhancer's).
+double enhancementSeconds[2][2] = {};
+
 void SetRate(benchmark::State& state, double pixels) {
     state.counters["MP/s"] =
         benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 // Decode and re-encode with libjpeg-turbo alone: the floor of any JPEG
-// file-to-file correction.
+// file-to-file correction. Decompressor, compressor, pixel rows and output
+// buffer are kept between photos, as the library keeps its buffers, so that
+// the floor holds no page faults the library does not pay either.
 void BM_BareJpegRoundTrip(benchmark::State& state) {
     const Bytes& file = Photo(int(state.range(0)));
     const RunSetting setting(state);
-    std::vector<unsigned char> rgb;
+    bench_photos::ReusedRoundTrip roundTrip;
     int width = 0, height = 0;
+    // The first photo grows the buffers; it is not one of the measured.
+    if (roundTrip.Run(file, kQuality, width, height) == 0) {
+        state.SkipWithError("round trip failed");
+        return;
+    }
     const double startSeconds = ProcessSeconds();
     for (auto _ : state) {
-        // A fresh buffer per photo, as a program going through many photos
-        // of different sizes has.
-        std::vector<unsigned char>().swap(rgb);
-        if (!DecodeRgb(file, rgb, width, height)) {
-            state.SkipWithError("decode failed");
+        if (roundTrip.Run(file, kQuality, width, height) == 0) {
+            state.SkipWithError("round trip failed");
             break;
         }
-        Bytes out = EncodeRgb(rgb.data(), width, height, kQuality);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(roundTrip.Encoded());
     }
     SetRate(state, double(width) * height);
     const double perPhoto =
@@ -252,6 +270,7 @@ void BM_DefaultEnhancement(benchmark::State& state) {
         (ProcessSeconds() - startSeconds) / double(std::max<int64_t>(1, int64_t(state.iterations())));
     // Processor time against the bare round trip's for the same photo and threads.
     if (BareSeconds(state) > 0) state.counters["cpu_vs_bare"] = perPhoto / BareSeconds(state);
+    enhancementSeconds[state.range(0) != 0 ? 1 : 0][state.range(1) != 0 ? 1 : 0] = perPhoto;
     state.counters["enhance_ms"] =
         benchmark::Counter(library_seconds * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations()))));
     state.counters["peak_MB"] = PeakMegabytes();
@@ -271,6 +290,75 @@ BENCHMARK(BM_DefaultEnhancement)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+#ifdef ZIRIDA_ENHANCER_PROGRAM
+// The enhancer as the hot folder runs it: five copies of the 12-megapixel
+// photo in one list through one ZiridaCommandline process (on one thread,
+// its default), file to file with the default parameters. cpu_ms is the
+// program's processor time per photo (user and system, from wait4),
+// cpu_vs_bare that over the bare round trip's of the same photo on one
+// thread, cpu_vs_library that over the library's default enhancement's on
+// one thread: what reading, writing, the program and its start add.
+void BM_EnhancerBatch(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    constexpr int kPhotos = 5;
+    const Bytes& file = Photo(1);
+    const fs::path dir = fs::temp_directory_path() / ("enhancement_bench_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    std::string list;
+    for (int i = 0; i < kPhotos; ++i) {
+        const fs::path photo = dir / ("photo" + std::to_string(i) + ".jpg");
+        std::ofstream(photo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        list += photo.string() + "|" + (dir / "out" / photo.filename()).string() + "\n";
+    }
+    const std::string listPath = (dir / "batch.lst").string();
+    std::ofstream(listPath) << list;
+    std::vector<std::string> args = {ZIRIDA_ENHANCER_PROGRAM, "-l", listPath, "-s", "-i", "-b",
+                                     (dir / "out").string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // One thread, as the hot folder starts it.
+    unsetenv("ZIRIDA_THREADS");
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage{};
+        if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the enhancer did not complete");
+            break;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpuSeconds += double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
+                      double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+        int enhanced = 0;
+        for (const auto& e : fs::directory_iterator(dir / "out")) enhanced += e.path().extension() == ".jpg";
+        if (enhanced != kPhotos) {
+            state.SkipWithError("not every photo was enhanced");
+            break;
+        }
+    }
+    fs::remove_all(dir);
+    const double perPhoto = cpuSeconds / double(kPhotos * std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["cpu_ms"] = perPhoto * 1e3;
+    if (bareSeconds[1][1] > 0) state.counters["cpu_vs_bare"] = perPhoto / bareSeconds[1][1];
+    if (enhancementSeconds[1][1] > 0) state.counters["cpu_vs_library"] = perPhoto / enhancementSeconds[1][1];
+    state.counters["MP/s"] = benchmark::Counter(
+        double(kWidth) * kHeight * kPhotos * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnhancerBatch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+#endif
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The red-eye share of the default enhancement of a 12-megapixel portrait:
-// the shared portrait with painted red pupils enlarged to 3464 x 3464 and
+// the shared portrait with flash-red pupils enlarged to 3464 x 3464 and
 // processed in place with the default parameters, flash fired, once with
 // red-eye removal (RERmode 1) and once without (RERmode 0); and the red-eye
 // detection and correction alone on the same picture, its faces found
@@ -34,22 +34,18 @@
 #include "redeye/red_eye_removal.h"
 #include "redeye/region_labeling.h"
 #include "redeye/remove_red_eyes.h"
+#include "testing/shared_data.h"
 #include "zarada_64.h"
 
 namespace {
 
 constexpr int kSide = 3464;  // 12 megapixels
 
-std::string SharedDir() {
-    const char* env = std::getenv("ZIRIDA_SHARED_DIR");
-    return env != nullptr && *env != '\0' ? env : "../shared";
-}
-
 // R, G, B bytes of the enlarged portrait; empty when the photo is missing.
 const std::vector<uint8_t>& Portrait() {
     static const std::vector<uint8_t> pixels = [] {
-        const std::string dir = SharedDir();
-        std::ifstream in(dir + "/testdata/photos/astronaut-redeye.png", std::ios::binary);
+        const std::string dir = testing_support::SharedDir();
+        std::ifstream in(dir + "/testdata/photos/portrait-redeye.png", std::ios::binary);
         if (!in) return std::vector<uint8_t>();
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
@@ -75,7 +71,7 @@ const std::vector<uint8_t>& Portrait() {
 void BM_DefaultEnhancement(benchmark::State& state) {
     const std::vector<uint8_t>& photo = Portrait();
     if (photo.empty()) {
-        state.SkipWithError("shared photo astronaut-redeye.png not found");
+        state.SkipWithError("shared photo portrait-redeye.png not found");
         return;
     }
     AV_EnhanceHandle* h = trackdonaldtick(AV_RGB, AV_PixelInt);
@@ -114,7 +110,7 @@ BENCHMARK(BM_DefaultEnhancement)
 void BM_RedEyeDetectionAndCorrection(benchmark::State& state) {
     const std::vector<uint8_t>& photo = Portrait();
     if (photo.empty()) {
-        state.SkipWithError("shared photo astronaut-redeye.png not found");
+        state.SkipWithError("shared photo portrait-redeye.png not found");
         return;
     }
     std::vector<uint8_t> pixels = photo;
@@ -151,7 +147,7 @@ struct ForestPhoto {
 const ForestPhoto& Forest(int index) {
     static const std::array<ForestPhoto, 2> photos = [] {
         using namespace bench_photos;
-        const Bytes file = ReadFile(SharedDir() + "/testdata/photos/path-forest.jpg");
+        const Bytes file = ReadFile(testing_support::SharedDir() + "/testdata/photos/path-forest.jpg");
         ForestPhoto small, large;
         if (file.empty() || !DecodeRgb(file, small.rgb, small.width, small.height))
             return std::array<ForestPhoto, 2>{};

@@ -8,7 +8,8 @@
 
 // The source file could not be read.
 constexpr int32_t kSourceUnreadable = -150;
-// The enhanced image could not be written to the output path.
+// The enhanced image could not be encoded in the output's format (a JPEG
+// wider or higher than libjpeg allows) or written to the output path.
 constexpr int32_t kOutputNotWritten = -151;
 // The list line does not name exactly one source and one output.
 constexpr int32_t kListLineInvalid = -152;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <jpeglib.h>
+
 #include "enhancer_codes.h"
 #include "file_io.h"
 #include "output_names.h"
@@ -72,6 +74,13 @@ const unsigned char* DefaultProfileKeyword(int32_t order) {
     return nullptr;
 }
 
+std::string FormatName(int32_t format) {
+    if (format == AV_FormatJPEG) return "JPEG";
+    if (format == AV_FormatTIFF) return "TIFF";
+    if (format == AV_FormatPNG) return "PNG";
+    return "format " + std::to_string(format);
+}
+
 }  // namespace
 
 int32_t EncoderFormatFor(const std::string& path) {
@@ -91,11 +100,32 @@ double MeanLevel(const AV_Image& img) {
         return -1.0;
     const size_t rowBytes = size_t(img.Width) * size_t(bytes);
     uint64_t sum = 0;
-    for (int32_t y = 0; y < img.Height; ++y) {
-        const unsigned char* row = img.Data + size_t(y) * size_t(img.BytesPerLine);
-        for (size_t x = 0; x < rowBytes; ++x) sum += row[x];
+    uint64_t count = 0;
+    if (int64_t(img.Width) * int64_t(img.Height) < kMeanSampledFromPixels) {
+        for (size_t y = 0; y < size_t(img.Height); ++y) {
+            const unsigned char* row = img.Data + y * size_t(img.BytesPerLine);
+            for (size_t x = 0; x < rowBytes; ++x) sum += row[x];
+        }
+        return double(sum) / (double(rowBytes) * double(img.Height));
     }
-    return double(sum) / (double(rowBytes) * double(img.Height));
+    // The mean is a figure of the progress line: one pixel of every 4 x 4
+    // block gives it to a tenth. The pixel's place in its block changes from
+    // block to block, so that no regular pattern (an enlarged photo repeats
+    // its pixels) is sampled at one phase only.
+    const size_t blocksDown = (size_t(img.Height) + 3) / 4;
+    const size_t blocksAcross = (size_t(img.Width) + 3) / 4;
+    for (size_t by = 0; by < blocksDown; ++by) {
+        const size_t y = std::min(by * 4 + by % 4, size_t(img.Height) - 1);
+        const unsigned char* row = img.Data + y * size_t(img.BytesPerLine);
+        uint64_t rowSum = 0;
+        for (size_t bx = 0; bx < blocksAcross; ++bx) {
+            const size_t x = std::min(bx * 4 + (bx + by) % 4, size_t(img.Width) - 1);
+            for (int c = 0; c < bytes; ++c) rowSum += row[x * size_t(bytes) + size_t(c)];
+        }
+        sum += rowSum;
+        count += blocksAcross * size_t(bytes);
+    }
+    return double(sum) / double(count);
 }
 
 std::string DescribeEnhancement(const AV_Image& img, double meanBefore) {
@@ -240,6 +270,12 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     if (outWidth < 1 || outHeight < 1 || outWidth * 3 > INT32_MAX || outWidth * outHeight > INT32_MAX)
         return fail(AV_ErrResize, "the resize settings give an impossible size of " +
                                       std::to_string(outWidth) + "x" + std::to_string(outHeight));
+    // libjpeg's limit, known before the work: the photo is good, only this
+    // output cannot hold it.
+    if (format == AV_FormatJPEG && std::max(outWidth, outHeight) > JPEG_MAX_DIMENSION)
+        return fail(kOutputNotWritten, "a JPEG file holds at most " + std::to_string(JPEG_MAX_DIMENSION) +
+                                           " pixels a side, the enhanced image has " +
+                                           std::to_string(outWidth) + "x" + std::to_string(outHeight));
 
     AV_ProcessOptions options;
     tweetymickeygoofy(&options);
@@ -289,7 +325,9 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     unsigned char* encoded = nullptr;
     int32_t encodedSize = 0;
     code = goofymickeydagobert(result, &encoded, &encodedSize, format);
-    if (code != 0) return fail(code, "the library cannot encode the enhanced image");
+    if (code != 0)
+        return fail(kOutputNotWritten,
+                    "the library cannot encode the enhanced image as " + FormatName(format));
     const bool written = WriteFileAtomically(outcome.output, encoded, size_t(encodedSize), error);
     std::free(encoded);
     if (!written) return fail(kOutputNotWritten, error);

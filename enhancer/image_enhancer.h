@@ -62,7 +62,11 @@ int32_t EncoderFormatFor(const std::string& path);
 
 // Mean of the colour bytes of a pixel-interleaved AV_BGR, AV_RGB or AV_Gray
 // record (padding at line ends left out): the mean level of its three
-// channels. -1 for any other layout or an empty record.
+// channels. Records of kMeanSampledFromPixels pixels or more are measured on
+// one pixel of every 4 x 4 block (within a twentieth of the full mean on
+// photos); smaller ones on every pixel. -1 for any other layout or an
+// empty record.
+constexpr int64_t kMeanSampledFromPixels = int64_t(1) << 20;
 double MeanLevel(const AV_Image& image);
 
 // "What the library did" for one enhanced record: steps applied with their

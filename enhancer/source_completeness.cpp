@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "imageio/decode_limits.h"
 
 namespace {
 
@@ -21,26 +24,44 @@ struct JpegCheck {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char firstWarning[JMSG_LENGTH_MAX];
+    JpegScanLimit scans;
 };
 
 void JpegCheckExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegCheck*>(cinfo->err)->jump, 1); }
 
 void JpegCheckOutput(j_common_ptr) {}
 
-// Level -1 is a warning: data libjpeg had to make up or skip.
+// Level -1 is a warning: data libjpeg had to make up or skip. The first one
+// decides, so the decode ends there.
 void JpegCheckEmit(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
     auto* check = reinterpret_cast<JpegCheck*>(cinfo->err);
-    if (check->pub.num_warnings++ == 0) check->pub.format_message(cinfo, check->firstWarning);
+    ++check->pub.num_warnings;
+    check->pub.format_message(cinfo, check->firstWarning);
+    longjmp(check->jump, 1);
 }
 
+enum class JpegOutcome { Complete, Warned, TooManyScans, DecoderRefuses };
+
 // Every libjpeg call under the one jump point, in a frame without objects
-// that need destructors. 0 complete, 1 warned, 2 libjpeg gave up.
-int DecodeJpegQuietly(jpeg_decompress_struct& cinfo, JpegCheck& check, const unsigned char* data, size_t size,
-                      unsigned char* volatile* row) {
-    if (setjmp(check.jump) != 0) return 2;
+// that need destructors.
+JpegOutcome DecodeJpegQuietly(jpeg_decompress_struct& cinfo, JpegCheck& check, const unsigned char* data,
+                              size_t size, unsigned char* volatile* row) {
+    if (setjmp(check.jump) != 0) {
+        if (check.scans.exceeded) return JpegOutcome::TooManyScans;
+        // A file libjpeg gives up on without having warned is the decoder's
+        // to refuse; one cut inside its header warns first.
+        return check.pub.num_warnings > 0 ? JpegOutcome::Warned : JpegOutcome::DecoderRefuses;
+    }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (JpegScanCount(data, size, kMaxJpegScans) > kMaxJpegScans) return JpegOutcome::TooManyScans;
+    // What the library's decoder will refuse before decoding is left to it:
+    // the same cap on the pixels and libjpeg's buffers, the same scan limit.
+    if (cinfo.jpeg_color_space == JCS_YCbCr) cinfo.out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (JpegDecodeBytes(&cinfo) > kMaxImageBytes) return JpegOutcome::DecoderRefuses;
+    cinfo.mem->max_memory_to_use = long(kMaxImageBytes - JpegPixelBytes(&cinfo));
     // Every entropy-coded byte is still decoded at 1/8 scale, which is where
     // libjpeg finds missing and corrupt data; only the pixels come cheaper.
     cinfo.scale_num = 1;
@@ -50,13 +71,13 @@ int DecodeJpegQuietly(jpeg_decompress_struct& cinfo, JpegCheck& check, const uns
     jpeg_start_decompress(&cinfo);
     const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
     *row = static_cast<unsigned char*>(std::malloc(stride > 0 ? stride : 1));
-    if (*row == nullptr) return 2;
+    if (*row == nullptr) return JpegOutcome::DecoderRefuses;
     JSAMPROW rows[1] = {*row};
     while (cinfo.output_scanline < cinfo.output_height) {
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
     }
     jpeg_finish_decompress(&cinfo);
-    return check.pub.num_warnings > 0 ? 1 : 0;
+    return JpegOutcome::Complete;
 }
 
 std::string JpegReason(const unsigned char* data, size_t size) {
@@ -68,14 +89,20 @@ std::string JpegReason(const unsigned char* data, size_t size) {
     check.pub.output_message = JpegCheckOutput;
     check.pub.emit_message = JpegCheckEmit;
     jpeg_create_decompress(&cinfo);
+    ResetJpegScanLimit(check.scans);
+    cinfo.progress = &check.scans.pub;
     unsigned char* volatile row = nullptr;
-    const int outcome = DecodeJpegQuietly(cinfo, check, data, size, &row);
+    const JpegOutcome outcome = DecodeJpegQuietly(cinfo, check, data, size, &row);
     jpeg_destroy_decompress(&cinfo);
     std::free(row);
-    // A file libjpeg gives up on without having warned is the decoder's to
-    // refuse; one cut inside its header warns first.
-    if (outcome == 0 || check.pub.num_warnings == 0) return std::string();
-    return std::string("incomplete or corrupt JPEG data (") + check.firstWarning + ")";
+    switch (outcome) {
+        case JpegOutcome::Warned:
+            return std::string("incomplete or corrupt JPEG data (") + check.firstWarning + ")";
+        case JpegOutcome::TooManyScans:
+            return "incomplete or corrupt JPEG data (more than " + std::to_string(kMaxJpegScans) + " scans)";
+        default:
+            return std::string();
+    }
 }
 
 // ---- PNG ----------------------------------------------------------------
@@ -132,29 +159,70 @@ int TiffMap(thandle_t, void**, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+size_t TiffTypeBytes(uint64_t type) {
+    switch (type) {
+        case 1:  // BYTE
+        case 2:  // ASCII
+        case 6:  // SBYTE
+        case 7:  // UNDEFINED
+            return 1;
+        case 3:  // SHORT
+        case 8:  // SSHORT
+            return 2;
+        case 4:   // LONG
+        case 9:   // SLONG
+        case 11:  // FLOAT
+        case 13:  // IFD
+            return 4;
+        case 5:   // RATIONAL
+        case 10:  // SRATIONAL
+        case 12:  // DOUBLE
+        case 16:  // LONG8
+        case 17:  // SLONG8
+        case 18:  // IFD8
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+// Whether the first directory of a classic TIFF, the link after it or a
+// value it keeps outside its entries lies beyond the end of the file. A
+// writer usually puts the directory and those values last, so they are
+// what a file cut short loses first.
+bool TiffDirectoryCut(const unsigned char* data, size_t size) {
+    if (size < 8) return true;
+    const bool little = data[0] == 'I';
+    const auto value = [&](uint64_t at, size_t bytes) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < bytes; ++i) v |= uint64_t(data[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+        return v;
+    };
+    const uint64_t directory = value(4, 4);
+    if (directory + 2 > size) return true;
+    const uint64_t entries = value(directory, 2);
+    if (directory + 2 + entries * 12 + 4 > size) return true;
+    for (uint64_t i = 0; i < entries; ++i) {
+        const uint64_t at = directory + 2 + i * 12;
+        const uint64_t bytes = value(at + 4, 4) * TiffTypeBytes(value(at + 2, 2));
+        if (bytes > 4 && value(at + 8, 4) + bytes > size) return true;
+    }
+    return false;
+}
+
 std::string TiffReason(const unsigned char* data, size_t size) {
+    if (TiffDirectoryCut(data, size)) return "the TIFF file ends before the end of its image directory";
     MemoryFile file{data, toff_t(size), 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return std::string();
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImageBytes));
     TIFF* tif = TIFFClientOpenExt("source", "rm", &file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                                   TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
-    if (tif == nullptr) {
-        // The first directory is often written last: a file cut short has
-        // lost it. Any other file libtiff cannot open is the decoder's to
-        // refuse.
-        const bool little = data[0] == 'I';
-        const auto value = [&](size_t at, size_t bytes) {
-            uint64_t v = 0;
-            for (size_t i = 0; i < bytes; ++i)
-                v |= uint64_t(data[at + (little ? i : bytes - 1 - i)]) << (8 * i);
-            return v;
-        };
-        const uint64_t directory = size >= 8 ? value(4, 4) : uint64_t(size);
-        return directory >= uint64_t(size) ? "the TIFF file ends before its image directory" : std::string();
-    }
+    // Any other file libtiff cannot open is the decoder's to refuse.
+    if (tif == nullptr) return std::string();
     std::string reason;
     const uint32_t count = TIFFNumberOfStrips(tif);
     for (uint32_t i = 0; i < count && reason.empty(); ++i) {
@@ -168,14 +236,49 @@ std::string TiffReason(const unsigned char* data, size_t size) {
     return reason;
 }
 
+// ---- WebP ---------------------------------------------------------------
+
+uint32_t LittleEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+std::string WebpReason(const unsigned char* data, size_t size) {
+    if (size < 12) return "the RIFF file ends inside its header";
+    // Another RIFF format (a sound, a video) is the decoder's to refuse.
+    if (std::memcmp(data + 8, "WEBP", 4) != 0) return std::string();
+    if (uint64_t(LittleEndian32(data + 4)) + 8 > uint64_t(size))
+        return "the WebP file ends before the size its RIFF header gives: data is missing";
+    return std::string();
+}
+
+// ---- Signatures ---------------------------------------------------------
+
+struct Signature {
+    const char* bytes;
+    size_t length;
+};
+
+const Signature kSignatures[] = {
+    {"\xFF\xD8\xFF", 3}, {"\x89PNG\r\n\x1A\n", 8}, {"II*\0", 4}, {"MM\0*", 4}, {"RIFF", 4},
+};
+
+bool Starts(const unsigned char* data, size_t size, const Signature& signature) {
+    return size >= signature.length && std::memcmp(data, signature.bytes, signature.length) == 0;
+}
+
 }  // namespace
 
 std::string IncompleteSourceReason(const unsigned char* data, size_t size) {
+    if (size == 0) return "the file is empty";
     if (data == nullptr) return std::string();
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return JpegReason(data, size);
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PngReason(data, size);
-    if (size >= 4 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0))
+    // Fewer bytes than a signature that they begin.
+    for (const Signature& signature : kSignatures)
+        if (size < signature.length && std::memcmp(data, signature.bytes, size) == 0)
+            return "the file ends inside the signature of an image format";
+    if (Starts(data, size, kSignatures[0])) return JpegReason(data, size);
+    if (Starts(data, size, kSignatures[1])) return PngReason(data, size);
+    if (Starts(data, size, kSignatures[2]) || Starts(data, size, kSignatures[3]))
         return TiffReason(data, size);
+    if (Starts(data, size, kSignatures[4])) return WebpReason(data, size);
     return std::string();
 }

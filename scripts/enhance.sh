@@ -78,6 +78,8 @@ status=0
 "$build_dir/enhancer/ZiridaCommandline" "${args[@]}" || status=$?
 if [ -f "$work/images_enhance.res" ]; then
   echo "Result file summary:"
-  iconv -f UTF-16LE -t UTF-8 "$work/images_enhance.res" | sed -n '/^END_IMAGES/,$p' | sed '1d; s/^/  /'
+  # A name that is not UTF-8 stands in the file as units U+DC80..U+DCFF,
+  # which iconv cannot convert (-c leaves them out); the summary is ASCII.
+  iconv -c -f UTF-16LE -t UTF-8 "$work/images_enhance.res" | sed -n '/^END_IMAGES/,$p' | sed '1d; s/^/  /'
 fi
 exit $status

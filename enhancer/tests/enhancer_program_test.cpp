@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "enhancer_codes.h"
+#include "imageio/decode_limits.h"
 #include "program_run.h"
 #include "result_reader.h"
 #include "small_photo.h"
+#include "testing/crafted_jpeg.h"
 #include "testing/shared_data.h"
 #include "testing/temp_file.h"
 #include "zarada_64.h"
@@ -363,6 +365,10 @@ const DamageRow kDamageRows[] = {
     {"PngWithoutItsEndChunk", "png", [](std::string& b) { b.resize(b.size() - 12); }, true},
     {"CompleteTiff", "tif", [](std::string&) {}, false},
     {"TiffCutInHalf", "tif", [](std::string& b) { b.resize(b.size() / 2); }, true},
+    // The directory comes last: a few bytes missing cut it.
+    {"TiffMissingItsLastByte", "tif", [](std::string& b) { b.resize(b.size() - 1); }, true},
+    {"TiffMissing100Bytes", "tif", [](std::string& b) { b.resize(b.size() - 100); }, true},
+    {"TiffMissing200Bytes", "tif", [](std::string& b) { b.resize(b.size() - 200); }, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, IncompleteSourceTest, ::testing::ValuesIn(kDamageRows),
@@ -523,6 +529,91 @@ const UnwritableRow kUnwritableRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, OutputNotWrittenTest, ::testing::ValuesIn(kUnwritableRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A RIFF file of `form` whose header declares `declared` bytes after the
+// size field, of which `present` follow.
+std::string Riff(const char* form, uint32_t declared, size_t present) {
+    std::string b = "RIFF";
+    for (int i = 0; i < 4; ++i) b += char((declared >> (8 * i)) & 0xFF);
+    b += form;
+    b += std::string(present - 4, '\x2A');
+    return b;
+}
+
+// An RGB PNG of width x 1 pixels, written by the library's encoder.
+std::string WidePng(int32_t width) {
+    std::unique_ptr<AV_Image> img(new AV_Image);
+    goofymickeytweety(img.get(), AV_RGB, AV_PixelInt);
+    img->Width = width;
+    img->Height = 1;
+    img->BytesPerLine = (width * 3 + 15) / 16 * 16;
+    std::vector<unsigned char> pixels(size_t(img->BytesPerLine));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
+    img->Data = pixels.data();
+    unsigned char* encoded = nullptr;
+    int32_t size = 0;
+    if (goofymickeydagobert(img.get(), &encoded, &size, AV_FormatPNG) != 0) return std::string();
+    std::string bytes(reinterpret_cast<const char*>(encoded), size_t(size));
+    std::free(encoded);
+    return bytes;
+}
+
+struct SourceCodeRow {
+    const char* name;
+    const char* source;  // file name in the test's folder
+    std::string (*make)();
+    const char* output;  // file name under out/
+    int32_t code;
+    const char* says;  // part of the progress line
+};
+
+class SourceCodeTest : public EnhancerProgramTest, public ::testing::WithParamInterface<SourceCodeRow> {};
+
+// The code decides what the hot folder does with the source: a file cut
+// short stays for its writer (below -149), a complete file that is not an
+// image is moved (-1), a good photo whose output format cannot hold it
+// stays (-151). The photo after it in the list is done either way.
+TEST_P(SourceCodeTest, GivesTheCodeForTheHotFolder) {
+    const SourceCodeRow& row = GetParam();
+    const std::string source = (dir_ / row.source).string();
+    const std::string bytes = row.make();
+    std::ofstream(source, std::ios::binary) << bytes;
+    ASSERT_EQ(
+        RunList({source + "|" + Out(row.output), std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("after.jpg")}),
+        0)
+        << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), 2u) << output_;
+    EXPECT_EQ(r.lines[0].code, row.code) << output_;
+    EXPECT_NE(output_.find(row.says), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(Out(row.output)));
+    EXPECT_EQ(r.lines[1].code, 0) << output_;
+    EXPECT_EQ(ReadAll(source), bytes) << "the source is never changed";
+}
+
+const SourceCodeRow kSourceCodeRows[] = {
+    {"EmptyFile", "empty.jpg", [] { return std::string(); }, "empty.jpg", kSourceIncomplete, "empty"},
+    {"WebpShorterThanItsRiffSize", "cut.webp", [] { return Riff("WEBP", 5000, 60); }, "cut.jpg",
+     kSourceIncomplete, "RIFF header"},
+    {"RiffSoundNamedWebp", "sound.webp", [] { return Riff("WAVE", 60, 60); }, "sound.jpg", -1,
+     "not an image"},
+    {"TextNamedJpeg", "text.jpg", [] { return std::string("not a photo, only text\n"); }, "text.jpg", -1,
+     "not an image"},
+    {"ProgressiveJpegOfTooManyScans", "scans.jpg",
+     [] {
+         return testing_support::EncodeGreyJpeg(64, 48, testing_support::GreyScanScript(kMaxJpegScans + 1));
+     },
+     "scans.jpg", kSourceIncomplete, "scans"},
+    // Refused by the library before decoding, as no image it can decode.
+    {"TinyJpegDeclaring60000Square", "huge.jpg",
+     [] { return testing_support::ProgressiveJpegDeclaring(60000, 60000, true); }, "huge.jpg", -1,
+     "not an image"},
+    {"PhotoWiderThanJpegAllows", "wide.png", [] { return WidePng(70000); }, "wide.jpg", kOutputNotWritten,
+     "at most 65500 pixels"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SourceCodeTest, ::testing::ValuesIn(kSourceCodeRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ExitRow {

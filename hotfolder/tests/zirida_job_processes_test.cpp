@@ -25,7 +25,7 @@ TEST_F(JobFixture, ThreePhotosThroughTheEnhancer) {
     environment.enhancerTimeoutMsPerImage = 300000;
     executor->SetJobEnvironment(environment);
     std::vector<std::string> sources;
-    for (const char* name : {"path-forest.jpg", "astronaut.png", "astronaut-redeye.png"}) {
+    for (const char* name : {"path-forest.jpg", "astronaut.png", "portrait-redeye.png"}) {
         sources.push_back(hot + "/" + name);
         fs::copy_file(photos / name, sources.back());
     }

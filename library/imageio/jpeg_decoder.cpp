@@ -1,5 +1,6 @@
 #include "imageio/jpeg_decoder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,25 +25,6 @@ void SaveMarkers(j_decompress_ptr cinfo) {
 
 }  // namespace
 
-uint64_t JpegPixelBytes(j_decompress_ptr cinfo) {
-    return PixelBufferBytes(cinfo->output_width, cinfo->output_height,
-                            cinfo->out_color_space == JCS_CMYK ? 4 : 3);
-}
-
-uint64_t JpegDecodeBytes(j_decompress_ptr cinfo) {
-    uint64_t coefficientBytes = 0;
-    if (jpeg_has_multiple_scans(cinfo)) {
-        for (int c = 0; c < cinfo->num_components; ++c) {
-            const jpeg_component_info& comp = cinfo->comp_info[c];
-            const uint64_t h = uint64_t(comp.h_samp_factor), v = uint64_t(comp.v_samp_factor);
-            const uint64_t blocks = (uint64_t(comp.width_in_blocks) + h - 1) / h * h *
-                                    ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
-            coefficientBytes = SaturatingSum({coefficientBytes, blocks * sizeof(JBLOCK)});
-        }
-    }
-    return SaturatingSum({JpegPixelBytes(cinfo), coefficientBytes});
-}
-
 namespace {
 
 // Every libjpeg call of one decode runs here, under the codec's jump point.
@@ -52,7 +34,11 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     j_decompress_ptr cinfo = &codec.m_decompress;
     if (setjmp(codec.m_error.jump)) {
         char message[JMSG_LENGTH_MAX] = {0};
-        (*cinfo->err->format_message)(reinterpret_cast<j_common_ptr>(cinfo), message);
+        if (codec.m_scanLimit.exceeded)
+            std::snprintf(message, sizeof message, "incomplete or corrupt data: more than %d scans",
+                          kMaxJpegScans);
+        else
+            (*cinfo->err->format_message)(reinterpret_cast<j_common_ptr>(cinfo), message);
         codec.SetMessage("Error in LoadImageFile_IJG while loading image %.1024s (%s).", img.FileName,
                          message);
         if (codec.m_decompressCreated) jpeg_abort_decompress(cinfo);
@@ -66,6 +52,8 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
     cinfo->err = InitJpegErrorManager(codec.m_error);
     jpeg_create_decompress(cinfo);
     codec.m_decompressCreated = true;
+    ResetJpegScanLimit(codec.m_scanLimit);
+    cinfo->progress = &codec.m_scanLimit.pub;
 
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     SaveMarkers(cinfo);
@@ -75,6 +63,14 @@ int32_t DecodeUnderJump(CAE_LoadJPG& codec, const unsigned char* data, uint64_t 
                          img.FileName, JpegLastMessage(reinterpret_cast<j_common_ptr>(cinfo)).c_str());
         jpeg_abort_decompress(cinfo);
         return -9;
+    }
+    if (JpegScanCount(data, size_t(size), kMaxJpegScans) > kMaxJpegScans) {
+        codec.SetMessage(
+            "Error in LoadImageFile_IJG while loading image %.1024s (incomplete or corrupt data: "
+            "more than %d scans).",
+            img.FileName, kMaxJpegScans);
+        jpeg_abort_decompress(cinfo);
+        return -12;
     }
     if (cinfo->jpeg_color_space == JCS_YCbCr) cinfo->out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(cinfo);

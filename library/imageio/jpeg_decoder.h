@@ -20,14 +20,6 @@
 // height) or the layout conversion's result. The message goes to the codec.
 int32_t LoadImageFile_IJG(CAE_LoadJPG& codec, const unsigned char* data, uint64_t size, AV_Image& img);
 
-// What a decode of the header just read holds at once, as counted against
-// kMaxImageBytes: the record's pixel buffer and, for a file of several
-// scans, libjpeg's whole-image coefficient buffer (saturating). Needs
-// jpeg_read_header and jpeg_calc_output_dimensions done.
-uint64_t JpegDecodeBytes(j_decompress_ptr cinfo);
-// The pixel-buffer part of it.
-uint64_t JpegPixelBytes(j_decompress_ptr cinfo);
-
 // Reassembles an ICC profile split over APP2 "ICC_PROFILE" markers. True with
 // a malloc'ed profile; false (nothing allocated) when the set is absent,
 // inconsistent or incomplete.

@@ -49,26 +49,6 @@ void JpegSilentEmit(j_common_ptr cinfo, int level) {
 
 }  // namespace
 
-int64_t AlignedLineBytes(int64_t width, int channels) {
-    if (width < 0) return 0;
-    int64_t bytes = (width * channels + 15) / 16 * 16;
-    if (bytes > INT32_MAX || uint64_t(bytes) > kMaxImageBytes) return 0;
-    return bytes;
-}
-
-uint64_t PixelBufferBytes(int64_t width, int64_t height, int channels) {
-    if (width < 0 || height < 0) return UINT64_MAX;
-    const int64_t line = AlignedLineBytes(width, channels);
-    if (line == 0 && width > 0) return UINT64_MAX;
-    return uint64_t(line) * uint64_t(height);
-}
-
-uint64_t SaturatingSum(std::initializer_list<uint64_t> terms) {
-    uint64_t sum = 0;
-    for (uint64_t t : terms) sum = t > UINT64_MAX - sum ? UINT64_MAX : sum + t;
-    return sum;
-}
-
 CAE_LoadImage::CAE_LoadImage() { m_message[0] = 0; }
 
 int32_t CAE_LoadImage::ReserveDecodeBytes(uint64_t bytes) {

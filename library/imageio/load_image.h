@@ -17,29 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "imageio/decode_limits.h"
 #include "imageio/exif_tag_store.h"
 #include "zarada_64.h"
 
-// Largest amount of memory one decode may hold at once: the record's pixel
-// buffer and alpha plane, the decoder's own line and image buffers and the
-// format library's work memory where it can be bounded. Declared sizes
-// beyond it are refused before anything is allocated.
-constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
-
 // Characters of the message text, terminating zero included.
 constexpr int kMessageLength = 1024;
-
-// Bytes per line of a pixel-interleaved line of `width` pixels with `channels`
-// bytes each, rounded up to a multiple of 16; 0 when the line would not fit
-// an int32 or the cap.
-int64_t AlignedLineBytes(int64_t width, int channels);
-
-// Bytes of a pixel-interleaved buffer of height lines of AlignedLineBytes;
-// UINT64_MAX when a line would not fit.
-uint64_t PixelBufferBytes(int64_t width, int64_t height, int channels);
-
-// Sum that stays at UINT64_MAX instead of wrapping.
-uint64_t SaturatingSum(std::initializer_list<uint64_t> terms);
 
 class CAE_LoadImage {
   public:
@@ -157,6 +140,9 @@ class CAE_LoadJPG : public CAE_LoadImage {
     JpegErrorManager m_error;
     jpeg_decompress_struct m_decompress;
     bool m_decompressCreated = false;
+    // The decoder's progress monitor: a file of too many scans ends the
+    // decode with -12.
+    JpegScanLimit m_scanLimit{};
 };
 
 class CAE_LoadTiff : public CAE_LoadImage {

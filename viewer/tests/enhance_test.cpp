@@ -48,11 +48,12 @@ class EnhanceDriverTest : public viewer_testing::ViewerFilesTest {
         ViewerFilesTest::TearDown();
     }
 
-    // Opens a shared photo and converts it as the main window does; false
+    // Opens a shared photo (its path under testdata/) and converts it as the
+    // main window does; false
     // (the test skipped) when the shared data is absent.
     bool Open(const std::string& name) {
         const std::string dir = testing_support::SharedDir();
-        const std::string path = dir + "/testdata/photos/" + name;
+        const std::string path = dir + "/testdata/" + name;
         if (dir.empty() || !std::filesystem::exists(path)) return false;
         EXPECT_TRUE(
             m_enhance->LoadImage(Utf8ToWide(path).c_str(), 0, m_t.title, m_t.detail, m_t.hint, m_t.location))
@@ -116,7 +117,7 @@ TEST_F(EnhanceDriverTest, InitGivesTheLibraryVersionText) {
 }
 
 TEST_F(EnhanceDriverTest, ProfiledJpegIsConvertedIntoACopyWithItsProfileNamed) {
-    SKIP_WITHOUT("path-forest.jpg");
+    SKIP_WITHOUT("photos/path-forest.jpg");
     const AV_Image& loaded = m_enhance->GetOriginalImage();
     const AV_Image& input = m_enhance->GetInputImage();
     EXPECT_NE(&input, &loaded);
@@ -134,7 +135,7 @@ TEST_F(EnhanceDriverTest, ProfiledJpegIsConvertedIntoACopyWithItsProfileNamed) {
 }
 
 TEST_F(EnhanceDriverTest, PhotoWithoutProfileIsConvertedInPlaceAndKeepsItsMarker) {
-    SKIP_WITHOUT("astronaut.png");
+    SKIP_WITHOUT("photos/astronaut.png");
     AV_Image& loaded = m_enhance->GetOriginalImage();
     viewer::ImageFileContext context;
     ASSERT_EQ(viewer::SetImageIccProfile(context, loaded, true, nullptr, 0), 0);
@@ -150,7 +151,7 @@ TEST_F(EnhanceDriverTest, PhotoWithoutProfileIsConvertedInPlaceAndKeepsItsMarker
 }
 
 TEST_F(EnhanceDriverTest, TwoEnhancementsFillSlotsZeroAndOneAndSavingSlotOneWritesTheSecond) {
-    SKIP_WITHOUT("astronaut.png");
+    SKIP_WITHOUT("photos/astronaut.png");
     AV_EnhanceParFile first = QuickSet();
     AV_EnhanceParFile second = QuickSet();
     second.Pars.brightness = 0.6f;
@@ -187,7 +188,7 @@ TEST_F(EnhanceDriverTest, TwoEnhancementsFillSlotsZeroAndOneAndSavingSlotOneWrit
 }
 
 TEST_F(EnhanceDriverTest, ResizeWithCropGivesTheScaledCropSize) {
-    SKIP_WITHOUT("astronaut.png");
+    SKIP_WITHOUT("photos/astronaut.png");
     AV_EnhanceParFile set = QuickSet();
     set.ResizeOn = 1;
     set.ResizeFactor = 0.5;
@@ -206,7 +207,7 @@ TEST_F(EnhanceDriverTest, ResizeWithCropGivesTheScaledCropSize) {
 // Colour conversion restores the instance's parameters; an enhancement
 // that keeps them sends none but records the set it was asked for.
 TEST_F(EnhanceDriverTest, KeptParametersAreTheInstancesAndTheSlotRecordsTheRequest) {
-    SKIP_WITHOUT("astronaut.png");
+    SKIP_WITHOUT("photos/astronaut.png");
     AV_EnhanceParFile first = QuickSet();
     AV_EnhanceParFile second = QuickSet();
     second.Pars.brightness = 0.6f;
@@ -225,7 +226,7 @@ TEST_F(EnhanceDriverTest, KeptParametersAreTheInstancesAndTheSlotRecordsTheReque
 }
 
 TEST_F(EnhanceDriverTest, InteractiveRedEyeCorrectionOfAPaintedPortrait) {
-    SKIP_WITHOUT("astronaut-redeye.png");
+    SKIP_WITHOUT("redeye/astronaut-oversize-pupils.png");
     m_enhance->SetExifFlash(1);  // the portrait carries no EXIF: the flash fired
     AV_EnhanceParFile set = QuickSet();
     set.Pars.RERmode = 1;
@@ -298,7 +299,7 @@ TEST_F(EnhanceDriverTest, ResultTextListsTheSummaryOfTheVersion) {
 
 // A failed enhancement leaves the slot's version and set as they were.
 TEST_F(EnhanceDriverTest, FailedEnhancementKeepsTheSlot) {
-    SKIP_WITHOUT("astronaut.png");
+    SKIP_WITHOUT("photos/astronaut.png");
     ASSERT_TRUE(Enhance(3, QuickSet()));
     const AV_Image& version = m_enhance->GetVersionImage(3);
     const unsigned char* data = version.Data;

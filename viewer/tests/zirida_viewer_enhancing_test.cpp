@@ -41,10 +41,14 @@ using viewer_testing::ModalAnswerer;
 
 QSettings Store() { return QSettings(CViewerSettings::kOrganisation, CViewerSettings::kApplication); }
 
+// The shared portrait with red discs painted on its eyes, under testdata/.
+constexpr const char* kOversizePupils = "redeye/astronaut-oversize-pupils.png";
+
+// A shared photo by its path under testdata/; empty when absent.
 QString SharedPhoto(const char* name) {
     const std::string dir = testing_support::SharedDir();
     if (dir.empty()) return QString();
-    const QString path = QString::fromStdString(dir) + QStringLiteral("/testdata/photos/") + name;
+    const QString path = QString::fromStdString(dir) + QStringLiteral("/testdata/") + name;
     return QFileInfo::exists(path) ? path : QString();
 }
 
@@ -191,7 +195,8 @@ TEST_F(ZiridaViewerEnhancingTest, SetParameterSetWithParsOnlyKeepsTheSettingsOfT
 TEST_F(ZiridaViewerEnhancingTest, NineEnhancementsKeepTheLastEightVersions) {
     Build();
     // Small, so that nine enhancements take little time.
-    SKIP_WITHOUT_PHOTO(OpenCopy("astronaut.png", QStringLiteral("astronaut.png"), 128), "astronaut.png");
+    SKIP_WITHOUT_PHOTO(OpenCopy("photos/astronaut.png", QStringLiteral("astronaut.png"), 128),
+                       "astronaut.png");
     m_window->SetParameterSet(QuickSet(), false);
     for (int i = 0; i < 9; ++i) Enhance();
     EXPECT_EQ(VersionPosition(), QStringLiteral("9/9"));
@@ -211,7 +216,8 @@ TEST_F(ZiridaViewerEnhancingTest, NineEnhancementsKeepTheLastEightVersions) {
 
 TEST_F(ZiridaViewerEnhancingTest, ShownVersionBringsBackItsParametersAndIsTheOneSaved) {
     Build();
-    SKIP_WITHOUT_PHOTO(OpenCopy("astronaut.png", QStringLiteral("astronaut.png"), 128), "astronaut.png");
+    SKIP_WITHOUT_PHOTO(OpenCopy("photos/astronaut.png", QStringLiteral("astronaut.png"), 128),
+                       "astronaut.png");
     // Five versions of different manual saturation; the first enhancement
     // with manual corrections set brings the one-time note that they are
     // not kept in the last-parameters file.
@@ -269,7 +275,7 @@ TEST_F(ZiridaViewerEnhancingTest, ShownVersionBringsBackItsParametersAndIsTheOne
 
 TEST_F(ZiridaViewerEnhancingTest, NewcomerOpensEnhancesAndSavesBesideTheOriginal) {
     Build();
-    SKIP_WITHOUT_PHOTO(OpenCopy("astronaut.png", QStringLiteral("astronaut.jpg")), "astronaut.png");
+    SKIP_WITHOUT_PHOTO(OpenCopy("photos/astronaut.png", QStringLiteral("astronaut.jpg")), "astronaut.png");
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     QTest::qWait(100);
@@ -316,8 +322,8 @@ TEST_F(ZiridaViewerEnhancingTest, NewcomerOpensEnhancesAndSavesBesideTheOriginal
 
 TEST_F(ZiridaViewerEnhancingTest, RedEyeRegionsCorrectTheEyesAndEndingAddsOneVersion) {
     Build();
-    SKIP_WITHOUT_PHOTO(OpenCopy("astronaut-redeye.png", QStringLiteral("portrait.png")),
-                       "astronaut-redeye.png");
+    SKIP_WITHOUT_PHOTO(OpenCopy(kOversizePupils, QStringLiteral("portrait.png")),
+                       "redeye/astronaut-oversize-pupils.png");
     AV_EnhanceParFile set = QuickSet();
     set.Pars.RERmode = 1;
     set.Pars.rerstrength = 1.0f;
@@ -392,8 +398,8 @@ TEST_F(ZiridaViewerEnhancingTest, RedEyeRegionsCorrectTheEyesAndEndingAddsOneVer
 
 TEST_F(ZiridaViewerEnhancingTest, FlashThatDidNotFireIsAskedAboutAndNoAbortsTheStart) {
     Build();
-    SKIP_WITHOUT_PHOTO(OpenCopy("astronaut-redeye.png", QStringLiteral("portrait.png"), 128),
-                       "astronaut-redeye.png");
+    SKIP_WITHOUT_PHOTO(OpenCopy(kOversizePupils, QStringLiteral("portrait.png"), 128),
+                       "redeye/astronaut-oversize-pupils.png");
     m_window->Enhancer()->SetExifFlash(16);
     m_answerer.AnswerMessageBox(QMessageBox::No);
     m_answerer.AnswerMessageBox(QMessageBox::Ok);

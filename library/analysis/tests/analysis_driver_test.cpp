@@ -185,11 +185,12 @@ TEST(AnalysisDriver, CorrectionClearsThePendingColourTable) {
     EXPECT_NE(s.image.doneMask & kDoneColorLut, 0u);
 }
 
-// Decodes a shared photo into a record and an engine image that describes it.
+// Decodes a shared photo (its path under testdata/) into a record and an
+// engine image that describes it.
 struct Photo {
     explicit Photo(const std::string& file) : record(file.c_str()) {
         const std::string dir = fixtures::SharedDir();
-        path = dir + "/testdata/photos/" + file;
+        path = dir + "/testdata/" + file;
         if (dir.empty() || !fs::exists(path)) return;
         fixtures::Bytes bytes = fixtures::ReadFileBytes(path);
         if (mickeyplutodagobert(&record.img, bytes.data(), int32_t(bytes.size())) != 0) return;
@@ -230,21 +231,24 @@ TEST_P(Photos, AnalyseAndCorrectEndToEnd) {
     EXPECT_GT(changed, before.size() / 100) << "the enhancement pass wrote corrected pixels";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AnalysisDriver, Photos,
-    ::testing::Values(PhotoCase{"path-forest.jpg", 0.48578811369509034, 0.0065070924710185357, 0.015625},
-                      PhotoCase{"astronaut.png", 0.0, 0.01481118551720703, 0.0052083333333332593},
-                      PhotoCase{"astronaut-redeye.png", 0.0, 0.01481118551720703, 0.0052083333333332593}),
-    [](const ::testing::TestParamInfo<PhotoCase>& info) {
-        std::string name = info.param.file;
-        name = name.substr(0, name.find('.'));
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(AnalysisDriver, Photos,
+                         ::testing::Values(PhotoCase{"photos/path-forest.jpg", 0.48578811369509034,
+                                                     0.0065070924710185357, 0.015625},
+                                           PhotoCase{"photos/astronaut.png", 0.0, 0.01481118551720703,
+                                                     0.0052083333333332593},
+                                           PhotoCase{"redeye/astronaut-oversize-pupils.png", 0.0,
+                                                     0.01481118551720703, 0.0052083333333332593}),
+                         [](const ::testing::TestParamInfo<PhotoCase>& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(name.find('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // A warm cast laid over a photo asks for a stronger colour correction.
 TEST(AnalysisDriver, ColourCastCopyGetsAStrongerColourCorrection) {
-    Photo photo("path-forest.jpg");
+    Photo photo("photos/path-forest.jpg");
     if (!photo.found) GTEST_SKIP() << "shared test photo not found: " << photo.path;
     CoreAndPicture plain(photo.engine.colorOrder);
     std::vector<uint8_t> cast(photo.engine.data,

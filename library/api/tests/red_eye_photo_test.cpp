@@ -1,6 +1,8 @@
-// Automatic red-eye removal on the shared portrait with red pupils painted
-// on its eyes: the flash and mode rules, the pupils neutralised, the results
-// reported, nothing changed away from the eyes, nothing on the clean photo.
+// Automatic red-eye removal on the shared portraits with red pupils painted
+// on their eyes: the flash and mode rules, the pupils neutralised at the
+// default strength, the face check's size rule on pupils wider than the eye,
+// the results reported, nothing changed away from the eyes, nothing on the
+// clean photo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,13 +22,20 @@ struct Eye {
     double x = 0, y = 0, radius = 0;
 };
 
+// Shared photos, by their paths under testdata/: the clean portrait; it with
+// red discs wider than its narrow eyes' opening; it enlarged twice with
+// flash-red pupils inside the eyes, whose centres and radius are known.
+constexpr const char* kClean = "photos/astronaut.png";
+constexpr const char* kOversizePupils = "redeye/astronaut-oversize-pupils.png";
+constexpr const char* kFlashPortrait = "photos/portrait-redeye.png";
+const std::vector<Eye> kFlashPupils = {{407.5, 202.5, 4.2}, {495.5, 206.1, 4.2}};
+
 class RedEyePhotoTest : public HandleTest {
   protected:
-    // The photo decoded into r with the EXIF flash value `flash`; false when
-    // the shared data is absent.
+    // The photo (its path under testdata/) decoded into r with the EXIF
+    // flash value `flash`; false when the shared data is absent.
     bool Load(fixtures::Record& r, const char* file, int16_t flash) {
-        const fixtures::Bytes bytes =
-            fixtures::ReadFileBytes(fixtures::SharedDir() + "/testdata/photos/" + file);
+        const fixtures::Bytes bytes = fixtures::ReadFileBytes(fixtures::SharedDir() + "/testdata/" + file);
         if (bytes.empty()) return false;
         EXPECT_EQ(mickeyplutodagobert(&r.img, bytes.data(), int32_t(bytes.size())), 0);
         r.img.Info.Flash = flash;
@@ -60,8 +69,8 @@ class RedEyePhotoTest : public HandleTest {
     }
     // The two painted pupils: where the photos differ, split left and right.
     std::vector<Eye> PaintedPupils() {
-        fixtures::Record clean("astronaut.png"), red("astronaut-redeye.png");
-        if (!Load(clean, "astronaut.png", 1) || !Load(red, "astronaut-redeye.png", 1)) return {};
+        fixtures::Record clean(kClean), red(kOversizePupils);
+        if (!Load(clean, kClean, 1) || !Load(red, kOversizePupils, 1)) return {};
         std::vector<std::pair<int, int>> diff;
         for (int y = 0; y < red.img.Height; ++y)
             for (int x = 0; x < red.img.Width; ++x)
@@ -116,8 +125,8 @@ TEST_F(RedEyePhotoTest, FlashFiredNeutralisesBothPupilsAndNothingElse) {
     SKIP_WITHOUT_PHOTOS(eyes);
     EyeStrength(kPaintedPupilEyeStrength);
     auto result = std::make_unique<AV_Image>();
-    const std::vector<uint8_t> plain = Process("astronaut-redeye.png", 1, 0, 0.5f, nullptr);
-    const std::vector<uint8_t> fixed = Process("astronaut-redeye.png", 1, 1, 0.5f, result.get());
+    const std::vector<uint8_t> plain = Process(kOversizePupils, 1, 0, 0.5f, nullptr);
+    const std::vector<uint8_t> fixed = Process(kOversizePupils, 1, 1, 0.5f, result.get());
     ASSERT_EQ(plain.size(), fixed.size());
     // The correction's smoothing leaves a little red at the rims of these
     // small pupils; the centres land on the mean of green and blue.
@@ -151,13 +160,49 @@ TEST_F(RedEyePhotoTest, FlashNotFiredCorrectsOnlyWithModeTwoAtFullStrength) {
     SKIP_WITHOUT_PHOTOS(eyes);
     EyeStrength(kPaintedPupilEyeStrength);
     auto result = std::make_unique<AV_Image>();
-    const std::vector<uint8_t> noFlash = Process("astronaut-redeye.png", 16, 1, 0.5f, result.get());
+    const std::vector<uint8_t> noFlash = Process(kOversizePupils, 16, 1, 0.5f, result.get());
     EXPECT_EQ(result->RerApplied, 0);
     EXPECT_GT(PupilRedness(noFlash, eyes), 60.0);
-    const std::vector<uint8_t> forced = Process("astronaut-redeye.png", 16, 2, 1.0f, result.get());
+    const std::vector<uint8_t> forced = Process(kOversizePupils, 16, 2, 1.0f, result.get());
     EXPECT_EQ(result->RerApplied, 1);
     EXPECT_EQ(result->RedEyeProcessedCount, 2u);
     EXPECT_LT(PupilRedness(forced, eyes), 30.0);
+}
+
+// Flash-red pupils inside the eye opening, as a flash makes them: the
+// default eye strength corrects both, reports them where they are and
+// changes nothing away from the eyes.
+TEST_F(RedEyePhotoTest, DefaultStrengthCorrectsFlashRedPupilsInsideTheEyes) {
+    auto result = std::make_unique<AV_Image>();
+    const std::vector<uint8_t> plain = Process(kFlashPortrait, 1, 0, 0.5f, nullptr);
+    if (plain.empty())
+        GTEST_SKIP() << "shared photo " << kFlashPortrait << " not found under '" << fixtures::SharedDir()
+                     << "'";
+    const std::vector<uint8_t> fixed = Process(kFlashPortrait, 1, 1, 0.5f, result.get());
+    ASSERT_EQ(plain.size(), fixed.size());
+    const double before = PupilRedness(plain, kFlashPupils);
+    EXPECT_GT(before, 60.0);
+    EXPECT_LT(PupilRedness(fixed, kFlashPupils), std::min(30.0, 0.4 * before));
+    EXPECT_EQ(result->RerApplied, 1);
+    EXPECT_EQ(result->RedEyeProcessedCount, 2u);
+    for (const Eye& e : kFlashPupils) {
+        bool reported = false;
+        for (uint32_t k = 0; k < result->RedEyeCount; ++k) {
+            const AV_RedEyeResult& r = result->RedEyes[k];
+            reported |= r.Processed == 1 && std::hypot(r.CenterX - e.x, r.CenterY - e.y) <= 2.0 * e.radius;
+        }
+        EXPECT_TRUE(reported) << "eye at " << e.x << "," << e.y;
+    }
+    const int height = int(plain.size() / 3 / size_t(width_));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width_; ++x) {
+            bool near = false;
+            for (const Eye& e : kFlashPupils) near |= std::hypot(x - e.x, y - e.y) <= 3.0 * e.radius;
+            if (near) continue;
+            const size_t i = (size_t(y) * width_ + x) * 3;
+            ASSERT_TRUE(plain[i] == fixed[i] && plain[i + 1] == fixed[i + 1] && plain[i + 2] == fixed[i + 2])
+                << "changed far from the eyes at " << x << "," << y;
+        }
 }
 
 // At the default eye strength the face check measures each candidate against
@@ -167,7 +212,7 @@ TEST_F(RedEyePhotoTest, DefaultEyeStrengthRejectsPupilsWiderThanTheEye) {
     const std::vector<Eye> eyes = PaintedPupils();
     SKIP_WITHOUT_PHOTOS(eyes);
     auto result = std::make_unique<AV_Image>();
-    const std::vector<uint8_t> checked = Process("astronaut-redeye.png", 1, 1, 0.5f, result.get());
+    const std::vector<uint8_t> checked = Process(kOversizePupils, 1, 1, 0.5f, result.get());
     EXPECT_EQ(result->RedEyeProcessedCount, 0u);
     EXPECT_GT(PupilRedness(checked, eyes), 60.0);
     for (const Eye& e : eyes) {
@@ -194,8 +239,8 @@ TEST_P(RedSpotsOnTheLids, StayUncorrected) {
     SKIP_WITHOUT_PHOTOS(pupils);
     EyeStrength(GetParam().eyeStrength);
     Mode(1, 0.5f);
-    fixtures::Record r("astronaut.png");
-    ASSERT_TRUE(Load(r, "astronaut.png", 1));
+    fixtures::Record r(kClean);
+    ASSERT_TRUE(Load(r, kClean, 1));
     std::vector<Eye> spots = pupils;
     for (Eye& e : spots) {
         e.y -= 11.0;
@@ -227,8 +272,8 @@ TEST_F(RedEyePhotoTest, CleanPortraitGetsNoCorrection) {
     const std::vector<Eye> eyes = PaintedPupils();
     SKIP_WITHOUT_PHOTOS(eyes);
     auto result = std::make_unique<AV_Image>();
-    const std::vector<uint8_t> plain = Process("astronaut.png", 1, 0, 0.5f, nullptr);
-    const std::vector<uint8_t> checked = Process("astronaut.png", 1, 1, 0.5f, result.get());
+    const std::vector<uint8_t> plain = Process(kClean, 1, 0, 0.5f, nullptr);
+    const std::vector<uint8_t> checked = Process(kClean, 1, 1, 0.5f, result.get());
     EXPECT_EQ(result->RedEyeProcessedCount, 0u);
     EXPECT_EQ(checked, plain);
 }

@@ -38,12 +38,12 @@ void FillDarkScene(Picture& p) {
         }
 }
 
-// The shared photo's pixels copied into p (which must have its size), the
+// The shared photo's pixels (`file` under testdata/) copied into p (which must have its size), the
 // samples scaled by `gain`; false when the shared data or the face networks
 // are absent.
 bool FillFromPhoto(Picture& p, const char* file, double gain) {
     if (!CAE_PCNDetector::NetworksEmbedded()) return false;
-    const fixtures::Bytes bytes = fixtures::ReadFileBytes(fixtures::SharedDir() + "/testdata/photos/" + file);
+    const fixtures::Bytes bytes = fixtures::ReadFileBytes(fixtures::SharedDir() + "/testdata/" + file);
     if (bytes.empty()) return false;
     fixtures::Record r(file);
     if (mickeyplutodagobert(&r.img, bytes.data(), int32_t(bytes.size())) != 0) return false;
@@ -118,7 +118,7 @@ Check NonZero(double AV_Image::*strength) {
 struct StepRow {
     const char* name;
     int width, height;
-    const char* photo;  // shared photo instead of the dark scene, or null
+    const char* photo;  // shared photo (under testdata/) instead of the dark scene, or null
     double gain;        // of the photo's samples
     std::function<void(AV_EnhancePars&)> pars;
     std::function<void(AV_ProcessOptions&)> options;  // null: the defaults
@@ -241,7 +241,7 @@ const StepRow kStepRows[] = {
      }},
     // The portrait darkened to less than half: its face is dark enough to be
     // brightened, the image not so dark that the analysis leaves it alone.
-    {"AdaptiveFlashApplied", 512, 512, "astronaut.png", 0.45,
+    {"AdaptiveFlashApplied", 512, 512, "photos/astronaut.png", 0.45,
      [](AV_EnhancePars& p) {
          p.AFFmode = 1;
          p.addflashfac = 1.0f;
@@ -252,7 +252,7 @@ const StepRow kStepRows[] = {
          if (!flag) return flag;
          return Positive(&AV_Image::AdaptiveFlashStrength)(o);
      }},
-    {"RerApplied", 512, 512, "astronaut-redeye.png", 1.0,
+    {"RerApplied", 512, 512, "redeye/astronaut-oversize-pupils.png", 1.0,
      [](AV_EnhancePars& p) {
          NeutralPars(p);
          p.RERmode = 1;
@@ -299,7 +299,7 @@ TEST_P(LeftoverResults, SceneAfterAPortraitReportsNoneOfIt) {
     row.pars(p);
     ASSERT_EQ(gundelclarabelladaisy(handle, &p), 0);
     Picture portrait(512, 512);
-    if (!FillFromPhoto(portrait, "astronaut.png", row.gain))
+    if (!FillFromPhoto(portrait, "photos/astronaut.png", row.gain))
         GTEST_SKIP() << "shared photo astronaut.png or the face networks not available";
     ASSERT_EQ(mickeydanielcarl(handle, &portrait.img), 0);
     ASSERT_EQ(portrait.img.*row.flag, 1);

@@ -31,7 +31,7 @@ namespace {
 constexpr double kEyes[2][2] = {{202.0, 101.0}, {247.0, 103.0}};
 
 cv::Mat Photo(const std::string& file) {
-    const std::string path = fixtures::SharedDir() + "/testdata/photos/" + file;
+    const std::string path = fixtures::SharedDir() + "/testdata/" + file;
     if (fixtures::SharedDir().empty() || !std::filesystem::exists(path)) return {};
     fixtures::Bytes bytes = fixtures::ReadFileBytes(path);
     fixtures::Record record(file.c_str());
@@ -52,8 +52,8 @@ cv::Point2d Turned(cv::Point2d p, int turns, int n) {
 
 struct TurnRow {
     const char* name;
-    const char* file;
-    int turns;  // counter-clockwise quarter turns
+    const char* file;  // under testdata/
+    int turns;         // counter-clockwise quarter turns
 };
 
 class LandmarkPhoto : public ::testing::TestWithParam<TurnRow> {};
@@ -111,11 +111,12 @@ TEST_P(LandmarkPhoto, EyeBoxesHoldTheEyeCentres) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FacialLandmarks, LandmarkPhoto,
-                         ::testing::Values(TurnRow{"Upright", "astronaut.png", 0},
-                                           TurnRow{"Left", "astronaut.png", 1},
-                                           TurnRow{"UpsideDown", "astronaut.png", 2},
-                                           TurnRow{"Right", "astronaut.png", 3},
-                                           TurnRow{"RedEyeUpright", "astronaut-redeye.png", 0}),
+                         ::testing::Values(TurnRow{"Upright", "photos/astronaut.png", 0},
+                                           TurnRow{"Left", "photos/astronaut.png", 1},
+                                           TurnRow{"UpsideDown", "photos/astronaut.png", 2},
+                                           TurnRow{"Right", "photos/astronaut.png", 3},
+                                           TurnRow{"RedEyeUpright", "redeye/astronaut-oversize-pupils.png",
+                                                   0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

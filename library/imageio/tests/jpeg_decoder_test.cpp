@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "imageio/tests/image_fixtures.h"
+#include "testing/crafted_jpeg.h"
 
 namespace {
 
@@ -222,6 +223,167 @@ TEST(JpegDecoder, FatalLibjpegErrorsEndWithMinus12AndTheMessage) {
         EXPECT_EQ(codec.MessageUtf8().rfind("Error in LoadImageFile_IJG while loading image bad.jpg (", 0),
                   0u)
             << row.fault << ": " << codec.MessageUtf8();
+    }
+}
+
+struct ScanRow {
+    const char* name;
+    int scans;
+    // Copies of the last scan's segment appended before the end marker.
+    int repeats;
+    int32_t result;
+};
+
+class JpegScanLimitTest : public ::testing::TestWithParam<ScanRow> {};
+
+// Each scan of a progressive file passes over the whole image again: past
+// the limit the decode stops with -12 and says why, whether the scans form
+// a valid progression or repeat one segment.
+TEST_P(JpegScanLimitTest, DecodesUpToTheLimitAndRefusesMore) {
+    const ScanRow& row = GetParam();
+    std::string file = testing_support::EncodeGreyJpeg(40, 24, testing_support::GreyScanScript(row.scans));
+    ASSERT_FALSE(file.empty());
+    if (row.repeats > 0) {
+        const size_t last = file.rfind("\xFF\xDA", std::string::npos, 2);
+        ASSERT_NE(last, std::string::npos);
+        const std::string segment = file.substr(last, file.size() - 2 - last);
+        std::string repeated;
+        for (int i = 0; i < row.repeats; ++i) repeated += segment;
+        file.insert(file.size() - 2, repeated);
+    }
+    const Bytes data(file.begin(), file.end());
+    Record r("scans.jpg");
+    CAE_LoadJPG codec;
+    EXPECT_EQ(Decode(data, r, codec), row.result) << codec.MessageUtf8();
+    if (row.result == 0) {
+        EXPECT_EQ(r.img.Width, 40);
+        EXPECT_EQ(r.img.ColorOrder, AV_Gray);
+    } else {
+        EXPECT_NE(codec.MessageUtf8().find("more than " + std::to_string(kMaxJpegScans) + " scans"),
+                  std::string::npos)
+            << codec.MessageUtf8();
+    }
+}
+
+const ScanRow kScanRows[] = {
+    {"TwoScans", 2, 0, 0},
+    {"AtTheLimit", kMaxJpegScans, 0, 0},
+    {"OneBeyondTheLimit", kMaxJpegScans + 1, 0, -12},
+    {"ThreeTimesTheLimit", 3 * kMaxJpegScans, 0, -12},
+    {"LastScanRepeatedToTheLimit", 10, kMaxJpegScans - 10, 0},
+    {"LastScanRepeatedBeyondTheLimit", 10, kMaxJpegScans, -12},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, JpegScanLimitTest, ::testing::ValuesIn(kScanRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The file with an APP1 segment holding a whole JPEG (a thumbnail, with
+// its own start-of-scan) inserted after the start marker.
+std::string WithThumbnail(std::string file) {
+    const std::string thumbnail = testing_support::EncodeGreyJpeg(8, 8, {});
+    const size_t length = thumbnail.size() + 2;
+    std::string app1 = "\xFF\xE1";
+    app1 += char(length >> 8);
+    app1 += char(length & 0xFF);
+    file.insert(2, app1 + thumbnail);
+    return file;
+}
+
+struct ScanCountRow {
+    const char* name;
+    std::string (*make)();
+    int count;
+};
+
+class JpegScanCountTest : public ::testing::TestWithParam<ScanCountRow> {};
+
+// The count that lets the decoder refuse a file of too many scans before
+// decoding agrees with the scans libjpeg would decode.
+TEST_P(JpegScanCountTest, CountsTheScansOfTheFile) {
+    const std::string file = GetParam().make();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(JpegScanCount(reinterpret_cast<const unsigned char*>(file.data()), file.size(), kMaxJpegScans),
+              GetParam().count);
+}
+
+const ScanCountRow kScanCountRows[] = {
+    {"Baseline", [] { return testing_support::EncodeGreyJpeg(64, 64, {}); }, 1},
+    {"Progressive",
+     [] { return testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(37)); }, 37},
+    {"ThumbnailInsideAnAppSegment",
+     [] {
+         return WithThumbnail(testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(5)));
+     },
+     5},
+    {"BytesBetweenSegments",
+     [] {
+         std::string file = testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(4));
+         file.insert(2, "junk before the first segment");
+         return file;
+     },
+     4},
+    {"FillBytesBeforeEachMarker",
+     [] {
+         std::string file = testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(6));
+         for (size_t at = file.find("\xFF\xDA", 3, 2); at != std::string::npos;
+              at = file.find("\xFF\xDA", at + 4, 2))
+             file.insert(at, "\xFF\xFF");
+         return file;
+     },
+     6},
+    {"CutInsideTheThirdScan",
+     [] {
+         std::string file = testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(6));
+         size_t at = 0;
+         for (int i = 0; i < 3; ++i) at = file.find("\xFF\xDA", at + 1, 2);
+         return file.substr(0, at + 20);
+     },
+     3},
+    {"CountStopsPastTheLimit",
+     [] {
+         return testing_support::EncodeGreyJpeg(16, 16, testing_support::GreyScanScript(2 * kMaxJpegScans));
+     },
+     kMaxJpegScans + 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, JpegScanCountTest, ::testing::ValuesIn(kScanCountRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MonitorError {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+// The progress monitor stops a decode that meets more scans than the
+// limit, whatever a count before the decode said.
+TEST(JpegScanLimitMonitor, EndsTheDecodeAtTheFirstScanBeyondTheLimit) {
+    for (const int scans : {kMaxJpegScans, kMaxJpegScans + 1}) {
+        const std::string file =
+            testing_support::EncodeGreyJpeg(24, 16, testing_support::GreyScanScript(scans));
+        jpeg_decompress_struct cinfo;
+        MonitorError error;
+        cinfo.err = jpeg_std_error(&error.pub);
+        error.pub.error_exit = [](j_common_ptr c) {
+            longjmp(reinterpret_cast<MonitorError*>(c->err)->jump, 1);
+        };
+        JpegScanLimit limit;
+        ResetJpegScanLimit(limit);
+        jpeg_create_decompress(&cinfo);
+        cinfo.progress = &limit.pub;
+        bool ended = false;
+        if (setjmp(error.jump) == 0) {
+            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+            jpeg_read_header(&cinfo, TRUE);
+            jpeg_start_decompress(&cinfo);
+        } else {
+            ended = true;
+        }
+        EXPECT_EQ(ended, scans > kMaxJpegScans) << scans;
+        EXPECT_EQ(limit.exceeded, scans > kMaxJpegScans) << scans;
+        if (ended) {
+            EXPECT_EQ(cinfo.input_scan_number, kMaxJpegScans + 1);
+        }
+        jpeg_destroy_decompress(&cinfo);
     }
 }
 

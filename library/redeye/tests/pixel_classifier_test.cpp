@@ -367,7 +367,7 @@ TEST_P(ClassifierPhotoTest, BandedPassesGiveTheReferenceBytes) {
 INSTANTIATE_TEST_SUITE_P(RedEye, ClassifierPhotoTest,
                          ::testing::Values(PhotoCase{"ForestBgr", "path-forest.jpg", AV_BGR},
                                            PhotoCase{"ForestRgb", "path-forest.jpg", AV_RGB},
-                                           PhotoCase{"RedEyePortraitRgb", "astronaut-redeye.png", AV_RGB}),
+                                           PhotoCase{"RedEyePortraitRgb", "portrait-redeye.png", AV_RGB}),
                          [](const ::testing::TestParamInfo<PhotoCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -1,0 +1,169 @@
+// What one hostile or careless file costs the enhancer: each file alone in a
+// list through ZiridaCommandline as the hot folder starts it, at the sizes
+// that hurt (a frame header claiming 60000 x 60000 pixels on a few blocks,
+// 8192 x 8192 progressive JPEGs of 300 and 10,000 scans, image files of a
+// few megapixels cut short, a FIFO, an empty file, a 70000 x 1 photo to
+// JPEG). The wall time is the run's (program start included: the EmptyList
+// row is that start alone); cpu_s is the program's processor time and
+// peak_MB its peak resident memory from wait4, which on Linux includes the
+// peak of the process it was started from (start_MB, kept small: the files
+// are made in a child process before). code is the source's result code.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hostile_files.h"
+#include "small_photo.h"
+#include "testing/crafted_jpeg.h"
+#include "zarada_64.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace hf = hostile_files;
+
+const fs::path& Folder() {
+    static const fs::path dir =
+        fs::temp_directory_path() / ("hostile_sources_bench_" + std::to_string(getpid()));
+    return dir;
+}
+
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return !bytes.empty() && bool(out.flush());
+}
+
+// Makes every file in a child process, so that this process's own peak
+// memory (which Linux adds to the enhancer's) stays that of its start.
+bool MakeFiles() {
+    static const bool made = [] {
+        fs::remove_all(Folder());
+        fs::create_directories(Folder() / "out");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const fs::path& d = Folder();
+            const std::string tiff = hf::LibraryEncoded(2000, 1500, AV_FormatTIFF);
+            const std::string flat = hf::ProgressiveJpeg(8192, 8192, 1, {}, true);
+            const bool ok = WriteBytes(d / "huge-rgb.jpg",
+                                       testing_support::ProgressiveJpegDeclaring(60000, 60000, true)) &&
+                            WriteBytes(d / "huge-grey.jpg",
+                                       testing_support::ProgressiveJpegDeclaring(60000, 60000, false)) &&
+                            WriteBytes(d / "scans-300.jpg", hf::WithScansRepeated(flat, 300)) &&
+                            WriteBytes(d / "scans-10000.jpg", hf::WithScansRepeated(flat, 10000)) &&
+                            mkfifo((d / "x.jpg").c_str(), 0600) == 0 &&
+                            WriteBytes(d / "cut-1.tif", hf::CutBy(tiff, 1)) &&
+                            WriteBytes(d / "cut-100.tif", hf::CutBy(tiff, 100)) &&
+                            WriteBytes(d / "cut-200.tif", hf::CutBy(tiff, 200)) &&
+                            WriteBytes(d / "half.webp", hf::HalfAWebp(2000, 1500)) &&
+                            std::ofstream(d / "empty.jpg").good() &&
+                            WriteBytes(d / "wide.tif", hf::PlainTiff(70000, 1)) &&
+                            WriteBytes(d / "caf\xE9.jpg", small_photo::Jpeg());
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return made;
+}
+
+// The code of the first result line of a UTF-16LE result file; 1 when there
+// is none.
+int FirstCode(const fs::path& res) {
+    std::ifstream in(res, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string narrow;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) narrow += bytes[i + 1] == 0 ? bytes[i] : '?';
+    const std::string marker = "START_IMAGES\n";
+    const size_t at = narrow.find(marker);
+    if (at == std::string::npos || at + marker.size() >= narrow.size() || narrow[at + marker.size()] == 'E')
+        return 1;
+    return std::atoi(narrow.c_str() + at + marker.size());
+}
+
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; }
+
+void BM_HostileSource(benchmark::State& state, const char* name) {
+    if (!MakeFiles()) {
+        state.SkipWithError("the files could not be made");
+        return;
+    }
+    const fs::path list = Folder() / "one.lst";
+    {
+        std::ofstream out(list);
+        if (*name != '\0')
+            out << (Folder() / name).string() << "|" << (Folder() / "out" / name).string() << ".jpg\n";
+    }
+    std::vector<std::string> args = {ZIRIDA_ENHANCER_PROGRAM,    "-l", list.string(), "-s", "-i", "-b",
+                                     (Folder() / "out").string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    rusage usage{};
+    for (auto _ : state) {
+        fs::remove(Folder() / "one.res");
+        const auto start = std::chrono::steady_clock::now();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the enhancer did not complete");
+            break;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["cpu_s"] = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["start_MB"] = double(self.ru_maxrss) / 1024.0;
+    state.counters["code"] = FirstCode(Folder() / "one.res");
+}
+
+#define HOSTILE(label, file)                         \
+    BENCHMARK_CAPTURE(BM_HostileSource, label, file) \
+        ->Unit(benchmark::kMillisecond)              \
+        ->UseManualTime()                            \
+        ->Iterations(1)
+
+HOSTILE(EmptyList, "");
+HOSTILE(TinyHeaderHugeRgbProgressiveJpeg, "huge-rgb.jpg");
+HOSTILE(TinyHeaderHugeGreyProgressiveJpeg, "huge-grey.jpg");
+HOSTILE(ThreeHundredScans8192, "scans-300.jpg");
+HOSTILE(TenThousandScans8192, "scans-10000.jpg");
+HOSTILE(Fifo, "x.jpg");
+HOSTILE(TiffCutByOneByte, "cut-1.tif");
+HOSTILE(TiffCutByHundredBytes, "cut-100.tif");
+HOSTILE(TiffCutByTwoHundredBytes, "cut-200.tif");
+HOSTILE(TruncatedWebp, "half.webp");
+HOSTILE(EmptyFile, "empty.jpg");
+HOSTILE(TooWideForJpeg, "wide.tif");
+HOSTILE(Latin1Name, "caf\xE9.jpg");
+
+struct Cleanup {
+    ~Cleanup() { fs::remove_all(Folder()); }
+} cleanup;
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+// Input function of the image-list fuzz target and its corpus replay: any
+// bytes as an image list, each entry's names through the result file's
+// UTF-16LE form and back. Header only, shared by both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_list.h"
+#include "inifile/ini_file.h"
+#include "result_file.h"
+
+// 1 when the result text of the list's entries reads back byte for byte
+// from its UTF-16LE bytes, 0 when it does not.
+inline int ImageListFuzzInput(const uint8_t* data, size_t size) {
+    const std::vector<ImageListEntry> entries =
+        ParseImageList(std::string(reinterpret_cast<const char*>(data), size));
+    std::vector<ResultLine> lines;
+    for (const ImageListEntry& entry : entries) {
+        ResultLine line;
+        line.code = entry.valid ? 0 : -152;
+        line.source = entry.valid ? entry.source : entry.line;
+        line.output = entry.output;
+        lines.push_back(line);
+    }
+    const std::string text = FormatResultText({"free line"}, lines, ResultSummary());
+    const std::string bytes = Utf16LeBytes(text);
+    if (bytes.size() % 2 != 0) return 0;
+    std::u16string units;
+    for (size_t i = 0; i < bytes.size(); i += 2)
+        units.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+    return WideEscapedToUtf8(units) == text ? 1 : 0;
+}

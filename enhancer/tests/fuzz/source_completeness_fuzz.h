@@ -1,0 +1,17 @@
+// One fuzz input through the enhancer's completeness check: the input is
+// the file. Shared by the libFuzzer entry point and the corpus replay test.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "source_completeness.h"
+
+inline std::string CompletenessFuzzInput(const uint8_t* data, size_t size) {
+    // An exact-size copy, so that a read past the file is caught.
+    std::unique_ptr<unsigned char[]> file(new unsigned char[size ? size : 1]);
+    if (size > 0) std::memcpy(file.get(), data, size);
+    return IncompleteSourceReason(file.get(), size);
+}

@@ -1,0 +1,177 @@
+// Files that a hostile or careless uploader could drop into a hot folder,
+// made in memory for the enhancer's tests and benchmark, beside the crafted
+// JPEGs of library/testing: progressive JPEGs of any size whose scans can be
+// repeated into thousands, image files cut short, and plain files for the
+// good and the odd cases.
+#pragma once
+
+#include <webp/encode.h>
+
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared first
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "small_photo.h"
+#include "zarada_64.h"
+
+namespace hostile_files {
+
+// A grey or RGB progressive JPEG of width x height made by libjpeg: the
+// encoder's own scan sequence, or `scans` when given; a pattern, or one flat
+// grey whose scans after the first hold a few bytes each; empty on an error.
+inline std::string ProgressiveJpeg(int width, int height, int components,
+                                   const std::vector<jpeg_scan_info>& scans = {}, bool flat = false) {
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * size_t(components), 128);
+    for (size_t i = 0; i < pixels.size() && !flat; ++i)
+        pixels[i] = uint8_t((i * 7 + i / size_t(width) * 5) % 200 + 20);
+    jpeg_compress_struct c;
+    small_photo::Failure err;
+    c.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = small_photo::JumpOnError;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&c);
+        std::free(out);
+        return {};
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    if (scans.empty()) {
+        jpeg_simple_progression(&c);
+    } else {
+        c.scan_info = scans.data();
+        c.num_scans = int(scans.size());
+    }
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[1] = {pixels.data() + size_t(c.next_scanline) * size_t(width) * size_t(components)};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+// The number of scans of a JPEG: its start-of-scan markers (entropy-coded
+// data never holds one: a 0xFF byte there is followed by 0x00).
+inline size_t ScanCount(const std::string& jpeg) {
+    size_t count = 0;
+    for (size_t at = jpeg.find("\xFF\xDA"); at != std::string::npos; at = jpeg.find("\xFF\xDA", at + 2))
+        ++count;
+    return count;
+}
+
+// The file with its last scan repeated until it holds `total` scans.
+inline std::string WithScansRepeated(const std::string& jpeg, size_t total) {
+    const size_t last = jpeg.rfind("\xFF\xDA");
+    const size_t end = jpeg.rfind("\xFF\xD9");
+    if (last == std::string::npos || end == std::string::npos || end < last) return {};
+    const std::string scan = jpeg.substr(last, end - last);
+    std::string bytes = jpeg.substr(0, end);
+    for (size_t n = ScanCount(jpeg); n < total; ++n) bytes += scan;
+    return bytes + "\xFF\xD9";
+}
+
+// Test pixels encoded by the library in `format` (its encoder marks them as
+// enhanced: good for files that must not decode anyway).
+inline std::string LibraryEncoded(int32_t width, int32_t height, int32_t format) {
+    std::unique_ptr<AV_Image> img(new AV_Image);
+    goofymickeytweety(img.get(), AV_RGB, AV_PixelInt);
+    img->Width = width;
+    img->Height = height;
+    img->BytesPerLine = width * 3;
+    img->Data = static_cast<unsigned char*>(std::malloc(size_t(width) * size_t(height) * 3));
+    if (img->Data == nullptr) return {};
+    for (size_t i = 0; i < size_t(width) * size_t(height) * 3; ++i)
+        img->Data[i] = uint8_t(40 + (i * 13) % 170);
+    unsigned char* encoded = nullptr;
+    int32_t size = 0;
+    const int32_t code = goofymickeydagobert(img.get(), &encoded, &size, format);
+    std::free(img->Data);
+    if (code != 0 || encoded == nullptr) return {};
+    std::string bytes(reinterpret_cast<const char*>(encoded), size_t(size));
+    std::free(encoded);
+    return bytes;
+}
+
+// An uncompressed RGB TIFF of width x height in one strip, little-endian,
+// its directory first.
+inline std::string PlainTiff(uint32_t width, uint32_t height) {
+    std::string b("II*\0", 4);
+    const auto u16 = [&b](uint32_t v) {
+        b += char(v & 0xFF);
+        b += char((v >> 8) & 0xFF);
+    };
+    const auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    constexpr uint32_t kEntries = 9;
+    const uint32_t bits = 8 + 2 + kEntries * 12 + 4;
+    const uint32_t data = bits + 6;
+    const uint32_t bytes = width * height * 3;
+    u32(8);
+    u16(kEntries);
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    entry(256, 4, 1, width);
+    entry(257, 4, 1, height);
+    entry(258, 3, 3, bits);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 1, data);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, height);
+    entry(279, 4, 1, bytes);
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    for (uint32_t i = 0; i < bytes; ++i) b += char(40 + (i * 13) % 170);
+    return b;
+}
+
+inline std::string CutBy(std::string bytes, size_t missing) {
+    bytes.resize(bytes.size() > missing ? bytes.size() - missing : 0);
+    return bytes;
+}
+
+// The first half of a lossy WebP of width x height.
+inline std::string HalfAWebp(int width, int height) {
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(30 + (i * 11) % 190);
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeRGB(rgb.data(), width, height, width * 3, 90.0f, &out);
+    if (size == 0 || out == nullptr) return {};
+    std::string bytes(reinterpret_cast<const char*>(out), size / 2);
+    WebPFree(out);
+    return bytes;
+}
+
+}  // namespace hostile_files

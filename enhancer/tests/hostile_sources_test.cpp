@@ -1,0 +1,176 @@
+// Files a hostile or careless uploader drops into a hot folder, each between
+// two good photos of one list, through the real ZiridaCommandline: each gets
+// its code (the hot folder keeps a source below -149 and moves it above),
+// and the photos around it are enhanced and reported. The program's peak
+// memory is measured; it is bounded only where the measure means something
+// (not under AddressSanitizer, whose shadow memory is counted with it).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "enhancer_codes.h"
+#include "hostile_files.h"
+#include "program_run.h"
+#include "result_reader.h"
+#include "small_photo.h"
+#include "testing/crafted_jpeg.h"
+#include "testing/temp_file.h"
+#include "zarada_64.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZIRIDA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZIRIDA_TEST_ASAN 1
+#endif
+#endif
+#ifndef ZIRIDA_TEST_ASAN
+#define ZIRIDA_TEST_ASAN 0
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace hf = hostile_files;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return bool(out.flush());
+}
+
+struct HostileRow {
+    const char* name;
+    const char* fileName;  // of the hostile source
+    // Writes the hostile source; false when it cannot be made.
+    bool (*make)(const fs::path& path);
+    int32_t code;
+};
+
+class HostileSourceTest : public testing_support::TempFileTest,
+                          public ::testing::WithParamInterface<HostileRow> {
+  protected:
+    HostileSourceTest() : TempFileTest("enhancer_hostile_", "hostile.lst") {}
+};
+
+TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
+    const HostileRow& row = GetParam();
+    const fs::path hostile = dir_ / row.fileName;
+    ASSERT_TRUE(row.make(hostile)) << "cannot make " << hostile;
+    const std::string first = (dir_ / "first.jpg").string();
+    const std::string last = (dir_ / "last.jpg").string();
+    ASSERT_TRUE(small_photo::Write(first));
+    ASSERT_TRUE(small_photo::Write(last));
+    const fs::path out = dir_ / "out";
+    // Every output is a JPEG.
+    const std::string hostileOutput = (out / row.fileName).string() + ".jpg";
+    Write(first + "|" + (out / "first.jpg").string() + "\n" + hostile.string() + "|" + hostileOutput + "\n" +
+          last + "|" + (out / "last.jpg").string() + "\n");
+
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    const program_run::Ending ending =
+        program_run::Run({ZIRIDA_ENHANCER_PROGRAM, "-l", path_, "-s", "-i", "-b", out.string()},
+                         (dir_ / "program.log").string());
+    const std::string log = ReadAll(dir_ / "program.log");
+    ASSERT_EQ(ending.exitCode, 0) << log;
+    const result_reader::Results r = result_reader::Parse(ReadAll(dir_ / "hostile.res"));
+    ASSERT_TRUE(r.valid) << log;
+    ASSERT_EQ(r.lines.size(), 3u) << log;
+    EXPECT_EQ(r.lines[0].code, 0) << log;
+    EXPECT_EQ(r.lines[2].code, 0) << log;
+    EXPECT_TRUE(fs::is_regular_file(out / "first.jpg"));
+    EXPECT_TRUE(fs::is_regular_file(out / "last.jpg"));
+    EXPECT_EQ(r.lines[1].code, row.code) << log;
+    EXPECT_EQ(r.lines[1].source, hostile.string());
+    if (row.code != 0) {
+        EXPECT_FALSE(fs::exists(hostileOutput));
+    }
+    EXPECT_EQ(r.processed, row.code == 0 ? 3 : 2);
+
+    std::printf("%s: peak %.1f MB, processor %.2f s (three sources)\n", row.name,
+                ending.peakKilobytes / 1024.0, ending.cpuSeconds);
+    RecordProperty("peak_kB", std::to_string(ending.peakKilobytes));
+    // Linux counts the memory of the process the program was started from
+    // into its peak: the bound means something only when that is small.
+    constexpr long kBoundKilobytes = 300 * 1024;
+    if (ZIRIDA_TEST_ASAN) {
+        std::printf("%s: peak memory not bounded under AddressSanitizer\n", row.name);
+    } else if (self.ru_maxrss >= kBoundKilobytes / 2) {
+        std::printf("%s: peak memory not bounded, this test already holds %ld kB\n", row.name,
+                    self.ru_maxrss);
+    } else {
+        EXPECT_LT(ending.peakKilobytes, kBoundKilobytes);
+    }
+}
+
+const HostileRow kHostileRows[] = {
+    {"TinyHeaderHugeRgbProgressiveJpeg", "huge-rgb.jpg",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::ProgressiveJpegDeclaring(60000, 60000, true));
+     },
+     -1},
+    {"TinyHeaderHugeGreyProgressiveJpeg", "huge-grey.jpg",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::ProgressiveJpegDeclaring(60000, 60000, false));
+     },
+     -1},
+    {"ThreeHundredScanJpeg", "scans-300.jpg",
+     [](const fs::path& p) {
+         const std::string jpeg =
+             testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(300));
+         return hf::ScanCount(jpeg) == 300 && WriteBytes(p, jpeg);
+     },
+     kSourceIncomplete},
+    {"TenThousandScanJpeg", "scans-10000.jpg",
+     [](const fs::path& p) {
+         const std::string jpeg = hf::WithScansRepeated(
+             testing_support::EncodeGreyJpeg(64, 64, testing_support::GreyScanScript(300)), 10000);
+         return hf::ScanCount(jpeg) == 10000 && WriteBytes(p, jpeg);
+     },
+     kSourceIncomplete},
+    {"Fifo", "x.jpg", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, kSourceUnreadable},
+    {"TiffCutByOneByte", "cut-1.tif",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(hf::LibraryEncoded(96, 64, AV_FormatTIFF), 1)); },
+     kSourceIncomplete},
+    {"TiffCutByHundredBytes", "cut-100.tif",
+     [](const fs::path& p) {
+         return WriteBytes(p, hf::CutBy(hf::LibraryEncoded(96, 64, AV_FormatTIFF), 100));
+     },
+     kSourceIncomplete},
+    {"TiffCutByTwoHundredBytes", "cut-200.tif",
+     [](const fs::path& p) {
+         return WriteBytes(p, hf::CutBy(hf::LibraryEncoded(96, 64, AV_FormatTIFF), 200));
+     },
+     kSourceIncomplete},
+    {"TruncatedWebp", "half.webp",
+     [](const fs::path& p) {
+         const std::string webp = hf::HalfAWebp(96, 64);
+         return !webp.empty() && WriteBytes(p, webp);
+     },
+     kSourceIncomplete},
+    {"EmptyFile", "empty.jpg", [](const fs::path& p) { return WriteBytes(p, ""); }, kSourceIncomplete},
+    // Decodes and enhances, but no JPEG can be 70000 pixels wide.
+    {"TooWideForJpeg", "wide.tif", [](const fs::path& p) { return WriteBytes(p, hf::PlainTiff(70000, 1)); },
+     kOutputNotWritten},
+    {"Latin1Name", "caf\xE9.jpg", [](const fs::path& p) { return small_photo::Write(p.string()); }, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileSourceTest, ::testing::ValuesIn(kHostileRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

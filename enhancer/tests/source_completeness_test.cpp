@@ -1,0 +1,174 @@
+// The completeness check on crafted files: what is cut short or corrupt is
+// named, what is complete (or no image at all) passes, and what the
+// library's decoder refuses whole (a huge declared size) is left to it
+// without being decoded here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz/source_completeness_fuzz.h"
+#include "imageio/decode_limits.h"
+#include "source_completeness.h"
+#include "testing/crafted_jpeg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Reason(const std::string& file) {
+    return IncompleteSourceReason(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+}
+
+void Put16(std::string& b, bool little, uint32_t v) {
+    const char lo = char(v & 0xFF), hi = char((v >> 8) & 0xFF);
+    b += little ? lo : hi;
+    b += little ? hi : lo;
+}
+
+void Put32(std::string& b, bool little, uint32_t v) {
+    Put16(b, little, little ? v & 0xFFFF : v >> 16);
+    Put16(b, little, little ? v >> 16 : v & 0xFFFF);
+}
+
+// An uncompressed 4 x 4 grey TIFF laid out as libtiff writes one: header,
+// pixels, then the directory with its out-of-line value (the software name)
+// at the end of the file.
+std::string TiffWithDirectoryLast(bool little) {
+    std::string b = little ? std::string("II*\0", 4) : std::string("MM\0*", 4);
+    const uint32_t pixels = 8, directory = pixels + 16;
+    const uint32_t entries = 10, software = directory + 2 + entries * 12 + 4;
+    const std::string name = "crafted by the completeness test";
+    Put32(b, little, directory);
+    for (int i = 0; i < 16; ++i) b += char(i * 16);
+    Put16(b, little, entries);
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        Put16(b, little, tag);
+        Put16(b, little, type);
+        Put32(b, little, count);
+        if (type == 3 && count == 1) {
+            Put16(b, little, value);
+            Put16(b, little, 0);
+        } else {
+            Put32(b, little, value);
+        }
+    };
+    entry(256, 3, 1, 4);
+    entry(257, 3, 1, 4);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1);
+    entry(273, 4, 1, pixels);
+    entry(277, 3, 1, 1);
+    entry(278, 3, 1, 4);
+    entry(279, 4, 1, 16);
+    entry(305, 2, uint32_t(name.size() + 1), software);
+    Put32(b, little, 0);
+    b += name;
+    b += '\0';
+    return b;
+}
+
+std::string Riff(const std::string& form, uint32_t declaredPayload, size_t actualPayload) {
+    std::string b = "RIFF";
+    Put32(b, true, declaredPayload);
+    b += form;
+    b += std::string(actualPayload - 4, '\x2A');
+    return b;
+}
+
+std::string Cut(std::string b, size_t missing) {
+    b.resize(b.size() > missing ? b.size() - missing : 0);
+    return b;
+}
+
+const std::string& GreyJpeg() {
+    static const std::string file = testing_support::EncodeGreyJpeg(64, 48, {});
+    return file;
+}
+
+struct CheckRow {
+    const char* name;
+    std::string (*make)();
+    // Empty: the file passes the check; else a part of the reason.
+    const char* reason;
+};
+
+class SourceCompletenessTest : public ::testing::TestWithParam<CheckRow> {};
+
+TEST_P(SourceCompletenessTest, NamesWhatIsMissing) {
+    const CheckRow& row = GetParam();
+    const std::string file = row.make();
+    const std::string reason = Reason(file);
+    if (*row.reason == '\0') {
+        EXPECT_EQ(reason, "") << file.size() << " bytes";
+    } else {
+        EXPECT_NE(reason.find(row.reason), std::string::npos) << "\"" << reason << "\"";
+    }
+}
+
+const CheckRow kCheckRows[] = {
+    {"EmptyFile", [] { return std::string(); }, "empty"},
+    {"JpegSignatureCut", [] { return std::string("\xFF\xD8", 2); }, "signature"},
+    {"PngSignatureCut", [] { return std::string("\x89PNG\r", 5); }, "signature"},
+    {"TiffSignatureCut", [] { return std::string("II*", 3); }, "signature"},
+    {"RiffSignatureCut", [] { return std::string("RIF"); }, "signature"},
+    {"ShortText", [] { return std::string("hi"); }, ""},
+    {"TextFile", [] { return std::string("a list of photos, not a photo\n"); }, ""},
+    {"CompleteGreyJpeg", [] { return GreyJpeg(); }, ""},
+    {"GreyJpegCutInHalf", [] { return GreyJpeg().substr(0, GreyJpeg().size() / 2); }, "JPEG data"},
+    {"ProgressiveJpegAtTheScanLimit",
+     [] { return testing_support::EncodeGreyJpeg(40, 24, testing_support::GreyScanScript(kMaxJpegScans)); },
+     ""},
+    {"ProgressiveJpegBeyondTheScanLimit",
+     [] {
+         return testing_support::EncodeGreyJpeg(40, 24, testing_support::GreyScanScript(kMaxJpegScans + 1));
+     },
+     "scans"},
+    // Refused by the decoder before it decodes: not decoded here either.
+    {"Progressive60000SquareRgbWithATinyBody",
+     [] { return testing_support::ProgressiveJpegDeclaring(60000, 60000, true); }, ""},
+    {"Progressive60000SquareGreyWithATinyBody",
+     [] { return testing_support::ProgressiveJpegDeclaring(60000, 60000, false); }, ""},
+    // Within the cap, the same tiny body is cut short.
+    {"Progressive2000SquareGreyWithATinyBody",
+     [] { return testing_support::ProgressiveJpegDeclaring(2000, 2000, false); }, "JPEG data"},
+    {"CompleteLittleEndianTiff", [] { return TiffWithDirectoryLast(true); }, ""},
+    {"CompleteBigEndianTiff", [] { return TiffWithDirectoryLast(false); }, ""},
+    {"TiffMissingItsLastByte", [] { return Cut(TiffWithDirectoryLast(true), 1); }, "directory"},
+    {"TiffMissingItsDirectoryValue", [] { return Cut(TiffWithDirectoryLast(true), 20); }, "directory"},
+    {"TiffMissingPartOfItsEntries", [] { return Cut(TiffWithDirectoryLast(false), 60); }, "directory"},
+    {"TiffMissingItsDirectory", [] { return Cut(TiffWithDirectoryLast(true), 140); }, "directory"},
+    {"TiffHeaderOnly", [] { return TiffWithDirectoryLast(true).substr(0, 8); }, "directory"},
+    {"CompleteWebp", [] { return Riff("WEBP", 40, 40); }, ""},
+    {"WebpShorterThanItsRiffSize", [] { return Riff("WEBP", 4000, 40); }, "RIFF header"},
+    {"WebpCutInsideItsHeader", [] { return std::string("RIFF\x10\0\0\0WE", 10); }, "header"},
+    {"RiffOfAnotherForm", [] { return Riff("WAVE", 4000, 40); }, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SourceCompletenessTest, ::testing::ValuesIn(kCheckRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The fuzz target's seeds (the decode export's corpus, whose first byte
+// picks a file name there) and their prefixes: real images pass, every
+// prefix is answered without a sanitizer report.
+TEST(SourceCompletenessCorpus, SeedsPassAndTheirPrefixesAreAnswered) {
+    const fs::path dir = ZIRIDA_DECODE_CORPUS_DIR;
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(data.size(), 2u) << entry.path();
+        EXPECT_EQ(CompletenessFuzzInput(data.data() + 1, data.size() - 1), "") << entry.path().filename();
+        for (size_t n = 0; n + 1 < data.size(); n += 5) CompletenessFuzzInput(data.data() + 1, n);
+        ++entries;
+    }
+    EXPECT_GE(entries, 8);
+}
+
+}  // namespace
