@@ -22,8 +22,11 @@ void CBatchProcessing::requestStop() {
 }
 
 void CBatchProcessing::nextImage() {
-    ++m_imageIndex;
+    // Index and state change together: a poll sees either the old pair or
+    // the new one, never the new state with the index of the image just
+    // reported, which would open that image a second time.
     QMutexLocker lock(&m_mutex);
+    ++m_imageIndex;
     m_state = batchOpenNext;
 }
 
@@ -56,9 +59,9 @@ void CBatchProcessing::setDelays(int startDelayMs, int pollIntervalMs) {
 
 bool CBatchProcessing::StopRequested() const { return m_stop || m_quit; }
 
-int32_t CBatchProcessing::State() const {
+CBatchProcessing::Poll CBatchProcessing::TakePoll() const {
     QMutexLocker lock(&m_mutex);
-    return m_state;
+    return Poll{m_imageIndex, m_state};
 }
 
 void CBatchProcessing::Pause(int ms) {
@@ -84,26 +87,25 @@ void CBatchProcessing::run() {
     // whole run.
     const QStringList images = m_host->BatchImageList();
     const int count = images.size();
-    m_imageIndex = 0;
     {
         QMutexLocker lock(&m_mutex);
+        m_imageIndex = 0;
         m_state = batchOpenNext;
     }
 
     Pause(m_startDelayMs);
     for (bool first = true;; first = false) {
         if (!first) Pause(m_pollIntervalMs);
-        const int index = m_imageIndex;
-        if (StopRequested() || index >= count) break;
-        const int32_t state = State();
-        if (state == batchOpenNext)
-            OpenImage(images.at(index), index, count);
-        else if (state == batchEnhance)
-            EnhanceImage(index, count);
+        const Poll poll = TakePoll();
+        if (StopRequested() || poll.index >= count) break;
+        if (poll.state == batchOpenNext)
+            OpenImage(images.at(poll.index), poll.index, count);
+        else if (poll.state == batchEnhance)
+            EnhanceImage(poll.index, count);
         // Any other state: the GUI has not answered the last report yet.
     }
 
-    const int index = m_imageIndex;
+    const int index = TakePoll().index;
     emit batchProcessingState(index == count ? batchAllDone : batchAborted, index, count, QString());
 }
 

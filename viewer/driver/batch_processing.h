@@ -77,21 +77,27 @@ class CBatchProcessing : public QThread {
     // Sleeps up to ms; a stop request ends the wait early.
     void Pause(int ms);
     bool StopRequested() const;
-    int32_t State() const;
+    // The image index and the state word, read together under the mutex.
+    struct Poll {
+        int index;
+        int32_t state;
+    };
+    Poll TakePoll() const;
     // Sets the state word under the mutex, then reports.
     void Report(int32_t state, int index, int count, const QString& text);
     void OpenImage(const QString& fileName, int index, int count);
     void EnhanceImage(int index, int count);
 
-    // Changed only by nextImage and read by the worker at each poll.
-    std::atomic<int32_t> m_imageIndex{0};
     CBatchHost* m_host = nullptr;
     // Set by requestStop, cleared when a run starts.
     std::atomic<bool> m_stop{true};
     // Set by stopAndWait and never cleared: a run started after it ends
     // at once.
     std::atomic<bool> m_quit{false};
-    // Guarded by m_mutex.
+    // Guarded by m_mutex. The index is changed only by nextImage (and set
+    // to 0 when a run starts); the worker reads it together with the state
+    // at each poll.
+    int32_t m_imageIndex = 0;
     int32_t m_state = batchIdle;
     QString m_loadMessage;
     std::atomic<bool> m_loadFlag{false};

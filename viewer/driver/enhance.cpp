@@ -92,7 +92,7 @@ void CEnhance::InitImageRecords(const AV_EnhanceParFile& defaults) {
     for (int i = 0; i < kVersionSlots; ++i) {
         goofymickeytweety(&m_version[i], m_colorOrder, m_interleave);
         goofymickeytweety(&m_versionDisplay[i], m_colorOrder, m_interleave);
-        m_versionText[i].clear();
+        m_versionFacts[i] = ResultFacts();
         viewer::CopyParFile(m_versionPars[i], defaults, false);
     }
     for (AV_Image* image : {&m_loaded, &m_convertedInput, &m_resizeSource, &m_loadedDisplay, &m_navigator,
@@ -485,46 +485,67 @@ bool CEnhance::EnhanceManCorr(const AV_EnhanceParFile& set, QString& title, QStr
 void CEnhance::BuildResultText(int slot, bool withTiming, int writeResultFiles) {
     slot = SlotOf(slot);
     const AV_Image& v = m_version[slot];
-    QString& text = m_versionText[slot];
-    text.clear();
-    if (v.IeApplied != 0)
+    ResultFacts& facts = m_versionFacts[slot];
+    facts.valid = true;
+    facts.withTiming = withTiming;
+    facts.ieApplied = v.IeApplied != 0;
+    facts.brightnessCorrStrength = v.BrightnessCorrStrength;
+    facts.colorCorrStrength = v.ColorCorrStrength;
+    facts.isMonochrome = v.IsMonochrome != 0;
+    facts.isArtificial = v.IsArtificial != 0;
+    facts.nrApplied = v.NrApplied != 0;
+    facts.noiseStrength = v.NoiseStrength;
+    facts.skinToneAdjApplied = v.SkinToneAdjApplied != 0;
+    facts.skinToneAdjStrength = v.SkinToneAdjStrength;
+    facts.adaptiveFlashApplied = v.AdaptiveFlashApplied != 0;
+    facts.adaptiveFlashStrength = v.AdaptiveFlashStrength;
+    facts.seconds = v.Seconds;
+    facts.megapixels = double(m_loaded.Width) * double(m_loaded.Height) / 1048576.0;
+    if (withTiming && writeResultFiles > 0) {
+        if (!m_resultHeaderWritten) {
+            m_helper.WriteDetailedResults(1, nullptr, facts.megapixels);
+            m_resultHeaderWritten = true;
+        }
+        m_helper.WriteDetailedResults(0, &v, facts.megapixels);
+    }
+}
+
+QString CEnhance::GetVersionText(int slot) const {
+    const ResultFacts& facts = m_versionFacts[SlotOf(slot)];
+    return facts.valid ? ResultText(facts) : QString();
+}
+
+QString CEnhance::ResultText(const ResultFacts& facts) {
+    QString text;
+    if (facts.ieApplied)
         text += tr("Global brightness/color corr.: %1 / %2, ")
-                    .arg(v.BrightnessCorrStrength, 0, 'f', 2)
-                    .arg(v.ColorCorrStrength, 0, 'f', 2);
-    if (v.IsMonochrome != 0) text += tr("detected as monochrome, ");
-    if (v.IsArtificial != 0) text += tr("detected as artificial, ");
-    if (v.NrApplied != 0)
-        text += tr("Noise strength: %1, ").arg(v.NoiseStrength, 0, 'f', 2);
+                    .arg(facts.brightnessCorrStrength, 0, 'f', 2)
+                    .arg(facts.colorCorrStrength, 0, 'f', 2);
+    if (facts.isMonochrome) text += tr("detected as monochrome, ");
+    if (facts.isArtificial) text += tr("detected as artificial, ");
+    if (facts.nrApplied)
+        text += tr("Noise strength: %1, ").arg(facts.noiseStrength, 0, 'f', 2);
     else
         text += tr("no noise red. applied, ");
-    if (v.SkinToneAdjApplied != 0)
-        text += tr("skin tone adj: %1, ").arg(v.SkinToneAdjStrength, 0, 'f', 2);
+    if (facts.skinToneAdjApplied)
+        text += tr("skin tone adj: %1, ").arg(facts.skinToneAdjStrength, 0, 'f', 2);
     else
         text += tr("no skin tone adj., ");
-    if (v.AdaptiveFlashApplied != 0)
-        text += tr("adapt. flash: %1, ").arg(v.AdaptiveFlashStrength, 0, 'f', 2);
+    if (facts.adaptiveFlashApplied)
+        text += tr("adapt. flash: %1, ").arg(facts.adaptiveFlashStrength, 0, 'f', 2);
     else
         text += tr("no adapt. flash, ");
-    if (!withTiming) {
+    if (!facts.withTiming) {
         // Without the timing part nothing follows the last item.
         static const QRegularExpression tail(QStringLiteral("[,\\s]+$"));
         text.remove(tail);
-        return;
+        return text;
     }
-
-    const double seconds = v.Seconds;
-    const double megapixels = double(m_loaded.Width) * double(m_loaded.Height) / 1048576.0;
     text += tr("%1 sec (%2 MPix./sec, %3 sec/MPix.input)")
-                .arg(seconds, 0, 'f', 3)
-                .arg(megapixels / (seconds + 0.0001), 0, 'f', 2)
-                .arg(seconds / megapixels, 0, 'f', 3);
-    if (writeResultFiles > 0) {
-        if (!m_resultHeaderWritten) {
-            m_helper.WriteDetailedResults(1, nullptr, megapixels);
-            m_resultHeaderWritten = true;
-        }
-        m_helper.WriteDetailedResults(0, &v, megapixels);
-    }
+                .arg(facts.seconds, 0, 'f', 3)
+                .arg(facts.megapixels / (facts.seconds + 0.0001), 0, 'f', 2)
+                .arg(facts.seconds / facts.megapixels, 0, 'f', 3);
+    return text;
 }
 
 bool CEnhance::GetProcessInfo(bool quiet, QString& text, QString& title, QString& detail, QString& hint,
@@ -533,15 +554,21 @@ bool CEnhance::GetProcessInfo(bool quiet, QString& text, QString& title, QString
     title.clear();
     detail.clear();
     hint.clear();
-    if (tweetyplutosylvester(m_instance, &m_statistics) < 0) {
+    m_statisticsValid = tweetyplutosylvester(m_instance, &m_statistics) >= 0;
+    if (!m_statisticsValid) {
         if (quiet) return true;
         title = tr("Error getting process info");
         detail = LibraryText();
         location = Location("GetProcessInfo", "/ZoVedererGetStatistics");
         return false;
     }
-    if (m_statistics.ImageCount < 2) return true;
-    text = tr("%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, ")
+    text = ProcessInfoText();
+    return true;
+}
+
+QString CEnhance::ProcessInfoText() const {
+    if (!m_statisticsValid || m_statistics.ImageCount < 2) return QString();
+    return tr("%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, ")
                .arg(m_statistics.ImageCount)
                .arg(m_statistics.TotalSeconds, 0, 'f', 1)
                .arg(m_statistics.MPixPerSecIn, 0, 'f', 2)
@@ -549,7 +576,6 @@ bool CEnhance::GetProcessInfo(bool quiet, QString& text, QString& title, QString
            tr("%1 MPixel/sec or %2 sec/MPixel output)")
                .arg(m_statistics.MPixPerSecOut, 0, 'f', 2)
                .arg(m_statistics.SecPerMPixOut, 0, 'f', 2);
-    return true;
 }
 
 bool CEnhance::StartInteractiveRER(int slot, const AV_EnhanceParFile& requested, AV_EnhanceParFile& sent,

@@ -84,9 +84,17 @@ class CEnhance : public QObject {
                            QString& location);
     bool EnhanceManCorr(const AV_EnhanceParFile& set, QString& title, QString& detail, QString& hint,
                         QString& location);
+    // Keeps the summary facts of the slot's version (what its text says) and
+    // writes its line of the result table when withTiming and
+    // writeResultFiles > 0. The text itself is made by GetVersionText.
     void BuildResultText(int slot, bool withTiming, int writeResultFiles);
+    // Fetches the library's processing statistics; text as ProcessInfoText.
     bool GetProcessInfo(bool quiet, QString& text, QString& title, QString& detail, QString& hint,
                         QString& location);
+    // The statistics line of the last GetProcessInfo, made in the installed
+    // language; empty when it failed or fewer than two images were
+    // processed.
+    QString ProcessInfoText() const;
 
     bool StartInteractiveRER(int slot, const AV_EnhanceParFile& requested, AV_EnhanceParFile& sent,
                              QString& title, QString& detail, QString& hint, QString& location);
@@ -113,7 +121,9 @@ class CEnhance : public QObject {
     AV_Image& GetVersionImage(int slot) { return m_version[SlotOf(slot)]; }
     AV_Image& GetVersionDisplayImage(int slot) { return m_versionDisplay[SlotOf(slot)]; }
     AV_EnhanceParFile& GetVersionParFile(int slot) { return m_versionPars[SlotOf(slot)]; }
-    QString GetVersionText(int slot) const { return m_versionText[SlotOf(slot)]; }
+    // The summary line of the slot's version, made from its facts in the
+    // installed language; empty for a slot without a version summary.
+    QString GetVersionText(int slot) const;
     AV_Image& GetOriginalDisplayImage() { return m_loadedDisplay; }
     AV_Image& GetNavigatorImage() { return m_navigator; }
     AV_Image& GetManCorrSourceImage() { return m_manCorrSource; }
@@ -146,6 +156,27 @@ class CEnhance : public QObject {
         QString description;
     };
 
+    // What the summary line of a version says: the version's results, and
+    // for an enhancement the time it took and the size of its input.
+    struct ResultFacts {
+        bool valid = false;
+        bool withTiming = false;
+        bool ieApplied = false;
+        double brightnessCorrStrength = 0.0;
+        double colorCorrStrength = 0.0;
+        bool isMonochrome = false;
+        bool isArtificial = false;
+        bool nrApplied = false;
+        double noiseStrength = 0.0;
+        bool skinToneAdjApplied = false;
+        double skinToneAdjStrength = 0.0;
+        bool adaptiveFlashApplied = false;
+        double adaptiveFlashStrength = 0.0;
+        double seconds = 0.0;
+        double megapixels = 0.0;
+    };
+    static QString ResultText(const ResultFacts& facts);
+
     static int SlotOf(int slot) { return ((slot % kVersionSlots) + kVersionSlots) % kVersionSlots; }
 
     // The instance's last error text.
@@ -174,13 +205,15 @@ class CEnhance : public QObject {
     AV_Image* m_input = &m_loaded;
     AV_Image m_versionDisplay[kVersionSlots];
     AV_Image m_version[kVersionSlots];
-    QString m_versionText[kVersionSlots];
+    ResultFacts m_versionFacts[kVersionSlots];
     AV_EnhanceParFile m_versionPars[kVersionSlots];
     AV_Image m_navigator;
     AV_Image m_manCorrSource;
     AV_Image m_manCorrResult;
     AV_EnhanceParFile m_colorConversionSet;
     AV_EnhanceStatistics m_statistics;
+    // The last GetProcessInfo fetched m_statistics.
+    bool m_statisticsValid = false;
     bool m_resultHeaderWritten = false;
     // Where a load, an enhancement or a red-eye start is built before it
     // replaces the loaded image or a version; holds no memory between calls.

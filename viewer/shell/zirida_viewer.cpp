@@ -326,11 +326,11 @@ void ZiridaViewer::SetLanguage(int language) {
     ui.actionSpanish->setChecked(language == kSpanish);
 
     // The texts that describe the open image are data, not words of the
-    // form: they are shown again, in the new language where they have words.
+    // form: they are made again from their facts, in the new language.
     const bool refresh = imageState >= 1 && enhance != nullptr;
-    const QString results = ui.pLabelImageEnhanceResults->text();
-    QString processInfo;
-    ForEachProcessInfoPanel([&](CWidgetProcessInfo& panel) { processInfo = panel.processInfo(); });
+    bool processInfoShown = false;
+    ForEachProcessInfoPanel(
+        [&](CWidgetProcessInfo& panel) { processInfoShown = !panel.processInfo().isEmpty(); });
 
     RetranslateTexts();
     ui.retranslateUi(this);
@@ -340,8 +340,8 @@ void ZiridaViewer::SetLanguage(int language) {
     if (refresh) {
         // Made again from the image's facts, in the new language.
         SetColorInfoText(enhance->ColorInfoText());
-        SetEnhanceResultText(results);
-        SetProcessInfoText(processInfo);
+        SetEnhanceResultText(resultTextSlot >= 0 ? enhance->GetVersionText(resultTextSlot) : QString());
+        SetProcessInfoText(processInfoShown ? enhance->ProcessInfoText() : QString());
         ShowImageInfo(enhance->GetOriginalImage());
         UpdateControls();
         RedisplayCurrentImage();

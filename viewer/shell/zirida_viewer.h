@@ -370,6 +370,9 @@ class ZiridaViewer : public QMainWindow {
     // thumbnail strip's selection, which must not start a second open (of
     // the folder's first image when the file opened is not in the list).
     bool openingImage = false;
+    // The version slot whose summary line the result texts show; -1 while
+    // they show none (the original is shown).
+    int resultTextSlot = -1;
     bool enhancementAvailable = false;
     CEnhance* enhance = nullptr;
     QString programTitle;

@@ -75,10 +75,12 @@ bool ZiridaViewer::RefreshDisplay(bool showOriginal, int slot, bool waitCursor) 
     if (showOriginal) {
         full = &enhance->GetInputImage();
         display = &originalDisplay;
+        resultTextSlot = -1;
         SetEnhanceResultText(QString());
     } else {
         full = &enhance->GetVersionImage(slot);
         display = &enhance->GetVersionDisplayImage(slot);
+        resultTextSlot = slot;
         SetEnhanceResultText(enhance->GetVersionText(slot));
         QString text, title, detail, hint, location;
         if (enhance->GetProcessInfo(!single, text, title, detail, hint, location)) {

@@ -324,6 +324,37 @@ TEST(BatchProcessing, StopDuringTheSecondOfFiveReportsItThenAborts) {
     EXPECT_EQ(host.calls, Steps(five.at(0), true) + Steps(five.at(1), true));
 }
 
+// The GUI's answer may come at any moment of the worker's poll. With no
+// wait between polls the worker polls all the time, so over a long list
+// answers arrive at every point of a poll; each image is still opened once,
+// in list order, and never again after its report.
+TEST(BatchProcessing, AnswersDuringAPollNeverOpenAnImageTwice) {
+    FakeHost host;
+    constexpr int kImages = 1000;
+    QStringList expectedCalls;
+    for (int i = 0; i < kImages; ++i) {
+        const QString name = QStringLiteral("/p/%1.jpg").arg(i);
+        host.list << name;
+        expectedCalls << Steps(name, false);
+    }
+    host.saves = false;
+    CBatchProcessing worker(&host);
+    worker.setDelays(0, 0);
+    Responder gui(worker);
+    ASSERT_TRUE(gui.Run());
+    int same = 0;
+    while (same < host.calls.size() && same < expectedCalls.size() &&
+           host.calls.at(same) == expectedCalls.at(same))
+        ++same;
+    EXPECT_EQ(same, expectedCalls.size())
+        << "host call " << same << " was \"" << host.calls.value(same).toStdString() << "\" instead of \""
+        << expectedCalls.value(same).toStdString() << "\"";
+    EXPECT_EQ(host.calls.size(), expectedCalls.size());
+    ASSERT_FALSE(gui.reports.empty());
+    EXPECT_EQ(gui.reports.back(), (Report{batchAllDone, kImages, kImages, ""}));
+    EXPECT_EQ(gui.reports.size(), size_t(3 * kImages + 1));
+}
+
 TEST(BatchProcessing, StopAndWaitEndsARunStillInItsStartDelay) {
     FakeHost host;
     host.list = QStringList{kA};

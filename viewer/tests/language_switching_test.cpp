@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -25,6 +26,9 @@
 
 #include "support/image_folder.h"
 #include "support/panel_test_window.h"
+#include "viewer/config/tab_item.h"
+#include "viewer/panels/widget_enhancement_results.h"
+#include "viewer/panels/widget_process_info.h"
 
 namespace {
 
@@ -225,6 +229,161 @@ TEST_F(LanguageSwitchingTest, SwitchKeepsTheTitleAndShowsTheOpenImagesTexts) {
     }
     EXPECT_EQ(Form().pLabelImageInfo->text(), info);
 }
+
+// The words of the enhancement summary and of the statistics line in one
+// language (the numbers between them do not depend on it).
+struct SummaryWords {
+    const char* name;
+    int language;
+    const char* correction;
+    const char* monochrome;
+    const char* noNoiseReduction;
+    const char* timing;
+    const char* processed;
+};
+
+const SummaryWords kSummaryWords[4] = {
+    {"English", 0, "Global brightness/color corr.: ", "detected as monochrome", "no noise red. applied",
+     " sec/MPix.input)", " images processed in "},
+    {"German", 1, "Globale Helligkeits-/Farbkorr.: ", "als monochrom erkannt",
+     "keine Rauschunterdr. angewendet", " s/MPix. Eingabe)", " Bilder in "},
+    {"French", 2, "Corr. globale luminosit\xc3\xa9/couleur : ",
+     "d\xc3\xa9tect\xc3\xa9"
+     "e comme monochrome",
+     "pas de r\xc3\xa9"
+     "duction du bruit",
+     " s/MPix. en entr\xc3\xa9"
+     "e)",
+     " images trait\xc3\xa9"
+     "es en "},
+    {"Spanish", 3, "Corr. global de brillo/color: ", "detectada como monocroma",
+     "sin reducci\xc3\xb3n de ruido", " s/MP\xc3\xadx. de entrada)", " im\xc3\xa1genes procesadas en "},
+};
+
+// Which of the summary and statistics words of each language a text holds,
+// as "language:word" entries.
+QStringList WordsIn(const QString& text) {
+    QStringList found;
+    for (const SummaryWords& words : kSummaryWords)
+        for (const char* word :
+             {words.correction, words.monochrome, words.noNoiseReduction, words.timing, words.processed})
+            if (text.contains(QString::fromUtf8(word)))
+                found << QString::fromLatin1(words.name) + QStringLiteral(":") + QString::fromUtf8(word);
+    return found;
+}
+
+struct SummarySwitch {
+    int from;
+    int to;
+};
+
+std::ostream& operator<<(std::ostream& os, const SummarySwitch& row) {
+    return os << kSummaryWords[row.from].name << "To" << kSummaryWords[row.to].name;
+}
+
+class SummaryLanguageTest : public LanguageSwitchingTest,
+                            public ::testing::WithParamInterface<SummarySwitch> {};
+
+// The enhancement summary and the statistics line of the open image are
+// made again in the new language at once, whether the version or the
+// original is shown at the switch.
+TEST_P(SummaryLanguageTest, FollowsALanguageSwitchAtOnce) {
+    // The language numbers of the window: 4 is Spanish.
+    auto number = [](int row) { return row == 3 ? 4 : row; };
+    const SummaryWords& from = kSummaryWords[GetParam().from];
+    const SummaryWords& to = kSummaryWords[GetParam().to];
+    viewer_testing::ImageFolder folder;
+    // A grey picture with some structure: found to be monochrome.
+    QImage grey(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            const int level = 40 + 2 * x + y;
+            grey.setPixel(x, y, qRgb(level, level, level));
+        }
+    const QString path = folder.pathOf(QStringLiteral("grey.png"));
+    ASSERT_TRUE(grey.save(path));
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    AV_EnhanceParFile quick = m_window->ParameterSet();
+    quick.Pars.NoiseRedMode = 0;
+    quick.Pars.FDmode = 0;
+    quick.Pars.RERmode = 0;
+    m_window->SetParameterSet(quick, false);
+    m_window->SetLanguage(number(from.language));
+    QString errMsg;
+    ASSERT_TRUE(m_window->OpenImage(path, errMsg)) << errMsg.toStdString();
+    // Two versions: the statistics line needs two processed images.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(m_window->EnhanceImage(errMsg)) << errMsg.toStdString();
+
+    const QLabel* summary = Form().pLabelImageEnhanceResults;
+    // The form's summary label and both copies of each panel.
+    auto summaries = [this] {
+        QStringList texts{Form().pLabelImageEnhanceResults->text()};
+        for (CWidgetEnhancementResults* panel :
+             {m_window.Left<CWidgetEnhancementResults>(EnhancementResults),
+              m_window.Right<CWidgetEnhancementResults>(EnhancementResults)})
+            texts << panel->findChild<QLabel*>(QStringLiteral("pLabelImageEnhanceResults"))->text();
+        return texts;
+    };
+    auto statistics = [this] {
+        QStringList texts;
+        for (CWidgetProcessInfo* panel : {m_window.Left<CWidgetProcessInfo>(ProcessInfo),
+                                          m_window.Right<CWidgetProcessInfo>(ProcessInfo)})
+            texts << panel->processInfo();
+        return texts;
+    };
+    auto words = [](const SummaryWords& language, std::initializer_list<const char*> list) {
+        QString joined;
+        for (const char* word : list) {
+            if (!joined.isEmpty()) joined += QStringLiteral(" | ");
+            joined += QString::fromLatin1(language.name) + QStringLiteral(":") + QString::fromUtf8(word);
+        }
+        return joined.toStdString();
+    };
+    auto found = [](const QString& text) { return WordsIn(text).join(QStringLiteral(" | ")).toStdString(); };
+
+    const QString summaryBefore = summary->text();
+    ASSERT_EQ(found(summaryBefore),
+              words(from, {from.correction, from.monochrome, from.noNoiseReduction, from.timing}))
+        << summaryBefore.toStdString();
+    const QStringList statisticsBefore = statistics();
+    for (const QString& text : statisticsBefore)
+        ASSERT_EQ(found(text), words(from, {from.processed})) << text.toStdString();
+
+    const std::string expectedSummary =
+        words(to, {to.correction, to.monochrome, to.noNoiseReduction, to.timing});
+    const std::string expectedStatistics = words(to, {to.processed});
+
+    // The version shown at the switch.
+    m_window->SetLanguage(number(to.language));
+    for (const QString& text : summaries()) EXPECT_EQ(found(text), expectedSummary) << text.toStdString();
+    for (const QString& text : statistics()) EXPECT_EQ(found(text), expectedStatistics) << text.toStdString();
+
+    // The original shown at the switch: no summary, the statistics line in
+    // the language switched to; the version shown again has its summary in
+    // that language too.
+    m_window->SetLanguage(number(from.language));
+    EXPECT_EQ(summary->text(), summaryBefore);
+    Form().pButtonShowOriginal->click();
+    ASSERT_TRUE(summary->text().isEmpty()) << summary->text().toStdString();
+    m_window->SetLanguage(number(to.language));
+    EXPECT_TRUE(summary->text().isEmpty()) << summary->text().toStdString();
+    for (const QString& text : statistics()) EXPECT_EQ(found(text), expectedStatistics) << text.toStdString();
+    Form().pButtonShowOriginal->click();
+    for (const QString& text : summaries()) EXPECT_EQ(found(text), expectedSummary) << text.toStdString();
+
+    // Back to the first language: the same texts as before, numbers and all.
+    m_window->SetLanguage(number(from.language));
+    EXPECT_EQ(summary->text(), summaryBefore);
+    EXPECT_EQ(statistics(), statisticsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SummaryLanguageTest,
+                         ::testing::Values(SummarySwitch{1, 0}, SummarySwitch{0, 1}, SummarySwitch{3, 2},
+                                           SummarySwitch{2, 3}),
+                         [](const ::testing::TestParamInfo<SummarySwitch>& info) {
+                             return std::string(kSummaryWords[info.param.from].name) + "To" +
+                                    kSummaryWords[info.param.to].name;
+                         });
 
 struct SwitchRow {
     const char* name;
