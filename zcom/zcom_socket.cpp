@@ -5,6 +5,7 @@
 // the socket and tries again.
 #include "zcom_socket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -54,11 +55,21 @@ ZcomSocket::~ZcomSocket() {
     Close();
     ReleaseRetired();
     std::free(buffer_);
+    std::free(read_ahead_);
 }
 
 void ZcomSocket::ReleaseRetired() {
     if (retired_fd_ == platform::kInvalidSocket) return;
-    platform::CloseSocket(retired_fd_);
+    // Bytes received ahead but never read count as unread: like the system
+    // with unread bytes in its own buffer, the close resets the connection,
+    // so that a peer that sent them sees the end even while it is not
+    // reading what it was sent.
+    if (ahead_begin_ < ahead_end_) {
+        platform::ResetSocket(retired_fd_);
+    } else {
+        platform::CloseSocket(retired_fd_);
+    }
+    ahead_begin_ = ahead_end_ = 0;
     retired_fd_ = platform::kInvalidSocket;
 }
 
@@ -120,6 +131,7 @@ bool ZcomSocket::Accept(ZcomSocket& target, int* error) {
     target.local_address_ = local_address;
     target.local_port_ = local_port;
     target.buffered_ = 0;
+    target.ahead_begin_ = target.ahead_end_ = 0;
     target.state_ = ZCOM_SOCKET_CONNECTED;
     return true;
 }
@@ -143,6 +155,7 @@ bool ZcomSocket::Connect(uint32_t address, uint16_t port) {
     remote_address_ = address;
     remote_port_ = port;
     buffered_ = 0;
+    ahead_begin_ = ahead_end_ = 0;
     state_ = ZCOM_SOCKET_CONNECTED;
     return true;
 }
@@ -193,6 +206,20 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < length) {
+        // Bytes received ahead go first; small reads receive ahead, so a
+        // message of many small fields costs few system calls.
+        if (ahead_begin_ < ahead_end_) {
+            uint32_t n = std::min(length - done, ahead_end_ - ahead_begin_);
+            std::memcpy(out + done, read_ahead_ + ahead_begin_, n);
+            ahead_begin_ += n;
+            done += n;
+            continue;
+        }
+        const bool small = length - done < kReadAhead;
+        if (small && read_ahead_ == nullptr) {
+            read_ahead_ = static_cast<uint8_t*>(std::malloc(kReadAhead));
+            if (read_ahead_ == nullptr) return ReadFailed();
+        }
         const int fd = fd_;
         const int32_t wait = receive_wait_;
         const int32_t progress = progress_ms_;
@@ -201,9 +228,15 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
             ZcomLog::Write("No bytes for %d ms; closing the socket", int(progress));
             return ReadFailed();
         }
-        long got = platform::ReceiveSome(fd, out + done, length - done);
+        long got = small ? platform::ReceiveSome(fd, read_ahead_, kReadAhead)
+                         : platform::ReceiveSome(fd, out + done, length - done);
         if (got > 0) {
-            done += uint32_t(got);
+            if (small) {
+                ahead_begin_ = 0;
+                ahead_end_ = uint32_t(got);
+            } else {
+                done += uint32_t(got);
+            }
             continue;
         }
         if (got == 0) return ReadFailed();

@@ -169,6 +169,12 @@ void ShutdownSocket(int fd) { ::shutdown(fd, SHUT_RDWR); }
 
 void CloseSocket(int fd) { ::close(fd); }
 
+void ResetSocket(int fd) {
+    linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ::close(fd);
+}
+
 bool HostName(char* name, size_t room) {
     if (::gethostname(name, room) != 0) return false;
     name[room - 1] = '\0';

@@ -60,6 +60,10 @@ long ReceiveSome(int fd, void* buffer, size_t n);
 long SendSome(int fd, const void* buffer, size_t n, bool dont_wait = false);
 void ShutdownSocket(int fd);
 void CloseSocket(int fd);
+// Closes the socket with a reset instead of the orderly end, dropping what
+// it has not sent yet: what the system does by itself when a socket is
+// closed with received bytes still unread.
+void ResetSocket(int fd);
 
 // The host's own name (at most 127 characters); false when unknown.
 bool HostName(char* name, size_t room);

@@ -25,6 +25,8 @@ struct ZcomWinsock {
 
 class ZcomSocket : public ZcomStream {
   public:
+    static constexpr uint32_t kReadAhead = 8192;
+
     // A write buffer of 0 bytes sends every write at once. Waits of 0 do
     // not wait (connect: a plain blocking connect).
     explicit ZcomSocket(uint32_t write_buffer_capacity = 0, int32_t connect_wait = 0, int32_t send_wait = 0,
@@ -52,6 +54,10 @@ class ZcomSocket : public ZcomStream {
     // blocked reads and sends return with failure.
     void Shutdown();
 
+    // A read of fewer than kReadAhead bytes receives up to kReadAhead and
+    // keeps what it was not asked for for the next reads, so a message of
+    // many small fields costs few system calls. Larger reads receive
+    // straight into the caller's buffer.
     bool Read(void* buffer, uint32_t length) override;
     bool Write(const void* buffer, uint32_t length) override;
     bool Flush() override;
@@ -91,6 +97,11 @@ class ZcomSocket : public ZcomStream {
 
     std::atomic<int> fd_;
     int retired_fd_;
+    // Bytes received beyond what reads have taken (only one thread reads a
+    // socket at a time: the connection's receive lock hands it over).
+    uint8_t* read_ahead_ = nullptr;  // kReadAhead bytes, from the first small read
+    uint32_t ahead_begin_ = 0;
+    uint32_t ahead_end_ = 0;
 };
 
 // The index-th IPv4 address (network order) of a name: null is the host's

@@ -1,10 +1,13 @@
 // ZcomSocket over loopback only: listening and connecting, buffered and
-// direct writes, the waits of connect and receive, and a peer that closes.
+// direct writes, reads of messages however their bytes arrive, the waits of
+// connect and receive, and a peer that closes.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <numeric>
@@ -178,6 +181,119 @@ TEST(ZcomSocket, CloseEndsABlockedAccept) {
     listener.Close();
     acceptor.join();
     EXPECT_FALSE(accepted);
+}
+
+// Reads of the given field sizes, however the bytes of a message arrive:
+// split at each chosen byte, the tail sent together with the next message.
+struct SplitRow {
+    const char* name;
+    std::vector<uint32_t> fields;
+    std::vector<uint32_t> splits;  // empty: every byte inside the message
+};
+
+class ZcomSocketSplitMessage : public testing::TestWithParam<SplitRow> {};
+
+std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(seed + i * 7);
+    return bytes;
+}
+
+// Reads the fields from index `field` on whose bytes end at or before
+// `until`, appending them to out; returns the index of the next field.
+size_t ReadFields(ZcomSocket& socket, const std::vector<uint32_t>& fields, size_t field, size_t until,
+                  std::vector<uint8_t>& out) {
+    for (; field < fields.size() && out.size() + fields[field] <= until; ++field) {
+        size_t at = out.size();
+        out.resize(at + fields[field]);
+        if (!socket.Read(out.data() + at, fields[field])) break;
+    }
+    return field;
+}
+
+TEST_P(ZcomSocketSplitMessage, EveryFieldReadsItsOwnBytes) {
+    const std::vector<uint32_t>& fields = GetParam().fields;
+    const size_t length = std::accumulate(fields.begin(), fields.end(), size_t(0));
+    std::vector<uint32_t> splits = GetParam().splits;
+    if (splits.empty()) {
+        for (uint32_t at = 1; at < length; ++at) splits.push_back(at);
+    }
+    Pair p;
+    uint8_t seed = 1;
+    for (uint32_t split : splits) {
+        SCOPED_TRACE("split after byte " + std::to_string(split));
+        const std::vector<uint8_t> first = Pattern(length, seed++);
+        const std::vector<uint8_t> second = Pattern(length, seed++);
+        ASSERT_TRUE(p.client.SendAll(first.data(), split));
+        // The fields wholly before the split take what has arrived so far;
+        // the next one needs bytes of both sends.
+        std::vector<uint8_t> got;
+        size_t next = ReadFields(p.server, fields, 0, split, got);
+        std::vector<uint8_t> rest(first.begin() + split, first.end());
+        rest.insert(rest.end(), second.begin(), second.end());
+        ASSERT_TRUE(p.client.SendAll(rest.data(), uint32_t(rest.size())));
+        ReadFields(p.server, fields, next, length, got);
+        ASSERT_EQ(got, first);
+        got.clear();
+        ReadFields(p.server, fields, 0, length, got);
+        ASSERT_EQ(got, second);
+        ASSERT_TRUE(p.server.IsOk());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZcomSocketSplitMessage,
+                         testing::Values(
+                             // A raw call's head and a short text, split at every byte.
+                             SplitRow{"SmallFields", {1, 4, 2, 4, 4, 7, 1}, {}},
+                             // A field longer than the read-ahead is received straight into the
+                             // caller's buffer after what was received ahead of it.
+                             SplitRow{"AFieldLongerThanTheReadAhead",
+                                      {1, 4, ZcomSocket::kReadAhead + 100, 2},
+                                      {1, 3, 5, 6, 100, ZcomSocket::kReadAhead, ZcomSocket::kReadAhead + 104,
+                                       ZcomSocket::kReadAhead + 106}},
+                             SplitRow{"FieldsFillingTheReadAheadExactly",
+                                      {ZcomSocket::kReadAhead - 1, 1, ZcomSocket::kReadAhead - 1, 1},
+                                      {1, ZcomSocket::kReadAhead - 1, ZcomSocket::kReadAhead,
+                                       ZcomSocket::kReadAhead + 1, 2 * ZcomSocket::kReadAhead - 1}}),
+                         [](const testing::TestParamInfo<SplitRow>& info) { return info.param.name; });
+
+// Bytes received ahead but never read make the close a reset, as unread
+// bytes in the system's own buffer do: a peer that is not reading, and so
+// would never reach an orderly end queued behind the data sent to it, still
+// sees the connection end.
+TEST(ZcomSocket, ClosedWithBytesReceivedAheadUnreadResetsTheConnection) {
+    ZcomSocket listener(1024);
+    ASSERT_TRUE(listener.Bind(kLoopback, 0));
+    ASSERT_TRUE(listener.Listen(4));
+    const int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(listener.GetLocalPort());
+    sa.sin_addr.s_addr = kLoopback;
+    ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    auto server = std::make_unique<ZcomSocket>();
+    ASSERT_TRUE(listener.Accept(*server));
+    const uint8_t two_messages[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(::send(peer, two_messages, sizeof two_messages, MSG_NOSIGNAL), ssize_t(sizeof two_messages));
+    uint8_t first[4];
+    ASSERT_TRUE(server->Read(first, sizeof first));
+    server.reset();
+    // The orderly end may come first; the reset follows it.
+    bool reset = false;
+    for (auto end = Clock::now() + std::chrono::seconds(10); !reset && Clock::now() < end;) {
+        pollfd p{peer, POLLIN, 0};
+        ASSERT_GE(::poll(&p, 1, 1000), 0);
+        reset = (p.revents & (POLLERR | POLLHUP)) != 0;
+        if (!reset) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(reset) << "the peer saw no reset";
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(peer, SOL_SOCKET, SO_ERROR, &error, &length);
+    // ECONNRESET, or EPIPE when the orderly end came before the reset.
+    EXPECT_TRUE(error == ECONNRESET || error == EPIPE) << error;
+    ::close(peer);
 }
 
 TEST(ZcomSocket, ResolvesDottedTextAndLocalhost) {
