@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "small_photo.h"
+#include "testing/crafted_jpeg.h"
 #include "zarada_64.h"
 
 namespace hostile_files {
@@ -32,41 +33,7 @@ inline std::string ProgressiveJpeg(int width, int height, int components,
     std::vector<unsigned char> pixels(size_t(width) * size_t(height) * size_t(components), 128);
     for (size_t i = 0; i < pixels.size() && !flat; ++i)
         pixels[i] = uint8_t((i * 7 + i / size_t(width) * 5) % 200 + 20);
-    jpeg_compress_struct c;
-    small_photo::Failure err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = small_photo::JumpOnError;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return {};
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    if (scans.empty()) {
-        jpeg_simple_progression(&c);
-    } else {
-        c.scan_info = scans.data();
-        c.num_scans = int(scans.size());
-    }
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW rows[1] = {pixels.data() + size_t(c.next_scanline) * size_t(width) * size_t(components)};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    std::free(out);
-    return bytes;
+    return testing_support::EncodeJpeg(pixels.data(), width, height, components, 90, true, scans);
 }
 
 // The number of scans of a JPEG: its start-of-scan markers (entropy-coded
