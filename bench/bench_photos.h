@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/crafted_jpeg.h"
 #include "zarada_64.h"
 
 namespace bench_photos {
@@ -57,36 +58,8 @@ inline void BenchErrorExit(j_common_ptr cinfo) {
 
 // Baseline JPEG of RGB rows at the given quality; empty on a libjpeg error.
 inline Bytes EncodeRgb(const unsigned char* rgb, int width, int height, int quality) {
-    jpeg_compress_struct c;
-    BenchError err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = BenchErrorExit;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return {};
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    const size_t stride = size_t(width) * 3;
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(rgb) + c.next_scanline * stride;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes file(out, out + size);
-    std::free(out);
-    return file;
+    const std::string file = testing_support::EncodeJpeg(rgb, width, height, 3, quality);
+    return Bytes(file.begin(), file.end());
 }
 
 // RGB pixels of the JPEG in `file`; false on a libjpeg error.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "enhancer_codes.h"
+#include "hostile_files.h"
 #include "imageio/decode_limits.h"
 #include "program_run.h"
 #include "result_reader.h"
@@ -378,50 +379,31 @@ INSTANTIATE_TEST_SUITE_P(Rows, IncompleteSourceTest, ::testing::ValuesIn(kDamage
 // in two strips after it: cut short, it still opens but misses rows.
 std::string TiffWithDirectoryFirst() {
     constexpr uint32_t kSide = 16, kRowsPerStrip = 8, kStripBytes = kSide * kRowsPerStrip * 3;
-    std::string b("II*\0", 4);
-    const auto u16 = [&b](uint32_t v) {
-        b += char(v & 0xFF);
-        b += char((v >> 8) & 0xFF);
-    };
-    const auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    u32(8);
+    hostile_files::TiffBytes t;
+    t.U32(8);
     constexpr uint32_t kEntries = 9;
     const uint32_t extra = 8 + 2 + kEntries * 12 + 4;  // bits per sample, strip offsets, strip sizes
     const uint32_t data = extra + 6 + 8 + 8;
-    u16(kEntries);
-    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
-        u16(tag);
-        u16(type);
-        u32(count);
-        if (type == 3 && count == 1) {
-            u16(value);
-            u16(0);
-        } else {
-            u32(value);
-        }
-    };
-    entry(256, 3, 1, kSide);
-    entry(257, 3, 1, kSide);
-    entry(258, 3, 3, extra);
-    entry(259, 3, 1, 1);
-    entry(262, 3, 1, 2);
-    entry(273, 4, 2, extra + 6);
-    entry(277, 3, 1, 3);
-    entry(278, 3, 1, kRowsPerStrip);
-    entry(279, 4, 2, extra + 14);
-    u32(0);
-    u16(8);
-    u16(8);
-    u16(8);
-    u32(data);
-    u32(data + kStripBytes);
-    u32(kStripBytes);
-    u32(kStripBytes);
-    for (uint32_t i = 0; i < 2 * kStripBytes; ++i) b += char((i * 7) & 0xFF);
-    return b;
+    t.U16(kEntries);
+    t.Entry(256, 3, 1, kSide);
+    t.Entry(257, 3, 1, kSide);
+    t.Entry(258, 3, 3, extra);
+    t.Entry(259, 3, 1, 1);
+    t.Entry(262, 3, 1, 2);
+    t.Entry(273, 4, 2, extra + 6);
+    t.Entry(277, 3, 1, 3);
+    t.Entry(278, 3, 1, kRowsPerStrip);
+    t.Entry(279, 4, 2, extra + 14);
+    t.U32(0);
+    t.U16(8);
+    t.U16(8);
+    t.U16(8);
+    t.U32(data);
+    t.U32(data + kStripBytes);
+    t.U32(kStripBytes);
+    t.U32(kStripBytes);
+    for (uint32_t i = 0; i < 2 * kStripBytes; ++i) t.bytes += char((i * 7) & 0xFF);
+    return t.bytes;
 }
 
 TEST_F(EnhancerProgramTest, TiffMissingTheRowsOfItsLastStripIsRefused) {

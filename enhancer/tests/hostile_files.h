@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "small_photo.h"
+#include "testing/crafted_jpeg.h"
 #include "zarada_64.h"
 
 namespace hostile_files {
@@ -32,41 +33,7 @@ inline std::string ProgressiveJpeg(int width, int height, int components,
     std::vector<unsigned char> pixels(size_t(width) * size_t(height) * size_t(components), 128);
     for (size_t i = 0; i < pixels.size() && !flat; ++i)
         pixels[i] = uint8_t((i * 7 + i / size_t(width) * 5) % 200 + 20);
-    jpeg_compress_struct c;
-    small_photo::Failure err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = small_photo::JumpOnError;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return {};
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    if (scans.empty()) {
-        jpeg_simple_progression(&c);
-    } else {
-        c.scan_info = scans.data();
-        c.num_scans = int(scans.size());
-    }
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW rows[1] = {pixels.data() + size_t(c.next_scanline) * size_t(width) * size_t(components)};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    std::free(out);
-    return bytes;
+    return testing_support::EncodeJpeg(pixels.data(), width, height, components, 90, true, scans);
 }
 
 // The number of scans of a JPEG: its start-of-scan markers (entropy-coded
@@ -111,50 +78,58 @@ inline std::string LibraryEncoded(int32_t width, int32_t height, int32_t format)
     return bytes;
 }
 
+// A little-endian TIFF being written: its header, then 16- and 32-bit
+// values and directory entries (one SHORT value sits in the first half of
+// the entry's value field).
+struct TiffBytes {
+    std::string bytes{"II*\0", 4};
+
+    void U16(uint32_t v) {
+        bytes += char(v & 0xFF);
+        bytes += char((v >> 8) & 0xFF);
+    }
+    void U32(uint32_t v) {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
+    void Entry(uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        U16(tag);
+        U16(type);
+        U32(count);
+        if (type == 3 && count == 1) {
+            U16(value);
+            U16(0);
+        } else {
+            U32(value);
+        }
+    }
+};
+
 // An uncompressed RGB TIFF of width x height in one strip, little-endian,
 // its directory first.
 inline std::string PlainTiff(uint32_t width, uint32_t height) {
-    std::string b("II*\0", 4);
-    const auto u16 = [&b](uint32_t v) {
-        b += char(v & 0xFF);
-        b += char((v >> 8) & 0xFF);
-    };
-    const auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
+    TiffBytes t;
     constexpr uint32_t kEntries = 9;
     const uint32_t bits = 8 + 2 + kEntries * 12 + 4;
     const uint32_t data = bits + 6;
     const uint32_t bytes = width * height * 3;
-    u32(8);
-    u16(kEntries);
-    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
-        u16(tag);
-        u16(type);
-        u32(count);
-        if (type == 3 && count == 1) {
-            u16(value);
-            u16(0);
-        } else {
-            u32(value);
-        }
-    };
-    entry(256, 4, 1, width);
-    entry(257, 4, 1, height);
-    entry(258, 3, 3, bits);
-    entry(259, 3, 1, 1);
-    entry(262, 3, 1, 2);
-    entry(273, 4, 1, data);
-    entry(277, 3, 1, 3);
-    entry(278, 4, 1, height);
-    entry(279, 4, 1, bytes);
-    u32(0);
-    u16(8);
-    u16(8);
-    u16(8);
-    for (uint32_t i = 0; i < bytes; ++i) b += char(40 + (i * 13) % 170);
-    return b;
+    t.U32(8);
+    t.U16(kEntries);
+    t.Entry(256, 4, 1, width);
+    t.Entry(257, 4, 1, height);
+    t.Entry(258, 3, 3, bits);
+    t.Entry(259, 3, 1, 1);
+    t.Entry(262, 3, 1, 2);
+    t.Entry(273, 4, 1, data);
+    t.Entry(277, 3, 1, 3);
+    t.Entry(278, 4, 1, height);
+    t.Entry(279, 4, 1, bytes);
+    t.U32(0);
+    t.U16(8);
+    t.U16(8);
+    t.U16(8);
+    for (uint32_t i = 0; i < bytes; ++i) t.bytes += char(40 + (i * 13) % 170);
+    return t.bytes;
 }
 
 inline std::string CutBy(std::string bytes, size_t missing) {

@@ -1,5 +1,6 @@
 // Crafted JPEG files for the tests of the decoders and of the enhancer's
-// source check: a grey image written with a progression of exactly the
+// source check and for the benchmarks: plain JPEGs of given pixels, baseline
+// or progressive; a grey image written with a progression of exactly the
 // number of scans asked for (every one valid, so libjpeg warns about
 // none), and the size fields of a frame header rewritten, so that a few
 // hundred bytes declare a huge image.
@@ -58,12 +59,12 @@ inline void CraftedJpegExit(j_common_ptr cinfo) {
     longjmp(reinterpret_cast<CraftedJpegError*>(cinfo->err)->jump, 1);
 }
 
-// A grey width x height JPEG of a soft pattern; progressive with the given
-// scan script when it is not empty, else baseline. Empty on failure.
-inline std::string EncodeGreyJpeg(int width, int height, const std::vector<jpeg_scan_info>& scans) {
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = uint8_t((x * 3 + y * 5) & 0xFF);
+// A JPEG of width x height rows of `components` bytes a pixel (1 grey,
+// 3 RGB) at the given quality: with the scan script `scans` when it is not
+// empty, else libjpeg's own progression when `progressive`, else baseline.
+// Empty on a libjpeg error.
+inline std::string EncodeJpeg(const unsigned char* pixels, int width, int height, int components, int quality,
+                              bool progressive = false, const std::vector<jpeg_scan_info>& scans = {}) {
     jpeg_compress_struct c;
     CraftedJpegError err;
     c.err = jpeg_std_error(&err.pub);
@@ -79,17 +80,20 @@ inline std::string EncodeGreyJpeg(int width, int height, const std::vector<jpeg_
     jpeg_mem_dest(&c, &out, &outSize);
     c.image_width = JDIMENSION(width);
     c.image_height = JDIMENSION(height);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_set_quality(&c, quality, TRUE);
     if (!scans.empty()) {
         c.scan_info = scans.data();
         c.num_scans = int(scans.size());
+    } else if (progressive) {
+        jpeg_simple_progression(&c);
     }
     jpeg_start_compress(&c, TRUE);
+    const size_t stride = size_t(width) * size_t(components);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = pixels.data() + size_t(c.next_scanline) * size_t(width);
+        JSAMPROW row = const_cast<unsigned char*>(pixels) + size_t(c.next_scanline) * stride;
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -99,40 +103,22 @@ inline std::string EncodeGreyJpeg(int width, int height, const std::vector<jpeg_
     return result;
 }
 
+// A grey width x height JPEG of a soft pattern; progressive with the given
+// scan script when it is not empty, else baseline. Empty on failure.
+inline std::string EncodeGreyJpeg(int width, int height, const std::vector<jpeg_scan_info>& scans) {
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = uint8_t((x * 3 + y * 5) & 0xFF);
+    return EncodeJpeg(pixels.data(), width, height, 1, 90, false, scans);
+}
+
 // A progressive JPEG of a small image, RGB (three components) or grey,
 // whose frame header then declares width x height: the entropy data ends
 // long before such an image would.
 inline std::string ProgressiveJpegDeclaring(int width, int height, bool rgb) {
     const int side = 16;
     std::vector<unsigned char> pixels(size_t(side) * side * (rgb ? 3 : 1), 0x80);
-    jpeg_compress_struct c;
-    CraftedJpegError err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = CraftedJpegExit;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return std::string();
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &outSize);
-    c.image_width = side;
-    c.image_height = side;
-    c.input_components = rgb ? 3 : 1;
-    c.in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = pixels.data() + size_t(c.next_scanline) * side * (rgb ? 3 : 1);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::string file(reinterpret_cast<const char*>(out), outSize);
-    std::free(out);
+    std::string file = EncodeJpeg(pixels.data(), side, side, rgb ? 3 : 1, 75, true);
     // SOF2: marker, length (2), precision (1), height (2), width (2).
     const size_t sof = file.find("\xFF\xC2", 0, 2);
     if (sof == std::string::npos || sof + 9 > file.size()) return std::string();

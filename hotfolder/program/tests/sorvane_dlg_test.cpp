@@ -19,6 +19,7 @@
 #include "hotfolder/program/message_box.h"
 #include "hotfolder/program/sorvane_dlg.h"
 #include "hotfolder/program/tests/qt_test_application.h"
+#include "hotfolder/program/tests/sorvane_dlg_test_support.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
 
 namespace {
@@ -27,29 +28,13 @@ using namespace sorvane_test;
 
 const auto* const kQtEnvironment = QtApplicationOnce();
 
-std::u16string W(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-template <typename T>
-T* Find(QWidget* parent, int id) {
-    return parent->findChild<T*>(QStringLiteral("IDC_%1").arg(id));
-}
-
 class DialogTest : public ::testing::Test {
   protected:
     DialogTest() : scratch_("sorvane_dialog") {
         data = scratch_.Folder("data");
         hot = scratch_.Folder("hot");
         destination = scratch_.Folder("out");
-        setup.folders.programFolder = W(data + "/");
-        setup.folders.dataFolder = W(data + "/");
-        setup.folders.triggerFolder = W(data + "/Trigger/");
-        setup.settings.configExpert = 1;
-        setup.environment.ziridaFolder = fs::path(STAND_IN_ENHANCER).parent_path().string();
-        setup.environment.ziridaExe = fs::path(STAND_IN_ENHANCER).filename().string();
-        setup.environment.ziridaDataFolder = data + "/Zirida";
-        setup.environment.triggerFolder = data + "/Trigger";
-        setup.environment.enhancerTimeoutMsPerImage = 20000;
-        setup.environment.enhancerAtIdlePriority = false;
+        setup = StandInDialogSetup(data, 20000);
         SetMessageBoxHook([this](const QString& text, const QString&, MessageButtons buttons) {
             messages.push_back(text.toStdString());
             return buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;

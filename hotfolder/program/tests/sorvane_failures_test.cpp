@@ -14,6 +14,7 @@
 
 #include "hotfolder/program/sorvane_dlg.h"
 #include "hotfolder/program/tests/qt_test_application.h"
+#include "hotfolder/program/tests/sorvane_dlg_test_support.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
 
 namespace {
@@ -22,31 +23,15 @@ using namespace sorvane_test;
 
 const auto* const kQtEnvironment = QtApplicationOnce();
 
-std::u16string W(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-template <typename T>
-T* Find(QWidget* parent, int id) {
-    return parent->findChild<T*>(QStringLiteral("IDC_%1").arg(id));
-}
-
 class FailureTest : public ::testing::Test {
   protected:
     FailureTest() : scratch_("sorvane_failures") {
         data = scratch_.Folder("data");
         hot = scratch_.Folder("hot");
         destination = scratch_.Folder("out");
-        setup.folders.programFolder = W(data + "/");
-        setup.folders.dataFolder = W(data + "/");
-        setup.folders.triggerFolder = W(data + "/Trigger/");
-        setup.settings.configExpert = 1;
+        setup = StandInDialogSetup(data, 300000);
         // The hot folders go on after a failed job.
         setup.settings.stopAfterError = 0;
-        setup.environment.ziridaFolder = fs::path(STAND_IN_ENHANCER).parent_path().string();
-        setup.environment.ziridaExe = fs::path(STAND_IN_ENHANCER).filename().string();
-        setup.environment.ziridaDataFolder = data + "/Zirida";
-        setup.environment.triggerFolder = data + "/Trigger";
-        setup.environment.enhancerTimeoutMsPerImage = 300000;
-        setup.environment.enhancerAtIdlePriority = false;
     }
 
     void Definitions(const std::vector<HotfolderDefinition>& definitions) {

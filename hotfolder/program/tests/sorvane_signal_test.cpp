@@ -11,17 +11,6 @@ namespace {
 
 using namespace sorvane_test;
 
-std::string SignalName(int number) {
-    switch (number) {
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGINT:
-            return "SIGINT";
-        default:
-            return "SIGHUP";
-    }
-}
-
 class SignalFixture : public ::testing::Test {
   protected:
     SignalFixture() {

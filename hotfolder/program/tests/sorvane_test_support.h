@@ -47,6 +47,37 @@ inline bool WaitFor(const std::function<bool()>& condition, int seconds) {
     return condition();
 }
 
+// The name of a termination signal, for the names of parameterised tests.
+inline std::string SignalName(int number) {
+    switch (number) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        default:
+            return "SIGHUP";
+    }
+}
+
+// Starts argv[0] with the environment envp (argument vector, no shell).
+// The child gets the default handling of the termination signals and none
+// blocked, whatever the test runner has set. posix_spawn's result.
+inline int SpawnWithDefaultSignals(pid_t* pid, char* const argv[], char* const envp[]) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, number);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int result = ::posix_spawn(pid, argv[0], nullptr, &attributes, argv, envp);
+    posix_spawnattr_destroy(&attributes);
+    return result;
+}
+
 // Empty when the file cannot be read (also a process file whose process
 // ended while it was read).
 inline std::string ReadFile(const std::string& path) {
@@ -167,21 +198,8 @@ class Installation {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        // The program gets the default handling of the termination signals
-        // and none blocked, whatever the test runner has set.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, number);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         pid_t pid = -1;
-        EXPECT_EQ(::posix_spawn(&pid, args[0].c_str(), nullptr, &attributes, argv.data(), envp.data()), 0);
-        posix_spawnattr_destroy(&attributes);
+        EXPECT_EQ(SpawnWithDefaultSignals(&pid, argv.data(), envp.data()), 0);
         started_.push_back(pid);
         return pid;
     }

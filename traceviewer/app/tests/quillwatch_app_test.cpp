@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,13 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Writes the settings file `name` in `dir` with the producer's address and
 // the chosen categories ("/Class/Instance/Category/Desc" -> name).
@@ -125,10 +117,10 @@ TEST_F(QuillwatchApp, SaveWritesTheSettingsAndOpenReadsThemBack) {
     app.Document().FileOutput().SetCharsPerLine(120);
     const fs::path path = dir_ / "Trace.set";
     ASSERT_TRUE(app.Document().OnSaveDocument(path.string()));
-    EXPECT_EQ(Read(path).compare(0, 20,
-                                 std::string("\xFF\xFF\x05\x00\x0E\x00"
-                                             "CQuillwatchDoc",
-                                             20)),
+    EXPECT_EQ(sorvane_test::ReadFile(path).compare(0, 20,
+                                                   std::string("\xFF\xFF\x05\x00\x0E\x00"
+                                                               "CQuillwatchDoc",
+                                                               20)),
               0);
     app.Document().FileOutput().SetCharsPerLine(60);
     ASSERT_TRUE(frame->OpenDocument(QString::fromStdString(path.string())));

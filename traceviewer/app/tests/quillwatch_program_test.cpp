@@ -12,22 +12,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "demo_producer_process.h"
 #include "document/trace_settings.h"
+#include "hotfolder/program/tests/sorvane_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class QuillwatchProgram : public testing::Test {
   protected:
@@ -66,7 +59,7 @@ class QuillwatchProgram : public testing::Test {
         for (const auto& entry : fs::directory_iterator(dir_))
             if (entry.path().extension() == ".html" &&
                 entry.path().filename().string().rfind("Sorvane_", 0) == 0 &&
-                Read(entry.path()).find("Trace output file open") != std::string::npos)
+                sorvane_test::ReadFile(entry.path()).find("Trace output file open") != std::string::npos)
                 out.push_back(entry.path());
         std::sort(out.begin(), out.end());
         return out;
@@ -105,7 +98,7 @@ TEST_F(QuillwatchProgram, WritesRotatingHtmlFilesAndKeepsTheHistory) {
         files = HtmlFiles();
     }
     ASSERT_GE(files.size(), 2u) << "no switch to a second HTML file";
-    const std::string first = Read(files[0]);
+    const std::string first = sorvane_test::ReadFile(files[0]);
     EXPECT_EQ(first.rfind("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">\r\n<HTML>\r\n<HEAD>", 0), 0u);
     EXPECT_NE(first.find("charset=utf-8"), std::string::npos);
     // Verbose entries in blue, State in green, the receiver's own in red.
@@ -117,7 +110,8 @@ TEST_F(QuillwatchProgram, WritesRotatingHtmlFilesAndKeepsTheHistory) {
     const std::string second_name = files[1].filename().string();
     EXPECT_NE(first.find("<a href=\"" + second_name + "\">Click here to load next trace file"),
               std::string::npos);
-    EXPECT_NE(Read(files[1]).find("<a href=\"" + files[0].filename().string() + "#LinkToNextTraceFile\">"),
+    EXPECT_NE(sorvane_test::ReadFile(files[1]).find("<a href=\"" + files[0].filename().string() +
+                                                    "#LinkToNextTraceFile\">"),
               std::string::npos);
 
     EXPECT_TRUE(fs::exists(dir_ / "Sorvane_0101_1000.zip"));
@@ -126,7 +120,7 @@ TEST_F(QuillwatchProgram, WritesRotatingHtmlFilesAndKeepsTheHistory) {
     EXPECT_FALSE(fs::exists(dir_ / "Sorvane_0101_0800.zip"));
     EXPECT_TRUE(fs::exists(dir_ / "Other_0101_0800.html"));
     // The settings file is never written by itself.
-    EXPECT_EQ(Read(set_file), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(sorvane_test::ReadFile(set_file), std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace

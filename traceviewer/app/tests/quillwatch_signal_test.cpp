@@ -6,46 +6,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
-#include <thread>
 
 #include "demo_producer_process.h"
 #include "document/trace_settings.h"
+#include "hotfolder/program/tests/sorvane_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int seconds) {
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-         std::chrono::steady_clock::now() < end;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-std::string SignalName(int number) {
-    switch (number) {
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGINT:
-            return "SIGINT";
-        default:
-            return "SIGHUP";
-    }
-}
 
 class QuillwatchSignals : public testing::TestWithParam<int> {
   protected:
@@ -62,26 +32,14 @@ class QuillwatchSignals : public testing::TestWithParam<int> {
         fs::remove_all(dir_);
     }
     // Started as the hot-folder program starts it, against a port where
-    // nobody listens, with the default handling of the termination signals
-    // whatever the test runner has set.
+    // nobody listens, with the default handling of the termination signals.
     void Run(const fs::path& settings) {
         std::vector<std::string> args{QUILLWATCH_PROGRAM, "-minimize", "-i=127.0.0.1",
                                       "-p=" + std::to_string(quillwatch_test::FreePort()), settings.string()};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, number);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, &attributes, argv.data(), environ), 0);
-        posix_spawnattr_destroy(&attributes);
+        ASSERT_EQ(sorvane_test::SpawnWithDefaultSignals(&pid_, argv.data(), environ), 0);
     }
     // The document's HTML trace file, empty while there is none.
     fs::path HtmlFile() const {
@@ -107,23 +65,24 @@ TEST_P(QuillwatchSignals, CloseTheHtmlTraceFileAsFileExitDoes) {
 
     // Ready: the HTML trace file is open.
     fs::path html;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(sorvane_test::WaitFor(
         [&] {
             html = HtmlFile();
-            return !html.empty() && Read(html).find("Trace output file open") != std::string::npos;
+            return !html.empty() &&
+                   sorvane_test::ReadFile(html).find("Trace output file open") != std::string::npos;
         },
         60))
         << "no HTML trace file was opened";
 
     ASSERT_EQ(::kill(pid_, GetParam()), 0);
     int status = 0;
-    ASSERT_TRUE(WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 60))
+    ASSERT_TRUE(sorvane_test::WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 60))
         << "the program did not end";
     pid_ = -1;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    const std::string text = Read(html);
+    const std::string text = sorvane_test::ReadFile(html);
     EXPECT_NE(text.find("Trace output file closed"), std::string::npos) << text;
     const std::string closing = "</PRE></BODY>\r\n</HTML>\r\n";
     ASSERT_GE(text.size(), closing.size());
@@ -131,6 +90,6 @@ TEST_P(QuillwatchSignals, CloseTheHtmlTraceFileAsFileExitDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuillwatchSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return SignalName(info.param); });
+                         [](const auto& info) { return sorvane_test::SignalName(info.param); });
 
 }  // namespace
