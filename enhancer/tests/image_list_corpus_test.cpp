@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ImageListCorpus, EveryNameComesBackFromTheResultFile) {
-    const fs::path dir = ZIRIDA_IMAGE_LIST_CORPUS;
+    const fs::path dir = fs::path(ZIRIDA_TEST_DIR) / "fuzz" / "corpus";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "enhancer_codes.h"
 #include "image_list.h"
 #include "inifile/ini_file.h"
 #include "result_file.h"
@@ -20,7 +21,7 @@ inline int ImageListFuzzInput(const uint8_t* data, size_t size) {
     std::vector<ResultLine> lines;
     for (const ImageListEntry& entry : entries) {
         ResultLine line;
-        line.code = entry.valid ? 0 : -152;
+        line.code = entry.valid ? 0 : kListLineInvalid;
         line.source = entry.valid ? entry.source : entry.line;
         line.output = entry.output;
         lines.push_back(line);
