@@ -100,7 +100,6 @@ double MeanLevel(const AV_Image& img) {
         return -1.0;
     const size_t rowBytes = size_t(img.Width) * size_t(bytes);
     uint64_t sum = 0;
-    uint64_t count = 0;
     if (int64_t(img.Width) * int64_t(img.Height) < kMeanSampledFromPixels) {
         for (size_t y = 0; y < size_t(img.Height); ++y) {
             const unsigned char* row = img.Data + y * size_t(img.BytesPerLine);
@@ -117,15 +116,12 @@ double MeanLevel(const AV_Image& img) {
     for (size_t by = 0; by < blocksDown; ++by) {
         const size_t y = std::min(by * 4 + by % 4, size_t(img.Height) - 1);
         const unsigned char* row = img.Data + y * size_t(img.BytesPerLine);
-        uint64_t rowSum = 0;
         for (size_t bx = 0; bx < blocksAcross; ++bx) {
             const size_t x = std::min(bx * 4 + (bx + by) % 4, size_t(img.Width) - 1);
-            for (int c = 0; c < bytes; ++c) rowSum += row[x * size_t(bytes) + size_t(c)];
+            for (int c = 0; c < bytes; ++c) sum += row[x * size_t(bytes) + size_t(c)];
         }
-        sum += rowSum;
-        count += blocksAcross * size_t(bytes);
     }
-    return double(sum) / double(count);
+    return double(sum) / (double(blocksDown) * double(blocksAcross) * double(bytes));
 }
 
 std::string DescribeEnhancement(const AV_Image& img, double meanBefore) {
