@@ -10,7 +10,6 @@
 // are made in a child process before). code is the source's result code.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,11 +24,10 @@
 #include <vector>
 
 #include "hostile_files.h"
+#include "program_run.h"
 #include "small_photo.h"
 #include "testing/crafted_jpeg.h"
 #include "zarada_64.h"
-
-extern char** environ;
 
 namespace {
 
@@ -95,8 +93,6 @@ int FirstCode(const fs::path& res) {
     return std::atoi(narrow.c_str() + at + marker.size());
 }
 
-double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; }
-
 void BM_HostileSource(benchmark::State& state, const char* name) {
     if (!MakeFiles()) {
         state.SkipWithError("the files could not be made");
@@ -110,32 +106,22 @@ void BM_HostileSource(benchmark::State& state, const char* name) {
     }
     std::vector<std::string> args = {ZIRIDA_ENHANCER_PROGRAM,    "-l", list.string(), "-s", "-i", "-b",
                                      (Folder() / "out").string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    rusage usage{};
+    program_run::Ending ending;
     for (auto _ : state) {
         fs::remove(Folder() / "one.res");
         const auto start = std::chrono::steady_clock::now();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        ending = program_run::Run(args, "/dev/null");
+        if (ending.exitCode != 0) {
             state.SkipWithError("the enhancer did not complete");
             break;
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["cpu_s"] = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["cpu_s"] = ending.cpuSeconds;
+    state.counters["peak_MB"] = double(ending.peakKilobytes) / 1024.0;
     state.counters["start_MB"] = double(self.ru_maxrss) / 1024.0;
     state.counters["code"] = FirstCode(Folder() / "one.res");
 }
