@@ -343,7 +343,7 @@ bool ZcomConnection::ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomF
     into.Clear();
     uint32_t done = 0;
     while (done < total) {
-        uint32_t target = std::min(total, std::max(kZcomFrameChunk, done * 2));
+        uint32_t target = std::min(total, std::max(kZcomReadChunkBytes, done * 2));
         if (!hold.HoldTotal(target)) {
             ZcomLog::Write("Frame budget spent; closing %s", static_cast<const char*>(name_));
             return false;

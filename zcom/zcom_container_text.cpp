@@ -16,6 +16,9 @@
 #include "zcom_text_reader.h"
 #include "zcom_text_writer.h"
 
+static_assert(ZcomTextReader::kMaxEntries == ZcomContainer::kMaxReadEntries,
+              "the text and binary readers create at most as many entries");
+
 namespace {
 
 constexpr size_t kPrintLimit = 1024;

@@ -32,10 +32,6 @@ constexpr const char* kZcomBanner = "Tarvik Component Object Model";
 // at most about a megabyte); a longer announced length closes the
 // connection before anything is allocated.
 constexpr uint32_t kZcomMaxFrameBytes = 16u * 1024u * 1024u;
-// A frame's buffer grows as its bytes arrive: first this much, then twice
-// what has arrived, so a peer that announces much and sends little holds
-// little.
-constexpr uint32_t kZcomFrameChunk = kZcomReadChunkBytes;
 
 // A buffer (the 4 reserved bytes included) that would reach this size goes
 // out raw in pieces.

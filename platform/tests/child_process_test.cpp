@@ -135,8 +135,6 @@ TEST(ChildProcess, ReturnsWhenALeftBehindProcessHoldsThePipe) {
     EXPECT_EQ(result.output, "done\n");
 }
 
-}  // namespace
-
 // An ending program stops its children: a child asked with SIGTERM ends by
 // it; one that ignores it is killed with its group after the grace time.
 // No child starts until children are allowed again.
@@ -179,3 +177,5 @@ INSTANTIATE_TEST_SUITE_P(
                               {"sh", "-c", "trap '' TERM; echo ready; sleep 30 & wait"},
                               SIGKILL}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

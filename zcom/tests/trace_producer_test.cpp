@@ -21,6 +21,7 @@
 #include "trace_qvt.h"
 #include "zcom_kernel.h"
 #include "zcom_memory_stream.h"
+#include "zcom_wait.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -34,6 +35,7 @@ using zcom_test::Put16;
 using zcom_test::Put32;
 using zcom_test::Put8;
 using zcom_test::RawPeer;
+using zcom_test::Within;
 
 // Reads straight from the raw peer, each read waiting a bounded time.
 class PeerStream : public ZcomStream {
@@ -69,15 +71,6 @@ std::vector<std::string> WireOrder(const ZcomContainer* c) {
     std::vector<std::string> names = Names(c);
     std::reverse(names.begin(), names.end());
     return names;
-}
-
-bool Within(int ms, const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 // Heap bytes the process holds now (allocated, not freed).

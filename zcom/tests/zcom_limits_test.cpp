@@ -23,6 +23,7 @@
 
 #include "tests/raw_peer.h"
 #include "tests/zcom_test_objects.h"
+#include "tests/zcom_wait.h"
 #include "trace_producer.h"
 #include "zcom_container.h"
 #include "zcom_kernel.h"
@@ -40,17 +41,6 @@ namespace {
 
 using namespace zcom_test;
 using Clock = std::chrono::steady_clock;
-
-// Polls the condition until it holds or the time is up; the result is the
-// condition's last value.
-bool Within(int ms, const std::function<bool()>& condition) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (condition()) return true;
-        if (Clock::now() > deadline) return false;
-        ZcomSleep(10);
-    }
-}
 
 int CountEntries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
