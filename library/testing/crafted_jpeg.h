@@ -60,9 +60,9 @@ inline void CraftedJpegExit(j_common_ptr cinfo) {
 }
 
 // A JPEG of width x height rows of `components` bytes a pixel (1 grey,
-// 3 RGB) at the given quality: with the scan script `scans` when it is not
-// empty, else libjpeg's own progression when `progressive`, else baseline.
-// Empty on a libjpeg error.
+// 3 RGB, 4 CMYK, which libjpeg marks with an Adobe marker) at the given quality: with the scan script `scans`
+// when it is not empty, else libjpeg's own progression when `progressive`, else baseline. Empty on a libjpeg
+// error.
 inline std::string EncodeJpeg(const unsigned char* pixels, int width, int height, int components, int quality,
                               bool progressive = false, const std::vector<jpeg_scan_info>& scans = {}) {
     jpeg_compress_struct c;
@@ -81,7 +81,7 @@ inline std::string EncodeJpeg(const unsigned char* pixels, int width, int height
     c.image_width = JDIMENSION(width);
     c.image_height = JDIMENSION(height);
     c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
     if (!scans.empty()) {

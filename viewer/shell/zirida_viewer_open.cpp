@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QUrl>
 #include <cmath>
@@ -40,12 +41,7 @@ bool HasManualCorrections(const AV_EnhanceParFile& set) {
 }  // namespace
 
 bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
-    struct OpeningGuard {
-        bool& flag;
-        bool before;
-        explicit OpeningGuard(bool& f) : flag(f), before(f) { flag = true; }
-        ~OpeningGuard() { flag = before; }
-    } guard(openingImage);
+    const QScopedValueRollback<bool> opening(openingImage, true);
     // The folder scan below selects this file's thumbnail; with the name
     // already current the strip's open request is recognised as this one.
     // A failed open gives the name back, so that the window goes on showing

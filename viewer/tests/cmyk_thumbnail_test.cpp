@@ -8,16 +8,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "support/image_folder.h"
 #include "support/panel_test_window.h"
+#include "testing/crafted_jpeg.h"
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/cmyk_thumbnail.h"
 #include "viewer/panels/thumbnail_info.h"
@@ -30,32 +27,10 @@ constexpr int kHeight = 64;
 // A CMYK JPEG of one flat colour, written by libjpeg (which adds the Adobe
 // marker to every CMYK file); each sample stored as given.
 QByteArray CmykJpeg(const unsigned char (&cmyk)[4]) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(size_t(kWidth) * 4);
-    for (int x = 0; x < kWidth; ++x)
-        for (int c = 0; c < 4; ++c) row[size_t(x) * 4 + size_t(c)] = cmyk[c];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW line = row.data();
-        jpeg_write_scanlines(&cinfo, &line, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), int(size));
-    std::free(buffer);
-    return bytes;
+    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = cmyk[i % 4];
+    const std::string bytes = testing_support::EncodeJpeg(pixels.data(), kWidth, kHeight, 4, 95);
+    return QByteArray(bytes.data(), int(bytes.size()));
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
