@@ -170,8 +170,12 @@ int CZiridaJob::ReadResults() {
             // An output that could not be written is the destination's fault.
             if (line.code == kOutputNotWritten) {
                 offerAgain_.push_back(line.source);
-                const std::string reason = OutputFailureReason(line.source);
-                NoteLastingFailure(reason.empty() ? "the output could not be written" : reason);
+                // Only the first cause is kept: the enhancer's output, which
+                // grows with the batch, is searched once.
+                if (lastingFailure_.empty()) {
+                    const std::string reason = OutputFailureReason(line.source);
+                    NoteLastingFailure(reason.empty() ? "the output could not be written" : reason);
+                }
             }
             failed = true;
             continue;

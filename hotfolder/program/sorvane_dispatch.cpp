@@ -35,6 +35,11 @@ int64_t SteadyMs() {
 
 QString Seconds(int64_t ms) { return QString::number((ms + 999) / 1000); }
 
+// Milliseconds until the held sources are due; 0 once they are.
+int WaitLeftMs(const CRetryBackoff& backoff) {
+    return static_cast<int>(std::max<int64_t>(backoff.DueAtMs() - SteadyMs(), 0));
+}
+
 // Numbers the file jobs of the process.
 std::atomic<int32_t> fileJobCounter{0};
 
@@ -180,15 +185,14 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
                                "while failures last, each retry waits twice as long (at most %5 s)")
                     .arg(QString::fromStdString(job.GetName()), QString::fromStdString(cause))
                     .arg(sources.size())
-                    .arg(Seconds(backoff_.DueAtMs() - SteadyMs()))
+                    .arg(Seconds(WaitLeftMs(backoff_)))
                     .arg(Seconds(backoff_.LongestWaitMs())),
                 kLogError);
         } else {
-            trace_.Printf(TRACE_ERROR, "job %s failed again: %s; next try in %lld ms", job.GetName().c_str(),
-                          cause.c_str(), static_cast<long long>(backoff_.DueAtMs() - SteadyMs()));
+            trace_.Printf(TRACE_ERROR, "job %s failed again: %s; next try in %d ms", job.GetName().c_str(),
+                          cause.c_str(), WaitLeftMs(backoff_));
         }
-        if (backoff_.HoldsSources())
-            retryTimer_->start(static_cast<int>(std::max<int64_t>(backoff_.DueAtMs() - SteadyMs(), 0)));
+        if (backoff_.HoldsSources()) retryTimer_->start(WaitLeftMs(backoff_));
         ShowWaiting();
         return;
     }
@@ -221,8 +225,7 @@ void CSorvaneDlg::ForgetSources(const std::vector<std::string>& sources) {
 void CSorvaneDlg::OnRetryDue() {
     const std::vector<std::string> released = backoff_.Due(SteadyMs());
     if (released.empty()) {
-        if (backoff_.HoldsSources())
-            retryTimer_->start(static_cast<int>(std::max<int64_t>(backoff_.DueAtMs() - SteadyMs(), 0)));
+        if (backoff_.HoldsSources()) retryTimer_->start(WaitLeftMs(backoff_));
         return;
     }
     ForgetSources(released);
@@ -239,8 +242,7 @@ void CSorvaneDlg::ShowWaiting() {
     if (waiting) {
         tip = QStringLiteral("Jobs fail: %1.").arg(QString::fromStdString(backoff_.Cause()));
         if (backoff_.HoldsSources()) {
-            const QTime next = QTime::currentTime().addMSecs(
-                static_cast<int>(std::max<int64_t>(backoff_.DueAtMs() - SteadyMs(), 0)));
+            const QTime next = QTime::currentTime().addMSecs(WaitLeftMs(backoff_));
             tip += QStringLiteral(" Next try at %1.").arg(next.toString(QStringLiteral("HH:mm:ss")));
         } else {
             tip += QStringLiteral(" Trying again.");

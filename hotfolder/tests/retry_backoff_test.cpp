@@ -72,12 +72,10 @@ TEST(RetryBackoff, ANewFileInTheFolderEndsTheWait) {
 TEST(FailedJobFiles, OnlyTheLastFewAreKept) {
     hotfolder_test::ScratchFolder dir("failed_files");
     CFailedJobFiles kept(2);
-    std::vector<std::string> lists;
     for (int job = 0; job < 4; ++job) {
         const std::string list = dir.File("images_" + std::to_string(job) + ".lst");
         const std::string result = dir.File("images_" + std::to_string(job) + ".res");
         kept.Add({list, result});
-        lists.push_back(list);
     }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
