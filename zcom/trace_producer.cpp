@@ -2,8 +2,6 @@
 // CTraceCollector.
 #include "trace_producer.h"
 
-#include <algorithm>
-
 #include "trace_collector.h"
 #include "zcom_thread.h"
 
@@ -29,10 +27,9 @@ class BoundedReader : public ZcomStream {
     }
     bool Write(const void*, uint32_t) override { return false; }
     bool Flush() override { return true; }
-    int64_t BytesLeft() const override {
-        const int64_t source_left = source_.BytesLeft();
-        return source_left < 0 ? -1 : std::min<int64_t>(source_left, int64_t(left_));
-    }
+    // The source's: an item beyond the bound is refused by its read, which
+    // tells a bound passed from a malformed message.
+    int64_t BytesLeft() const override { return source_.BytesLeft(); }
     bool Exceeded() const { return exceeded_; }
 
   private:
