@@ -238,24 +238,21 @@ void ZcomConnection::Run() {
     ZcomString local_name;
     ZcomFormatAddress(socket_.GetLocalAddress(), socket_.GetLocalPort(), local_name);
     bool broken = false;
-    // An accepted peer must send its first message within its time from
-    // the accept; the message is open already.
-    bool begun = false;
-    if (accepted_) {
-        socket_.BeginMessage(kernel_->StallMs(), kernel_->MinBytesPerSecond());
-        begun = true;
-    }
-    bool first = true;
+    // A message's time counts from its code byte, except that an accepted
+    // peer's first message counts from the accept.
+    bool awaiting_first = accepted_;
+    if (awaiting_first) BeginMessage();
+    bool received_code = false;
     while (!stopping_) {
         receive_lock_.Lock();
         // The receive lock comes back once the previous message has been
         // consumed, by this thread or by the call that read its arguments.
-        if (begun && !first) MessageCompleted();
+        if (received_code) MessageCompleted();
         // Between messages a peer may stay silent as long as it likes; once
         // a message has begun, its bytes must keep coming, at the least rate.
         socket_.SetReceiveWait(0);
         socket_.SetProgressWait(0);
-        if (!(first && begun)) socket_.EndMessage();
+        if (!awaiting_first) socket_.EndMessage();
         uint8_t code = 0;
         if (!socket_.Read(&code, 1)) {
             receive_lock_.Unlock();
@@ -263,9 +260,9 @@ void ZcomConnection::Run() {
             broken = true;
             break;
         }
-        if (!(first && begun)) BeginMessage();
-        begun = true;
-        first = false;
+        if (!awaiting_first) BeginMessage();
+        awaiting_first = false;
+        received_code = true;
         socket_.SetReceiveWait(reply_timeout_);
         socket_.SetProgressWait(int32_t(kernel_->StallMs()));
         if (!Dispatch(code)) {

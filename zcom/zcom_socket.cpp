@@ -257,8 +257,8 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
         }
         long got = small ? platform::ReceiveSome(fd, read_ahead_, kReadAhead)
                          : platform::ReceiveSome(fd, out + done, length - done);
-        if (got > 0 && message_active_) message_received_ += uint64_t(got);
         if (got > 0) {
+            if (message_active_) message_received_ += uint64_t(got);
             if (small) {
                 ahead_begin_ = 0;
                 ahead_end_ = uint32_t(got);
