@@ -1,10 +1,12 @@
 // Building, framing and sending messages, and reading them back.
 #include "zcom_com_socket.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zcom_connection.h"
 #include "zcom_kernel_internal.h"
+#include "zcom_log.h"
 #include "zcom_object.h"
 #include "zcom_wire.h"
 
@@ -27,6 +29,10 @@ ZcomComSocket::~ZcomComSocket() { ReleaseReceiveLock(); }
 bool ZcomComSocket::Read(void* buffer, uint32_t length) {
     if (!IsOk()) return false;
     if (!read_from_socket_) return ZcomMemoryStream::Read(buffer, length);
+    if (raw_ && !HoldRawBytes(length)) {
+        SetError(ZCOM_ERROR_NOT_CONNECTED);
+        return false;
+    }
     ZcomSocket& socket = connection_->Socket();
     if (socket.Read(buffer, length)) return true;
     SetError(socket.GetError() != ZCOM_OK ? socket.GetError() : ZCOM_ERROR_NOT_CONNECTED);
@@ -85,7 +91,7 @@ bool ZcomComSocket::ReadMessage() {
     if (!frame_hold_) frame_hold_ = std::make_unique<ZcomFrameHold>(connection_->Kernel());
     // The frame is read through this stream (from the socket) into its own
     // buffer, which replaces the 4 reserved bytes.
-    bool ok = IsOk() && connection_->ReadFrame(*this, *this, *frame_hold_);
+    bool ok = IsOk() && connection_->ReadFrame(*this, *this, *frame_hold_, kZcomCallHeadBytes);
     read_from_socket_ = false;
     ReleaseReceiveLock();
     if (!ok) {
@@ -97,7 +103,25 @@ bool ZcomComSocket::ReadMessage() {
 
 void ZcomComSocket::ReadFromSocket(bool holds_lock) {
     read_from_socket_ = true;
+    raw_ = true;
     holds_receive_lock_ = holds_lock;
+}
+
+bool ZcomComSocket::HoldRawBytes(uint32_t length) {
+    raw_bytes_ += length;
+    if (raw_bytes_ > kZcomMaxFrameBytes) {
+        ZcomLog::Write("Raw message over %u bytes refused on %s", unsigned(kZcomMaxFrameBytes),
+                       static_cast<const char*>(connection_->Name()));
+        return false;
+    }
+    // Held in steps of the read chunk, so that small fields do not each
+    // touch the shared budget.
+    if (!frame_hold_) frame_hold_ = std::make_unique<ZcomFrameHold>(connection_->Kernel());
+    const uint64_t step = kZcomReadChunkBytes;
+    const uint64_t target = std::min<uint64_t>((raw_bytes_ + step - 1) / step * step, kZcomMaxFrameBytes);
+    if (frame_hold_->HoldTotal(target)) return true;
+    ZcomLog::Write("Frame budget spent; closing %s", static_cast<const char*>(connection_->Name()));
+    return false;
 }
 
 void ZcomComSocket::ReleaseReceiveLock() {

@@ -29,13 +29,17 @@ class ZcomComSocket : public ZcomMemoryStream {
     void* ReadPointer() override;
     int64_t BytesLeft() const override;
 
-    // Reads int32 L and L bytes from the socket into the buffer, which
-    // becomes the read source. L above kZcomMaxFrameBytes fails; the bytes
+    // Reads a framed call, int32 L and L bytes, from the socket into the
+    // buffer, which becomes the read source. L above kZcomMaxFrameBytes or
+    // below kZcomCallHeadBytes fails; the bytes
     // are held from the kernel's frame budget until the stream goes.
     bool ReadMessage();
-    // The rest of the message is read straight from the socket; with
-    // holds_lock the stream holds the connection's receive lock until
-    // ReleaseReceiveLock.
+    // The rest of the message (a raw call's arguments or a raw reply's
+    // results) is read straight from the socket; with holds_lock the stream
+    // holds the connection's receive lock until ReleaseReceiveLock. Like a
+    // frame, such a message may bring at most kZcomMaxFrameBytes, held from
+    // the kernel's frame budget until the stream goes; a read past either
+    // fails with error 1.
     void ReadFromSocket(bool holds_lock);
     bool HoldsReceiveLock() const { return holds_receive_lock_; }
     bool ReadsFromSocket() const { return read_from_socket_; }
@@ -52,9 +56,13 @@ class ZcomComSocket : public ZcomMemoryStream {
     // Flush after pieces: the rest from offset 0, then the send lock goes.
     bool FlushPieces();
     bool Secured() const { return pass_phrase_.GetLength() != 0; }
+    // Counts `length` more bytes of a raw message; false past its limits.
+    bool HoldRawBytes(uint32_t length);
 
     std::shared_ptr<ZcomConnection> connection_;
     bool read_from_socket_ = false;
+    bool raw_ = false;
+    uint64_t raw_bytes_ = 0;
     bool holds_receive_lock_ = false;
     int32_t pieces_sent_ = 0;
     int32_t peer_level_;

@@ -205,6 +205,29 @@ size_t ZcomConnection::ServedWork() const {
     return size_t(running_work_) + queued_work_.size();
 }
 
+int64_t ZcomConnection::NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ZcomConnection::MarkAccepted() {
+    accepted_at_ms_ = NowMs();
+    message_open_ = true;
+    holds_place_ = true;
+    accepted_ = true;
+}
+
+void ZcomConnection::BeginMessage() {
+    message_open_ = true;
+    socket_.BeginMessage(kernel_->StallMs(), kernel_->MinBytesPerSecond());
+}
+
+void ZcomConnection::MessageCompleted() {
+    last_completed_ms_ = NowMs();
+    completed_ = true;
+    message_open_ = false;
+}
+
 void ZcomConnection::Run() {
     if (ZcomLog::IsOn()) {
         ZcomString local;
@@ -215,12 +238,21 @@ void ZcomConnection::Run() {
     ZcomString local_name;
     ZcomFormatAddress(socket_.GetLocalAddress(), socket_.GetLocalPort(), local_name);
     bool broken = false;
+    // A message's time counts from its code byte, except that an accepted
+    // peer's first message counts from the accept.
+    bool awaiting_first = accepted_;
+    if (awaiting_first) BeginMessage();
+    bool received_code = false;
     while (!stopping_) {
         receive_lock_.Lock();
+        // The receive lock comes back once the previous message has been
+        // consumed, by this thread or by the call that read its arguments.
+        if (received_code) MessageCompleted();
         // Between messages a peer may stay silent as long as it likes; once
-        // a message has begun, its bytes must keep coming.
+        // a message has begun, its bytes must keep coming, at the least rate.
         socket_.SetReceiveWait(0);
         socket_.SetProgressWait(0);
+        if (!awaiting_first) socket_.EndMessage();
         uint8_t code = 0;
         if (!socket_.Read(&code, 1)) {
             receive_lock_.Unlock();
@@ -228,6 +260,9 @@ void ZcomConnection::Run() {
             broken = true;
             break;
         }
+        if (!awaiting_first) BeginMessage();
+        awaiting_first = false;
+        received_code = true;
         socket_.SetReceiveWait(reply_timeout_);
         socket_.SetProgressWait(int32_t(kernel_->StallMs()));
         if (!Dispatch(code)) {
@@ -311,7 +346,7 @@ bool ZcomConnection::Dispatch(uint8_t code) {
         case ZCOM_MSG_PUBLISH: {
             ZcomMemoryStream* payload = new ZcomMemoryStream(64);
             auto hold = std::make_shared<ZcomFrameHold>(kernel_);
-            bool ok = ReadPayload(*payload, *hold);
+            bool ok = ReadPayload(*payload, *hold, kZcomPublicationHeadBytes);
             receive_lock_.Unlock();
             if (!ok) {
                 delete payload;
@@ -328,14 +363,15 @@ bool ZcomConnection::Dispatch(uint8_t code) {
     }
 }
 
-bool ZcomConnection::ReadPayload(ZcomMemoryStream& into, ZcomFrameHold& hold) {
-    return ReadFrame(socket_, into, hold);
+bool ZcomConnection::ReadPayload(ZcomMemoryStream& into, ZcomFrameHold& hold, uint32_t least) {
+    return ReadFrame(socket_, into, hold, least);
 }
 
-bool ZcomConnection::ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomFrameHold& hold) {
+bool ZcomConnection::ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomFrameHold& hold,
+                               uint32_t least) {
     int32_t length = 0;
     if (!source.ReadInt32(length)) return false;
-    if (length < 0 || uint32_t(length) > kZcomMaxFrameBytes) {
+    if (length < 0 || uint32_t(length) > kZcomMaxFrameBytes || uint32_t(length) < least) {
         ZcomLog::Write("Frame of %ld bytes refused on %s", long(length), static_cast<const char*>(name_));
         return false;
     }
@@ -410,7 +446,7 @@ bool ZcomConnection::TakeFramedReply() {
     ZcomMemoryStream payload(2048);
     // The reply is handed to its caller below; its budget goes back then.
     ZcomFrameHold frame_hold(kernel_);
-    bool read = ReadPayload(payload, frame_hold);
+    bool read = ReadPayload(payload, frame_hold, 0);
     receive_lock_.Unlock();
     if (!read) {
         ZcomLog::Write("Socket error on %s)", static_cast<const char*>(name_));

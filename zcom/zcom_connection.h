@@ -69,18 +69,34 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     const ZcomString& Name() const { return name_; }
     void NameFromSocket();
     int32_t PeerLevel() const { return peer_level_; }
-    // Set by the accepting thread for connections a peer opened: they count
-    // against the kernel's connection limit until their reader ends.
-    void MarkAccepted() { accepted_ = true; }
+    // Set by the accepting thread for connections a peer opened: they hold
+    // a place under the kernel's connection limit until their reader ends
+    // or the kernel gives the place to a newcomer. Their first message
+    // counts its time from the accept.
+    void MarkAccepted();
     bool Accepted() const { return accepted_; }
+    bool HoldsPlace() const { return holds_place_; }
+    // True once only: the caller stops counting the place.
+    bool GiveUpPlace() { return holds_place_.exchange(false); }
+
+    // What the kernel weighs when it must make room, on the monotonic
+    // millisecond clock: when the connection was accepted, whether and when
+    // its peer last completed a whole message, and whether calls of it are
+    // being served with no message of it in progress.
+    static int64_t NowMs();
+    int64_t AcceptedAtMs() const { return accepted_at_ms_; }
+    bool Completed() const { return completed_; }
+    int64_t LastCompletedMs() const { return last_completed_ms_; }
+    bool ServingCalls() const { return !message_open_ && ServedWork() != 0; }
 
     // Reads a frame from `source` (the socket, or a message stream reading
     // from it): int32 L, then L bytes, which become the whole contents of
     // `into`. L above kZcomMaxFrameBytes is refused before anything is
-    // allocated; the buffer grows as the bytes arrive, each growth held
-    // from the kernel's frame budget by `hold`. False on a refusal, a spent
-    // budget or a failed read; the connection then has to end.
-    bool ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomFrameHold& hold);
+    // allocated, and so is L below `least` (a frame too short for what its
+    // code must carry); the buffer grows as the bytes arrive, each growth
+    // held from the kernel's frame budget by `hold`. False on a refusal, a
+    // spent budget or a failed read; the connection then has to end.
+    bool ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomFrameHold& hold, uint32_t least);
 
     void LockSend() { send_lock_.Lock(); }
     void UnlockSend() { send_lock_.Unlock(); }
@@ -128,7 +144,8 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     bool TakeRawReply(uint8_t code);
     bool TakeFramedReply();
     bool ServeHello();
-    bool ReadPayload(ZcomMemoryStream& into, ZcomFrameHold& hold);
+    // A frame shorter than `least` bytes is malformed.
+    bool ReadPayload(ZcomMemoryStream& into, ZcomFrameHold& hold, uint32_t least);
     // Under the mutex: hands a reply (framed: its results; raw: null) to
     // its pending call, or keeps it until the request has been sent.
     void Deliver(CZcomLockHandler* handler, std::unique_ptr<ZcomMemoryStream> framed);
@@ -137,6 +154,12 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     void RunServed(Work work);
     // Gives back every queued work (the reader's last act).
     void DropQueuedWork();
+
+    // The reader's bounds on one message (the kernel's stall time and
+    // least rate); a first message of an accepted connection counts from
+    // the accept.
+    void BeginMessage();
+    void MessageCompleted();
 
     ZcomKernelInternal* kernel_;
     uint32_t next_call_id_ = 0;
@@ -152,6 +175,11 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<bool> send_failed_{false};
     std::atomic<int32_t> peer_level_{-1};
     std::atomic<bool> accepted_{false};
+    std::atomic<bool> holds_place_{false};
+    std::atomic<int64_t> accepted_at_ms_{0};
+    std::atomic<bool> completed_{false};
+    std::atomic<int64_t> last_completed_ms_{0};
+    std::atomic<bool> message_open_{false};
     std::set<uint32_t> given_;
     mutable std::mutex work_mutex_;
     std::deque<Work> queued_work_;

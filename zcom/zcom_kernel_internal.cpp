@@ -82,6 +82,7 @@ ZcomKernelInternal::ZcomKernelInternal(ZcomKernel* owner, int32_t connect_wait, 
     ZcomKernelLimits defaults;
     max_connections_ = defaults.max_connections;
     stall_ms_ = defaults.stall_ms;
+    min_rate_ = defaults.min_bytes_per_second;
     frame_budget_ = defaults.frame_budget_bytes;
     Start(0);
     idle_.Wait(ZCOM_INFINITE);
@@ -143,8 +144,8 @@ void ZcomKernelInternal::StartReader(ZcomConnection& connection) {
     connection.Start(0);
 }
 
-void ZcomKernelInternal::ReaderEnded(const ZcomConnection& connection) {
-    if (connection.Accepted()) accepted_open_ -= 1;
+void ZcomKernelInternal::ReaderEnded(ZcomConnection& connection) {
+    if (connection.GiveUpPlace()) accepted_open_ -= 1;
     TaskEnded();
 }
 
@@ -174,6 +175,7 @@ void ZcomKernelInternal::GiveFrameBytes(uint64_t n) { frame_bytes_ -= n; }
 void ZcomKernelInternal::SetLimits(const ZcomKernelLimits& limits) {
     max_connections_ = limits.max_connections;
     stall_ms_ = limits.stall_ms;
+    min_rate_ = limits.min_bytes_per_second;
     frame_budget_ = limits.frame_budget_bytes;
 }
 
@@ -181,6 +183,7 @@ ZcomKernelLimits ZcomKernelInternal::Limits() const {
     ZcomKernelLimits limits;
     limits.max_connections = max_connections_;
     limits.stall_ms = stall_ms_;
+    limits.min_bytes_per_second = min_rate_;
     limits.frame_budget_bytes = frame_budget_;
     return limits;
 }
@@ -203,7 +206,9 @@ bool ZcomKernelInternal::Initialize(int port, const char* address_text) {
             return false;
         // Exactly the address given: 127.0.0.1 is the loopback interface
         // only.
-        if (!listener_.Bind(address, uint16_t(port)) || !listener_.Listen(4)) {
+        // The system's longest backlog: under a burst of connects, a short
+        // queue would make the system drop them and the peers retry later.
+        if (!listener_.Bind(address, uint16_t(port)) || !listener_.Listen(platform::kMaxBacklog)) {
             listener_.Close();
             return false;
         }
@@ -267,7 +272,7 @@ bool ZcomKernelInternal::AcceptOne(bool& failing, uint32_t& backoff_ms) {
     }
     backoff_ms = kAcceptBackoffFirstMs;
     connection->NameFromSocket();
-    if (accepted_open_ >= max_connections_) {
+    if (accepted_open_ >= max_connections_ && !MakeRoom(connection->Name())) {
         // Refused at once: the peer sees its connection closed.
         if (!refusing_) {
             refusing_ = true;
@@ -290,6 +295,34 @@ bool ZcomKernelInternal::AcceptOne(bool& failing, uint32_t& backoff_ms) {
         StartReader(*connection);
     }
     if (replaced) Dispose(replaced);
+    return true;
+}
+
+bool ZcomKernelInternal::MakeRoom(const ZcomString& newcomer) {
+    const int64_t now = ZcomConnection::NowMs();
+    const int64_t stall = int64_t(stall_ms_);
+    std::shared_ptr<ZcomConnection> silent, idle;
+    {
+        ZcomMutexHolder hold(mutex_);
+        for (auto& entry : connections_) {
+            const std::shared_ptr<ZcomConnection>& c = entry.second;
+            if (!c || !c->HoldsPlace() || c->IsStopping()) continue;
+            if (!c->Completed()) {
+                // Never sent a whole message: the oldest of these goes first.
+                if (!silent || c->AcceptedAtMs() < silent->AcceptedAtMs()) silent = c;
+            } else if (now - c->LastCompletedMs() >= stall && !c->ServingCalls()) {
+                if (!idle || c->LastCompletedMs() < idle->LastCompletedMs()) idle = c;
+            }
+        }
+    }
+    std::shared_ptr<ZcomConnection> chosen = silent ? silent : idle;
+    if (!chosen || !chosen->GiveUpPlace()) return false;
+    accepted_open_ -= 1;
+    ZcomLog::Write("Too many connections on %s; closing %s, idle longest, for %s",
+                   static_cast<const char*>(AddressText()), static_cast<const char*>(chosen->Name()),
+                   static_cast<const char*>(newcomer));
+    // Its reader ends it as broken, which removes it from the kernel.
+    chosen->CloseSocket();
     return true;
 }
 
@@ -640,6 +673,10 @@ bool ZcomKernelInternal::EndRead(ZcomStream* stream) {
     }
     if (awaiting) {
         auto* send = static_cast<ZcomComSend*>(stream);
+        // As for raw arguments below: raw results refused part way leave
+        // their rest on the wire.
+        if (send->ReadsFromSocket() && send->GetError() == ZCOM_ERROR_NOT_CONNECTED)
+            send->Connection().CloseSocket();
         send->ReleaseReceiveLock();
         send->Connection().RemovePendingCall(send->Cookie());
         delete send;
@@ -658,6 +695,17 @@ bool ZcomKernelInternal::EndRead(ZcomStream* stream) {
         return true;
     }
     return false;
+}
+
+void ZcomKernelInternal::CloseCaller(ZcomStream* stream) {
+    std::shared_ptr<ZcomConnection> connection;
+    {
+        ZcomMutexHolder hold(mutex_);
+        if (receive_streams_.count(stream) == 0) return;
+        connection = static_cast<ZcomComRecv*>(stream)->SharedConnection();
+    }
+    ZcomLog::Write("Call refused; closing %s", static_cast<const char*>(connection->Name()));
+    connection->CloseSocket();
 }
 
 void ZcomKernelInternal::AddReceiveStream(ZcomComRecv* stream) {

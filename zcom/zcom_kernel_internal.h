@@ -65,6 +65,7 @@ class ZcomKernelInternal : public ZcomThread {
     void SetLimits(const ZcomKernelLimits& limits);
     ZcomKernelLimits Limits() const;
     uint32_t StallMs() const { return stall_ms_; }
+    uint32_t MinBytesPerSecond() const { return min_rate_; }
     // The frame budget: false when n more bytes would pass it.
     bool TakeFrameBytes(uint64_t n);
     void GiveFrameBytes(uint64_t n);
@@ -104,6 +105,9 @@ class ZcomKernelInternal : public ZcomThread {
     bool ReplyAllowed(ZcomObject* object, ZcomStream* stream);
     bool SendMessage(ZcomStream* stream);
     bool EndRead(ZcomStream* stream);
+    // Closes the connection of a receive stream (a served call refused its
+    // caller's message).
+    void CloseCaller(ZcomStream* stream);
     bool IsReceiveStream(ZcomStream* stream);
     // The message stream on a connection that the stream is, or null.
     ZcomComSocket* MessageStream(ZcomStream* stream);
@@ -114,7 +118,7 @@ class ZcomKernelInternal : public ZcomThread {
     void ConnectionEnded(ZcomConnection* connection);
     // The last thing a connection's reader thread does with its kernel: the
     // kernel's destructor waits for every reader it started, as for tasks.
-    void ReaderEnded(const ZcomConnection& connection);
+    void ReaderEnded(ZcomConnection& connection);
     // Serves a connect request: the handle given (0 when nothing was
     // found) and the class id to send back.
     uint32_t ServeConnect(ZcomConnection& connection, uint32_t interface_id, uint32_t& class_id);
@@ -143,6 +147,10 @@ class ZcomKernelInternal : public ZcomThread {
     // One step of the accepting loop: takes (or refuses) one connection,
     // or waits out a failed accept; false once the listening socket is gone.
     bool AcceptOne(bool& failing, uint32_t& backoff_ms);
+    // With every connection place taken: closes the accepted connection
+    // that may give its place to a newcomer (see ZcomKernelLimits), which
+    // stops counting at once. False when none may.
+    bool MakeRoom(const ZcomString& newcomer);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
     // Starts the reader thread of a connection, counted like a task.
@@ -169,6 +177,7 @@ class ZcomKernelInternal : public ZcomThread {
     ZcomEvent accept_stop_;
     std::atomic<uint32_t> max_connections_;
     std::atomic<uint32_t> stall_ms_;
+    std::atomic<uint32_t> min_rate_;
     std::atomic<uint64_t> frame_budget_;
     std::atomic<uint64_t> frame_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};

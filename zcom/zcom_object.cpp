@@ -168,6 +168,10 @@ bool ZcomObject::ArgumentsRead(ZcomStream* stream) {
     return false;
 }
 
+void ZcomObject::RefuseCaller(ZcomStream* stream) {
+    if (stream != nullptr && site_->kernel != nullptr) site_->kernel->CloseCaller(stream);
+}
+
 void ZcomObject::BeginReply(ZcomStream* stream, uint32_t cookie) {
     if (stream == nullptr) {
         SetError(ZCOM_ERROR_COMMUNICATION);

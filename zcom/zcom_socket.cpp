@@ -223,14 +223,42 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
         const int fd = fd_;
         const int32_t wait = receive_wait_;
         const int32_t progress = progress_ms_;
-        if (wait != 0 && WaitFor(fd, wait * 1000, false) != WaitResult::kReady) return ReadFailed();
-        if (wait == 0 && progress > 0 && WaitFor(fd, progress, false) != WaitResult::kReady) {
-            ZcomLog::Write("No bytes for %d ms; closing the socket", int(progress));
-            return ReadFailed();
+        // The shortest of the receive wait, the progress wait and the time
+        // the message has left; -1: none applies, receive blocks.
+        int64_t wait_ms = wait != 0 ? int64_t(wait) * 1000 : progress > 0 ? progress : -1;
+        bool message_bound = false;
+        if (message_active_) {
+            const int64_t left = MessageTimeLeft();
+            if (left <= 0) {
+                ZcomLog::Write("Message not received in its time; closing the socket");
+                return ReadFailed();
+            }
+            if (wait_ms < 0 || left < wait_ms) {
+                wait_ms = left;
+                message_bound = true;
+            }
+        }
+        if (wait_ms >= 0) {
+            const auto before = std::chrono::steady_clock::now();
+            const WaitResult ready = WaitFor(fd, int(std::min<int64_t>(wait_ms, INT32_MAX)), false);
+            if (message_active_) {
+                message_waited_ms_ += std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - before)
+                                          .count();
+            }
+            if (ready != WaitResult::kReady) {
+                if (message_bound) {
+                    ZcomLog::Write("Message not received in its time; closing the socket");
+                } else if (wait == 0) {
+                    ZcomLog::Write("No bytes for %d ms; closing the socket", int(progress));
+                }
+                return ReadFailed();
+            }
         }
         long got = small ? platform::ReceiveSome(fd, read_ahead_, kReadAhead)
                          : platform::ReceiveSome(fd, out + done, length - done);
         if (got > 0) {
+            if (message_active_) message_received_ += uint64_t(got);
             if (small) {
                 ahead_begin_ = 0;
                 ahead_end_ = uint32_t(got);
@@ -244,6 +272,19 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
         if (WaitFor(fd, 1000, false) == WaitResult::kFailed) return ReadFailed();
     }
     return true;
+}
+
+void ZcomSocket::BeginMessage(uint32_t allowance_ms, uint32_t bytes_per_second) {
+    message_active_ = true;
+    message_allowance_ms_ = allowance_ms;
+    message_rate_ = bytes_per_second;
+    message_received_ = 0;
+    message_waited_ms_ = 0;
+}
+
+int64_t ZcomSocket::MessageTimeLeft() const {
+    int64_t earned = message_rate_ != 0 ? int64_t(message_received_ * 1000 / message_rate_) : 0;
+    return int64_t(message_allowance_ms_) + earned - message_waited_ms_;
 }
 
 bool ZcomSocket::Write(const void* buffer, uint32_t length) {

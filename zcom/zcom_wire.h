@@ -33,6 +33,12 @@ constexpr const char* kZcomBanner = "Tarvik Component Object Model";
 // connection before anything is allocated.
 constexpr uint32_t kZcomMaxFrameBytes = 16u * 1024u * 1024u;
 
+// Least lengths of frames from a peer: a framed invoke carries at least its
+// target handle, method and cookie; a publication at least its sub-code. A
+// shorter one is malformed. A framed reply may be empty.
+constexpr uint32_t kZcomCallHeadBytes = 10;
+constexpr uint32_t kZcomPublicationHeadBytes = 4;
+
 // A buffer (the 4 reserved bytes included) that would reach this size goes
 // out raw in pieces.
 constexpr uint32_t kZcomPieceLimit = 0x8000005u;

@@ -104,7 +104,9 @@ bool BindSocket(int fd, uint32_t address, uint16_t port) {
     return Check(::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
 }
 
-bool ListenSocket(int fd, int backlog) { return Check(::listen(fd, backlog)); }
+bool ListenSocket(int fd, int backlog) {
+    return Check(::listen(fd, backlog == kMaxBacklog ? SOMAXCONN : backlog));
+}
 
 int AcceptSocket(int fd, uint32_t& address, uint16_t& port) {
     sockaddr_in sa{};

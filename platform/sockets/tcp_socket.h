@@ -38,6 +38,9 @@ bool SetReuseAddress(int fd);
 bool SetNonBlocking(int fd, bool on);
 // address in network byte order, port in host order.
 bool BindSocket(int fd, uint32_t address, uint16_t port);
+// kMaxBacklog: the longest queue of not yet accepted connections the
+// system allows.
+constexpr int kMaxBacklog = -1;
 bool ListenSocket(int fd, int backlog);
 int AcceptSocket(int fd, uint32_t& address, uint16_t& port);
 // True when an accept that failed with this system error cannot succeed

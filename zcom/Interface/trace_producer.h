@@ -5,7 +5,8 @@
 // Methods (containers travel in their binary form):
 //   0 GetFilterInfo: no arguments; replies a copy of the description tree.
 //   1 SetFilter: one container, the filter tree; replies nothing after the
-//     reply head.
+//     reply head. A filter of more than kMaxFilterBytes in its binary form
+//     is refused and its connection closed.
 //   2 GetTraceData: no arguments; replies "Clock" and one sub-container per
 //     record queued since the previous call, named "0", "1", ... in queue
 //     order and listed from the newest to the oldest, "Clock" first.
@@ -30,6 +31,10 @@ class ITraceProducer : public ZcomObject {
         kSetFilter = 1,
         kGetTraceData = 2,
     };
+
+    // A filter names the categories to enable of each handle, a few dozen
+    // bytes each: this is generous.
+    static constexpr uint32_t kMaxFilterBytes = 4u * 1024u * 1024u;
 
     ITraceProducer() { SetInterfaceId(kTraceProducerInterfaceId); }
 

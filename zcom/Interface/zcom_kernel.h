@@ -14,15 +14,25 @@ class ZcomKernelInternal;
 // memory, descriptors or threads. The defaults are those of the README's
 // Zcom limits; tests shorten them.
 struct ZcomKernelLimits {
-    // Accepted connections open at once; a further one is closed as soon
-    // as it is accepted.
+    // Accepted connections open at once. When they are all taken, a
+    // newcomer takes the place of the oldest connection that has not yet
+    // sent a whole message, else of the one whose last whole message is
+    // oldest, provided that was at least stall_ms ago and no call of it is
+    // being served; with neither, the newcomer is closed as soon as it is
+    // accepted.
     uint32_t max_connections = 256;
     // A message whose code byte has arrived and whose further bytes make no
-    // progress for this long closes its connection.
+    // progress for this long closes its connection; so does an accepted
+    // connection that has not sent a whole first message within it.
     uint32_t stall_ms = 30000;
-    // Bytes held by received framed messages (read, queued or being
-    // served) across all connections; a frame that would pass it closes
-    // its connection.
+    // The least average rate of a message: from its code byte on (from the
+    // accept for a connection's first message), its reads may wait at most
+    // stall_ms plus the time its bytes received so far take at this rate;
+    // past that its connection is closed, however the bytes trickle in.
+    uint32_t min_bytes_per_second = 64u * 1024u;
+    // Bytes held by received messages (framed ones read, queued or being
+    // served, and the arguments a raw call has read) across all
+    // connections; a message that would pass it closes its connection.
     uint64_t frame_budget_bytes = 256u * 1024u * 1024u;
 };
 

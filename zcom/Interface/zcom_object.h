@@ -92,6 +92,9 @@ class ZcomObject {
     // The message in the stream has been read completely (arguments when
     // serving, results when calling); the stream is no longer the caller's.
     bool ArgumentsRead(ZcomStream* stream);
+    // A served call refuses what its caller sent: the connection the call
+    // came over is closed, and no reply follows.
+    void RefuseCaller(ZcomStream* stream);
     // Starts the reply to a served call in its own stream.
     void BeginReply(ZcomStream* stream, uint32_t cookie);
     // Hands a complete request or reply to the kernel for sending.

@@ -36,7 +36,7 @@ class ZcomSocket : public ZcomStream {
     // Only when closed: a new socket with keep-alive on and lingering off,
     // bound to the address (network order) and port.
     bool Bind(uint32_t address, uint16_t port);
-    // Only when bound. The kernel uses backlog 4.
+    // Only when bound.
     bool Listen(int backlog);
     // Only while listening, into a closed target, which becomes connected.
     // On failure, error (when given) receives the system's error code of
@@ -76,10 +76,19 @@ class ZcomSocket : public ZcomStream {
     // Without a receive wait: a read whose next bytes do not arrive within
     // ms milliseconds fails like a closed peer (0 = wait for ever).
     void SetProgressWait(int32_t ms) { progress_ms_ = ms; }
+    // Bounds the time reads may wait for the bytes of one message, whatever
+    // the other waits: `allowance_ms`, plus 1000 / bytes_per_second ms for
+    // every byte received from now on (0: no such credit). A read that
+    // would wait longer fails like a closed peer. Time spent between reads
+    // (a message waiting for a thread) does not count.
+    void BeginMessage(uint32_t allowance_ms, uint32_t bytes_per_second);
+    void EndMessage() { message_active_ = false; }
 
   private:
     bool ConnectProcedure(uint32_t address, uint16_t port);
     bool ReadFailed();
+    // Milliseconds the current message may still wait (may be 0 or less).
+    int64_t MessageTimeLeft() const;
 
     std::atomic<int32_t> send_wait_;
     std::atomic<int32_t> receive_wait_;
@@ -102,6 +111,12 @@ class ZcomSocket : public ZcomStream {
     uint8_t* read_ahead_ = nullptr;  // kReadAhead bytes, from the first small read
     uint32_t ahead_begin_ = 0;
     uint32_t ahead_end_ = 0;
+    // The current message's time (reading thread only).
+    bool message_active_ = false;
+    uint32_t message_allowance_ms_ = 0;
+    uint32_t message_rate_ = 0;
+    uint64_t message_received_ = 0;
+    int64_t message_waited_ms_ = 0;
 };
 
 // The index-th IPv4 address (network order) of a name: null is the host's

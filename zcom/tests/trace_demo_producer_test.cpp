@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "peer_stream.h"
 #include "raw_peer.h"
 #include "trace_producer.h"
 #include "zcom_container.h"
@@ -88,24 +89,7 @@ std::unique_ptr<ZcomContainer> Call(RawPeer& peer, uint32_t handle, uint16_t met
     if (head.size() != 5) return out;
     EXPECT_EQ(head[0], 4);
     // The reply body is read into memory byte by byte through the peer.
-    class PeerStream : public ZcomStream {
-      public:
-        explicit PeerStream(RawPeer& p) : peer_(p) {}
-        bool Read(void* buffer, uint32_t length) override {
-            Bytes got = peer_.Receive(length);
-            if (got.size() != length) {
-                SetError(ZCOM_ERROR_NOT_CONNECTED);
-                return false;
-            }
-            std::copy(got.begin(), got.end(), static_cast<uint8_t*>(buffer));
-            return true;
-        }
-        bool Write(const void*, uint32_t) override { return false; }
-        bool Flush() override { return true; }
-
-      private:
-        RawPeer& peer_;
-    } stream(peer);
+    zcom_test::PeerStream stream(peer);
     EXPECT_TRUE(out->Read(stream));
     return out;
 }
@@ -170,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, TraceDemoProducerCommandLine,
                                          BadCommandLine{"PortNotANumber", {"x9000"}},
                                          BadCommandLine{"PortTooLarge", {"65536"}},
                                          BadCommandLine{"ZeroSeconds", {"0", "0"}},
-                                         BadCommandLine{"ExtraArgument", {"0", "1", "2"}}),
+                                         BadCommandLine{"ExtraArgument", {"0", "1", "2"}},
+                                         BadCommandLine{"UnknownOption", {"0", "--limit=1"}},
+                                         BadCommandLine{"LimitNotANumber", {"0", "--stall-ms=x"}}),
                          [](const testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
 
 }  // namespace

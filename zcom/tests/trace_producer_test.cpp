@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "peer_stream.h"
 #include "raw_peer.h"
 #include "trace_collector.h"
 #include "trace_producer.h"
@@ -31,31 +32,12 @@ namespace {
 
 using zcom_test::Bytes;
 using zcom_test::Get32;
+using zcom_test::PeerStream;
 using zcom_test::Put16;
 using zcom_test::Put32;
 using zcom_test::Put8;
 using zcom_test::RawPeer;
 using zcom_test::Within;
-
-// Reads straight from the raw peer, each read waiting a bounded time.
-class PeerStream : public ZcomStream {
-  public:
-    explicit PeerStream(RawPeer& peer) : peer_(peer) {}
-    bool Read(void* buffer, uint32_t length) override {
-        Bytes got = peer_.Receive(length);
-        if (got.size() != length) {
-            SetError(ZCOM_ERROR_NOT_CONNECTED);
-            return false;
-        }
-        std::memcpy(buffer, got.data(), length);
-        return true;
-    }
-    bool Write(const void*, uint32_t) override { return false; }
-    bool Flush() override { return true; }
-
-  private:
-    RawPeer& peer_;
-};
 
 std::vector<std::string> Names(const ZcomContainer* c) {
     std::vector<std::string> names;
@@ -341,7 +323,8 @@ TEST_P(TraceProducerWideFilter, IsRefusedAndWhatItBuiltIsFreed) {
     call.insert(call.end(), filter.begin(), filter.end());
     Bytes().swap(filter);
     size_t before = AllocatedBytes();
-    ASSERT_TRUE(peer_->Send(call));
+    // A filter beyond the producer's limit is closed before all is sent.
+    peer_->Send(call);
     EXPECT_TRUE(peer_->ClosedWithin(20000));
     // What the refused call had read goes with it; the earlier filter
     // still holds.
@@ -352,7 +335,66 @@ TEST_P(TraceProducerWideFilter, IsRefusedAndWhatItBuiltIsFreed) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TraceProducerWideFilter,
                          testing::Values(WideFilterCase{"NothingBeforeTheCount", 0, 0},
+                                         WideFilterCase{"ThreeMegabytesBeforeTheCount", 768, 4096},
                                          WideFilterCase{"EightMegabytesBeforeTheCount", 1024, 8192}),
                          [](const testing::TestParamInfo<WideFilterCase>& info) { return info.param.name; });
+
+// ---- filters by size ----
+
+struct SizedFilterCase {
+    const char* name;
+    uint32_t text_bytes;  // of each of two texts
+    bool framed;          // sent by a peer of level 30, framed
+    bool taken;
+};
+
+class TraceProducerSizedFilter : public TraceProducerLoopback,
+                                 public testing::WithParamInterface<SizedFilterCase> {};
+
+TEST_P(TraceProducerSizedFilter, IsTakenOnlyWithinItsLimit) {
+    Start(500);
+    CTraceQvt& job = Handle("CJob", "a");
+    SetFilter(*FilterFor("CJob/a", {"1"}));
+    const SizedFilterCase& row = GetParam();
+    Bytes filter = WideFilter(2, row.text_bytes, 0);
+    Bytes call;
+    if (row.framed) {
+        Bytes hello{6, 0, 0, 0, 0, 30, 0, 0, 0};
+        zcom_test::PutText(hello, "Tarvik Component Object Model");
+        ASSERT_TRUE(peer_->Send(hello));
+        ASSERT_EQ(peer_->Receive(9).size(), 9u);
+        Put8(call, 8);
+        Put32(call, uint32_t(10 + filter.size()));
+    } else {
+        Put8(call, 3);
+    }
+    Put32(call, handle_);
+    Put16(call, ITraceProducer::kSetFilter);
+    Put32(call, ++cookie_);
+    call.insert(call.end(), filter.begin(), filter.end());
+    Bytes().swap(filter);
+    const size_t before = AllocatedBytes();
+    ASSERT_TRUE(peer_->Send(call));
+    if (row.taken) {
+        // The reply head: raw 4 and the cookie, or framed 9, the cookie and
+        // an empty result.
+        Bytes reply = peer_->Receive(row.framed ? 9 : 5, 20000);
+        ASSERT_EQ(reply.size(), row.framed ? 9u : 5u);
+        EXPECT_EQ(reply[0], row.framed ? 9 : 4);
+        EXPECT_FALSE(job.IsEnabled(TRACE_ERROR));
+        return;
+    }
+    EXPECT_TRUE(peer_->ClosedWithin(20000));
+    EXPECT_TRUE(Within(10000, [&] { return AllocatedBytes() < before + (2u << 20); }))
+        << AllocatedBytes() - before << " bytes more";
+    EXPECT_TRUE(job.IsEnabled(TRACE_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TraceProducerSizedFilter,
+                         testing::Values(SizedFilterCase{"RawThreeMegabytes", 3u << 19, false, true},
+                                         SizedFilterCase{"RawFiveMegabytes", 5u << 19, false, false},
+                                         SizedFilterCase{"FramedThreeMegabytes", 3u << 19, true, true},
+                                         SizedFilterCase{"FramedFiveMegabytes", 5u << 19, true, false}),
+                         [](const testing::TestParamInfo<SizedFilterCase>& info) { return info.param.name; });
 
 }  // namespace

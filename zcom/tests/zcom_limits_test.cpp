@@ -15,12 +15,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/peer_stream.h"
 #include "tests/raw_peer.h"
 #include "tests/zcom_test_objects.h"
 #include "tests/zcom_wait.h"
@@ -113,12 +116,36 @@ struct LimitedServer {
     std::unique_ptr<EchoServer> server;
 };
 
-ZcomKernelLimits Limits(uint32_t max_connections, uint32_t stall_ms, uint64_t budget) {
+ZcomKernelLimits Limits(uint32_t max_connections, uint32_t stall_ms, uint64_t budget,
+                        uint32_t min_rate = ZcomKernelLimits{}.min_bytes_per_second) {
     ZcomKernelLimits limits;
     limits.max_connections = max_connections;
     limits.stall_ms = stall_ms;
     limits.frame_budget_bytes = budget;
+    limits.min_bytes_per_second = min_rate;
     return limits;
+}
+
+// Sends one byte every `every_ms` until the kernel closes the connection;
+// true when it did within `ms`.
+bool DripUntilClosed(RawPeer& peer, int every_ms, int ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (!peer.Send(Bytes{0x5A})) return true;
+        if (peer.ClosedWithin(every_ms)) return true;
+    }
+    return false;
+}
+
+// A raw echo call on the handle, announcing n argument bytes and sending
+// none of them.
+Bytes RawEchoHead(uint32_t handle, uint32_t n) {
+    Bytes call{3};
+    Put32(call, handle);
+    Put16(call, kEcho);
+    Put32(call, 1);
+    Put32(call, n);
+    return call;
 }
 
 // ---- items read from a socket ----
@@ -298,6 +325,155 @@ INSTANTIATE_TEST_SUITE_P(Messages, ZcomStalledMessage,
                                          HalfMessage{"Publication", {13, 50, 0, 0, 0, 6}}),
                          [](const testing::TestParamInfo<HalfMessage>& info) { return info.param.name; });
 
+// ---- messages that trickle ----
+
+struct TrickledMessage {
+    const char* name;
+    Bytes head;  // empty: a raw echo call announcing 1 MiB
+    bool first;  // sent as the first bytes of a fresh connection
+};
+
+class ZcomTrickledMessage : public testing::TestWithParam<TrickledMessage> {};
+
+TEST_P(ZcomTrickledMessage, IsClosedOnceItFallsBehindTheLeastRate) {
+    // A byte every 100 ms never stalls for 300 ms, but stays far below
+    // 64 KiB/s: the message runs out of time after about 300 ms of waiting.
+    LimitedServer s(Limits(256, 300, 256u << 20));
+    EchoPeer idle(s.Port());
+    ASSERT_NE(idle.handle, 0u);
+    std::unique_ptr<EchoPeer> helloed;
+    std::unique_ptr<RawPeer> fresh;
+    RawPeer* dripping = nullptr;
+    if (GetParam().first) {
+        fresh = std::make_unique<RawPeer>(s.Port());
+        dripping = fresh.get();
+    } else {
+        helloed = std::make_unique<EchoPeer>(s.Port());
+        ASSERT_NE(helloed->handle, 0u);
+        dripping = &helloed->peer;
+    }
+    Bytes head = GetParam().head.empty() ? RawEchoHead(helloed->handle, 1u << 20) : GetParam().head;
+    ASSERT_TRUE(dripping->Send(head));
+    EXPECT_TRUE(DripUntilClosed(*dripping, 100, 20000));
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    ASSERT_TRUE(idle.SendEcho(5, 10, SIZE_MAX));
+    EXPECT_TRUE(idle.EchoReplied(5, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ZcomTrickledMessage,
+                         testing::Values(TrickledMessage{"FramedInvoke", {8, 0, 0, 16, 0, 1, 2, 3}, false},
+                                         TrickledMessage{"RawInvokeArguments", {}, false},
+                                         TrickledMessage{"Publication", {13, 0, 0, 16, 0, 6}, false},
+                                         TrickledMessage{
+                                             "FirstMessageOfAConnection", {8, 0, 0, 16, 0}, true}),
+                         [](const testing::TestParamInfo<TrickledMessage>& info) { return info.param.name; });
+
+TEST(ZcomMessageTime, MessageKeepingTheLeastRateIsServedPastTheStallTime) {
+    // 256 bytes a second at least: every 64 bytes earn 250 ms, and a chunk
+    // goes every 60 ms, so the 2 KiB call may take well over the 1 s
+    // stall time in all.
+    LimitedServer s(Limits(256, 1000, 256u << 20, 256));
+    EchoPeer peer(s.Port());
+    ASSERT_NE(peer.handle, 0u);
+    const uint32_t n = 2048;
+    Bytes call{8};
+    Put32(call, 14 + n);
+    Put32(call, peer.handle);
+    Put16(call, kEcho);
+    Put32(call, 11);
+    Put32(call, n);
+    call.resize(call.size() + n, 0x33);
+    const auto start = Clock::now();
+    for (size_t at = 0; at < call.size(); at += 64) {
+        Bytes chunk(call.begin() + long(at), call.begin() + long(std::min(call.size(), at + 64)));
+        ASSERT_TRUE(peer.peer.Send(chunk));
+        // Pacing of the peer under test, not a wait for the kernel.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(peer.EchoReplied(11, n));
+}
+
+// ---- first messages ----
+
+TEST(ZcomFirstMessage, ConnectionSilentForTheStallTimeIsClosed) {
+    LimitedServer s(Limits(256, 300, 256u << 20));
+    EchoPeer known(s.Port());
+    ASSERT_NE(known.handle, 0u);
+    RawPeer silent(s.Port());
+    ASSERT_TRUE(silent.Connected());
+    EXPECT_TRUE(silent.ClosedWithin(20000));
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().AcceptedConnections() == 1; }));
+    // A peer that sent whole messages may stay silent as long as it likes.
+    ASSERT_TRUE(known.SendEcho(4, 16, SIZE_MAX));
+    EXPECT_TRUE(known.EchoReplied(4, 16));
+}
+
+// ---- frames too short for their code ----
+
+class ZcomShortFrame : public testing::TestWithParam<HalfMessage> {};
+
+TEST_P(ZcomShortFrame, IsClosedAsMalformed) {
+    LimitedServer s(ZcomKernelLimits{});
+    EchoPeer peer(s.Port());
+    ASSERT_NE(peer.handle, 0u);
+    ASSERT_TRUE(peer.peer.Send(GetParam().bytes));
+    EXPECT_TRUE(peer.peer.ClosedWithin(10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ZcomShortFrame,
+                         testing::Values(HalfMessage{"EmptyInvoke", {8, 0, 0, 0, 0}},
+                                         HalfMessage{"InvokeWithoutItsCookie",
+                                                     {8, 6, 0, 0, 0, 1, 0, 0, 0, 3, 0}},
+                                         HalfMessage{"EmptyPublication", {13, 0, 0, 0, 0}}),
+                         [](const testing::TestParamInfo<HalfMessage>& info) { return info.param.name; });
+
+// ---- raw arguments ----
+
+struct RawArguments {
+    const char* name;
+    uint64_t budget;
+    uint32_t announced;
+};
+
+class ZcomRawArguments : public testing::TestWithParam<RawArguments> {};
+
+TEST_P(ZcomRawArguments, AreBoundedLikeAFrame) {
+    LimitedServer s(Limits(256, 30000, GetParam().budget));
+    EchoPeer good(s.Port());
+    ASSERT_NE(good.handle, 0u);
+    EchoPeer bad(s.Port());
+    ASSERT_NE(bad.handle, 0u);
+    Bytes call = RawEchoHead(bad.handle, GetParam().announced);
+    // A megabyte of what was announced follows; the kernel has closed before.
+    call.resize(call.size() + (1u << 20), 0x44);
+    bad.peer.Send(call);
+    EXPECT_TRUE(bad.peer.ClosedWithin(10000));
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    ASSERT_TRUE(good.SendEcho(8, 100, SIZE_MAX));
+    EXPECT_TRUE(good.EchoReplied(8, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZcomRawArguments,
+                         testing::Values(RawArguments{"BeyondTheFrameBudget", 256 * 1024, 1u << 20},
+                                         RawArguments{"BeyondTheLargestFrame", 256u << 20,
+                                                      kZcomMaxFrameBytes}),
+                         [](const testing::TestParamInfo<RawArguments>& info) { return info.param.name; });
+
+TEST(ZcomRawArguments, RawCallWithinTheBudgetIsServedAndGivesItBack) {
+    LimitedServer s(Limits(256, 30000, 256 * 1024));
+    EchoPeer peer(s.Port());
+    ASSERT_NE(peer.handle, 0u);
+    Bytes call = RawEchoHead(peer.handle, 100 * 1024);
+    call.resize(call.size() + 100 * 1024, 0x55);
+    ASSERT_TRUE(peer.peer.Send(call));
+    Bytes reply = peer.peer.Receive(9 + 100 * 1024, 10000);
+    ASSERT_EQ(reply.size(), 9u + 100 * 1024);
+    EXPECT_EQ(reply[0], 4);
+    EXPECT_EQ(Get32(reply, 5), 100u * 1024);
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+}
+
 // ---- connections beyond the limit ----
 
 TEST(ZcomConnectionLimit, FurtherConnectionsAreClosedAtOnceWhileOthersAreServed) {
@@ -319,6 +495,63 @@ TEST(ZcomConnectionLimit, FurtherConnectionsAreClosedAtOnceWhileOthersAreServed)
     ASSERT_TRUE(Within(10000, [&] { return s.Internal().AcceptedConnections() == 3; }));
     EchoPeer late(s.Port());
     EXPECT_NE(late.handle, 0u);
+}
+
+TEST(ZcomConnectionLimit, NewcomerTakesThePlaceOfTheOldestSilentConnection) {
+    LimitedServer s(Limits(4, 30000, 256u << 20));
+    EchoPeer known(s.Port());
+    ASSERT_NE(known.handle, 0u);
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(std::make_unique<RawPeer>(s.Port()));
+        ASSERT_TRUE(silent.back()->Connected());
+        // Accepted in this order.
+        ASSERT_TRUE(Within(10000, [&] { return s.Internal().AcceptedConnections() == uint32_t(2 + i); }));
+    }
+    EchoPeer newcomer(s.Port());
+    EXPECT_NE(newcomer.handle, 0u);
+    EXPECT_TRUE(silent[0]->ClosedWithin(10000));
+    EXPECT_TRUE(silent[1]->SilentFor(100));
+    EXPECT_TRUE(silent[2]->SilentFor(100));
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().AcceptedConnections() == 4; }));
+    ASSERT_TRUE(known.SendEcho(2, 32, SIZE_MAX));
+    EXPECT_TRUE(known.EchoReplied(2, 32));
+}
+
+TEST(ZcomConnectionLimit, RegularCallerOutlastsAStormOfNewcomers) {
+    // 8 places, 64 newcomers that never send a byte, and between them a
+    // peer that calls: only newcomers make room for newcomers.
+    LimitedServer s(Limits(8, 30000, 256u << 20));
+    EchoPeer regular(s.Port());
+    ASSERT_NE(regular.handle, 0u);
+    std::vector<std::unique_ptr<RawPeer>> storm;
+    for (uint32_t i = 0; i < 64; ++i) {
+        storm.push_back(std::make_unique<RawPeer>(s.Port()));
+        ASSERT_TRUE(regular.SendEcho(100 + i, 8, SIZE_MAX));
+        ASSERT_TRUE(regular.EchoReplied(100 + i, 8)) << "call " << i;
+    }
+    EXPECT_LE(s.Internal().AcceptedConnections(), 8u);
+}
+
+TEST(ZcomConnectionLimit, PeerIdlePastTheStallTimeGivesWayToANewcomer) {
+    LimitedServer s(Limits(2, 300, 256u << 20));
+    EchoPeer idle(s.Port()), busy(s.Port());
+    ASSERT_NE(idle.handle, 0u);
+    ASSERT_NE(busy.handle, 0u);
+    // Until the idle one has been idle for the stall time, newcomers are
+    // closed at once; then one takes its place.
+    std::unique_ptr<EchoPeer> newcomer;
+    uint32_t cookie = 0;
+    EXPECT_TRUE(Within(20000, [&] {
+        ++cookie;
+        if (!busy.SendEcho(cookie, 4, SIZE_MAX) || !busy.EchoReplied(cookie, 4)) return true;
+        newcomer = std::make_unique<EchoPeer>(s.Port());
+        return newcomer->handle != 0;
+    }));
+    ASSERT_TRUE(newcomer && newcomer->handle != 0);
+    EXPECT_TRUE(idle.peer.ClosedWithin(10000));
+    ASSERT_TRUE(busy.SendEcho(1000, 4, SIZE_MAX));
+    EXPECT_TRUE(busy.EchoReplied(1000, 4));
 }
 
 // ---- idle pool workers ----
@@ -389,7 +622,8 @@ std::vector<int> InheritedDescriptors() {
 // The demo producer as a child whose descriptor limit the test lowers.
 class ProducerChild {
   public:
-    ProducerChild() {
+    // `limits`: the demo producer's limit options (--stall-ms=N and so on).
+    explicit ProducerChild(std::vector<std::string> limits = {}) {
         int from_child[2];
         if (::pipe2(from_child, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -399,9 +633,12 @@ class ProducerChild {
         // in this one, so that its descriptor numbers stay dense.
         for (int fd : InheritedDescriptors())
             if (fd != from_child[1]) posix_spawn_file_actions_addclose(&actions, fd);
-        std::string port = "0", seconds = "120";
-        char* argv[] = {const_cast<char*>(TRACE_DEMO_PRODUCER), port.data(), seconds.data(), nullptr};
-        if (posix_spawn(&pid_, TRACE_DEMO_PRODUCER, &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        std::vector<std::string> arguments{"0", "120"};
+        arguments.insert(arguments.end(), limits.begin(), limits.end());
+        std::vector<char*> argv{const_cast<char*>(TRACE_DEMO_PRODUCER)};
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, TRACE_DEMO_PRODUCER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(from_child[1]);
         out_ = ::fdopen(from_child[0], "r");
@@ -429,6 +666,33 @@ class ProducerChild {
         }
         ::closedir(dir);
         return highest;
+    }
+    // Resident memory in bytes, from the child's status; 0 when unknown.
+    uint64_t ResidentBytes() const {
+        std::FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+        if (status == nullptr) return 0;
+        char line[256];
+        unsigned long long kib = 0;
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "VmRSS: %llu kB", &kib) == 1) break;
+        }
+        std::fclose(status);
+        return uint64_t(kib) * 1024;
+    }
+    // Sockets the child holds open (its listener and its connections).
+    int OpenSockets() const {
+        DIR* dir = ::opendir(FdFolder().c_str());
+        if (dir == nullptr) return -1;
+        int n = 0;
+        while (dirent* entry = ::readdir(dir)) {
+            char target[64] = {0};
+            std::string link = FdFolder() + "/" + entry->d_name;
+            if (::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                std::strncmp(target, "socket:", 7) == 0)
+                ++n;
+        }
+        ::closedir(dir);
+        return n;
     }
     bool LimitDescriptors(rlim_t n) {
         rlimit limit{n, n};
@@ -479,6 +743,156 @@ TEST(ZcomListener, AcceptsAgainAfterTheProcessRanOutOfDescriptors) {
     RawPeer late(child.Port());
     ASSERT_TRUE(late.Connected());
     EXPECT_TRUE(ConnectReplied(late, 20000));
+}
+
+// ---- the demo producer against hostile peers ----
+
+// A connection to the producer object at the older client's level, as the
+// trace viewer makes it: connect requests and raw calls.
+struct ProducerPeer {
+    explicit ProducerPeer(uint16_t port) : peer(port) {
+        Bytes connect{1};
+        Put32(connect, kTraceProducerInterfaceId);
+        Put32(connect, 0);
+        Put32(connect, 42);
+        if (!peer.Connected() || !peer.Send(connect)) return;
+        Bytes reply = peer.Receive(13, 10000);
+        if (reply.size() == 13 && reply[0] == 2) handle = Get32(reply, 5);
+    }
+    // A poll for records, as the viewer makes it.
+    bool Poll() {
+        std::unique_ptr<ZcomContainer> data =
+            RawCallForContainer(peer, handle, ITraceProducer::kGetTraceData, ++cookie);
+        return data != nullptr && data->GetFirstChild() != nullptr;
+    }
+    RawPeer peer;
+    uint32_t handle = 0;
+    uint32_t cookie = 0;
+};
+
+// A string entry of a filter announcing n bytes of text.
+Bytes StringEntryHead(uint32_t index, uint32_t n) {
+    Bytes b;
+    Put16(b, ZCOM_TYPE_STRING);
+    PutText(b, std::to_string(index));
+    Put32(b, n + 1);
+    return b;
+}
+
+TEST(ZcomProducerUnderAttack, HugeRawFilterIsRefusedAndTheProducerStaysSmall) {
+    ProducerChild child;
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    ProducerPeer attacker(child.Port());
+    ASSERT_NE(attacker.handle, 0u);
+    // SetFilter with 60 texts of 15 MiB: 900 MiB, sent until the producer
+    // closes the connection.
+    constexpr uint32_t kTexts = 60, kText = 15u << 20;
+    Bytes head{3};
+    Put32(head, attacker.handle);
+    Put16(head, ITraceProducer::kSetFilter);
+    Put32(head, 9);
+    PutText(head, "");
+    Put32(head, kTexts);
+    bool cut = !attacker.peer.Send(head);
+    const Bytes text(1u << 20, 'x');
+    uint64_t sent = head.size();
+    for (uint32_t i = 0; i < kTexts && !cut; ++i) {
+        cut = !attacker.peer.Send(StringEntryHead(i, kText));
+        for (uint32_t at = 0; at < kText && !cut; at += uint32_t(text.size())) {
+            cut = !attacker.peer.Send(text);
+            if (!cut) sent += text.size();
+        }
+        cut = cut || !attacker.peer.Send(Bytes{0});
+    }
+    EXPECT_TRUE(cut || attacker.peer.ClosedWithin(20000));
+    EXPECT_LT(sent, uint64_t(kTexts) * kText / 4) << "the producer read on";
+    // What the refused call read goes back; the producer serves on.
+    EXPECT_TRUE(Within(20000, [&] { return child.ResidentBytes() < 400ull * 1000 * 1000; }))
+        << child.ResidentBytes() << " bytes resident";
+    ProducerPeer viewer(child.Port());
+    ASSERT_NE(viewer.handle, 0u);
+    EXPECT_TRUE(viewer.Poll());
+}
+
+TEST(ZcomProducerUnderAttack, SilentConnectionsGiveWayToCallers) {
+    // The default limits: 256 connections, 30 s to send a first message.
+    ProducerChild child;
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    ProducerPeer regular(child.Port());
+    ASSERT_NE(regular.handle, 0u);
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (int i = 0; i < 256; ++i) {
+        silent.push_back(std::make_unique<RawPeer>(child.Port()));
+        ASSERT_TRUE(silent.back()->Connected());
+        if (i % 32 == 31) {
+            ASSERT_TRUE(regular.Poll()) << "after " << i + 1 << " silent connections";
+        }
+    }
+    // The listener and 256 connections: every place is taken.
+    ASSERT_TRUE(Within(20000, [&] { return child.OpenSockets() >= 257; })) << child.OpenSockets();
+    // A newcomer is served long before the silent ones' 30 s are over: it
+    // takes the place of the oldest of them.
+    const auto start = Clock::now();
+    ProducerPeer viewer(child.Port());
+    ASSERT_NE(viewer.handle, 0u);
+    EXPECT_TRUE(viewer.Poll());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(silent.front()->ClosedWithin(10000));
+    EXPECT_TRUE(regular.Poll());
+}
+
+TEST(ZcomProducerUnderAttack, DrippingPeersAreClosedAndFramedCallsServed) {
+    // 16 frames of 128 KiB half sent fill a 2 MiB frame budget; a byte
+    // every 200 ms never stalls for 1 s but falls far behind 64 KiB/s.
+    ProducerChild child({"--stall-ms=1000", "--frame-budget=2097152"});
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    constexpr uint32_t kFrame = 128 * 1024;
+    std::vector<std::unique_ptr<ProducerPeer>> dripping;
+    for (int i = 0; i < 16; ++i) {
+        dripping.push_back(std::make_unique<ProducerPeer>(child.Port()));
+        ProducerPeer& p = *dripping.back();
+        ASSERT_NE(p.handle, 0u);
+        ASSERT_TRUE(p.peer.Send(Hello()));
+        ASSERT_EQ(p.peer.Receive(9).size(), 9u);
+        Bytes call{8};
+        Put32(call, kFrame);
+        Put32(call, p.handle);
+        Put16(call, ITraceProducer::kGetTraceData);
+        Put32(call, 1);
+        call.resize(1 + 4 + kFrame / 2, 0x77);
+        ASSERT_TRUE(p.peer.Send(call));
+    }
+    std::vector<bool> closed(dripping.size(), false);
+    size_t open = dripping.size();
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (open != 0 && Clock::now() < deadline) {
+        for (size_t i = 0; i < dripping.size(); ++i) {
+            if (closed[i]) continue;
+            RawPeer& p = dripping[i]->peer;
+            if (!p.Send(Bytes{0x77}) || p.ClosedWithin(0)) {
+                closed[i] = true;
+                --open;
+            }
+        }
+        // Pacing of the dripping peers, not a wait for the producer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(open, 0u) << "peers still dripping after 30 s";
+    // Their frames' budget is free again: a framed poll is served.
+    ProducerPeer viewer(child.Port());
+    ASSERT_NE(viewer.handle, 0u);
+    ASSERT_TRUE(viewer.peer.Send(Hello()));
+    ASSERT_EQ(viewer.peer.Receive(9).size(), 9u);
+    Bytes call{8};
+    Put32(call, 10);
+    Put32(call, viewer.handle);
+    Put16(call, ITraceProducer::kGetTraceData);
+    Put32(call, 5);
+    ASSERT_TRUE(viewer.peer.Send(call));
+    Bytes reply = viewer.peer.Receive(9, 10000);
+    ASSERT_EQ(reply.size(), 9u);
+    EXPECT_EQ(reply[0], 9);
+    EXPECT_EQ(Get32(reply, 1), 5u);
 }
 
 }  // namespace

@@ -62,6 +62,42 @@ TEST(ZcomSocket, ListensConnectsAndAccepts) {
     EXPECT_EQ(closed.GetLocalPort(), 0);
 }
 
+TEST(ZcomSocket, LongestBacklogHoldsABurstOfConnectsNobodyAcceptsYet) {
+    ZcomSocket listener;
+    ASSERT_TRUE(listener.Bind(kLoopback, 0));
+    ASSERT_TRUE(listener.Listen(platform::kMaxBacklog));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(listener.GetLocalPort());
+    sa.sin_addr.s_addr = kLoopback;
+    // Each connect completes in the listener's queue; a short queue would
+    // leave those beyond it waiting for the system to retry.
+    constexpr int kBurst = 64;
+    std::vector<pollfd> connects;
+    for (int i = 0; i < kBurst; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        int r = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        ASSERT_TRUE(r == 0 || errno == EINPROGRESS);
+        connects.push_back(pollfd{fd, POLLOUT, 0});
+    }
+    int connected = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (connected < kBurst && Clock::now() < deadline) {
+        ::poll(connects.data(), connects.size(), 100);
+        connected = 0;
+        for (pollfd& p : connects) {
+            int error = 0;
+            socklen_t n = sizeof error;
+            if ((p.revents & POLLOUT) != 0 && ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &n) == 0 &&
+                error == 0)
+                ++connected;
+        }
+    }
+    EXPECT_EQ(connected, kBurst);
+    for (pollfd& p : connects) ::close(p.fd);
+}
+
 TEST(ZcomSocket, BufferedAndDirectWritesArriveInOrder) {
     Pair p(16);
     std::vector<uint8_t> data(36);

@@ -49,6 +49,12 @@ SEEDS = {
     "reply_oversized": b"\x09" + i32(1) + i32(64 << 20) + b"\x00" * 64,
     "framed_half": hello() + connect() + b"\x08" + i32(100000) + b"\x00" * 1000,
     "bad_code": b"\x0e",
+    "framed_empty": hello() + connect() + b"\x08" + i32(0),
+    "framed_short_head": hello() + connect() + b"\x08" + i32(6) + i32(1) + struct.pack("<H", 3),
+    "publish_empty": b"\x0d" + i32(0),
+    "raw_echo_over_frame": connect() + raw(1, 3, 7, i32(16 << 20)) + b"\x00" * 8,
+    "raw_echo_half": connect() + raw(1, 3, 7, i32(100000)) + b"\x00" * 32,
+    "first_message_half": b"\x08" + i32(100000) + b"\x00" * 32,
 }
 
 if __name__ == "__main__":

@@ -3,10 +3,13 @@
 // the port given on its command line and writes a few records per second in
 // several categories, for a bounded time.
 //
-//   trace_demo_producer <port> [seconds]   (port 0: the system's choice;
-//                                           seconds 1 to 86400, default 600)
+//   trace_demo_producer <port> [seconds] [limit options]
+//     port 0: the system's choice; seconds 1 to 86400, default 600.
+//     --connections=N, --stall-ms=N, --min-rate=N (bytes per second),
+//     --frame-budget=N (bytes): the kernel's limits, shortened by tests.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "trace_collector.h"
 #include "trace_qvt.h"
@@ -23,15 +26,63 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
     return end != text && *end == '\0' && value >= low && value <= high;
 }
 
+// One "--name=N" option into the limits; false when it is none of them.
+bool ParseLimit(const char* text, ZcomKernelLimits& limits) {
+    struct Option {
+        const char* prefix;
+        long low, high;
+        void (*set)(ZcomKernelLimits&, long);
+    };
+    static const Option options[] = {
+        {"--connections=", 1, 65536, [](ZcomKernelLimits& l, long v) { l.max_connections = uint32_t(v); }},
+        {"--stall-ms=", 1, 3600000, [](ZcomKernelLimits& l, long v) { l.stall_ms = uint32_t(v); }},
+        {"--min-rate=", 0, 1L << 30,
+         [](ZcomKernelLimits& l, long v) { l.min_bytes_per_second = uint32_t(v); }},
+        {"--frame-budget=", 1, 1L << 30,
+         [](ZcomKernelLimits& l, long v) { l.frame_budget_bytes = uint64_t(v); }},
+    };
+    for (const Option& option : options) {
+        const size_t n = std::strlen(option.prefix);
+        long value = 0;
+        if (std::strncmp(text, option.prefix, n) == 0 &&
+            ParseNumber(text + n, option.low, option.high, value)) {
+            option.set(limits, value);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long port = 0, seconds = 600;
-    if (argc < 2 || argc > 3 || !ParseNumber(argv[1], 0, 65535, port) ||
-        (argc == 3 && !ParseNumber(argv[2], 1, 86400, seconds))) {
-        std::fprintf(stderr, "usage: %s <port> [seconds]\n", argv[0]);
+    ZcomKernelLimits limits;
+    int positional = 0;
+    bool ok = true;
+    for (int i = 1; i < argc && ok; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0) {
+            ok = ParseLimit(argv[i], limits);
+        } else if (positional == 0) {
+            ok = ParseNumber(argv[i], 0, 65535, port);
+            ++positional;
+        } else if (positional == 1) {
+            ok = ParseNumber(argv[i], 1, 86400, seconds);
+            ++positional;
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok || positional == 0) {
+        std::fprintf(stderr,
+                     "usage: %s <port> [seconds] [--connections=N] [--stall-ms=N] [--min-rate=N] "
+                     "[--frame-budget=N]\n",
+                     argv[0]);
         return 2;
     }
+    // Set before the collector starts the kernel, so that they hold from
+    // the first connection.
+    ZcomKernel::GetInstance()->SetLimits(limits);
     CTraceCollector* collector = CTraceCollector::GetInstance();
     if (!collector->Initialize(0, uint16_t(port), "127.0.0.1", 500, true)) {
         std::fprintf(stderr, "trace producer: cannot serve on 127.0.0.1:%ld\n", port);
