@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "enhancer_runs.h"
 #include "program_run.h"
 #include "result_reader.h"
 #include "small_photo.h"
@@ -92,21 +92,11 @@ void BM_ListIntoDestination(benchmark::State& state, const char* destination) {
     const fs::path out = Folder() / destination;
     const std::vector<std::string> args = {
         ZIRIDA_ENHANCER_PROGRAM, "-l", list.string(), "-s", "-i", "-b", out.string()};
-    program_run::Ending ending;
-    for (auto _ : state) {
-        // Every run starts from the same destination: the earlier outputs
-        // alone.
+    // Every run starts from the same destination: the earlier outputs alone.
+    const program_run::Ending ending = enhancer_runs::TimeRuns(state, args, [&] {
         for (int i = 0; i < kPhotos; ++i) fs::remove(out / Numbered("new-", i));
         fs::remove(res);
-        const auto start = std::chrono::steady_clock::now();
-        ending = program_run::Run(args, "/dev/null");
-        if (ending.exitCode != 0) {
-            state.SkipWithError("the enhancer did not complete");
-            break;
-        }
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    });
     state.counters["cpu_s"] = ending.cpuSeconds;
     state.counters["not_enhanced"] = NotEnhanced(res);
 }
