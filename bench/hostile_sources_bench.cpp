@@ -136,7 +136,10 @@ HOSTILE(EmptyFile, "empty.jpg");
 HOSTILE(TooWideForJpeg, "wide.tif");
 HOSTILE(Latin1Name, "caf\xE9.jpg");
 
+// The folder's name is made first, so that it is destroyed only after the
+// clean-up has used it.
 struct Cleanup {
+    Cleanup() { Folder(); }
     ~Cleanup() { fs::remove_all(Folder()); }
 } cleanup;
 

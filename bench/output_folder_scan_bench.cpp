@@ -112,7 +112,10 @@ BENCHMARK_CAPTURE(BM_ListIntoDestination, DestinationOf50000Files, "crowded")
     ->Iterations(1)
     ->Repetitions(3);
 
+// The folder's name is made first, so that it is destroyed only after the
+// clean-up has used it.
 struct Cleanup {
+    Cleanup() { Folder(); }
     ~Cleanup() { fs::remove_all(Folder()); }
 } cleanup;
 
