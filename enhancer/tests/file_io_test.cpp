@@ -116,9 +116,10 @@ std::string NameOf(size_t bytes, const std::string& lead, const std::string& uni
     return name + ".jpg";
 }
 
-// Three bytes a character; led by one byte so that a plain byte cut would
-// fall inside a character.
-const std::string kCjk = "\xE5\x86\x99";  // one CJK character
+// One CJK character, three bytes of UTF-8. The names below have one byte
+// before their characters, so that a cut at a round byte count may fall
+// inside one.
+const std::string kCjk = "\xE5\x86\x99";
 
 bool StartsWith(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
