@@ -15,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "enhancer_runs.h"
 #include "hostile_files.h"
 #include "program_run.h"
 #include "small_photo.h"
@@ -108,18 +108,8 @@ void BM_HostileSource(benchmark::State& state, const char* name) {
                                      (Folder() / "out").string()};
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    program_run::Ending ending;
-    for (auto _ : state) {
-        fs::remove(Folder() / "one.res");
-        const auto start = std::chrono::steady_clock::now();
-        ending = program_run::Run(args, "/dev/null");
-        if (ending.exitCode != 0) {
-            state.SkipWithError("the enhancer did not complete");
-            break;
-        }
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    const program_run::Ending ending =
+        enhancer_runs::TimeRuns(state, args, [] { fs::remove(Folder() / "one.res"); });
     state.counters["cpu_s"] = ending.cpuSeconds;
     state.counters["peak_MB"] = double(ending.peakKilobytes) / 1024.0;
     state.counters["start_MB"] = double(self.ru_maxrss) / 1024.0;
@@ -146,7 +136,10 @@ HOSTILE(EmptyFile, "empty.jpg");
 HOSTILE(TooWideForJpeg, "wide.tif");
 HOSTILE(Latin1Name, "caf\xE9.jpg");
 
+// The folder's name is made first, so that it is destroyed only after the
+// clean-up has used it.
 struct Cleanup {
+    Cleanup() { Folder(); }
     ~Cleanup() { fs::remove_all(Folder()); }
 } cleanup;
 

@@ -88,9 +88,11 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
         if (entry.valid) listedOutputs.push_back(entry.output);
     OutputNames outputNames(listedOutputs);
     // A run that was killed may have left the hidden part of an output.
+    std::vector<std::string> mayHaveParts;
     for (const std::string& output : listedOutputs)
         for (const std::string& name : {output, WithJpegExtension(output), output + ".jpg"})
-            RemoveStaleTemporaryFiles(name);
+            mayHaveParts.push_back(name);
+    RemoveStaleTemporaryFiles(mayHaveParts);
 
     std::vector<ResultLine> lines;
     ResultSummary summary;

@@ -1,14 +1,20 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -36,6 +42,32 @@ mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The characters mkostemp replaces at the end of a temporary name.
+constexpr size_t kUniqueLength = 6;
+constexpr char kPartMarker[] = ".part-";
+
+// The longest file name the folder takes; NAME_MAX when the file system
+// does not say (the folder may not exist yet).
+size_t NameMaxOf(const std::string& folder) {
+    const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return max > 0 ? size_t(max) : size_t(NAME_MAX);
+}
+
+// 64-bit FNV-1a: stable across builds and machines, so a later run finds
+// the temporary names an earlier one made.
+uint64_t NameHash(const std::string& name) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= uint64_t(static_cast<unsigned char>(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool IsUniqueCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 }  // namespace
@@ -103,9 +135,11 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
             return false;
         }
     }
-    // Hidden and without the output's extension, so that nothing watching
-    // the folder takes the unfinished file for an image.
-    std::string temp = (folder / ("." + target.filename().string() + ".part-XXXXXX")).string();
+    // A hidden name that fits the folder's limit whatever the output's length.
+    const std::string folderName = folder.empty() ? std::string(".") : folder.string();
+    std::string temp =
+        (folder / (TemporaryNamePrefix(target.filename().string(), NameMaxOf(folderName)) + "XXXXXX"))
+            .string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         error = Reason("cannot create a temporary file for", path, errno);
@@ -133,21 +167,66 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
     return ok;
 }
 
-int RemoveStaleTemporaryFiles(const std::string& path) {
+std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax) {
+    // Hidden and without the output's extension, so that nothing watching
+    // the folder takes the unfinished file for an image.
+    const std::string whole = "." + fileName + kPartMarker;
+    if (whole.size() + kUniqueLength <= nameMax) return whole;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hash(16, '0');
+    uint64_t value = NameHash(fileName);
+    for (size_t i = hash.size(); i-- > 0; value >>= 4) hash[i] = kDigits[value & 0xF];
+    const std::string tail = "~" + hash + kPartMarker;
+    const size_t fixed = 1 + tail.size() + kUniqueLength;
+    size_t cut = nameMax > fixed ? std::min(nameMax - fixed, fileName.size()) : 0;
+    // Back to the start of a UTF-8 character (at most three continuation
+    // bytes), so that a name that is valid UTF-8 stays valid.
+    for (int back = 0; back < 3 && cut > 0 && cut < fileName.size() &&
+                       (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80;
+         ++back)
+        --cut;
+    return "." + fileName.substr(0, cut) + tail;
+}
+
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths) {
     namespace fs = std::filesystem;
-    const fs::path target(path);
-    const std::string prefix = "." + target.filename().string() + ".part-";
-    // mkostemp's six replaced characters.
-    constexpr size_t kUnique = 6;
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::error_code ec;
+    // The file names of the paths by folder; one folder may be spelt in
+    // several ways, so folders are told apart by device and inode.
+    std::map<std::string, std::vector<std::string>> byFolderName;
+    for (const std::string& path : paths) {
+        const fs::path target(path);
+        const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+        byFolderName[folder].push_back(target.filename().string());
+    }
+    struct Folder {
+        std::string name;
+        std::unordered_set<std::string> prefixes;
+    };
+    std::map<std::pair<dev_t, ino_t>, Folder> folders;
+    for (const auto& [folderName, fileNames] : byFolderName) {
+        struct stat info {};
+        if (::stat(folderName.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        Folder& folder = folders[{info.st_dev, info.st_ino}];
+        if (folder.name.empty()) folder.name = folderName;
+        const size_t nameMax = NameMaxOf(folderName);
+        for (const std::string& fileName : fileNames)
+            folder.prefixes.insert(TemporaryNamePrefix(fileName, nameMax));
+    }
     int removed = 0;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kUnique || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+    for (const auto& [id, folder] : folders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder.name, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() <= kUniqueLength || name[0] != '.') continue;
+            const size_t unique = name.size() - kUniqueLength;
+            bool madeUnique = true;
+            for (size_t i = unique; i < name.size(); ++i)
+                madeUnique = madeUnique && IsUniqueCharacter(name[i]);
+            if (!madeUnique || folder.prefixes.count(name.substr(0, unique)) == 0) continue;
+            std::error_code typeError;
+            if (it->symlink_status(typeError).type() != fs::file_type::regular) continue;
+            if (::unlink(it->path().c_str()) == 0) ++removed;
+        }
     }
     return removed;
 }

@@ -21,9 +21,21 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsig
 // (the reason in `error`, the temporary file removed) on any failure.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error);
 
-// Removes the hidden temporary files WriteFileAtomically leaves beside
-// `path` when the process is killed before the rename; the number removed.
-int RemoveStaleTemporaryFiles(const std::string& path);
+// The hidden name under which WriteFileAtomically writes the file
+// `fileName` in a folder whose names hold at most `nameMax` bytes, without
+// the six characters mkostemp makes unique: "." + fileName + ".part-" when
+// the whole name fits, else the start of fileName (cut before a UTF-8
+// character, never inside one) + "~" + 16 hexadecimal digits of a hash of
+// the whole fileName + ".part-". Two names differing only past the cut
+// therefore have different temporary names.
+std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax);
+
+// Removes the hidden temporary files WriteFileAtomically leaves beside the
+// files of `paths` when the process is killed before the rename: regular
+// files (not links) whose names are exactly the temporary names of one of
+// `paths`. Each folder is listed once however many paths lie in it; the
+// number removed.
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths);
 
 // True when both paths name one existing file (the same device and inode).
 bool IsSameFile(const std::string& a, const std::string& b);

@@ -1,9 +1,11 @@
 // Whole-file reads and the crash-safe replacement of outputs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,116 @@ TEST_F(FileIoTest, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
             EXPECT_NE(error.find("not a regular file: " + row.path), std::string::npos) << error;
         }
     }
+}
+
+// A name of `bytes` bytes: `unit` repeated after `lead`, the rest filled with
+// "x" and ending in ".jpg".
+std::string NameOf(size_t bytes, const std::string& lead, const std::string& unit) {
+    std::string name = lead;
+    while (name.size() + unit.size() + 4 <= bytes) name += unit;
+    while (name.size() + 4 < bytes) name += 'x';
+    return name + ".jpg";
+}
+
+// One CJK character, three bytes of UTF-8. The names below have one byte
+// before their characters, so that a cut at a round byte count may fall
+// inside one.
+const std::string kCjk = "\xE5\x86\x99";
+
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+TEST(TemporaryNamePrefixTest, FitsTheLimitStaysHiddenAndNamesItsOutput) {
+    for (const size_t nameMax : {size_t(255), size_t(143)}) {
+        for (size_t bytes = 5; bytes <= 300; ++bytes) {
+            for (const std::string& name : {NameOf(bytes, "a", "b"), NameOf(bytes, "a", kCjk)}) {
+                SCOPED_TRACE(std::to_string(nameMax) + " " + name);
+                const std::string prefix = TemporaryNamePrefix(name, nameMax);
+                EXPECT_LE(prefix.size() + 6, nameMax);
+                EXPECT_EQ(prefix[0], '.');
+                EXPECT_EQ(prefix.substr(prefix.size() - 6), ".part-");
+                if (name.size() + 13 <= nameMax) {
+                    EXPECT_EQ(prefix, "." + name + ".part-");
+                    continue;
+                }
+                // The copied start of the name ends before "~" and the hash.
+                const std::string copied = prefix.substr(1, prefix.size() - 1 - 23);
+                EXPECT_EQ(prefix.substr(1 + copied.size(), 1), "~");
+                EXPECT_TRUE(StartsWith(name, copied));
+                // Whole characters only: never a lone continuation byte next.
+                EXPECT_NE(static_cast<unsigned char>(name[copied.size()]) & 0xC0, 0x80);
+                EXPECT_GE(copied.size() + 2, nameMax - 30);
+                // Names alike up to their last byte get names of their own.
+                std::string other = name;
+                other[other.size() - 5] = 'y';
+                EXPECT_NE(prefix, TemporaryNamePrefix(other, nameMax));
+            }
+        }
+    }
+}
+
+class LongNameTest : public FileIoTest, public ::testing::WithParamInterface<size_t> {};
+
+// Names up to the file system's limit are written (a temporary name 13 bytes
+// longer than the output's would not fit), and no part is left.
+TEST_P(LongNameTest, IsWrittenWithNothingLeftBeside) {
+    for (const std::string& name : {NameOf(GetParam(), "a", "b"), NameOf(GetParam(), "a", kCjk)}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir_ / "long";
+        fs::remove_all(folder);
+        const std::string target = (folder / name).string();
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(target, "new", 3, error)) << error;
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(ReadWholeFile(target, 100, bytes, error)) << error;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+        EXPECT_EQ(Names(folder), std::vector<std::string>{name});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LongNameTest, ::testing::Values(242, 243, 254, 255));
+
+// The parts of listed outputs go, long names' shortened parts too; nothing
+// else does: not the part of an unlisted output whose name starts alike,
+// not a link or a folder under a part's name, not a name mkostemp never makes.
+TEST_F(FileIoTest, StalePartsOfListedOutputsAloneAreRemoved) {
+    const long limit = ::pathconf(dir_.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 30);
+    const size_t nameMax = size_t(limit);
+    const std::string longName = NameOf(nameMax, "a", kCjk);
+    std::string unlisted = longName;
+    unlisted[unlisted.size() - 5] = 'y';
+    const std::string partOfLong = TemporaryNamePrefix(longName, nameMax) + "Ab12Cd";
+    ASSERT_LT(partOfLong.size(), ("." + longName + ".part-Ab12Cd").size());
+    const std::vector<std::string> stale = {partOfLong, ".out.jpg.part-x9Y8z7"};
+    const std::vector<std::string> kept = {TemporaryNamePrefix(unlisted, nameMax) + "Ab12Cd",
+                                           TemporaryNamePrefix(longName, nameMax) + "Ab12C",
+                                           TemporaryNamePrefix(longName, nameMax) + "Ab12C-",
+                                           ".out.jpg.part-Ab12Cd7",
+                                           "out.jpg.part-Ab12Cd",
+                                           ".other.jpg.part-Ab12Cd"};
+    for (const std::string& name : stale) std::ofstream(dir_ / name) << "half";
+    for (const std::string& name : kept) std::ofstream(dir_ / name) << "not ours";
+    std::ofstream(dir_ / "elsewhere") << "linked";
+    const std::string linkName = TemporaryNamePrefix(longName, nameMax) + "Link12";
+    fs::create_symlink(dir_ / "elsewhere", dir_ / linkName);
+    const std::string folderName = ".out.jpg.part-Fold12";
+    fs::create_directory(dir_ / folderName);
+
+    // One folder spelt two ways, and a folder that does not exist.
+    const int removed =
+        RemoveStaleTemporaryFiles({(dir_ / longName).string(), path_, (dir_ / "." / longName).string(),
+                                   (dir_ / "absent" / "out.jpg").string()});
+    EXPECT_EQ(removed, 2);
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    for (const std::string& name : kept) {
+        std::ifstream in(dir_ / name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not ours") << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / linkName));
+    EXPECT_TRUE(fs::exists(dir_ / "elsewhere"));
+    EXPECT_TRUE(fs::is_directory(dir_ / folderName));
 }
 
 TEST_F(FileIoTest, SameFileFollowsLinksAndNeedsBothFiles) {

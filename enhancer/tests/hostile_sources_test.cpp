@@ -99,6 +99,8 @@ TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
     EXPECT_EQ(r.lines[1].source, hostile.string());
     if (row.code != 0) {
         EXPECT_FALSE(fs::exists(hostileOutput));
+    } else {
+        EXPECT_TRUE(fs::is_regular_file(hostileOutput));
     }
     EXPECT_EQ(r.processed, row.code == 0 ? 3 : 2);
 
@@ -117,6 +119,18 @@ TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
         EXPECT_LT(ending.peakKilobytes, kBoundKilobytes);
     }
 }
+
+// A source name whose JPEG output name (the source's name + ".jpg") is
+// `outputBytes` long: CJK characters of three bytes each, filled up with "x".
+std::string LongSourceName(size_t outputBytes) {
+    std::string name = "a";
+    while (name.size() + 3 + 4 <= outputBytes) name += "\xE5\x86\x99";
+    while (name.size() + 4 < outputBytes) name += 'x';
+    return name;
+}
+
+const std::string kSourceOf243ByteOutput = LongSourceName(243);
+const std::string kSourceOf255ByteOutput = LongSourceName(255);
 
 const HostileRow kHostileRows[] = {
     {"TinyHeaderHugeRgbProgressiveJpeg", "huge-rgb.jpg",
@@ -164,6 +178,11 @@ const HostileRow kHostileRows[] = {
      },
      kSourceIncomplete},
     {"EmptyFile", "empty.jpg", [](const fs::path& p) { return WriteBytes(p, ""); }, kSourceIncomplete},
+    // Output names up to the file system's limit of 255 bytes are written.
+    {"OutputNameOf243Bytes", kSourceOf243ByteOutput.c_str(),
+     [](const fs::path& p) { return small_photo::Write(p.string()); }, 0},
+    {"OutputNameOf255Bytes", kSourceOf255ByteOutput.c_str(),
+     [](const fs::path& p) { return small_photo::Write(p.string()); }, 0},
     // Decodes and enhances, but no JPEG can be 70000 pixels wide.
     {"TooWideForJpeg", "wide.tif", [](const fs::path& p) { return WriteBytes(p, hf::PlainTiff(70000, 1)); },
      kOutputNotWritten},

@@ -36,6 +36,8 @@ const ListRow kListRows[] = {
      "/a/1.jpg|/b/1.jpg\n/a/2.png|/b/2.png",
      {"/a/1.jpg>/b/1.jpg", "/a/2.png>/b/2.png"}},
     {"EmptyLinesSkipped", "\n\r\n/a/1.jpg|/b/1.jpg\n\n", {"/a/1.jpg>/b/1.jpg"}},
+    // Not empty, so an entry of its own: reported, not silently dropped.
+    {"LineOfBlanksIsInvalid", "  \t \n/a/1.jpg|/b/1.jpg\n", {"!  \t ", "/a/1.jpg>/b/1.jpg"}},
     {"ByteOrderMarkSkipped", "\xEF\xBB\xBF/a/1.jpg|/b/1.jpg\n", {"/a/1.jpg>/b/1.jpg"}},
     {"BlanksAndUtf8KeptInPaths",
      "/a/x y \xC3\xA9.jpg|/b/x y \xC3\xA9.jpg\n",
