@@ -39,8 +39,12 @@ CQuillwatchView::CQuillwatchView(CQuillwatchDoc& document, COutputToggles& toggl
 CQuillwatchView::~CQuillwatchView() {
     CTraceReceiver& receiver = document_.Receiver();
     receiver.SetColorMap(nullptr);
-    receiver.SendFilter(ZcomContainer());
-    receiver.Poll();
+    // The producer is told to drop the filter and asked for its last
+    // records, each only while its last reply came whole: one cut off at
+    // the reply wait or over the reply cap is not waited for again while
+    // the program closes.
+    if (receiver.LastCallWorked()) receiver.SendFilter(ZcomContainer());
+    if (receiver.LastCallWorked()) receiver.Poll();
     killTimer(timer_);
     document_.AttachView(nullptr);
 }

@@ -69,7 +69,8 @@ void CTraceReceiver::Deliver(const CTraceEntry& entry) {
 }
 
 bool CTraceReceiver::Judge() {
-    if (proxy_.IsOk()) return true;
+    last_call_worked_ = proxy_.IsOk();
+    if (last_call_worked_) return true;
     Deliver(CTraceEntry::Local("Connection to TraceProducer down", kLocalColor));
     connected_ = 0;
     return false;

@@ -69,6 +69,8 @@ class CTraceReceiver {
     void SetRemoteFilePolicy(const CRemoteFilePolicy& policy) { files_.SetPolicy(policy); }
 
     bool IsConnected() const { return connected_ != 0; }
+    // False once a call failed, until a call works again.
+    bool LastCallWorked() const { return last_call_worked_; }
     uint32_t GetClockBase() const { return clock_base_; }
     std::time_t GetTimeBase() const { return time_base_; }
     bool IsNested() const { return nested_; }
@@ -85,6 +87,7 @@ class CTraceReceiver {
     CReceiverFrame* frame_ = nullptr;
     std::atomic<int> connected_{0};
     bool refresh_frame_ = true;
+    bool last_call_worked_ = true;
     std::atomic<int> first_reply_{1};
     bool nested_ = true;
     uint32_t clock_base_ = 0;
