@@ -30,6 +30,8 @@ struct ReplyRow {
     bool read;  // the reply is within its bounds
 };
 
+void PrintTo(const ReplyRow& row, std::ostream* out) { *out << row.name; }
+
 class ZcomOlderReplyBounds : public testing::TestWithParam<ReplyRow> {};
 
 TEST_P(ZcomOlderReplyBounds, HoldForTheWholeReply) {

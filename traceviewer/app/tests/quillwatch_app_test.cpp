@@ -190,6 +190,8 @@ struct HostileRow {
     quillwatch_test::FakeProducer::Shape shape;
 };
 
+void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
+
 class QuillwatchHostileProducer : public QuillwatchApp, public testing::WithParamInterface<HostileRow> {};
 
 TEST_P(QuillwatchHostileProducer, IsCutOffAndTheWindowAnswers) {
