@@ -40,11 +40,14 @@ CQuillwatchView::~CQuillwatchView() {
     CTraceReceiver& receiver = document_.Receiver();
     receiver.SetColorMap(nullptr);
     // The producer is told to drop the filter and asked for its last
-    // records, each only while its last reply came whole: one cut off at
-    // the reply wait or over the reply cap is not waited for again while
-    // the program closes.
-    if (receiver.LastCallWorked()) receiver.SendFilter(ZcomContainer());
-    if (receiver.LastCallWorked()) receiver.Poll();
+    // records, each only while its last reply came whole (one cut off at
+    // the reply wait or over the reply cap is not waited for again), and
+    // both within kClosingCallsMs, so that the program ends promptly.
+    {
+        const CTraceReceiver::CallRound round(receiver, std::chrono::milliseconds(kClosingCallsMs));
+        if (receiver.LastCallWorked()) receiver.SendFilter(ZcomContainer());
+        if (receiver.LastCallWorked()) receiver.Poll();
+    }
     killTimer(timer_);
     document_.AttachView(nullptr);
 }
@@ -71,6 +74,8 @@ void CQuillwatchView::ClearFilters() {
 
 void CQuillwatchView::OnTimer() {
     CTraceReceiver& receiver = document_.Receiver();
+    // The filter and the poll together get one reply wait.
+    const CTraceReceiver::CallRound round(receiver, receiver.ReplyWait());
     if (filter_pending_ != 0 && receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;
     if (!receiver.Poll()) filter_pending_ = 1;
 }

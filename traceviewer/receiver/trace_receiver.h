@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -67,6 +68,22 @@ class CTraceReceiver {
     void EnableFileOutput(bool on) { file_output_enabled_ = on; }
     void EnableWindowOutput(bool on) { window_output_enabled_ = on; }
     void SetRemoteFilePolicy(const CRemoteFilePolicy& policy) { files_.SetPolicy(policy); }
+
+    // The calls made while a round lives end within its budget together,
+    // so that the window thread, which makes them, is held at most that
+    // long however the producer paces its replies.
+    class CallRound {
+      public:
+        CallRound(CTraceReceiver& receiver, std::chrono::milliseconds budget);
+        ~CallRound();
+        CallRound(const CallRound&) = delete;
+        CallRound& operator=(const CallRound&) = delete;
+
+      private:
+        CTraceReceiver& receiver_;
+    };
+    // The kernel's reply wait.
+    std::chrono::milliseconds ReplyWait() const;
 
     bool IsConnected() const { return connected_ != 0; }
     // False once a call failed, until a call works again.

@@ -1,10 +1,10 @@
 // A hostile trace producer for the tests, on plain POSIX sockets with its
 // replies built byte by byte from the wire tables: it listens on 127.0.0.1,
-// answers every connect with handle 1 and every SetFilter at once, and
-// answers each GetTraceData with the reply of its shape: one that begins
-// and then goes on with one byte per drip interval, or one whole reply of
-// a given size sent at once. It counts the replies the viewer cut off by
-// closing the connection before their end.
+// answers every connect with handle 1 at once and every SetFilter after
+// its shape's delay, and answers each GetTraceData after that delay with
+// the reply of its shape: one that begins and then goes on with one byte
+// per drip interval, or one whole reply of a given size sent at once. It counts the replies the viewer cut
+// off by closing the connection before their end.
 #pragma once
 
 #include <arpa/inet.h>
@@ -88,9 +88,10 @@ class FdStream : public ZcomStream {
 class FakeProducer {
   public:
     struct Shape {
-        size_t text_bytes = 100;            // text of the one record
-        std::chrono::milliseconds drip{0};  // 0: the reply is sent whole
-        size_t sent_at_once = 16;           // bytes sent before the drip
+        size_t text_bytes = 100;             // text of the one record
+        std::chrono::milliseconds drip{0};   // 0: the reply is sent whole
+        size_t sent_at_once = 16;            // bytes sent before the drip
+        std::chrono::milliseconds delay{0};  // before each reply, SetFilter's too
     };
 
     explicit FakeProducer(Shape shape) : shape_(shape) {}
@@ -164,6 +165,8 @@ class FakeProducer {
         return ::poll(&p, 1, int(wait.count())) == 0;
     }
 
+    bool Delay(int fd) { return shape_.delay.count() == 0 || Pause(fd, shape_.delay); }
+
     void Serve(int fd) {
         FdStream in(fd);
         for (;;) {
@@ -188,10 +191,14 @@ class FakeProducer {
             if (method == 1) {
                 ZcomContainer filter;
                 if (!zcom_older::ReadBinary(in, filter)) return;
-                if (!Send(fd, reply.data(), reply.size())) return;
+                if (!Delay(fd) || !Send(fd, reply.data(), reply.size())) return;
                 continue;
             }
             ++polls_;
+            if (!Delay(fd)) {
+                if (!Stopped()) ++cut_off_;
+                return;
+            }
             const Bytes results = TraceResults(shape_.text_bytes);
             reply.insert(reply.end(), results.begin(), results.end());
             const size_t first =

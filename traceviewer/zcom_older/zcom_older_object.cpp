@@ -221,7 +221,8 @@ bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
         SetError(kErrorRequestStream);
         return false;
     }
-    reply.deadline_ = ReplyClock::now() + std::chrono::seconds(kernel_->ReplyWaitSeconds());
+    reply.deadline_ =
+        std::min(ReplyClock::now() + std::chrono::seconds(kernel_->ReplyWaitSeconds()), calls_end_);
     if (AwaitReply(reply)) return true;
     SetError(kErrorReplyStream);
     return false;

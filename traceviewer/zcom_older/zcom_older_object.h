@@ -141,6 +141,11 @@ class ZcomObject {
     // Flushes and releases the send lock. Null stream: error 2 (no lock is
     // held then); a stream in error: error 4.
     void SendMessage(ZcomStream* stream);
+    // The calls of this object end by `end` at the latest, whatever is
+    // left of their own reply wait (ReplyClock::time_point::max(): no such
+    // limit). Set and used by the calling thread.
+    void SetCallsEndBy(ReplyClock::time_point end) { calls_end_ = end; }
+
     // Waits for the reply of a sent request; the kernel's reply wait,
     // counted from here, covers the whole reply. True when the reply began
     // (or the connection broke while waiting): the caller then reads the
@@ -185,6 +190,7 @@ class ZcomObject {
     std::atomic<uint32_t> handle_{0};
     std::atomic<uint64_t> connection_id_{0};
     ZcomObject* alias_ = nullptr;
+    ReplyClock::time_point calls_end_ = ReplyClock::time_point::max();
 };
 
 }  // namespace zcom_older

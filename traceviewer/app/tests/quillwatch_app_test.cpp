@@ -266,6 +266,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, QuillwatchHostileProducer,
                                          HostileRow{"ReplyOverTheCap", OverTheCap()}),
                          [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
 
+// A producer whose filter reply and poll reply each come within the reply
+// wait, but not both: the two calls of one timer tick share that wait, so
+// the poll is cut off and the window is never held longer.
+TEST_F(QuillwatchApp, FilterAndPollOfOneTickShareTheReplyWait) {
+    zcom_older::ZcomKernel* kernel = zcom_older::ZcomKernel::GetInstance();
+    kernel->SetReplyWaitSeconds(3);
+    struct Restore {
+        zcom_older::ZcomKernel* kernel;
+        ~Restore() { kernel->SetReplyWaitSeconds(zcom_older::ZcomKernel::kReplyWaitSeconds); }
+    } restore{kernel};
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.delay = std::chrono::seconds(2);
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    const fs::path settings =
+        WriteSettings(dir_, "Slow.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    EXPECT_TRUE(RunUntil([&] { return producer.CutOff() >= 1; }, 30)) << "the poll was not cut off";
+    EXPECT_TRUE(RunUntil(
+        [&] { return AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")); }, 15));
+}
+
 // The picture of the output window receiving lines from a running producer.
 TEST_F(QuillwatchApp, OutputWindowShowsTheProducersLines) {
     const uint16_t port = quillwatch_test::FreePort();
