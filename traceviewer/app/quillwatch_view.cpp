@@ -1,6 +1,8 @@
 // Timer, filter state and settings commands of the view.
 #include "quillwatch_view.h"
 
+#include <chrono>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -39,8 +41,15 @@ CQuillwatchView::CQuillwatchView(CQuillwatchDoc& document, COutputToggles& toggl
 CQuillwatchView::~CQuillwatchView() {
     CTraceReceiver& receiver = document_.Receiver();
     receiver.SetColorMap(nullptr);
-    receiver.SendFilter(ZcomContainer());
-    receiver.Poll();
+    // The producer is told to drop the filter and asked for its last
+    // records, each only while its last reply came whole (one cut off at
+    // the reply wait or over the reply cap is not waited for again), and
+    // both within kClosingCallsMs, so that the program ends promptly.
+    {
+        const CTraceReceiver::CallRound round(receiver, std::chrono::milliseconds(kClosingCallsMs));
+        if (receiver.LastCallWorked()) receiver.SendFilter(ZcomContainer());
+        if (receiver.LastCallWorked()) receiver.Poll();
+    }
     killTimer(timer_);
     document_.AttachView(nullptr);
 }
@@ -67,8 +76,21 @@ void CQuillwatchView::ClearFilters() {
 
 void CQuillwatchView::OnTimer() {
     CTraceReceiver& receiver = document_.Receiver();
-    if (filter_pending_ != 0 && receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;
-    if (!receiver.Poll()) filter_pending_ = 1;
+    const auto began = std::chrono::steady_clock::now();
+    {
+        // The filter and the poll together get one reply wait.
+        const CTraceReceiver::CallRound round(receiver, receiver.ReplyWait());
+        if (filter_pending_ != 0 && receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;
+        if (!receiver.Poll()) filter_pending_ = 1;
+    }
+    // A tick that outlasted the period (a producer answering slowly, or
+    // cut off at the reply wait) restarts the timer: the window then has a
+    // whole period for its other events, a quit request among them, before
+    // the next tick, instead of an overdue one at once.
+    if (std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(kPollPeriodMs)) {
+        killTimer(timer_);
+        timer_ = startTimer(kPollPeriodMs);
+    }
 }
 
 void CQuillwatchView::timerEvent(QTimerEvent* event) {

@@ -23,6 +23,9 @@ class CQuillwatchView : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kPollPeriodMs = 2000;
+    // The closing filter and last poll together wait at most this long: a
+    // sound producer answers both in milliseconds.
+    static constexpr int kClosingCallsMs = 1000;
 
     CQuillwatchView(CQuillwatchDoc& document, COutputToggles& toggles, QWidget* parent);
     ~CQuillwatchView() override;

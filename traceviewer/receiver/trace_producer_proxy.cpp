@@ -74,8 +74,8 @@ void ITraceProducer::Call(Method method, const ZcomContainer* in, ZcomContainer*
             if (method == kSetFilter) zcom_older::WriteBinary(*stream, in != nullptr ? *in : scratch);
             SendMessage(stream);
             if (!WaitReply(stream, reply)) return;
-            if (method != kSetFilter) zcom_older::ReadBinary(*stream, *out);
-            ArgumentsRead(stream);
+            if (method != kSetFilter) zcom_older::ReadBinary(*reply.Results(), *out);
+            ResultsRead(reply);
             return;
         }
         default:

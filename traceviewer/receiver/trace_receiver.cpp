@@ -3,11 +3,26 @@
 
 #include <system_error>
 
+#include "zcom_older/zcom_older_kernel.h"
+
 using quillwatch::ITraceProducer;
 
 CTraceReceiver::CTraceReceiver(zcom_older::ZcomKernel* kernel) : proxy_(kernel) {}
 
 CTraceReceiver::~CTraceReceiver() { Stop(); }
+
+CTraceReceiver::CallRound::CallRound(CTraceReceiver& receiver, std::chrono::milliseconds budget)
+    : receiver_(receiver) {
+    receiver_.proxy_.SetCallsEndBy(zcom_older::ReplyClock::now() + budget);
+}
+
+CTraceReceiver::CallRound::~CallRound() {
+    receiver_.proxy_.SetCallsEndBy(zcom_older::ReplyClock::time_point::max());
+}
+
+std::chrono::milliseconds CTraceReceiver::ReplyWait() const {
+    return std::chrono::seconds(proxy_.GetKernel()->ReplyWaitSeconds());
+}
 
 bool CTraceReceiver::Start(const std::string& address, const std::string& port) {
     if (thread_.joinable()) return false;
@@ -69,7 +84,8 @@ void CTraceReceiver::Deliver(const CTraceEntry& entry) {
 }
 
 bool CTraceReceiver::Judge() {
-    if (proxy_.IsOk()) return true;
+    last_call_worked_ = proxy_.IsOk();
+    if (last_call_worked_) return true;
     Deliver(CTraceEntry::Local("Connection to TraceProducer down", kLocalColor));
     connected_ = 0;
     return false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -68,7 +69,25 @@ class CTraceReceiver {
     void EnableWindowOutput(bool on) { window_output_enabled_ = on; }
     void SetRemoteFilePolicy(const CRemoteFilePolicy& policy) { files_.SetPolicy(policy); }
 
+    // The calls made while a round lives end within its budget together,
+    // so that the window thread, which makes them, is held at most that
+    // long however the producer paces its replies.
+    class CallRound {
+      public:
+        CallRound(CTraceReceiver& receiver, std::chrono::milliseconds budget);
+        ~CallRound();
+        CallRound(const CallRound&) = delete;
+        CallRound& operator=(const CallRound&) = delete;
+
+      private:
+        CTraceReceiver& receiver_;
+    };
+    // The kernel's reply wait.
+    std::chrono::milliseconds ReplyWait() const;
+
     bool IsConnected() const { return connected_ != 0; }
+    // False once a call failed, until a call works again.
+    bool LastCallWorked() const { return last_call_worked_; }
     uint32_t GetClockBase() const { return clock_base_; }
     std::time_t GetTimeBase() const { return time_base_; }
     bool IsNested() const { return nested_; }
@@ -85,6 +104,7 @@ class CTraceReceiver {
     CReceiverFrame* frame_ = nullptr;
     std::atomic<int> connected_{0};
     bool refresh_frame_ = true;
+    bool last_call_worked_ = true;
     std::atomic<int> first_reply_{1};
     bool nested_ = true;
     uint32_t clock_base_ = 0;

@@ -39,7 +39,7 @@ TEST(ZcomOlderReaderCorpus, RandomBytesCrashNothing) {
             state = state * 1103515245u + 12345u;
             b = uint8_t(state >> 16);
         }
-        data[0] = uint8_t(round % 3);
+        data[0] = uint8_t(round % 4);
         ZcomOlderReaderFuzzInput(data.data(), data.size());
     }
 }

@@ -11,8 +11,10 @@
 // and a receive lock that hands its incoming ones to whichever thread reads
 // them to their end (a caller reads its own reply). No lock spans
 // connections, so a peer that stops reading or sends half a message holds
-// up only its own connection; sends, the rest of a started message and the
-// wait for a reply are bounded by the kernel's reply wait.
+// up only its own connection; sends and the rest of a started message are
+// bounded by the kernel's reply wait, and so is each awaited reply as a
+// whole, from the wait for its beginning to its last byte, which also may
+// not exceed the kernel's reply cap.
 //
 // Faults of peer data end the connection: an unknown code, a reply whose
 // cookie is not awaited on that connection, a call for an unknown handle.
@@ -32,6 +34,7 @@
 
 #include "zcom_event.h"
 #include "zcom_lock.h"
+#include "zcom_older_reply.h"
 #include "zcom_socket.h"
 
 class ZcomLogFile;
@@ -121,9 +124,13 @@ class ZcomKernel {
   public:
     // Longest wait for a connect to a peer, in seconds.
     static constexpr int32_t kConnectWaitSeconds = 2;
-    // Longest wait for a reply to begin, for the rest of a message that has
-    // begun and for a send to go out, in seconds (the reply wait).
+    // Longest time for an awaited reply to arrive whole, for the rest of
+    // any other message that has begun and for a send to go out, in
+    // seconds (the reply wait).
     static constexpr int32_t kReplyWaitSeconds = 5;
+    // Most bytes the results of one reply may hold. A trace poll answers
+    // with at most 501 records, about 1.1 MB.
+    static constexpr uint64_t kMaxReplyBytes = 16u * 1024u * 1024u;
     static constexpr uint32_t kLoopback = 0x0100007Fu;  // 127.0.0.1, network order
 
     ZcomKernel();
@@ -164,6 +171,10 @@ class ZcomKernel {
     int32_t ReplyWaitSeconds() const { return reply_wait_; }
     // Connections opened afterwards use it; at least 1 second.
     void SetReplyWaitSeconds(int32_t seconds) { reply_wait_ = seconds > 0 ? seconds : 1; }
+    uint64_t MaxReplyBytes() const { return max_reply_bytes_; }
+    void SetMaxReplyBytes(uint64_t bytes) { max_reply_bytes_ = bytes; }
+    // Ends the connections of replies that outlast their deadline.
+    ZcomReplyWatch& ReplyWatch() { return reply_watch_; }
 
     // The connection whose stream this is; null when none. The connection
     // must be kept alive by the caller (a reply waiter or its own thread).
@@ -205,6 +216,7 @@ class ZcomKernel {
     ZcomSocket listener_;
     std::thread accept_thread_;
     std::atomic<int32_t> reply_wait_{kReplyWaitSeconds};
+    std::atomic<uint64_t> max_reply_bytes_{kMaxReplyBytes};
     std::mutex streams_mutex_;
     std::map<const ZcomStream*, ZcomConnection*> streams_;
     std::list<std::shared_ptr<ZcomConnection>> connections_;
@@ -218,6 +230,8 @@ class ZcomKernel {
     std::mutex objects_mutex_;
     std::set<ZcomObject*> objects_;
     ZcomLogFile* log_ = nullptr;
+    // Last: its thread ends before anything its actions reach goes.
+    ZcomReplyWatch reply_watch_;
 };
 
 // The process's kernel: Initialize on the port (0: a free one), Uninitialize,

@@ -2,6 +2,8 @@
 // server halves of a call.
 #include "zcom_older_object.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -10,6 +12,10 @@
 #include "zcom_socket.h"
 
 namespace zcom_older {
+
+ZcomReplyWaiter::~ZcomReplyWaiter() {
+    if (watch_id_ != 0) watch_->Withdraw(watch_id_);
+}
 
 namespace {
 
@@ -72,10 +78,14 @@ bool ZcomObject::ConnectRemote(const char* location, uint32_t class_id) {
     if (address == 0) return false;
     if (kernel_->IsInitialized() && address == kernel_->GetAddress() && port == kernel_->GetPort())
         return ConnectLocal(class_id);
+    // Both attempts together wait at most one reply wait for their replies.
+    const ReplyClock::time_point deadline =
+        ReplyClock::now() + std::chrono::seconds(kernel_->ReplyWaitSeconds());
     for (int attempt = 0; attempt < 2; ++attempt) {
         ZcomReplyWaiter reply;
         std::shared_ptr<ZcomConnection> connection = kernel_->OpenConnection(address, port, &reply);
         if (connection == nullptr) return false;
+        reply.deadline_ = deadline;
         kernel_->Log("Connect object (interface %s, class %s) on %s", ZcomIdText(interface_id_).c_str(),
                      ZcomIdText(class_id).c_str(), ZcomAddressText(address, port).c_str());
         ZcomStream& stream = connection->Stream();
@@ -94,11 +104,9 @@ bool ZcomObject::ConnectRemote(const char* location, uint32_t class_id) {
         }
         if (!AwaitReply(reply)) continue;
         int32_t handle = 0, found_class = 0;
-        stream.ReadInt32(handle);
-        stream.ReadInt32(found_class);
-        bool sound = stream.IsOk();
-        connection->ReceiveLock().Unlock();
-        if (sound && handle != 0) {
+        reply.Results()->ReadInt32(handle);
+        reply.Results()->ReadInt32(found_class);
+        if (EndResults(reply) && handle != 0) {
             BindRemote(uint32_t(handle), address, port, uint32_t(found_class), connection->Id());
             return true;
         }
@@ -163,18 +171,43 @@ void ZcomObject::SendMessage(ZcomStream* stream) {
 }
 
 bool ZcomObject::AwaitReply(ZcomReplyWaiter& reply) {
-    if (reply.replied_.Wait(uint32_t(kernel_->ReplyWaitSeconds()) * 1000u)) return true;
-    if (reply.connection_->TakeWaiter(reply.cookie_) == nullptr) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(reply.deadline_ - ReplyClock::now());
+    const uint32_t wait_ms =
+        uint32_t(std::min<int64_t>(std::max<int64_t>(left.count(), 0), ZCOM_INFINITE - 1));
+    if (!reply.replied_.Wait(wait_ms)) {
+        if (reply.connection_->TakeWaiter(reply.cookie_) != nullptr) {
+            // No reply began in time. The connection goes, so that a late
+            // reply finds no reader out of step and every other caller on
+            // it is woken.
+            reply.connection_->Close();
+            return false;
+        }
         // The connection thread has just taken the waiter: its wake-up
         // follows at once.
         reply.replied_.Wait(ZCOM_INFINITE);
-        return true;
     }
-    // No reply began within the reply wait. The connection goes, so that
-    // a late reply finds no reader out of step and every other caller on
-    // it is woken.
-    reply.connection_->Close();
-    return false;
+    // The results are read within what is left of the deadline: the watch
+    // shuts the connection down at the deadline, which ends a read that
+    // still waits for bytes.
+    std::shared_ptr<ZcomConnection> connection = reply.connection_;
+    reply.results_.reset(
+        new ZcomReplyStream(connection->Stream(), kernel_->MaxReplyBytes(), reply.deadline_));
+    reply.watch_ = &kernel_->ReplyWatch();
+    reply.watch_id_ = reply.watch_->Add(reply.deadline_, [connection] { connection->Socket().Shutdown(); });
+    return true;
+}
+
+bool ZcomObject::EndResults(ZcomReplyWaiter& reply) {
+    if (reply.watch_id_ != 0) reply.watch_->Withdraw(reply.watch_id_);
+    reply.watch_id_ = 0;
+    ZcomConnection& connection = *reply.connection_;
+    const bool sound = reply.results_->IsOk() && connection.Stream().IsOk();
+    // Results left unread cannot be skipped: the next message would be
+    // read out of step.
+    if (!sound) connection.Close();
+    connection.ReceiveLock().Unlock();
+    return sound;
 }
 
 bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
@@ -188,9 +221,15 @@ bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
         SetError(kErrorRequestStream);
         return false;
     }
+    reply.deadline_ =
+        std::min(ReplyClock::now() + std::chrono::seconds(kernel_->ReplyWaitSeconds()), calls_end_);
     if (AwaitReply(reply)) return true;
     SetError(kErrorReplyStream);
     return false;
+}
+
+void ZcomObject::ResultsRead(ZcomReplyWaiter& reply) {
+    if (!EndResults(reply)) SetError(kErrorReplyStream);
 }
 
 void ZcomObject::ArgumentsRead(ZcomStream* stream) {

@@ -8,8 +8,12 @@
 //   ZcomReplyWaiter reply;
 //   ZcomStream* s = proxy.BeginInvoke(method, reply);    // null: error 2
 //   if (s) { write the arguments; proxy.SendMessage(s);
-//            if (proxy.WaitReply(s, reply)) { read the results;
-//                                             proxy.ArgumentsRead(s); } }
+//            if (proxy.WaitReply(s, reply)) {
+//                read the results from reply.Results();
+//                proxy.ResultsRead(reply); } }
+// A reply, from the wait for its beginning to its last byte, must arrive
+// within the kernel's reply wait and hold at most the kernel's reply cap;
+// past either the connection is closed and the call fails with error 5.
 // Serving a call (Invoke): read the arguments, ArgumentsRead (exactly once,
 // also for an unknown method, which answers nothing), run the method, then
 // BeginReply(stream, cookie), write the results, SendMessage.
@@ -21,6 +25,7 @@
 
 #include "zcom_event.h"
 #include "zcom_lock.h"
+#include "zcom_older_reply.h"
 #include "zcom_stream.h"
 
 namespace zcom_older {
@@ -45,12 +50,18 @@ enum ZcomOlderState : int32_t {
 };
 
 // The caller's side of one awaited reply: its lock, the cookie under which
-// it waits and the connection it waits on.
+// it waits, the connection it waits on, its deadline and the stream its
+// results are read from.
 class ZcomReplyWaiter {
   public:
     ZcomReplyWaiter() = default;
+    // Withdraws a watch left running.
+    ~ZcomReplyWaiter();
     ZcomReplyWaiter(const ZcomReplyWaiter&) = delete;
     ZcomReplyWaiter& operator=(const ZcomReplyWaiter&) = delete;
+
+    // The results of a reply that has begun (WaitReply gave true).
+    ZcomStream* Results() { return results_.get(); }
 
   private:
     friend class ZcomObject;
@@ -62,6 +73,10 @@ class ZcomReplyWaiter {
     ZcomEvent replied_;
     uint32_t cookie_ = 0;
     std::shared_ptr<ZcomConnection> connection_;
+    ReplyClock::time_point deadline_{};
+    std::unique_ptr<ZcomReplyStream> results_;
+    ZcomReplyWatch* watch_ = nullptr;
+    uint64_t watch_id_ = 0;
 };
 
 class ZcomObject {
@@ -126,13 +141,23 @@ class ZcomObject {
     // Flushes and releases the send lock. Null stream: error 2 (no lock is
     // held then); a stream in error: error 4.
     void SendMessage(ZcomStream* stream);
-    // Waits for the reply of a sent request, at most the kernel's reply
-    // wait. True when the reply arrived (or the connection broke while
-    // waiting): the caller then reads the results and calls ArgumentsRead.
-    // False with error 4 when the request never left, with error 5 when no
-    // reply began in time (the connection is then closed): nothing is
-    // awaited and ArgumentsRead is not called.
+    // The calls of this object end by `end` at the latest, whatever is
+    // left of their own reply wait (ReplyClock::time_point::max(): no such
+    // limit). Set and used by the calling thread.
+    void SetCallsEndBy(ReplyClock::time_point end) { calls_end_ = end; }
+
+    // Waits for the reply of a sent request; the kernel's reply wait,
+    // counted from here, covers the whole reply. True when the reply began
+    // (or the connection broke while waiting): the caller then reads the
+    // results from reply.Results() and calls ResultsRead. False with error
+    // 4 when the request never left, with error 5 when no reply began in
+    // time (the connection is then closed): nothing is awaited and
+    // ResultsRead is not called.
     bool WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply);
+    // Ends the reading of a reply's results: error 5, and the connection
+    // closed, when they failed, came too late or were too large; the
+    // connection's receive lock is released.
+    void ResultsRead(ZcomReplyWaiter& reply);
     // Releases the receive lock. Null stream: error 2; in error: error 5.
     void ArgumentsRead(ZcomStream* stream);
     // Takes the connection's send lock and writes the reply head; null
@@ -146,9 +171,13 @@ class ZcomObject {
   private:
     friend class ZcomKernel;
 
-    // Waits for the reply of the waiter up to the reply wait; false when
+    // Waits for the reply of the waiter up to its deadline; false when
     // none began in time, the waiter withdrawn and its connection closed.
+    // True: the results are ready to be read within the deadline.
     bool AwaitReply(ZcomReplyWaiter& reply);
+    // False when the results failed; the connection is then closed. The
+    // receive lock is released.
+    bool EndResults(ZcomReplyWaiter& reply);
 
     ZcomKernel* kernel_;
     std::atomic<int32_t> error_{kErrorNone};
@@ -161,6 +190,7 @@ class ZcomObject {
     std::atomic<uint32_t> handle_{0};
     std::atomic<uint64_t> connection_id_{0};
     ZcomObject* alias_ = nullptr;
+    ReplyClock::time_point calls_end_ = ReplyClock::time_point::max();
 };
 
 }  // namespace zcom_older

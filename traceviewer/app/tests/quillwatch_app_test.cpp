@@ -8,17 +8,20 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "demo_producer_process.h"
+#include "fake_producer.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
 #include "main_frame.h"
 #include "modal_closer.h"
@@ -176,6 +179,115 @@ TEST_F(QuillwatchApp, SilentProducerIsReportedAndTheWindowStaysLive) {
     EXPECT_TRUE(RunUntil([&] { return handled; }, 5));
     EXPECT_TRUE(RunUntil([&] { return frame->StateText() != QStringLiteral("Connected"); }, 5));
     producer.Signal(SIGCONT);
+}
+
+// A producer that begins its replies and then drips them, or sends more
+// than a reply may hold, is cut off, reported down and redialled, and the
+// window answers its events throughout. The reply wait and the reply cap
+// are shortened here.
+struct HostileRow {
+    const char* name;
+    quillwatch_test::FakeProducer::Shape shape;
+};
+
+void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
+
+class QuillwatchHostileProducer : public QuillwatchApp, public testing::WithParamInterface<HostileRow> {};
+
+TEST_P(QuillwatchHostileProducer, IsCutOffAndTheWindowAnswers) {
+    zcom_older::ZcomKernel* kernel = zcom_older::ZcomKernel::GetInstance();
+    kernel->SetReplyWaitSeconds(1);
+    kernel->SetMaxReplyBytes(1024 * 1024);
+    struct Restore {
+        zcom_older::ZcomKernel* kernel;
+        ~Restore() {
+            kernel->SetReplyWaitSeconds(zcom_older::ZcomKernel::kReplyWaitSeconds);
+            kernel->SetMaxReplyBytes(zcom_older::ZcomKernel::kMaxReplyBytes);
+        }
+    } restore{kernel};
+    quillwatch_test::FakeProducer producer(GetParam().shape);
+    ASSERT_TRUE(producer.Start());
+    const fs::path settings =
+        WriteSettings(dir_, "Hostile.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CMainFrame* frame = app.Frame();
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    ASSERT_TRUE(RunUntil([&] { return producer.Polls() >= 1; }, 30)) << "the viewer never polled";
+
+    // Two rounds: an event posted from another thread as soon as the
+    // producer has the viewer's poll, while the window thread waits for the
+    // reply, is handled within 6 s.
+    for (int round = 1; round <= 2; ++round) {
+        // Shared: a call left queued by a failed round must find it alive.
+        auto handled = std::make_shared<std::atomic<bool>>(false);
+        std::chrono::steady_clock::time_point posted{};
+        std::thread poster([&] {
+            for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                 producer.Polls() < round && std::chrono::steady_clock::now() < end;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            posted = std::chrono::steady_clock::now();
+            QMetaObject::invokeMethod(
+                frame, [handled] { *handled = true; }, Qt::QueuedConnection);
+        });
+        const bool answered = RunUntil([&] { return handled->load(); }, 40);
+        const auto answered_at = std::chrono::steady_clock::now();
+        poster.join();
+        ASSERT_TRUE(answered) << "round " << round;
+        ASSERT_GE(producer.Polls(), round);
+        EXPECT_LT(answered_at - posted, std::chrono::seconds(6)) << "round " << round;
+    }
+    EXPECT_TRUE(RunUntil(
+        [&] { return AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")); }, 15));
+    EXPECT_TRUE(AnyLineContains(buffer, QStringLiteral("Reconnected to TraceProducer")));
+    EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("xxxxxxxx"))) << "a cut-off record was shown";
+    if (GetParam().shape.drip.count() > 0) {
+        EXPECT_TRUE(RunUntil([&] { return producer.CutOff() >= 2; }, 15));
+    }
+}
+
+quillwatch_test::FakeProducer::Shape Dripping() {
+    quillwatch_test::FakeProducer::Shape shape;
+    // Scaled from a byte every 4 s against the 5 s wait: each byte comes
+    // well inside the 1 s wait set here, the whole reply never does.
+    shape.drip = std::chrono::milliseconds(400);
+    shape.sent_at_once = 30;
+    return shape;
+}
+
+quillwatch_test::FakeProducer::Shape OverTheCap() {
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.text_bytes = 3 * 1024 * 1024;
+    return shape;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QuillwatchHostileProducer,
+                         testing::Values(HostileRow{"DripsItsReply", Dripping()},
+                                         HostileRow{"ReplyOverTheCap", OverTheCap()}),
+                         [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
+
+// A producer whose filter reply and poll reply each come within the reply
+// wait, but not both: the two calls of one timer tick share that wait, so
+// the poll is cut off and the window is never held longer.
+TEST_F(QuillwatchApp, FilterAndPollOfOneTickShareTheReplyWait) {
+    zcom_older::ZcomKernel* kernel = zcom_older::ZcomKernel::GetInstance();
+    kernel->SetReplyWaitSeconds(3);
+    struct Restore {
+        zcom_older::ZcomKernel* kernel;
+        ~Restore() { kernel->SetReplyWaitSeconds(zcom_older::ZcomKernel::kReplyWaitSeconds); }
+    } restore{kernel};
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.delay = std::chrono::seconds(2);
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    const fs::path settings =
+        WriteSettings(dir_, "Slow.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    EXPECT_TRUE(RunUntil([&] { return producer.CutOff() >= 1; }, 30)) << "the poll was not cut off";
+    EXPECT_TRUE(RunUntil(
+        [&] { return AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")); }, 15));
 }
 
 // The picture of the output window receiving lines from a running producer.

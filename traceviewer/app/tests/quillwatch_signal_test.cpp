@@ -11,6 +11,7 @@
 
 #include "demo_producer_process.h"
 #include "document/trace_settings.h"
+#include "fake_producer.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +32,12 @@ class QuillwatchSignals : public testing::TestWithParam<int> {
         }
         fs::remove_all(dir_);
     }
-    // Started as the hot-folder program starts it, against a port where
-    // nobody listens, with the default handling of the termination signals.
-    void Run(const fs::path& settings) {
+    // Started as the hot-folder program starts it, by default against a
+    // port where nobody listens, with the default handling of the
+    // termination signals.
+    void Run(const fs::path& settings, uint16_t port = quillwatch_test::FreePort()) {
         std::vector<std::string> args{QUILLWATCH_PROGRAM, "-minimize", "-i=127.0.0.1",
-                                      "-p=" + std::to_string(quillwatch_test::FreePort()), settings.string()};
+                                      "-p=" + std::to_string(port), settings.string()};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -87,6 +89,35 @@ TEST_P(QuillwatchSignals, CloseTheHtmlTraceFileAsFileExitDoes) {
     const std::string closing = "</PRE></BODY>\r\n</HTML>\r\n";
     ASSERT_GE(text.size(), closing.size());
     EXPECT_EQ(text.substr(text.size() - closing.size()), closing) << text;
+}
+
+// SIGTERM while the window thread receives a reply that the producer
+// drips, one byte every 4 s against the 5 s reply wait: the program ends
+// within 8 s, and as File > Exit does.
+TEST_F(QuillwatchSignals, EndTheProgramWhileAProducerDripsItsReply) {
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.drip = std::chrono::seconds(4);
+    shape.sent_at_once = 30;
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    const fs::path set_file = dir_ / "Signals.set";
+    const std::vector<uint8_t> bytes = CTraceSettings().Store();
+    std::ofstream(set_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    Run(set_file, producer.Port());
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(sorvane_test::WaitFor([&] { return producer.Polls() >= 1; }, 60))
+        << "the viewer never polled";
+
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    int status = 0;
+    EXPECT_TRUE(sorvane_test::WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 8))
+        << "the program did not end within 8 s";
+    if (!WIFEXITED(status)) return;
+    pid_ = -1;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = sorvane_test::ReadFile(HtmlFile());
+    EXPECT_NE(text.find("Trace output file closed"), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuillwatchSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -3,7 +3,7 @@
 
 The first byte of each seed chooses the reader: 0 binary container, 1
 container text form, 2 incoming messages of one connection (the served
-trace producer has handle 1).
+trace producer has handle 1), 3 a reply's results under a 4096-byte cap.
 """
 import os
 import struct
@@ -64,6 +64,16 @@ SEEDS = {
     "messages_poll": b"\x02" + CONNECT + invoke(1, 2, 8) + invoke(1, 0, 9) + b"\x05",
     "messages_filter": b"\x02" + CONNECT + invoke(1, 1, 10) +
                        container(b"", [sub(b"CJob", [sub(b"1", [ulong(b"3", 0)])])]) + b"\x05",
+    # A peer that begins a message and stops, as one dripping its bytes
+    # looks once the wait has ended the connection.
+    "messages_poll_then_half_a_call": b"\x02" + CONNECT + invoke(1, 2, 8) + invoke(1, 2, 9)[:6],
+    "reply_within_cap": b"\x03" + TRACE_REPLY,
+    # Whole, but its record's text takes the reply past the cap.
+    "reply_over_cap": b"\x03" + container(b"", [
+        sub(b"0", [string(b"Text", b"x" * 5000)]), ulong(b"Clock", 50000)]),
+    # A record announcing 15 MiB of text and sending a few bytes of it.
+    "reply_announcing_more_than_the_cap": b"\x03" + container(b"", [
+        sub(b"0", [(2, zstr(b"Text") + struct.pack("<i", 15 << 20) + b"x" * 64)])]),
 }
 
 
