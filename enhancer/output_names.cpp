@@ -5,19 +5,6 @@
 #include "image_enhancer.h"
 #include "platform/files/same_entry.h"
 
-std::string WithJpegExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (has ? path.substr(0, dot) : path) + ".jpg";
-}
-
-std::string AlternativeOutputName(const std::string& listedOutput, int n) {
-    if (n <= 0) return WithJpegExtension(listedOutput);
-    if (n == 1) return listedOutput + ".jpg";
-    return listedOutput + "-" + std::to_string(n) + ".jpg";
-}
-
 OutputNames::OutputNames(const std::vector<std::string>& listedOutputs)
     : taken_(listedOutputs.begin(), listedOutputs.end()) {}
 

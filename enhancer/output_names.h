@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "alternative_names.h"
+
 class OutputNames {
   public:
     // listedOutputs: the output of every valid line of the list.
@@ -41,14 +43,3 @@ class OutputNames {
     // Device and inode of each written file, as written.
     std::set<std::pair<unsigned long long, unsigned long long>> writtenFiles_;
 };
-
-// The path with the extension of its last component replaced by ".jpg"
-// (appended when it has none).
-std::string WithJpegExtension(const std::string& path);
-
-// The n-th name tried for a line that cannot write its listed output:
-// 0 "name.jpg", 1 "name.ext.jpg", n >= 2 "name.ext-n.jpg".
-std::string AlternativeOutputName(const std::string& listedOutput, int n);
-
-// Names tried (n = 0 .. kMaxAlternativeOutputName) before a line is refused.
-constexpr int kMaxAlternativeOutputName = 999;

@@ -74,8 +74,18 @@ class CZiridaJob : public CZiridaExternal {
     std::string ResultPath() const;
 
   private:
-    // Writes the list file; false with the system error code.
-    bool WriteImageList(const std::vector<std::string>& images, int& error);
+    // The output each image is listed with: its usual one, or a free name
+    // when the destination's file of that name is another source's result
+    // (output_ledger.h); empty when no name is free.
+    std::vector<std::string> ChooseOutputs(const std::vector<std::string>& images);
+    // Writes the list file, outputs[i] beside images[i]; false with the
+    // system error code.
+    bool WriteImageList(const std::vector<std::string>& images, const std::vector<std::string>& outputs,
+                        int& error);
+    std::string LedgerPath() const;
+    // The output an image has by the usual rule: its path with the source
+    // folder replaced by the destination.
+    std::string UsualOutput(const std::string& image) const;
     // Runs the enhancer in the form the file types ask for.
     void RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile);
 
@@ -93,6 +103,7 @@ class CZiridaJob : public CZiridaExternal {
     struct ListedSource {
         std::string path;
         SourceIdentity identity;
+        std::string output;  // as listed
     };
     // True when the source is still the file the job listed; otherwise the
     // fact is logged.
