@@ -103,6 +103,12 @@ std::string Extension(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+bool IsLockFileName(const std::string& name) {
+    static const std::string suffix = ".lock";
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // Directory tested at registration: the path without a wildcard component.
 std::string RegisteredDirectory(const std::string& path) {
     if (path.find('*') == std::string::npos) return path;
@@ -251,7 +257,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
-        if (multi && name.find(".lock") != std::string::npos) continue;
+        // A claimant's lock file: the claimed item's name with ".lock" appended.
+        if (multi && IsLockFileName(name)) continue;
         const std::string full = base + "/" + name;
         struct stat st {};
         // Never through a link: a link is an entry of its own.

@@ -180,6 +180,32 @@ TEST_F(FailureTest, FullOutputDiskMakesTheProgramWaitAndSayWhyOnce) {
     StopAndWait(dialog);
 }
 
+// With several instances sharing the hot folder, only the claimants' lock
+// files are passed over: a photo whose name merely holds ".lock" is
+// enhanced through the real enhancer like any other.
+TEST_F(FailureTest, PhotoNamedLikeALockIsEnhancedWithSeveralInstances) {
+    std::ifstream in(SMALL_TEST_JPEG, std::ios::binary);
+    std::string photoBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (photoBytes.size() < 3 || photoBytes.compare(1, 2, "\xFF\xD8") != 0)
+        GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    photoBytes.erase(0, 1);
+    setup.environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    setup.environment.ziridaExe = "ZiridaCommandline";
+    setup.settings.multiInstance = 1;
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.OnStart();
+    const std::string photo = hot + "/front.door.locked.jpg";
+    std::ofstream(photo, std::ios::binary) << photoBytes;
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 60000)) << Joined(dialog);
+    EXPECT_EQ(ReadFile(destination + "/front.door.locked.jpg").substr(0, 2), "\xFF\xD8");
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Find<QLabel>(&dialog, 1020)->text() == QStringLiteral("1"); }, 10000));
+    StopAndWait(dialog);
+    EXPECT_FALSE(Exists(photo + ".lock"));
+}
+
 // An empty file and a pipe named like photos stay in the hot folder for
 // ever: one log line each says why, not one per scan.
 TEST_F(FailureTest, FilesLeftAloneGetOneLogLineEach) {
