@@ -74,7 +74,7 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
         return;
     }
     if (!event->notice.empty()) {
-        Log(QString::fromStdString(event->notice), kLogError);
+        Log(QString::fromStdU16String(LogTextFromBytes(event->notice)), kLogError);
         return;
     }
     const HotfolderDefinition& d = *event->definition;
@@ -118,7 +118,7 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
 }
 
 void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
-    Log(QString::fromStdString(event->text), event->code);
+    Log(QString::fromStdU16String(LogTextFromBytes(event->text)), event->code);
     const uint32_t images = static_cast<uint32_t>(std::max(event->imageCount, 0));
     switch (event->code) {
         case 3: {
@@ -183,7 +183,8 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
         if (backoff_.Failed(cause, sources, SteadyMs())) {
             Log(QStringLiteral("Job \"%1\" failed: %2. %3 source(s) stay and are offered again in %4 s; "
                                "while failures last, each retry waits twice as long (at most %5 s)")
-                    .arg(QString::fromStdString(job.GetName()), QString::fromStdString(cause))
+                    .arg(QString::fromStdU16String(LogTextFromBytes(job.GetName())),
+                         QString::fromStdU16String(LogTextFromBytes(cause)))
                     .arg(sources.size())
                     .arg(Seconds(WaitLeftMs(backoff_)))
                     .arg(Seconds(backoff_.LongestWaitMs())),
