@@ -33,6 +33,10 @@ std::u16string EscapeLogText(const std::u16string& text) {
 
 std::u16string LogTextFromBytes(const std::string& bytes) { return Utf8ToWideEscaped(bytes); }
 
+std::string EscapeTraceText(const std::string& bytes) {
+    return WideToUtf8(EscapeLogText(LogTextFromBytes(bytes)));
+}
+
 std::string DailyLogPath(const std::string& dataFolder, const std::tm& now) {
     std::tm day = now;
     day.tm_isdst = -1;

@@ -21,6 +21,10 @@ std::u16string EscapeLogText(const std::u16string& text);
 // see EscapeLogText.
 std::u16string LogTextFromBytes(const std::string& bytes);
 
+// The bytes of a trace record escaped as a log text, in UTF-8: a record that
+// carries a name stays one line of the trace.
+std::string EscapeTraceText(const std::string& bytes);
+
 // "Logs/Sorvane_yyMMdd.log" below dataFolder for the local time `now`;
 // before 12:00 the previous calendar day's date is used.
 std::string DailyLogPath(const std::string& dataFolder, const std::tm& now);

@@ -12,6 +12,8 @@
 // (by its own time), and the jobs treat it as an unsupported file.
 #include "hotfolder/hot_folder.h"
 
+#include "hotfolder/daily_log.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -241,7 +243,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
 
     DIR* dir = ::opendir(base.c_str());
     if (dir == nullptr) {
-        trace.Printf(TRACE_STATE, "No files found in hotfolder %s, error code=%i", path_.c_str(), errno);
+        trace.Printf(TRACE_STATE, "No files found in hotfolder %s, error code=%i",
+                     EscapeTraceText(path_).c_str(), errno);
         return false;
     }
     {
@@ -286,7 +289,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
             }
             // Replaced or rewritten since it was reported: a new file, which
             // settles like any other.
-            trace.Printf(TRACE_STATE, "%s changed since it was reported, examined again", full.c_str());
+            trace.Printf(TRACE_STATE, "%s changed since it was reported, examined again",
+                         EscapeTraceText(full).c_str());
         }
         if (!candidate || !known || !settled) continue;
         const bool link = S_ISLNK(st.st_mode);

@@ -413,6 +413,28 @@ TEST_F(JobFixture, EnhancerOutputIsTracedLineByLine) {
     EXPECT_EQ(texts, (std::vector<std::string>{"Convert: a", "Convert: b"}));
 }
 
+// Records that carry a file name stay one line of the trace whatever the
+// name holds: a tab and a byte that is not UTF-8 are written out.
+TEST_F(JobFixture, TraceRecordsWithNamesAreEscaped) {
+    CTraceCollector* collector = CTraceCollector::GetInstance();
+    ZcomContainer filter;
+    ZcomContainer categories;
+    categories.SetUInt(std::to_string(TRACE_VERBOSE).c_str(), 0);
+    filter.SetContainer("CExecute/test", categories);
+    collector->SetFilter(filter);
+    const std::string photo = scratch_.File("hot/a\tcaf\xE9.jpg", "p");
+    auto job = FileJob({photo});
+    job->Run();
+    std::unique_ptr<ZcomContainer> data(collector->GetTraceData());
+    std::string enhancing;
+    for (uint32_t i = 0; i < data->GetCount(); ++i) {
+        const char* text = data->GetString((std::to_string(i) + "/Text").c_str());
+        if (text != nullptr && std::string(text).rfind("enhancing file ", 0) == 0) enhancing = text;
+    }
+    EXPECT_EQ(enhancing, "enhancing file " + hot + "/a\\tcaf\\xe9.jpg writing results to " + destination +
+                             "/a\\tcaf\\xe9.jpg");
+}
+
 TEST_F(JobFixture, ImporterMovesTheFolderAndLeavesAJobFile) {
     const std::string batch = scratch_.Folder("hot/import");
     scratch_.File("hot/import/a.jpg", "a");
