@@ -242,9 +242,17 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
     }
 
     DIR* dir = ::opendir(base.c_str());
+    const int listError = dir == nullptr ? errno : 0;
+    // A folder that goes (renamed, deleted, a share that is down) and comes
+    // back is told once each way.
+    if ((dir == nullptr) != unreachable_) {
+        unreachable_ = dir == nullptr;
+        if (callback_ != nullptr)
+            callback_->OnFolderReachable(base, !unreachable_, unreachable_ ? std::strerror(listError) : "");
+    }
     if (dir == nullptr) {
         trace.Printf(TRACE_STATE, "No files found in hotfolder %s, error code=%i",
-                     EscapeTraceText(path_).c_str(), errno);
+                     EscapeTraceText(path_).c_str(), listError);
         return false;
     }
     {

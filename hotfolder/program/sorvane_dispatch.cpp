@@ -77,6 +77,24 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
         Log(QString::fromStdU16String(LogTextFromBytes(event->notice)), kLogError);
         return;
     }
+    if (event->folderState != 0) {
+        // A hot folder that cannot be listed is a lasting cause of its own:
+        // said once, shown by the running light until the folder is back.
+        const QString folder = QString::fromStdU16String(LogTextFromBytes(event->source->Path()));
+        if (event->folderState == 1) {
+            const QString reason = QString::fromStdU16String(LogTextFromBytes(event->unreachableReason));
+            unreachableFolders_[event->source->Path()] = reason;
+            Log(QStringLiteral("Hot folder \"%1\" cannot be read: %2. Photos dropped into it wait until it "
+                               "is back")
+                    .arg(folder, reason),
+                kLogError);
+        } else {
+            unreachableFolders_.erase(event->source->Path());
+            Log(QStringLiteral("Hot folder \"%1\" can be read again").arg(folder), kLogMessage);
+        }
+        ShowWaiting();
+        return;
+    }
     const HotfolderDefinition& d = *event->definition;
     // An item that was not held back after a failure is a change in the hot
     // folder: the held sources are offered again at once.
@@ -237,11 +255,18 @@ void CSorvaneDlg::OnRetryDue() {
 
 void CSorvaneDlg::ShowWaiting() {
     QLabel* running = status_[static_cast<int>(WorkStatus::Running)];
-    const bool waiting = backoff_.Waiting();
+    const bool waiting = backoff_.Waiting() || !unreachableFolders_.empty();
     running->setPixmap(StatusPicture(waiting ? WorkStatus::Waiting : WorkStatus::Running, running->size()));
     QString tip;
-    if (waiting) {
-        tip = QStringLiteral("Jobs fail: %1.").arg(QString::fromStdString(backoff_.Cause()));
+    for (const auto& folder : unreachableFolders_) {
+        if (!tip.isEmpty()) tip += QLatin1Char(' ');
+        tip += QStringLiteral("Hot folder \"%1\" cannot be read: %2.")
+                   .arg(QString::fromStdU16String(LogTextFromBytes(folder.first)), folder.second);
+    }
+    if (backoff_.Waiting()) {
+        if (!tip.isEmpty()) tip += QLatin1Char(' ');
+        tip += QStringLiteral("Jobs fail: %1.")
+                   .arg(QString::fromStdU16String(LogTextFromBytes(backoff_.Cause())));
         if (backoff_.HoldsSources()) {
             const QTime next = QTime::currentTime().addMSecs(WaitLeftMs(backoff_));
             tip += QStringLiteral(" Next try at %1.").arg(next.toString(QStringLiteral("HH:mm:ss")));

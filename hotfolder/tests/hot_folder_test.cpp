@@ -327,6 +327,25 @@ TEST(HotFolderTest, OnlyLockFilesArePassedOverWithSeveralInstances) {
     for (HotFolderLock lock : cb.locks) watcher.Unlock(lock);
 }
 
+// A watched folder that is renamed away is told once, however many scans
+// find it missing, and once more when it is back.
+TEST(HotFolderTest, MissingFolderIsToldOnceEachWay) {
+    ScratchFolder dir("hf_missing");
+    const std::string hot = dir.Folder("hot");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, hot, 0, "", false, 16, ""));
+    watcher.ScanOnce();
+    std::filesystem::rename(hot, dir.At("away"));
+    for (int i = 0; i < 3; ++i) watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"unreachable hot No such file or directory"}));
+    std::filesystem::rename(dir.At("away"), hot);
+    dir.File("hot/a.jpg");
+    for (int i = 0; i < 2; ++i) watcher.ScanOnce();
+    EXPECT_EQ(cb.calls,
+              Calls({"unreachable hot No such file or directory", "reachable hot ", "file a.jpg last"}));
+}
+
 TEST(HotFolderTest, LockedBatchCarriesLocksInPathOrder) {
     ScratchFolder dir("hf_lbatch");
     CHotFolder watcher(true, 10);

@@ -206,6 +206,33 @@ TEST_F(FailureTest, PhotoNamedLikeALockIsEnhancedWithSeveralInstances) {
     EXPECT_FALSE(Exists(photo + ".lock"));
 }
 
+// A hot folder renamed away while the program runs is a lasting cause: one
+// log line, the running light red with the cause, and both cleared once the
+// folder is back, when its photos are enhanced.
+TEST_F(FailureTest, MissingHotFolderIsShownAsALastingCauseOnce) {
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.OnStart();
+    const std::string away = scratch_.At("away");
+    fs::rename(hot, away);
+    const std::string missing = "Hot folder \"" + hot + "\" cannot be read: No such file or directory";
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            return LinesWith(dialog, missing) == 1 &&
+                   Find<QLabel>(&dialog, 1038)->toolTip().contains(QStringLiteral("cannot be read"));
+        },
+        30000))
+        << Joined(dialog);
+    fs::rename(away, hot);
+    const std::string photo = scratch_.File("hot/photo.jpg", "p");
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 30000)) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, "Hot folder \"" + hot + "\" can be read again"), 1) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, missing), 1) << Joined(dialog);
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().isEmpty());
+    StopAndWait(dialog);
+}
+
 // An empty file and a pipe named like photos stay in the hot folder for
 // ever: one log line each says why, not one per scan.
 TEST_F(FailureTest, FilesLeftAloneGetOneLogLineEach) {
