@@ -20,6 +20,11 @@
 // Trace category of the enhancer's output lines.
 constexpr int kTraceConsole = 15;
 
+// Whether an error text of an enhancer job is the per-source report of an
+// output that could not be written (a lasting cause such as a full disk),
+// which a retry during the wait repeats word for word.
+bool IsOutputNotWrittenReport(const std::string& text);
+
 class CZiridaJob : public CZiridaExternal {
   public:
     CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings);

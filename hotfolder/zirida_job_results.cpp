@@ -79,6 +79,10 @@ std::vector<bool> SharedOutputs(const std::vector<EnhancementResultLine>& lines)
 
 }  // namespace
 
+bool IsOutputNotWrittenReport(const std::string& text) {
+    return text.rfind("Error " + std::to_string(kOutputNotWritten) + " during enhancement of ", 0) == 0;
+}
+
 CZiridaJob::SourceIdentity CZiridaJob::IdentityOf(const std::string& path) {
     SourceIdentity id;
     struct stat st {};

@@ -136,7 +136,13 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
 }
 
 void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
-    Log(QString::fromStdU16String(LogTextFromBytes(event->text)), event->code);
+    // A retry during a wait fails source by source as the first try did:
+    // like the cause, those lines are said once per wait.
+    if (event->code == 5 && backoff_.Waiting() && IsOutputNotWrittenReport(event->text)) {
+        trace_.Printf(TRACE_ERROR, "%s", EscapeTraceText(event->text).c_str());
+    } else {
+        Log(QString::fromStdU16String(LogTextFromBytes(event->text)), event->code);
+    }
     const uint32_t images = static_cast<uint32_t>(std::max(event->imageCount, 0));
     switch (event->code) {
         case 3: {

@@ -156,7 +156,18 @@ TEST_F(FailureTest, FullOutputDiskMakesTheProgramWaitAndSayWhyOnce) {
     std::ofstream(photo, std::ios::binary) << photoBytes;
 
     const std::string failed = "Error -151 during enhancement of " + photo;
-    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, failed) >= 2; }, 60000)) << Joined(dialog);
+    // Three tries have run when the third has its result file: the second
+    // ended before the third began.
+    const auto results = [&] {
+        int count = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(data + "/Zirida", ec))
+            count += entry.path().extension() == ".res" ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(ProcessUntil([&] { return results() >= 3; }, 60000)) << Joined(dialog);
+    // Like the cause, the source's own line is said once per wait.
+    EXPECT_EQ(LinesWith(dialog, failed), 1) << Joined(dialog);
     EXPECT_EQ(LinesWith(dialog, "No space left on device"), 1) << Joined(dialog);
     EXPECT_EQ(LinesWith(dialog, "failed: No space left on device. 1 source(s) stay and are offered again in"),
               1)
