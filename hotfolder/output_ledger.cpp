@@ -67,11 +67,24 @@ void OutputLedger::Load() {
     byOutput_.clear();
     std::FILE* file = std::fopen(path_.c_str(), "rb");
     if (file == nullptr) return;
-    std::string text(kMaxLedgerBytes, '\0');
-    text.resize(std::fread(&text[0], 1, text.size(), file));
+    // Read up to one byte past the limit, so that a longer file is seen cut.
+    std::string text;
+    char block[65536];
+    size_t got = 0;
+    while (text.size() <= kMaxLedgerBytes && (got = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, got);
     std::fclose(file);
+    Parse(std::move(text));
+}
+
+void OutputLedger::Parse(std::string text) {
+    records_.clear();
+    byOutput_.clear();
     // A ledger cut at the byte limit loses its last, partly read line.
-    if (text.size() == kMaxLedgerBytes) text.resize(text.rfind('\n') + 1);
+    if (text.size() >= kMaxLedgerBytes) {
+        text.resize(kMaxLedgerBytes);
+        text.resize(text.rfind('\n') + 1);
+    }
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != kFormLine) return;
@@ -180,13 +193,21 @@ int OutputLedger::Save() {
     return error;
 }
 
+std::multiset<std::string>& OutputsInFlight() {
+    static std::multiset<std::string> outputs;
+    return outputs;
+}
+
 std::string OutputForSource(const OutputLedger& ledger, const std::string& output,
-                            const std::string& sourceName, const std::set<std::string>& takenFolded) {
+                            const std::string& sourceName, const std::set<std::string>& takenFolded,
+                            const std::set<std::string>& busyFolded) {
     const std::string owner = ledger.OwnerOf(output);
-    if (owner.empty() || owner == sourceName) return output;
+    if ((owner.empty() || owner == sourceName) && busyFolded.count(platform::CaseFolded(output)) == 0)
+        return output;
     for (int n = 0; n <= kMaxAlternativeOutputName; ++n) {
         const std::string candidate = AlternativeOutputName(output, n);
-        if (takenFolded.count(platform::CaseFolded(candidate)) != 0) continue;
+        const std::string folded = platform::CaseFolded(candidate);
+        if (takenFolded.count(folded) != 0 || busyFolded.count(folded) != 0) continue;
         struct stat st {};
         if (::lstat(candidate.c_str(), &st) != 0 || ledger.OwnerOf(candidate) == sourceName) return candidate;
     }

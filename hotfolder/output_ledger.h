@@ -34,6 +34,9 @@ class OutputLedger {
     // Reads the ledger file; a missing file is an empty ledger, lines that
     // are not records are skipped.
     void Load();
+    // Takes the records of a ledger file's text (at most kMaxLedgerBytes
+    // of it), as Load does.
+    void Parse(std::string text);
     // The file name of the source whose result the file at output is, while
     // that file is as it was noted; empty when the ledger does not know it.
     std::string OwnerOf(const std::string& output) const;
@@ -63,9 +66,15 @@ class OutputLedger {
 
 // The output a list line names for a source of file name sourceName whose
 // usual output is `output`: that output, unless the ledger has it as the
-// result of another source; then the first of the enhancer's alternative
-// names that is neither in takenFolded (case-folded outputs of the other
-// lines) nor a file other than a result of this same source name. Empty when
-// no name is free.
+// result of another source or it is in busyFolded; then the first of the
+// enhancer's alternative names that is in neither set (case-folded outputs
+// of the job's other lines, and of jobs running now) nor a file other than a
+// result of this same source name. Empty when no name is free.
 std::string OutputForSource(const OutputLedger& ledger, const std::string& output,
-                            const std::string& sourceName, const std::set<std::string>& takenFolded);
+                            const std::string& sourceName, const std::set<std::string>& takenFolded,
+                            const std::set<std::string>& busyFolded = {});
+
+// Outputs listed by jobs that run now, case-folded (with the ".jpg" name the
+// enhancer may write instead): jobs running at the same time never list one
+// output. Hold LedgerLock() to read or change it.
+std::multiset<std::string>& OutputsInFlight();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "enhancer/alternative_names.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
 #include "hotfolder/output_ledger.h"
@@ -44,6 +45,17 @@ CZiridaJob::CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJo
     if (TraceHandle() != nullptr) TraceHandle()->AddCategory(kTraceConsole, "Console");
 }
 
+CZiridaJob::~CZiridaJob() { ReleaseOutputs(); }
+
+void CZiridaJob::ReleaseOutputs() {
+    std::lock_guard<std::mutex> guard(LedgerLock());
+    for (const std::string& output : outputsInFlight_) {
+        const auto it = OutputsInFlight().find(output);
+        if (it != OutputsInFlight().end()) OutputsInFlight().erase(it);
+    }
+    outputsInFlight_.clear();
+}
+
 std::string CZiridaJob::ListPath() const {
     return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".lst";
 }
@@ -76,14 +88,22 @@ std::vector<std::string> CZiridaJob::ChooseOutputs(const std::vector<std::string
     std::lock_guard<std::mutex> guard(LedgerLock());
     OutputLedger ledger(LedgerPath());
     ledger.Load();
+    const std::set<std::string> busy(OutputsInFlight().begin(), OutputsInFlight().end());
     for (size_t i = 0; i < images.size(); ++i) {
         const std::string name = GetFileName(images[i]);
-        const std::string chosen = OutputForSource(ledger, outputs[i], name, taken);
-        if (chosen == outputs[i]) continue;
-        Tracef(TRACE_VERBOSE, "%s is the result of another photo; %s is written to %s", outputs[i].c_str(),
-               images[i].c_str(), chosen.empty() ? "no free name" : chosen.c_str());
+        const std::string chosen = OutputForSource(ledger, outputs[i], name, taken, busy);
+        if (chosen != outputs[i]) {
+            Tracef(TRACE_VERBOSE,
+                   "%s is the result of another photo or of a running job; %s is written to %s",
+                   outputs[i].c_str(), images[i].c_str(), chosen.empty() ? "no free name" : chosen.c_str());
+        }
         outputs[i] = chosen;
-        if (!chosen.empty()) taken.insert(platform::CaseFolded(chosen));
+        if (chosen.empty()) continue;
+        taken.insert(platform::CaseFolded(chosen));
+        for (const std::string& claimed : {chosen, WithJpegExtension(chosen)}) {
+            outputsInFlight_.push_back(platform::CaseFolded(claimed));
+            OutputsInFlight().insert(outputsInFlight_.back());
+        }
     }
     return outputs;
 }

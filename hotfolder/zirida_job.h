@@ -28,6 +28,7 @@ bool IsOutputNotWrittenReport(const std::string& text);
 class CZiridaJob : public CZiridaExternal {
   public:
     CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings);
+    ~CZiridaJob() override;
 
     // Prepares the batch, writes the image list, runs the enhancer and reports
     // failures; finalises a standalone job. Always true.
@@ -88,6 +89,8 @@ class CZiridaJob : public CZiridaExternal {
     bool WriteImageList(const std::vector<std::string>& images, const std::vector<std::string>& outputs,
                         int& error);
     std::string LedgerPath() const;
+    // Ends the job's claim on the outputs it listed (OutputsInFlight).
+    void ReleaseOutputs();
     // The output an image has by the usual rule: its path with the source
     // folder replaced by the destination.
     std::string UsualOutput(const std::string& image) const;
@@ -127,6 +130,8 @@ class CZiridaJob : public CZiridaExternal {
     std::vector<ListedSource> listed_;
     std::vector<std::string> offerAgain_;
     std::string lastingFailure_;
+    // This job's entries in OutputsInFlight().
+    std::vector<std::string> outputsInFlight_;
     int32_t enhanced_ = 0;
     int32_t received_ = 0;
     // Every listed source still present joins offerAgain_.

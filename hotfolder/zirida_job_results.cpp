@@ -120,6 +120,11 @@ void CZiridaJob::NoteLastingFailure(const std::string& reason) {
 }
 
 bool CZiridaJob::Finalize() {
+    // Whatever the outcome, the outputs are written or never will be.
+    struct Release {
+        CZiridaJob* job;
+        ~Release() { job->ReleaseOutputs(); }
+    } release{this};
     CJobSettings* s = Settings();
     if (s == nullptr) return CZiridaExternal::Finalize();
     if (IsImageJob()) {
@@ -155,10 +160,13 @@ int CZiridaJob::ReadResults() {
     const std::string source = Trimmed(s->source);
     const std::string destination = Trimmed(s->destination);
     const std::vector<bool> sharedOutput = SharedOutputs(results.lines);
-    std::lock_guard<std::mutex> ledgerGuard(LedgerLock());
     OutputLedger ledger(LedgerPath());
-    ledger.Load();
-    bool noted = false;
+    {
+        std::lock_guard<std::mutex> guard(LedgerLock());
+        ledger.Load();
+    }
+    // Outputs of deleted sources with the sources' names, for the ledger.
+    std::vector<std::pair<std::string, std::string>> enhancedOutputs;
     std::set<std::string> handledSources;
     std::vector<bool> answered(listed_.size(), false);
     int counted = 0;
@@ -199,7 +207,7 @@ int CZiridaJob::ReadResults() {
                 failed = true;
                 continue;
             }
-            noted = ledger.Note(line.output, name) || noted;
+            enhancedOutputs.emplace_back(line.output, name);
             Tracef(TRACE_VERBOSE, "deleting source file %s after enhancement", line.source.c_str());
             if (std::remove(line.source.c_str()) != 0) {
                 const int error = errno;
@@ -250,7 +258,11 @@ int CZiridaJob::ReadResults() {
             ++counted;
         }
     }
-    if (noted) {
+    if (!enhancedOutputs.empty()) {
+        // Added to the ledger as it is now: other jobs may have written it.
+        std::lock_guard<std::mutex> guard(LedgerLock());
+        ledger.Load();
+        for (const auto& output : enhancedOutputs) ledger.Note(output.first, output.second);
         const int error = ledger.Save();
         if (error != 0)
             ReportError("Cannot write " + LedgerPath() + ", error = " + std::to_string(error) + " (" +

@@ -95,6 +95,20 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"Huge", "zirida output ledger 1\n" + std::string(kMaxLedgerBytes + 10, '1')}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The fuzz target's seeds, through the same reading.
+TEST(OutputLedgerCorpus, SeedsAreReadWithoutHarm) {
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(LEDGER_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        OutputLedger ledger("/nonexistent/outputs.ledger");
+        ledger.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        EXPECT_LE(ledger.Size(), 2u) << entry.path();
+        EXPECT_EQ(ledger.OwnerOf("/nonexistent/out/a.jpg"), "");
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 4u);
+}
+
 struct NamingRow {
     const char* name;
     const char* owner;                  // source noted for Holiday.jpg, or null
@@ -102,6 +116,7 @@ struct NamingRow {
     const char* existingOwner;          // null: not in the ledger
     std::vector<std::string> taken;     // outputs of other lines of the list
     const char* expected;
+    std::vector<std::string> busy = {};  // outputs of jobs running now
 };
 
 class OutputForSourceTest : public OutputLedgerTest, public ::testing::WithParamInterface<NamingRow> {};
@@ -119,7 +134,9 @@ TEST_P(OutputForSourceTest, ReplacesOnlyTheSameSourcesResult) {
     }
     std::set<std::string> taken;
     for (const std::string& name : row.taken) taken.insert(platform::CaseFolded(Out(name)));
-    EXPECT_EQ(OutputForSource(ledger, Out("Holiday.jpg"), "Holiday.jpg", taken),
+    std::set<std::string> busy;
+    for (const std::string& name : row.busy) busy.insert(platform::CaseFolded(Out(name)));
+    EXPECT_EQ(OutputForSource(ledger, Out("Holiday.jpg"), "Holiday.jpg", taken, busy),
               row.expected[0] == '\0' ? std::string() : Out(row.expected));
 }
 
@@ -137,8 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Holiday.jpg.jpg"},
         NamingRow{
             "UnknownFileOnTheFreeName", "Holiday.cr2", {"Holiday.jpg.jpg"}, nullptr, {}, "Holiday.jpg-2.jpg"},
-        NamingRow{
-            "AnotherLinesOutput", "Holiday.cr2", {}, nullptr, {"holiday.JPG.jpg"}, "Holiday.jpg-2.jpg"}),
+        NamingRow{"AnotherLinesOutput", "Holiday.cr2", {}, nullptr, {"holiday.JPG.jpg"}, "Holiday.jpg-2.jpg"},
+        NamingRow{"RunningJobsOutput",
+                  nullptr,
+                  {},
+                  nullptr,
+                  {},
+                  "Holiday.jpg-2.jpg",
+                  {"HOLIDAY.jpg", "Holiday.jpg.jpg"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

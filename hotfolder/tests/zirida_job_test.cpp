@@ -453,6 +453,7 @@ TEST_F(JobFixture, TraceRecordsWithNamesAreEscaped) {
     categories.SetUInt(std::to_string(TRACE_VERBOSE).c_str(), 0);
     filter.SetContainer("CExecute/test", categories);
     collector->SetFilter(filter);
+    delete collector->GetTraceData();  // records of earlier tests
     const std::string photo = scratch_.File("hot/a\tcaf\xE9.jpg", "p");
     auto job = FileJob({photo});
     job->Run();
@@ -462,6 +463,10 @@ TEST_F(JobFixture, TraceRecordsWithNamesAreEscaped) {
         const char* text = data->GetString((std::to_string(i) + "/Text").c_str());
         if (text != nullptr && std::string(text).rfind("enhancing file ", 0) == 0) enhancing = text;
     }
+    // Other tests read the collector too: nothing more is collected.
+    ZcomContainer none;
+    collector->SetFilter(none);
+    delete collector->GetTraceData();
     EXPECT_EQ(enhancing, "enhancing file " + hot + "/a\\tcaf\\xe9.jpg writing results to " + destination +
                              "/a\\tcaf\\xe9.jpg");
 }
