@@ -16,6 +16,19 @@ inline std::string WithJpegExtension(const std::string& path) {
     return (has ? path.substr(0, dot) : path) + ".jpg";
 }
 
+// Whether the enhancer writes an output under its listed name: the library
+// encodes its extension (JPEG, TIFF, PNG; any letter case). Other outputs
+// get an alternative name.
+inline bool WrittenUnderListedName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "tif" || ext == "tiff" || ext == "png";
+}
+
 // The n-th name tried for an output: 0 "name.jpg", 1 "name.ext.jpg",
 // n >= 2 "name.ext-n.jpg".
 inline std::string AlternativeOutputName(const std::string& listedOutput, int n) {

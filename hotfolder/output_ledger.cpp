@@ -202,8 +202,11 @@ std::string OutputForSource(const OutputLedger& ledger, const std::string& outpu
                             const std::string& sourceName, const std::set<std::string>& takenFolded,
                             const std::set<std::string>& busyFolded) {
     const std::string owner = ledger.OwnerOf(output);
-    if ((owner.empty() || owner == sourceName) && busyFolded.count(platform::CaseFolded(output)) == 0)
-        return output;
+    // A running job's output, or the JPEG name the enhancer gives this one.
+    const bool busy = busyFolded.count(platform::CaseFolded(output)) != 0 ||
+                      (!WrittenUnderListedName(output) &&
+                       busyFolded.count(platform::CaseFolded(WithJpegExtension(output))) != 0);
+    if ((owner.empty() || owner == sourceName) && !busy) return output;
     for (int n = 0; n <= kMaxAlternativeOutputName; ++n) {
         const std::string candidate = AlternativeOutputName(output, n);
         const std::string folded = platform::CaseFolded(candidate);

@@ -100,9 +100,13 @@ std::vector<std::string> CZiridaJob::ChooseOutputs(const std::vector<std::string
         outputs[i] = chosen;
         if (chosen.empty()) continue;
         taken.insert(platform::CaseFolded(chosen));
-        for (const std::string& claimed : {chosen, WithJpegExtension(chosen)}) {
-            outputsInFlight_.push_back(platform::CaseFolded(claimed));
-            OutputsInFlight().insert(outputsInFlight_.back());
+        std::vector<std::string> claims = {platform::CaseFolded(chosen)};
+        // The enhancer writes such a source under its JPEG name.
+        if (!WrittenUnderListedName(chosen))
+            claims.push_back(platform::CaseFolded(WithJpegExtension(chosen)));
+        for (const std::string& claim : claims) {
+            outputsInFlight_.push_back(claim);
+            OutputsInFlight().insert(claim);
         }
     }
     return outputs;
@@ -122,7 +126,7 @@ bool CZiridaJob::WriteImageList(const std::vector<std::string>& images,
     std::string text;
     for (size_t i = 0; i < images.size(); ++i) {
         text += images[i] + "|" + outputs[i] + "\n";
-        listed_.push_back({images[i], IdentityOf(images[i]), outputs[i]});
+        listed_.push_back({images[i], IdentityOf(images[i])});
     }
     std::FILE* file = std::fopen(ListPath().c_str(), "wb");
     if (file == nullptr) {

@@ -111,7 +111,6 @@ class CZiridaJob : public CZiridaExternal {
     struct ListedSource {
         std::string path;
         SourceIdentity identity;
-        std::string output;  // as listed
     };
     // True when the source is still the file the job listed; otherwise the
     // fact is logged.

@@ -165,3 +165,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A raw photo is written under its JPEG name: while a running job lists that
+// name, the raw gets the next free one; a PNG keeps its own name.
+TEST_F(OutputLedgerTest, RunningJobsJpegNameIsNotListedForARaw) {
+    OutputLedger ledger(Ledger());
+    ledger.Load();
+    const std::set<std::string> busy = {platform::CaseFolded(Out("Holiday.JPG"))};
+    EXPECT_EQ(OutputForSource(ledger, Out("Holiday.cr2"), "Holiday.cr2", {}, busy), Out("Holiday.cr2.jpg"));
+    EXPECT_EQ(OutputForSource(ledger, Out("Holiday.png"), "Holiday.png", {}, busy), Out("Holiday.png"));
+}
+
+}  // namespace
