@@ -111,6 +111,7 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
                 outcome.description = "no free name for the JPEG output of " + entry.output;
             } else {
                 outcome = EnhanceOne(*enhancer, entry.source, output);
+                if (outcome.code == 0) outputNames.Written(outcome.output);
             }
             line.source = entry.source;
             line.output = outcome.output;

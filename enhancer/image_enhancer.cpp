@@ -84,6 +84,7 @@ std::string FormatName(int32_t format) {
 }  // namespace
 
 int32_t EncoderFormatFor(const std::string& path) {
+    if (!WrittenUnderListedName(path)) return AV_FormatUndefined;
     const std::string ext = ExtensionOf(path);
     if (ext == "jpg" || ext == "jpeg" || ext == "jpe") return AV_FormatJPEG;
     if (ext == "tif" || ext == "tiff") return AV_FormatTIFF;

@@ -3,20 +3,7 @@
 #include <sys/stat.h>
 
 #include "image_enhancer.h"
-
-namespace {
-
-// Counter names tried after "name.ext.jpg" before the line is refused.
-constexpr int kMaxCounter = 999;
-
-}  // namespace
-
-std::string WithJpegExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (has ? path.substr(0, dot) : path) + ".jpg";
-}
+#include "platform/files/same_entry.h"
 
 OutputNames::OutputNames(const std::vector<std::string>& listedOutputs)
     : taken_(listedOutputs.begin(), listedOutputs.end()) {}
@@ -28,18 +15,34 @@ bool OutputNames::Free(const std::string& path) const {
     return ::lstat(path.c_str(), &st) != 0;
 }
 
+bool OutputNames::WrittenEarlier(const std::string& path) const {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (writtenFiles_.count(
+            {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)}) != 0)
+        return true;
+    const auto same = written_.equal_range(platform::CaseFolded(path));
+    for (auto it = same.first; it != same.second; ++it)
+        if (platform::SameEntry(path, it->second)) return true;
+    return false;
+}
+
+void OutputNames::Written(const std::string& path) {
+    taken_.insert(path);
+    written_.emplace(platform::CaseFolded(path), path);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0)
+        writtenFiles_.insert(
+            {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+}
+
 std::string OutputNames::Choose(const std::string& listedOutput) {
-    if (EncoderFormatFor(listedOutput) != AV_FormatUndefined) return listedOutput;
+    if (EncoderFormatFor(listedOutput) != AV_FormatUndefined && !WrittenEarlier(listedOutput))
+        return listedOutput;
     std::string chosen;
-    if (Free(WithJpegExtension(listedOutput))) {
-        chosen = WithJpegExtension(listedOutput);
-    } else if (Free(listedOutput + ".jpg")) {
-        chosen = listedOutput + ".jpg";
-    } else {
-        for (int n = 2; n <= kMaxCounter && chosen.empty(); ++n) {
-            const std::string candidate = listedOutput + "-" + std::to_string(n) + ".jpg";
-            if (Free(candidate)) chosen = candidate;
-        }
+    for (int n = 0; n <= kMaxAlternativeOutputName && chosen.empty(); ++n) {
+        const std::string candidate = AlternativeOutputName(listedOutput, n);
+        if (Free(candidate)) chosen = candidate;
     }
     if (!chosen.empty()) taken_.insert(chosen);
     return chosen;

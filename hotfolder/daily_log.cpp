@@ -16,10 +16,12 @@ std::u16string EscapeLogText(const std::u16string& text) {
             out += u"\\r";
         } else if (c == u'\t') {
             out += u"\\t";
-        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xDC80 && c <= 0xDCFF)) {
+            // A byte of a name that is not UTF-8 arrives as U+DC00 + byte.
+            const unsigned byte = c & 0xFF;
             out += u"\\x";
-            out += kDigits[c >> 4];
-            out += kDigits[c & 0xF];
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 0xF];
         } else if (c == 0x2028 || c == 0x2029) {
             out += c == 0x2028 ? u"\\u2028" : u"\\u2029";
         } else {
@@ -27,6 +29,12 @@ std::u16string EscapeLogText(const std::u16string& text) {
         }
     }
     return out;
+}
+
+std::u16string LogTextFromBytes(const std::string& bytes) { return Utf8ToWideEscaped(bytes); }
+
+std::string EscapeTraceText(const std::string& bytes) {
+    return WideToUtf8(EscapeLogText(LogTextFromBytes(bytes)));
 }
 
 std::string DailyLogPath(const std::string& dataFolder, const std::tm& now) {
@@ -50,7 +58,7 @@ bool AppendDailyLogLine(const std::string& dataFolder, const std::string& line, 
     platform::AppendFile file;
     if (!file.Open(path) || !file.SeekToEnd()) return false;
     std::u16string text = file.Size() == 0 ? std::u16string(1, u'\xFEFF') : std::u16string();
-    text += EscapeLogText(Utf8ToWide(line)) + u"\n";
+    text += EscapeLogText(Utf8ToWideEscaped(line)) + u"\n";
     const std::string bytes = WideToUtf16LeBytes(text);
     return file.Append(bytes.data(), bytes.size());
 }

@@ -11,9 +11,19 @@
 // forge a line of its own, are written as visible escapes: "\n", "\r",
 // "\t", and "\xNN" (two lower-case hexadecimal digits of the code) for the
 // other C0 and C1 controls and DEL; the line and paragraph separators
-// U+2028 and U+2029 as "\u2028" and "\u2029". Every other character, the
-// backslash included, stays, so escaping an escaped text changes nothing.
+// U+2028 and U+2029 as "\u2028" and "\u2029"; a byte that is not part of
+// valid UTF-8, which arrives as the unit U+DC00 + byte (Utf8ToWideEscaped),
+// as "\xNN" of that byte. Every other character, the backslash included,
+// stays, so escaping an escaped text changes nothing.
 std::u16string EscapeLogText(const std::u16string& text);
+
+// A log text made of bytes (file names in it may be any bytes) for the log:
+// see EscapeLogText.
+std::u16string LogTextFromBytes(const std::string& bytes);
+
+// The bytes of a trace record escaped as a log text, in UTF-8: a record that
+// carries a name stays one line of the trace.
+std::string EscapeTraceText(const std::string& bytes);
 
 // "Logs/Sorvane_yyMMdd.log" below dataFolder for the local time `now`;
 // before 12:00 the previous calendar day's date is used.

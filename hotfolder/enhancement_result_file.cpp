@@ -13,59 +13,6 @@ namespace {
 // A result file lists a few thousand images; anything far larger is not one.
 constexpr uint64_t kMaxResultBytes = uint64_t(64) << 20;
 
-// A valid UTF-8 sequence at bytes[i] (shortest form, no surrogate, at
-// most U+10FFFF): its length and code point; 0 when there is none.
-size_t Utf8Sequence(const std::string& bytes, size_t i, char32_t& point) {
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = at(i);
-    if (lead < 0x80) {
-        point = lead;
-        return 1;
-    }
-    size_t length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > bytes.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((at(i + k) & 0xC0) != 0x80) return 0;
-        point = (point << 6) | (at(i + k) & 0x3F);
-    }
-    if (point < min || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
-    return length;
-}
-
-void AppendUtf8(std::string& out, char32_t point) {
-    if (point < 0x80) {
-        out.push_back(static_cast<char>(point));
-    } else if (point < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    } else if (point < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (point >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    }
-}
-
 std::vector<std::u16string> Utf16Lines(const std::string& bytes) {
     std::u16string wide;
     wide.reserve(bytes.size() / 2);
@@ -161,48 +108,14 @@ void ReadSummaryLine(const std::string& line, CJobStatistics& s) {
 
 }  // namespace
 
-std::u16string NameToUnits(const std::string& bytes) {
-    std::u16string units;
-    units.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t point = 0;
-        const size_t length = Utf8Sequence(bytes, i, point);
-        if (length == 0) {
-            units.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i])));
-            ++i;
-            continue;
-        }
-        if (point >= 0x10000) {
-            units.push_back(static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(point));
-        }
-        i += length;
-    }
-    return units;
-}
+std::u16string NameToUnits(const std::string& bytes) { return Utf8ToWideEscaped(bytes); }
 
 bool NameFromUnits(const std::u16string& units, std::string& bytes) {
-    std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        const char16_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
-            ++i;
-        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
-            out.push_back(static_cast<char>(unit - 0xDC00));
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            return false;
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    // Escaped bytes that happen to form valid UTF-8 are not what the file
-    // would hold for those bytes: two different names would meet here.
-    if (NameToUnits(out) != units) return false;
+    std::string out = WideEscapedToUtf8(units);
+    // Units the form never produces (a lone surrogate outside U+DC80 to
+    // U+DCFF, escaped bytes that make up valid UTF-8) do not come back as
+    // they were: two different names would meet here.
+    if (Utf8ToWideEscaped(out) != units) return false;
     bytes = std::move(out);
     return true;
 }

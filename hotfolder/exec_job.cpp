@@ -1,6 +1,8 @@
 // Job base and batch description.
 #include "hotfolder/exec_job.h"
 
+#include "hotfolder/daily_log.h"
+
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -38,7 +40,7 @@ CExecJob::CExecJob(CExecute* executor, std::string name, std::unique_ptr<CJobSet
 }
 
 void CExecJob::Trace(int category, const char* format, const std::string& text) const {
-    if (trace_ != nullptr) trace_->Printf(category, format, text.c_str());
+    if (trace_ != nullptr) trace_->Printf(category, format, EscapeTraceText(text).c_str());
 }
 
 void CExecJob::Execute(int32_t, int32_t slot, CExecuteCallback* report) {

@@ -12,6 +12,8 @@
 // (by its own time), and the jobs treat it as an unsupported file.
 #include "hotfolder/hot_folder.h"
 
+#include "hotfolder/daily_log.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -101,6 +103,12 @@ std::string Stem(const std::string& path) {
 std::string Extension(const std::string& name) {
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool IsLockFileName(const std::string& name) {
+    static const std::string suffix = ".lock";
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Directory tested at registration: the path without a wildcard component.
@@ -234,8 +242,17 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
     }
 
     DIR* dir = ::opendir(base.c_str());
+    const int listError = dir == nullptr ? errno : 0;
+    // A folder that goes (renamed, deleted, a share that is down) and comes
+    // back is told once each way.
+    if ((dir == nullptr) != unreachable_) {
+        unreachable_ = dir == nullptr;
+        if (callback_ != nullptr)
+            callback_->OnFolderReachable(base, !unreachable_, unreachable_ ? std::strerror(listError) : "");
+    }
     if (dir == nullptr) {
-        trace.Printf(TRACE_STATE, "No files found in hotfolder %s, error code=%i", path_.c_str(), errno);
+        trace.Printf(TRACE_STATE, "No files found in hotfolder %s, error code=%i",
+                     EscapeTraceText(path_).c_str(), listError);
         return false;
     }
     {
@@ -251,7 +268,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
-        if (multi && name.find(".lock") != std::string::npos) continue;
+        // A claimant's lock file: the claimed item's name with ".lock" appended.
+        if (multi && IsLockFileName(name)) continue;
         const std::string full = base + "/" + name;
         struct stat st {};
         // Never through a link: a link is an entry of its own.
@@ -279,7 +297,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
             }
             // Replaced or rewritten since it was reported: a new file, which
             // settles like any other.
-            trace.Printf(TRACE_STATE, "%s changed since it was reported, examined again", full.c_str());
+            trace.Printf(TRACE_STATE, "%s changed since it was reported, examined again",
+                         EscapeTraceText(full).c_str());
         }
         if (!candidate || !known || !settled) continue;
         const bool link = S_ISLNK(st.st_mode);

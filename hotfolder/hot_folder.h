@@ -48,6 +48,13 @@ class CHotFolderCallback {
         (void)path;
         (void)reason;
     }
+    // The watched folder cannot be listed (renamed, deleted, unreachable):
+    // told once when it goes; reachable true once it can be listed again.
+    virtual void OnFolderReachable(const std::string& folder, bool reachable, const std::string& reason) {
+        (void)folder;
+        (void)reachable;
+        (void)reason;
+    }
 };
 
 // One found item of a scan.
@@ -127,6 +134,8 @@ class CWatchedFolder {
     std::map<std::string, EntryIdentity> leftAlone_;
     std::mutex forgetLock_;
     std::set<std::string> forgotten_;
+    // The last listing failed; the callback was told.
+    bool unreachable_ = false;
 };
 
 class CHotFolder {

@@ -76,6 +76,15 @@ void CSorvaneHotfolder::OnLockedFileBatch(const std::vector<std::string>& paths,
     Deliver(std::move(event));
 }
 
+void CSorvaneHotfolder::OnFolderReachable(const std::string& folder, bool reachable,
+                                          const std::string& reason) {
+    (void)folder;
+    auto event = NewEvent(0, 0);
+    event->folderState = reachable ? 2 : 1;
+    event->unreachableReason = reason;
+    Deliver(std::move(event));
+}
+
 void CSorvaneHotfolder::OnLeftAlone(const std::string& path, const std::string& reason) {
     auto event = NewEvent(0, 0);
     event->notice = "File \"" + path + "\" is left in the hot folder: " + reason;

@@ -29,6 +29,10 @@ struct HotfolderEvent {
     int32_t last = 0;  // single events: the watcher's last flag; batches: 1 when empty
     // Set alone: a file the watcher leaves alone, and why (a log line).
     std::string notice;
+    // Set alone: the hot folder cannot be listed (1), with why in
+    // unreachableReason, or can be again (2).
+    int32_t folderState = 0;
+    std::string unreachableReason;
 };
 
 // Receives each event on the watcher thread and returns once it has been
@@ -52,6 +56,7 @@ class CSorvaneHotfolder : public CHotFolderCallback {
                         HotFolderLock lock) override;
     void OnLockedFileBatch(const std::vector<std::string>& paths, std::vector<HotFolderLock> locks) override;
     void OnLeftAlone(const std::string& path, const std::string& reason) override;
+    void OnFolderReachable(const std::string& folder, bool reachable, const std::string& reason) override;
 
     const std::string& Path() const { return path_; }
     const HotfolderDefinition* Definition() const { return definition_; }

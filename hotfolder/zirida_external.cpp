@@ -1,6 +1,8 @@
 // Folder job, directory-importer job and the file utilities of the jobs.
 #include "hotfolder/zirida_external.h"
 
+#include "hotfolder/daily_log.h"
+
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -139,7 +141,8 @@ void CZiridaExternal::Tracef(int category, const char* format, ...) const {
     char text[4096];
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    trace->TraceText(category, text);
+    // The record may carry file names, which may hold any byte.
+    trace->TraceText(category, EscapeTraceText(text).c_str());
 }
 
 void CZiridaExternal::ReportError(const std::string& text, bool stopRequest) {

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "enhancer/alternative_names.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
+#include "hotfolder/output_ledger.h"
 #include "platform/files/move_file.h"
+#include "platform/files/same_entry.h"
 #include "platform/guid/guid.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +45,17 @@ CZiridaJob::CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJo
     if (TraceHandle() != nullptr) TraceHandle()->AddCategory(kTraceConsole, "Console");
 }
 
+CZiridaJob::~CZiridaJob() { ReleaseOutputs(); }
+
+void CZiridaJob::ReleaseOutputs() {
+    std::lock_guard<std::mutex> guard(LedgerLock());
+    for (const std::string& output : outputsInFlight_) {
+        const auto it = OutputsInFlight().find(output);
+        if (it != OutputsInFlight().end()) OutputsInFlight().erase(it);
+    }
+    outputsInFlight_.clear();
+}
+
 std::string CZiridaJob::ListPath() const {
     return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".lst";
 }
@@ -50,7 +64,56 @@ std::string CZiridaJob::ResultPath() const {
     return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".res";
 }
 
-bool CZiridaJob::WriteImageList(const std::vector<std::string>& images, int& error) {
+std::string CZiridaJob::LedgerPath() const {
+    return Trimmed(Environment().ziridaDataFolder) + "/outputs.ledger";
+}
+
+std::string CZiridaJob::UsualOutput(const std::string& image) const {
+    // Only the source folder at the start of the path is replaced; in a file
+    // job without files the source is the file itself.
+    const std::string source = Trimmed(Settings()->source);
+    const std::string destination = Trimmed(Settings()->destination);
+    const std::string prefix = image == source ? source : source + "/";
+    const std::string replacement = image == source ? destination : destination + "/";
+    return ReplaceLeadingPrefix(image, prefix, replacement);
+}
+
+std::vector<std::string> CZiridaJob::ChooseOutputs(const std::vector<std::string>& images) {
+    std::vector<std::string> outputs;
+    std::set<std::string> taken;
+    for (const std::string& image : images) {
+        outputs.push_back(UsualOutput(image));
+        taken.insert(platform::CaseFolded(outputs.back()));
+    }
+    std::lock_guard<std::mutex> guard(LedgerLock());
+    OutputLedger ledger(LedgerPath());
+    ledger.Load();
+    const std::set<std::string> busy(OutputsInFlight().begin(), OutputsInFlight().end());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const std::string name = GetFileName(images[i]);
+        const std::string chosen = OutputForSource(ledger, outputs[i], name, taken, busy);
+        if (chosen != outputs[i]) {
+            Tracef(TRACE_VERBOSE,
+                   "%s is the result of another photo or of a running job; %s is written to %s",
+                   outputs[i].c_str(), images[i].c_str(), chosen.empty() ? "no free name" : chosen.c_str());
+        }
+        outputs[i] = chosen;
+        if (chosen.empty()) continue;
+        taken.insert(platform::CaseFolded(chosen));
+        std::vector<std::string> claims = {platform::CaseFolded(chosen)};
+        // The enhancer writes such a source under its JPEG name.
+        if (!WrittenUnderListedName(chosen))
+            claims.push_back(platform::CaseFolded(WithJpegExtension(chosen)));
+        for (const std::string& claim : claims) {
+            outputsInFlight_.push_back(claim);
+            OutputsInFlight().insert(claim);
+        }
+    }
+    return outputs;
+}
+
+bool CZiridaJob::WriteImageList(const std::vector<std::string>& images,
+                                const std::vector<std::string>& outputs, int& error) {
     CJobSettings* s = Settings();
     platform::Guid guid;
     if (platform::NewGuid(guid) && !guid.IsNil()) {
@@ -60,16 +123,10 @@ bool CZiridaJob::WriteImageList(const std::vector<std::string>& images, int& err
     }
     std::error_code ec;
     fs::create_directories(Trimmed(Environment().ziridaDataFolder), ec);
-    const std::string source = Trimmed(s->source);
-    const std::string destination = Trimmed(s->destination);
     std::string text;
-    for (const std::string& image : images) {
-        // Only the source folder at the start of the path is replaced; in a
-        // file job without files the source is the file itself.
-        const std::string prefix = image == source ? source : source + "/";
-        const std::string replacement = image == source ? destination : destination + "/";
-        text += image + "|" + ReplaceLeadingPrefix(image, prefix, replacement) + "\n";
-        listed_.push_back({image, IdentityOf(image)});
+    for (size_t i = 0; i < images.size(); ++i) {
+        text += images[i] + "|" + outputs[i] + "\n";
+        listed_.push_back({images[i], IdentityOf(images[i])});
     }
     std::FILE* file = std::fopen(ListPath().c_str(), "wb");
     if (file == nullptr) {
@@ -162,7 +219,7 @@ bool CZiridaJob::Run() {
     }
     // A name with a line feed or "|" cannot stand in a list line: it stays
     // where it is. In a folder job it still counts, so the folder is kept.
-    std::vector<std::string> listed;
+    std::vector<std::string> listable;
     for (const std::string& image : images) {
         if (HasListBreakingName(image)) {
             ReportError(
@@ -171,10 +228,24 @@ bool CZiridaJob::Run() {
                 "is left in the hot folder until it is renamed");
             continue;
         }
-        listed.push_back(image);
+        listable.push_back(image);
+    }
+    const std::vector<std::string> chosen = ChooseOutputs(listable);
+    std::vector<std::string> listed;
+    std::vector<std::string> outputs;
+    for (size_t i = 0; i < listable.size(); ++i) {
+        if (chosen[i].empty()) {
+            ReportError("Cannot Execute Job \"" + jobName + "\" for file \"" + listable[i] +
+                        "\": its output " + UsualOutput(listable[i]) +
+                        " is the result of another photo and no free name is left for it; the file is left "
+                        "in the hot folder");
+            continue;
+        }
+        listed.push_back(listable[i]);
+        outputs.push_back(chosen[i]);
     }
     int listError = 0;
-    if (!WriteImageList(listed, listError)) {
+    if (!WriteImageList(listed, outputs, listError)) {
         // The data folder is full or not writable: the sources wait.
         OfferListedAgain();
         NoteLastingFailure(std::strerror(listError));

@@ -20,9 +20,15 @@
 // Trace category of the enhancer's output lines.
 constexpr int kTraceConsole = 15;
 
+// Whether an error text of an enhancer job is the per-source report of an
+// output that could not be written (a lasting cause such as a full disk),
+// which a retry during the wait repeats word for word.
+bool IsOutputNotWrittenReport(const std::string& text);
+
 class CZiridaJob : public CZiridaExternal {
   public:
     CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings);
+    ~CZiridaJob() override;
 
     // Prepares the batch, writes the image list, runs the enhancer and reports
     // failures; finalises a standalone job. Always true.
@@ -74,8 +80,20 @@ class CZiridaJob : public CZiridaExternal {
     std::string ResultPath() const;
 
   private:
-    // Writes the list file; false with the system error code.
-    bool WriteImageList(const std::vector<std::string>& images, int& error);
+    // The output each image is listed with: its usual one, or a free name
+    // when the destination's file of that name is another source's result
+    // (output_ledger.h); empty when no name is free.
+    std::vector<std::string> ChooseOutputs(const std::vector<std::string>& images);
+    // Writes the list file, outputs[i] beside images[i]; false with the
+    // system error code.
+    bool WriteImageList(const std::vector<std::string>& images, const std::vector<std::string>& outputs,
+                        int& error);
+    std::string LedgerPath() const;
+    // Ends the job's claim on the outputs it listed (OutputsInFlight).
+    void ReleaseOutputs();
+    // The output an image has by the usual rule: its path with the source
+    // folder replaced by the destination.
+    std::string UsualOutput(const std::string& image) const;
     // Runs the enhancer in the form the file types ask for.
     void RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile);
 
@@ -111,6 +129,8 @@ class CZiridaJob : public CZiridaExternal {
     std::vector<ListedSource> listed_;
     std::vector<std::string> offerAgain_;
     std::string lastingFailure_;
+    // This job's entries in OutputsInFlight().
+    std::vector<std::string> outputsInFlight_;
     int32_t enhanced_ = 0;
     int32_t received_ = 0;
     // Every listed source still present joins offerAgain_.

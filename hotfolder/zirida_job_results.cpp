@@ -8,13 +8,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "enhancer/enhancer_codes.h"
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
+#include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_job.h"
 #include "platform/files/move_file.h"
+#include "platform/files/same_entry.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +49,39 @@ bool OutputExists(const std::string& output, const std::string& source) {
     return true;
 }
 
+// For each result line: whether its output is the file another enhanced
+// line reports too (the same path, one file by device and inode, or names
+// differing only in case in a folder that ignores case).
+std::vector<bool> SharedOutputs(const std::vector<EnhancementResultLine>& lines) {
+    std::vector<bool> shared(lines.size(), false);
+    std::map<std::string, std::vector<size_t>> byName;
+    std::map<std::pair<uint64_t, uint64_t>, std::vector<size_t>> byFile;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].valid || lines[i].code != 0) continue;
+        byName[platform::CaseFolded(lines[i].output)].push_back(i);
+        struct stat st {};
+        if (::stat(lines[i].output.c_str(), &st) == 0)
+            byFile[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}].push_back(i);
+    }
+    for (const auto& group : byFile)
+        if (group.second.size() > 1)
+            for (const size_t i : group.second) shared[i] = true;
+    for (const auto& group : byName)
+        for (size_t a = 0; a < group.second.size(); ++a)
+            for (size_t b = a + 1; b < group.second.size(); ++b) {
+                const std::string& first = lines[group.second[a]].output;
+                const std::string& second = lines[group.second[b]].output;
+                if (first == second || platform::SameEntry(first, second))
+                    shared[group.second[a]] = shared[group.second[b]] = true;
+            }
+    return shared;
+}
+
 }  // namespace
+
+bool IsOutputNotWrittenReport(const std::string& text) {
+    return text.rfind("Error " + std::to_string(kOutputNotWritten) + " during enhancement of ", 0) == 0;
+}
 
 CZiridaJob::SourceIdentity CZiridaJob::IdentityOf(const std::string& path) {
     SourceIdentity id;
@@ -84,6 +120,11 @@ void CZiridaJob::NoteLastingFailure(const std::string& reason) {
 }
 
 bool CZiridaJob::Finalize() {
+    // Whatever the outcome, the outputs are written or never will be.
+    struct Release {
+        CZiridaJob* job;
+        ~Release() { job->ReleaseOutputs(); }
+    } release{this};
     CJobSettings* s = Settings();
     if (s == nullptr) return CZiridaExternal::Finalize();
     if (IsImageJob()) {
@@ -118,6 +159,14 @@ int CZiridaJob::ReadResults() {
     }
     const std::string source = Trimmed(s->source);
     const std::string destination = Trimmed(s->destination);
+    const std::vector<bool> sharedOutput = SharedOutputs(results.lines);
+    OutputLedger ledger(LedgerPath());
+    {
+        std::lock_guard<std::mutex> guard(LedgerLock());
+        ledger.Load();
+    }
+    // Outputs of deleted sources with the sources' names, for the ledger.
+    std::vector<std::pair<std::string, std::string>> enhancedOutputs;
     std::set<std::string> handledSources;
     std::vector<bool> answered(listed_.size(), false);
     int counted = 0;
@@ -145,6 +194,20 @@ int CZiridaJob::ReadResults() {
             continue;
         }
         if (line.code == 0 && OutputExists(line.output, line.source)) {
+            // The source goes only when the output is its own result: no
+            // other line reports that file, and it is not still the result
+            // of another photo.
+            const std::string name = GetFileName(line.source);
+            const std::string owner = ledger.OwnerOf(line.output);
+            if (sharedOutput[index] || (!owner.empty() && owner != name)) {
+                ReportError("The enhancer's output " + line.output + " for \"" + line.source + "\" is " +
+                            (sharedOutput[index] ? "reported for another photo of the batch as well"
+                                                 : "still the result of \"" + owner + "\"") +
+                            "; the file stays in place");
+                failed = true;
+                continue;
+            }
+            enhancedOutputs.emplace_back(line.output, name);
             Tracef(TRACE_VERBOSE, "deleting source file %s after enhancement", line.source.c_str());
             if (std::remove(line.source.c_str()) != 0) {
                 const int error = errno;
@@ -194,6 +257,16 @@ int CZiridaJob::ReadResults() {
         } else {
             ++counted;
         }
+    }
+    if (!enhancedOutputs.empty()) {
+        // Added to the ledger as it is now: other jobs may have written it.
+        std::lock_guard<std::mutex> guard(LedgerLock());
+        ledger.Load();
+        for (const auto& output : enhancedOutputs) ledger.Note(output.first, output.second);
+        const int error = ledger.Save();
+        if (error != 0)
+            ReportError("Cannot write " + LedgerPath() + ", error = " + std::to_string(error) + " (" +
+                        std::strerror(error) + "): whose results the outputs of this job are is not kept");
     }
     // A source the result does not answer for, line by line, is left alone.
     std::set<std::string> said;

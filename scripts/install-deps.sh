@@ -16,6 +16,7 @@ PACKAGES=(
   qt5-image-formats-plugins
   imagemagick
   xvfb xauth
+  exfatprogs exfat-fuse
 )
 if [ $# -gt 0 ]; then PACKAGES=("$@"); fi
 

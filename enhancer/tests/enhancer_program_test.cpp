@@ -21,6 +21,7 @@
 #include "enhancer_codes.h"
 #include "hostile_files.h"
 #include "imageio/decode_limits.h"
+#include "platform/tests/helpers/case_blind_folder.h"
 #include "program_run.h"
 #include "result_reader.h"
 #include "small_photo.h"
@@ -298,6 +299,37 @@ const NamingRow kNamingRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, OutputNamingTest, ::testing::ValuesIn(kNamingRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A destination that ignores case takes "Beach.jpg", "beach.jpg" and
+// "BEACH.JPG" for one file: the second and third line write under free
+// names instead of replacing the first line's output, and say so.
+TEST_F(EnhancerProgramTest, NamesDifferingInCaseKeepTheirOwnOutputs) {
+    CaseBlindFolder destination(dir_.string());
+    if (!destination.Ready()) GTEST_SKIP() << "no case-ignoring folder here: " << destination.Reason();
+    const std::vector<std::string> names = {"Beach.jpg", "beach.jpg", "BEACH.JPG"};
+    const std::vector<int> widths = {96, 80, 64};
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string source = (dir_ / names[i]).string();
+        std::ofstream(source, std::ios::binary) << small_photo::Jpeg(widths[i], 64);
+        lines.push_back(source + "|" + destination.Path() + "/" + names[i]);
+    }
+    ASSERT_EQ(RunList(lines), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), names.size());
+    const std::vector<std::string> expected = {"Beach.jpg", "beach.jpg.jpg", "BEACH.JPG-2.jpg"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(r.lines[i].code, 0) << output_;
+        EXPECT_EQ(r.lines[i].output, destination.Path() + "/" + expected[i]);
+        const Decoded d = DecodeFile(r.lines[i].output);
+        EXPECT_TRUE(d.ok);
+        EXPECT_EQ(d.width, widths[i]);
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(destination.Path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, names.size());
+}
 
 // A run killed while writing leaves the hidden part of an output; the next
 // run over that output removes it, and nothing of other names.

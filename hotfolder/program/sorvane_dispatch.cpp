@@ -74,7 +74,25 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
         return;
     }
     if (!event->notice.empty()) {
-        Log(QString::fromStdString(event->notice), kLogError);
+        Log(QString::fromStdU16String(LogTextFromBytes(event->notice)), kLogError);
+        return;
+    }
+    if (event->folderState != 0) {
+        // A hot folder that cannot be listed is a lasting cause of its own:
+        // said once, shown by the running light until the folder is back.
+        const QString folder = QString::fromStdU16String(LogTextFromBytes(event->source->Path()));
+        if (event->folderState == 1) {
+            const QString reason = QString::fromStdU16String(LogTextFromBytes(event->unreachableReason));
+            unreachableFolders_[event->source->Path()] = reason;
+            Log(QStringLiteral("Hot folder \"%1\" cannot be read: %2. Photos dropped into it wait until it "
+                               "is back")
+                    .arg(folder, reason),
+                kLogError);
+        } else {
+            unreachableFolders_.erase(event->source->Path());
+            Log(QStringLiteral("Hot folder \"%1\" can be read again").arg(folder), kLogMessage);
+        }
+        ShowWaiting();
         return;
     }
     const HotfolderDefinition& d = *event->definition;
@@ -118,7 +136,13 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
 }
 
 void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
-    Log(QString::fromStdString(event->text), event->code);
+    // A retry during a wait fails source by source as the first try did:
+    // like the cause, those lines are said once per wait.
+    if (event->code == 5 && backoff_.Waiting() && IsOutputNotWrittenReport(event->text)) {
+        trace_.Printf(TRACE_ERROR, "%s", EscapeTraceText(event->text).c_str());
+    } else {
+        Log(QString::fromStdU16String(LogTextFromBytes(event->text)), event->code);
+    }
     const uint32_t images = static_cast<uint32_t>(std::max(event->imageCount, 0));
     switch (event->code) {
         case 3: {
@@ -183,7 +207,8 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
         if (backoff_.Failed(cause, sources, SteadyMs())) {
             Log(QStringLiteral("Job \"%1\" failed: %2. %3 source(s) stay and are offered again in %4 s; "
                                "while failures last, each retry waits twice as long (at most %5 s)")
-                    .arg(QString::fromStdString(job.GetName()), QString::fromStdString(cause))
+                    .arg(QString::fromStdU16String(LogTextFromBytes(job.GetName())),
+                         QString::fromStdU16String(LogTextFromBytes(cause)))
                     .arg(sources.size())
                     .arg(Seconds(WaitLeftMs(backoff_)))
                     .arg(Seconds(backoff_.LongestWaitMs())),
@@ -236,11 +261,18 @@ void CSorvaneDlg::OnRetryDue() {
 
 void CSorvaneDlg::ShowWaiting() {
     QLabel* running = status_[static_cast<int>(WorkStatus::Running)];
-    const bool waiting = backoff_.Waiting();
+    const bool waiting = backoff_.Waiting() || !unreachableFolders_.empty();
     running->setPixmap(StatusPicture(waiting ? WorkStatus::Waiting : WorkStatus::Running, running->size()));
     QString tip;
-    if (waiting) {
-        tip = QStringLiteral("Jobs fail: %1.").arg(QString::fromStdString(backoff_.Cause()));
+    for (const auto& folder : unreachableFolders_) {
+        if (!tip.isEmpty()) tip += QLatin1Char(' ');
+        tip += QStringLiteral("Hot folder \"%1\" cannot be read: %2.")
+                   .arg(QString::fromStdU16String(LogTextFromBytes(folder.first)), folder.second);
+    }
+    if (backoff_.Waiting()) {
+        if (!tip.isEmpty()) tip += QLatin1Char(' ');
+        tip += QStringLiteral("Jobs fail: %1.")
+                   .arg(QString::fromStdU16String(LogTextFromBytes(backoff_.Cause())));
         if (backoff_.HoldsSources()) {
             const QTime next = QTime::currentTime().addMSecs(WaitLeftMs(backoff_));
             tip += QStringLiteral(" Next try at %1.").arg(next.toString(QStringLiteral("HH:mm:ss")));

@@ -425,6 +425,7 @@ void CSorvaneDlg::OnStop() {
     ShowStatus(WorkStatus::Stopping);
     // The watcher forgot what it reported: a new start offers every file.
     backoff_.Reset();
+    unreachableFolders_.clear();
     retryTimer_->stop();
     ShowWaiting();
     if (executor_ != nullptr) executor_->Stop();

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,8 @@ class CSorvaneDlg : public QDialog {
     // The executor's run was started and its end not yet handled.
     bool executorActive_ = false;
     CRetryBackoff backoff_;
+    // Hot folders that cannot be listed now, with why.
+    std::map<std::string, QString> unreachableFolders_;
     CFailedJobFiles failedJobFiles_;
     QTimer* retryTimer_ = nullptr;
     // An end from outside is under way.

@@ -66,23 +66,22 @@ TEST_P(LogEscape, ControlCharactersBecomeVisible) {
     EXPECT_EQ(EscapeLogText(GetParam().escaped), GetParam().escaped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, LogEscape,
-                         ::testing::Values(EscapeRow{"Plain", u"/hot/photo 1.jpg", u"/hot/photo 1.jpg"},
-                                           EscapeRow{"LineFeed",
-                                                     u"/hot/a.jpg\n12/24/26 17:05:09  MSG: job finished",
-                                                     u"/hot/a.jpg\\n12/24/26 17:05:09  MSG: job finished"},
-                                           EscapeRow{"CarriageReturn", u"a\r.jpg", u"a\\r.jpg"},
-                                           EscapeRow{"CrLf", u"a\r\nb", u"a\\r\\nb"},
-                                           EscapeRow{"Tab", u"a\tb", u"a\\tb"},
-                                           EscapeRow{"OtherC0", std::u16string(u"a\x01\x1b[31mb\0c", 10),
-                                                     u"a\\x01\\x1b[31mb\\x00c"},
-                                           EscapeRow{"Delete", u"a\x7f", u"a\\x7f"},
-                                           EscapeRow{"NextLine", u"a\u0085b\u009f", u"a\\x85b\\x9f"},
-                                           EscapeRow{"Separators", u"a\u2028b\u2029c", u"a\\u2028b\\u2029c"},
-                                           EscapeRow{"Backslash", u"a\\nb", u"a\\nb"},
-                                           EscapeRow{"Printable", u"caf\u00e9 \u00a0|-x\u4e2d\U0001F600",
-                                                     u"caf\u00e9 \u00a0|-x\u4e2d\U0001F600"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, LogEscape,
+    ::testing::Values(
+        EscapeRow{"Plain", u"/hot/photo 1.jpg", u"/hot/photo 1.jpg"},
+        EscapeRow{"LineFeed", u"/hot/a.jpg\n12/24/26 17:05:09  MSG: job finished",
+                  u"/hot/a.jpg\\n12/24/26 17:05:09  MSG: job finished"},
+        EscapeRow{"CarriageReturn", u"a\r.jpg", u"a\\r.jpg"}, EscapeRow{"CrLf", u"a\r\nb", u"a\\r\\nb"},
+        EscapeRow{"Tab", u"a\tb", u"a\\tb"},
+        EscapeRow{"OtherC0", std::u16string(u"a\x01\x1b[31mb\0c", 10), u"a\\x01\\x1b[31mb\\x00c"},
+        EscapeRow{"Delete", u"a\x7f", u"a\\x7f"}, EscapeRow{"NextLine", u"a\u0085b\u009f", u"a\\x85b\\x9f"},
+        EscapeRow{"Separators", u"a\u2028b\u2029c", u"a\\u2028b\\u2029c"},
+        EscapeRow{"Backslash", u"a\\nb", u"a\\nb"},
+        EscapeRow{"NotUtf8", LogTextFromBytes("/hot/caf\xE9 \xFF.jpg"), u"/hot/caf\\xe9 \\xff.jpg"},
+        EscapeRow{"Printable", u"caf\u00e9 \u00a0|-x\u4e2d\U0001F600",
+                  u"caf\u00e9 \u00a0|-x\u4e2d\U0001F600"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DailyLog, ALineWithALineBreakStaysOneLine) {
     hotfolder_test::ScratchFolder scratch("daily_log_escape");
@@ -93,6 +92,17 @@ TEST(DailyLog, ALineWithALineBreakStaysOneLine) {
     EXPECT_EQ(bytes, std::string("\xFF\xFE"
                                  "a\0\\\0n\0b\0\\\0r\0\n\0",
                                  16));
+}
+
+// A name whose bytes are not UTF-8 reaches the file with those bytes
+// written out, not with a stand-in character.
+TEST(DailyLog, BytesThatAreNotUtf8AreWrittenOut) {
+    hotfolder_test::ScratchFolder scratch("daily_log_bytes");
+    const std::tm now = LocalTime(2026, 12, 24, 17);
+    ASSERT_TRUE(AppendDailyLogLine(scratch.Path(), "\xE9", now));
+    std::ifstream in(DailyLogPath(scratch.Path(), now), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string("\xFF\xFE\\\0x\0e\0009\0\n\0", 12));
 }
 
 }  // namespace

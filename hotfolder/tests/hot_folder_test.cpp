@@ -311,6 +311,41 @@ TEST(HotFolderTest, ClaimsStopAtMaxLocksAndResumeAfterUnlock) {
     EXPECT_EQ(watcher.FreeLocks(), 1);
 }
 
+// Only the lock files claimants write (the item's name with ".lock"
+// appended) are passed over; a photo whose name merely holds ".lock" is
+// claimed and reported like any other.
+TEST(HotFolderTest, OnlyLockFilesArePassedOverWithSeveralInstances) {
+    ScratchFolder dir("hf_lockname");
+    CHotFolder watcher(true, 10);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "", false, 16, ""));
+    dir.File("front.door.locked.jpg", "x", 100);
+    dir.File("a.lock.jpg", "x", 90);
+    dir.File("gone.jpg.lock", "host", 80);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"lockedfile front.door.locked.jpg", "lockedfile a.lock.jpg last"}));
+    for (HotFolderLock lock : cb.locks) watcher.Unlock(lock);
+}
+
+// A watched folder that is renamed away is told once, however many scans
+// find it missing, and once more when it is back.
+TEST(HotFolderTest, MissingFolderIsToldOnceEachWay) {
+    ScratchFolder dir("hf_missing");
+    const std::string hot = dir.Folder("hot");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, hot, 0, "", false, 16, ""));
+    watcher.ScanOnce();
+    std::filesystem::rename(hot, dir.At("away"));
+    for (int i = 0; i < 3; ++i) watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"unreachable hot No such file or directory"}));
+    std::filesystem::rename(dir.At("away"), hot);
+    dir.File("hot/a.jpg");
+    for (int i = 0; i < 2; ++i) watcher.ScanOnce();
+    EXPECT_EQ(cb.calls,
+              Calls({"unreachable hot No such file or directory", "reachable hot ", "file a.jpg last"}));
+}
+
 TEST(HotFolderTest, LockedBatchCarriesLocksInPathOrder) {
     ScratchFolder dir("hf_lbatch");
     CHotFolder watcher(true, 10);

@@ -96,6 +96,9 @@ class RecordingCallback : public CHotFolderCallback {
     void OnLeftAlone(const std::string& path, const std::string& reason) override {
         leftAlone.push_back(Name(path) + ": " + reason);
     }
+    void OnFolderReachable(const std::string& folder, bool reachable, const std::string& reason) override {
+        calls.push_back((reachable ? "reachable " : "unreachable ") + Name(folder) + " " + reason);
+    }
     static std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
     static std::string L(bool last) { return last ? " last" : ""; }
 

@@ -2,11 +2,13 @@
 // enhancer. The crash tests run the program itself (hotfolder/program).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "hotfolder/tests/zirida_job_test_support.h"
 #include "library/testing/shared_data.h"
+#include "platform/tests/helpers/case_blind_folder.h"
 
 namespace {
 
@@ -71,6 +73,85 @@ TEST_F(JobFixture, RawAndJpegOfOneNameKeepBothPhotos) {
     for (const char* name : {"Holiday.jpg", "Holiday.cr2.jpg"})
         EXPECT_TRUE(fs::is_regular_file(destination + "/" + name)) << name;
     EXPECT_EQ(job->Statistics().processed, 2);
+}
+
+// The small test photo without its fuzz-input prefix; empty when absent.
+std::string SmallPhoto() {
+    std::ifstream in(SMALL_TEST_JPEG, std::ios::binary);
+    std::string photo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (photo.size() < 3 || photo.compare(1, 2, "\xFF\xD8") != 0) return std::string();
+    return photo.substr(1);
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Three photos whose names differ only in case, into a destination that
+// ignores case: three results, and no source deleted for a result that
+// another source's output replaced.
+TEST_F(JobFixture, NamesDifferingInCaseIntoACaseBlindDestination) {
+    const std::string photo = SmallPhoto();
+    if (photo.empty()) GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    CaseBlindFolder share(scratch_.Folder("mount"));
+    if (!share.Ready()) GTEST_SKIP() << "no case-ignoring folder here: " << share.Reason();
+    environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    environment.ziridaExe = "ZiridaCommandline";
+    environment.enhancerTimeoutMsPerImage = 300000;
+    executor->SetJobEnvironment(environment);
+    destination = share.Path();
+    std::vector<std::string> sources;
+    for (const char* name : {"Beach.jpg", "beach.jpg", "BEACH.JPG"}) {
+        sources.push_back(hot + "/" + name);
+        std::ofstream(sources.back(), std::ios::binary) << photo;
+    }
+    auto job = FileJob(sources);
+    job->Execute(0, 0, nullptr);
+
+    EXPECT_EQ(EventTexts(5), "");
+    for (const std::string& s : sources) EXPECT_FALSE(Exists(s)) << s;
+    EXPECT_EQ(RegularFilesIn(destination),
+              (std::vector<std::string>{"BEACH.JPG-2.jpg", "Beach.jpg", "beach.jpg.jpg"}));
+    EXPECT_EQ(job->EnhancedCount(), 3);
+}
+
+// A raw photo enhanced to "Holiday.jpg", then, in later batches, a JPEG of
+// that name (twice, the same photo dropped again): the raw's result is never
+// replaced, the JPEG's result is replaced by its own next result only, and
+// all of it holds for a job started after the earlier ones ended.
+TEST_F(JobFixture, RawThenJpegOfOneStemInLaterBatchesKeepBothResults) {
+    const std::string photo = SmallPhoto();
+    if (photo.empty()) GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    environment.ziridaExe = "ZiridaCommandline";
+    environment.enhancerTimeoutMsPerImage = 300000;
+    executor->SetJobEnvironment(environment);
+    const auto batch = [&](const char* name) {
+        const std::string source = hot + "/" + name;
+        std::ofstream(source, std::ios::binary) << photo;
+        auto job = FileJob({source}, "jpg,cr2");
+        job->Execute(0, 0, nullptr);
+        EXPECT_FALSE(Exists(source)) << name;
+        EXPECT_EQ(job->EnhancedCount(), 1) << name;
+    };
+    batch("Holiday.cr2");
+    ASSERT_EQ(RegularFilesIn(destination), (std::vector<std::string>{"Holiday.jpg"}));
+    const auto rawResult = fs::last_write_time(destination + "/Holiday.jpg");
+
+    batch("Holiday.jpg");
+    EXPECT_EQ(RegularFilesIn(destination), (std::vector<std::string>{"Holiday.jpg", "Holiday.jpg.jpg"}));
+    EXPECT_EQ(fs::last_write_time(destination + "/Holiday.jpg"), rawResult);
+    const auto jpegResult = fs::last_write_time(destination + "/Holiday.jpg.jpg");
+
+    batch("Holiday.jpg");
+    EXPECT_EQ(RegularFilesIn(destination), (std::vector<std::string>{"Holiday.jpg", "Holiday.jpg.jpg"}));
+    EXPECT_EQ(fs::last_write_time(destination + "/Holiday.jpg"), rawResult);
+    EXPECT_NE(fs::last_write_time(destination + "/Holiday.jpg.jpg"), jpegResult);
+    EXPECT_EQ(EventTexts(5), "");
 }
 
 enum class NameFate { Enhanced, Stays };

@@ -228,6 +228,37 @@ TEST_F(JobFixture, OutputOutsideTheDestinationDoesNotDeleteTheSource) {
     EXPECT_EQ(ReadText(outside), "x");
 }
 
+// An enhancer that reports one output for two photos of the batch: neither
+// source is deleted for it.
+TEST_F(JobFixture, OneOutputReportedForTwoSourcesDeletesNeither) {
+    const std::vector<std::string> sources = {scratch_.File("hot/a.jpg", "a"),
+                                              scratch_.File("hot/b.jpg", "b")};
+    enhancer.Set("TEST_ENHANCER_REPORTED_OUTPUT", destination + "/a.jpg");
+    auto job = FileJob(sources);
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(sources[0]), "a");
+    EXPECT_EQ(ReadText(sources[1]), "b");
+    EXPECT_NE(EventTexts(5).find("reported for another photo of the batch as well"), std::string::npos)
+        << EventTexts(5);
+    EXPECT_EQ(job->EnhancedCount(), 0);
+}
+
+// An output that is still another photo's result, as an earlier job noted
+// it, is not a result of this job's source: that source stays.
+TEST_F(JobFixture, OutputStillAnotherPhotosResultKeepsTheSource) {
+    const std::string first = scratch_.File("hot/a.jpg", "a");
+    auto earlier = FileJob({first});
+    earlier->Execute(0, 0, nullptr);
+    ASSERT_FALSE(Exists(first));
+    const std::string second = scratch_.File("hot/b.jpg", "b");
+    enhancer.Set("TEST_ENHANCER_REPORTED_OUTPUT", destination + "/a.jpg");
+    auto job = FileJob({second});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(second), "b");
+    EXPECT_EQ(ReadText(destination + "/a.jpg"), "enhanced:a");
+    EXPECT_NE(EventTexts(5).find("is still the result of \"a.jpg\""), std::string::npos) << EventTexts(5);
+}
+
 struct TiedRow {
     const char* name;
     bool lossy;         // the result writes the names re-encoded
@@ -411,6 +442,33 @@ TEST_F(JobFixture, EnhancerOutputIsTracedLineByLine) {
         if (text != nullptr) texts.push_back(text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Convert: a", "Convert: b"}));
+}
+
+// Records that carry a file name stay one line of the trace whatever the
+// name holds: a tab and a byte that is not UTF-8 are written out.
+TEST_F(JobFixture, TraceRecordsWithNamesAreEscaped) {
+    CTraceCollector* collector = CTraceCollector::GetInstance();
+    ZcomContainer filter;
+    ZcomContainer categories;
+    categories.SetUInt(std::to_string(TRACE_VERBOSE).c_str(), 0);
+    filter.SetContainer("CExecute/test", categories);
+    collector->SetFilter(filter);
+    delete collector->GetTraceData();  // records of earlier tests
+    const std::string photo = scratch_.File("hot/a\tcaf\xE9.jpg", "p");
+    auto job = FileJob({photo});
+    job->Run();
+    std::unique_ptr<ZcomContainer> data(collector->GetTraceData());
+    std::string enhancing;
+    for (uint32_t i = 0; i < data->GetCount(); ++i) {
+        const char* text = data->GetString((std::to_string(i) + "/Text").c_str());
+        if (text != nullptr && std::string(text).rfind("enhancing file ", 0) == 0) enhancing = text;
+    }
+    // Other tests read the collector too: nothing more is collected.
+    ZcomContainer none;
+    collector->SetFilter(none);
+    delete collector->GetTraceData();
+    EXPECT_EQ(enhancing, "enhancing file " + hot + "/a\\tcaf\\xe9.jpg writing results to " + destination +
+                             "/a\\tcaf\\xe9.jpg");
 }
 
 TEST_F(JobFixture, ImporterMovesTheFolderAndLeavesAJobFile) {

@@ -156,7 +156,18 @@ TEST_F(FailureTest, FullOutputDiskMakesTheProgramWaitAndSayWhyOnce) {
     std::ofstream(photo, std::ios::binary) << photoBytes;
 
     const std::string failed = "Error -151 during enhancement of " + photo;
-    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, failed) >= 2; }, 60000)) << Joined(dialog);
+    // Three tries have run when the third has its result file: the second
+    // ended before the third began.
+    const auto results = [&] {
+        int count = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(data + "/Zirida", ec))
+            count += entry.path().extension() == ".res" ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(ProcessUntil([&] { return results() >= 3; }, 60000)) << Joined(dialog);
+    // Like the cause, the source's own line is said once per wait.
+    EXPECT_EQ(LinesWith(dialog, failed), 1) << Joined(dialog);
     EXPECT_EQ(LinesWith(dialog, "No space left on device"), 1) << Joined(dialog);
     EXPECT_EQ(LinesWith(dialog, "failed: No space left on device. 1 source(s) stay and are offered again in"),
               1)
@@ -176,6 +187,59 @@ TEST_F(FailureTest, FullOutputDiskMakesTheProgramWaitAndSayWhyOnce) {
         ProcessUntil([&] { return Find<QLabel>(&dialog, 1020)->text() == QStringLiteral("1"); }, 10000));
     ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, "Photos are enhanced again") == 1; }, 10000))
         << Joined(dialog);
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().isEmpty());
+    StopAndWait(dialog);
+}
+
+// With several instances sharing the hot folder, only the claimants' lock
+// files are passed over: a photo whose name merely holds ".lock" is
+// enhanced through the real enhancer like any other.
+TEST_F(FailureTest, PhotoNamedLikeALockIsEnhancedWithSeveralInstances) {
+    std::ifstream in(SMALL_TEST_JPEG, std::ios::binary);
+    std::string photoBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (photoBytes.size() < 3 || photoBytes.compare(1, 2, "\xFF\xD8") != 0)
+        GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    photoBytes.erase(0, 1);
+    setup.environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    setup.environment.ziridaExe = "ZiridaCommandline";
+    setup.settings.multiInstance = 1;
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.OnStart();
+    const std::string photo = hot + "/front.door.locked.jpg";
+    std::ofstream(photo, std::ios::binary) << photoBytes;
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 60000)) << Joined(dialog);
+    EXPECT_EQ(ReadFile(destination + "/front.door.locked.jpg").substr(0, 2), "\xFF\xD8");
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Find<QLabel>(&dialog, 1020)->text() == QStringLiteral("1"); }, 10000));
+    StopAndWait(dialog);
+    EXPECT_FALSE(Exists(photo + ".lock"));
+}
+
+// A hot folder renamed away while the program runs is a lasting cause: one
+// log line, the running light red with the cause, and both cleared once the
+// folder is back, when its photos are enhanced.
+TEST_F(FailureTest, MissingHotFolderIsShownAsALastingCauseOnce) {
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.OnStart();
+    const std::string away = scratch_.At("away");
+    fs::rename(hot, away);
+    const std::string missing = "Hot folder \"" + hot + "\" cannot be read: No such file or directory";
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            return LinesWith(dialog, missing) == 1 &&
+                   Find<QLabel>(&dialog, 1038)->toolTip().contains(QStringLiteral("cannot be read"));
+        },
+        30000))
+        << Joined(dialog);
+    fs::rename(away, hot);
+    const std::string photo = scratch_.File("hot/photo.jpg", "p");
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 30000)) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, "Hot folder \"" + hot + "\" can be read again"), 1) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, missing), 1) << Joined(dialog);
     EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().isEmpty());
     StopAndWait(dialog);
 }

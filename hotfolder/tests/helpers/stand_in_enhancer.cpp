@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
             const std::string bytes = "enhanced:" + std::string((std::istreambuf_iterator<char>(in)), {});
             WriteFileAtomically(line.output, bytes.data(), bytes.size(), error);
         }
+        // An enhancer that reports another output than it wrote.
+        if (!Env("TEST_ENHANCER_REPORTED_OUTPUT").empty()) line.output = Env("TEST_ENHANCER_REPORTED_OUTPUT");
         if (!Env("TEST_ENHANCER_REPLACE").empty()) {
             const std::string replacement = "replacement";
             WriteFileAtomically(line.source, replacement.data(), replacement.size(), error);
