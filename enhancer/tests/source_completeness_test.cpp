@@ -259,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SourceCompletenessTest, ::testing::ValuesIn(kChec
 
 // The fuzz target's seeds (the decode export's corpus, whose first byte
 // picks a file name there) and their prefixes: real images pass, every
-// prefix is answered without a sanitizer report.
+// prefix is answered without a sanitizer report, and those of the camera
+// raw seed, whose raw data comes last, are all named incomplete.
 TEST(SourceCompletenessCorpus, SeedsPassAndTheirPrefixesAreAnswered) {
     const fs::path dir = ZIRIDA_DECODE_CORPUS_DIR;
     if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
@@ -268,11 +269,15 @@ TEST(SourceCompletenessCorpus, SeedsPassAndTheirPrefixesAreAnswered) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GE(data.size(), 2u) << entry.path();
-        EXPECT_EQ(CompletenessFuzzInput(data.data() + 1, data.size() - 1), "") << entry.path().filename();
-        for (size_t n = 0; n + 1 < data.size(); n += 5) CompletenessFuzzInput(data.data() + 1, n);
+        EXPECT_EQ(CompletenessFuzzInput(data.data(), data.size()), "") << entry.path().filename();
+        for (size_t n = 1; n < data.size(); n += 5) CompletenessFuzzInput(data.data(), n);
         ++entries;
     }
     EXPECT_GE(entries, 8);
+    std::ifstream in(dir / "camera_layout.dng", std::ios::binary);
+    const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(raw.size(), 100u) << "the camera raw seed is missing";
+    for (size_t n = 1; n < raw.size(); ++n) EXPECT_NE(CompletenessFuzzInput(raw.data(), n), "") << n;
 }
 
 }  // namespace
