@@ -125,6 +125,12 @@ const std::string& CameraDng() {
     return dng;
 }
 
+// A TIFF-layout CR2 of 256 x 192 pixels (about 60 kB).
+const std::string& Cr2() {
+    static const std::string cr2 = testing_support::TiffLayoutCr2(256, 192);
+    return cr2;
+}
+
 const HostileRow kHostileRows[] = {
     {"TinyHeaderHugeRgbProgressiveJpeg", "huge-rgb.jpg",
      [](const fs::path& p) {
@@ -194,6 +200,16 @@ const HostileRow kHostileRows[] = {
     {"CameraDngCutInHalf", "camera-cut-half.dng",
      [](const fs::path& p) { return WriteBytes(p, hf::CutBy(CameraDng(), CameraDng().size() / 2)); },
      kSourceIncomplete},
+    // The raw directory last in the chain, its lossless-JPEG data at the end.
+    {"TiffLayoutCr2Complete", "camera.cr2", [](const fs::path& p) { return WriteBytes(p, Cr2()); }, 0},
+    {"TiffLayoutCr2CutByOneByte", "camera-cut-1.cr2",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(Cr2(), 1)); }, kSourceIncomplete},
+    {"TiffLayoutCr2CutByFourKilobytes", "camera-cut-4k.cr2",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(Cr2(), 4096)); }, kSourceIncomplete},
+    {"TiffLayoutCr2CutByATenth", "camera-cut-tenth.cr2",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(Cr2(), Cr2().size() / 10)); }, kSourceIncomplete},
+    {"TiffLayoutCr2CutInHalf", "camera-cut-half.cr2",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(Cr2(), Cr2().size() / 2)); }, kSourceIncomplete},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileSourceTest, ::testing::ValuesIn(kHostileRows),

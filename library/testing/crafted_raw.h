@@ -278,4 +278,121 @@ inline std::string SharedTileDng(uint32_t side) {
     return t.bytes;
 }
 
+// A lossless JPEG (SOF3, predictor 1) of `components` interleaved
+// 12-bit samples a line, `columns` pixels wide and `rows` high, as cameras
+// wrap their raw mosaic: samples[row][column * components + c].
+inline std::string LosslessJpeg(const std::vector<uint16_t>& samples, uint32_t columns, uint32_t rows,
+                                uint32_t components) {
+    constexpr uint32_t kBits = 12;
+    std::string j = "\xFF\xD8";
+    // One table: difference categories 0 to 16, each a five-bit code.
+    j += std::string("\xFF\xC4\x00\x24\x00", 5);
+    for (int length = 1; length <= 16; ++length) j += char(length == 5 ? 17 : 0);
+    for (int category = 0; category <= 16; ++category) j += char(category);
+    const uint32_t frameLength = 8 + 3 * components;
+    j += std::string("\xFF\xC3", 2);
+    j += char(frameLength >> 8);
+    j += char(frameLength & 0xFF);
+    j += char(kBits);
+    j += char(rows >> 8);
+    j += char(rows & 0xFF);
+    j += char(columns >> 8);
+    j += char(columns & 0xFF);
+    j += char(components);
+    for (uint32_t c = 0; c < components; ++c) j += std::string{char(c + 1), '\x11', '\0'};
+    const uint32_t scanLength = 6 + 2 * components;
+    j += std::string("\xFF\xDA", 2);
+    j += char(scanLength >> 8);
+    j += char(scanLength & 0xFF);
+    j += char(components);
+    for (uint32_t c = 0; c < components; ++c) j += std::string{char(c + 1), '\0'};
+    j += std::string("\x01\x00\x00", 3);
+
+    uint32_t buffer = 0;
+    int filled = 0;
+    const auto put = [&](uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            buffer = buffer << 1 | ((bits >> i) & 1);
+            if (++filled == 8) {
+                j += char(buffer);
+                if ((buffer & 0xFF) == 0xFF) j += '\0';
+                buffer = 0;
+                filled = 0;
+            }
+        }
+    };
+    std::vector<int32_t> above(components, 1 << (kBits - 1));
+    for (uint32_t y = 0; y < rows; ++y) {
+        for (uint32_t x = 0; x < columns; ++x) {
+            for (uint32_t c = 0; c < components; ++c) {
+                const size_t at = (size_t(y) * columns + x) * components + c;
+                const int32_t value = samples[at];
+                // The first column is predicted from the line above (the
+                // middle value on the first line), the others from the left.
+                const int32_t predicted = x == 0 ? above[c] : samples[at - components];
+                if (x == 0) above[c] = value;
+                const int32_t diff = value - predicted;
+                int category = 0;
+                while ((diff < 0 ? -diff : diff) >> category) ++category;
+                put(uint32_t(category), 5);
+                if (category > 0) put(uint32_t(diff < 0 ? diff + (1 << category) - 1 : diff), category);
+            }
+        }
+    }
+    if (filled > 0) put((1u << (8 - filled)) - 1, 8 - filled);
+    return j + "\xFF\xD9";
+}
+
+// A CR2 laid out as the camera writes its TIFF structure: the header with
+// the "CR" mark, the first directory (maker, model, a 32 x 24 RGB preview,
+// the EXIF directory), the EXIF directory, the preview's pixels, then the
+// raw directory, linked last in the chain, and its lossless-JPEG mosaic
+// of width x height 12-bit samples (two components a line) at the end.
+inline std::string TiffLayoutCr2(uint32_t width, uint32_t height) {
+    constexpr uint32_t kPreviewWidth = 32, kPreviewHeight = 24;
+    std::vector<uint16_t> mosaic(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            mosaic[size_t(y) * width + x] =
+                uint16_t(900 + 20 * ((x + y) % 64) + 150 * ((x / 16 + y / 16) % 5));
+    const std::string jpeg = LosslessJpeg(mosaic, width / 2, height, 2);
+    TiffDirectory main, exif, raw;
+    main.Longs(256, {kPreviewWidth});
+    main.Longs(257, {kPreviewHeight});
+    main.Shorts(258, {8, 8, 8});
+    main.Shorts(259, {1});
+    main.Shorts(262, {2});
+    main.Ascii(271, "Canon");
+    main.Ascii(272, "Canon EOS Crafted");
+    main.Longs(273, {0});
+    main.Shorts(277, {3});
+    main.Longs(278, {kPreviewHeight});
+    main.Longs(279, {kPreviewWidth * kPreviewHeight * 3});
+    main.Longs(34665, {0});
+    exif.Rationals(33434, 5, {{1, 100}});
+    exif.Rationals(33437, 5, {{56, 10}});
+    exif.Shorts(34855, {320});
+    raw.Shorts(259, {6});
+    raw.Longs(273, {0});
+    raw.Longs(279, {uint32_t(jpeg.size())});
+    const uint32_t mainAt = 16;
+    const uint32_t exifAt = mainAt + main.Size();
+    const uint32_t previewAt = exifAt + exif.Size();
+    const uint32_t rawAt = previewAt + kPreviewWidth * kPreviewHeight * 3;
+    const uint32_t dataAt = rawAt + raw.Size();
+    main.Longs(273, {previewAt});
+    main.Longs(34665, {exifAt});
+    raw.Longs(273, {dataAt});
+
+    TiffBytes t;
+    t.U32(mainAt);
+    t.bytes += std::string("CR\x02\0", 4);
+    t.U32(rawAt);
+    main.AppendTo(t, rawAt);
+    exif.AppendTo(t, 0);
+    for (uint32_t i = 0; i < kPreviewWidth * kPreviewHeight * 3; ++i) t.bytes += char(60 + (i * 7) % 120);
+    raw.AppendTo(t, 0);
+    return t.bytes + jpeg;
+}
+
 }  // namespace testing_support

@@ -91,6 +91,19 @@ TEST(RawDecoder, CameraLayoutDngDevelopsItsRawSubDirectory) {
     EXPECT_FLOAT_EQ(r.img.Info.ExposureTime, 0.01f);
 }
 
+// A CR2's TIFF structure with its raw directory last in the chain and
+// the mosaic in a two-component lossless JPEG.
+TEST(RawDecoder, TiffLayoutCr2Develops) {
+    const std::string cr2 = testing_support::TiffLayoutCr2(64, 48);
+    Record r("camera.cr2");
+    CAE_LoadRAW codec;
+    ASSERT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(cr2.data()), cr2.size(), r.img),
+              0)
+        << codec.MessageUtf8();
+    EXPECT_EQ(r.img.Width, 64);
+    EXPECT_EQ(r.img.Height, 48);
+}
+
 TEST(RawDecoder, UnknownDataFailsWithMinus19) {
     Bytes junk = fixtures::Pattern(64, 64, 1);
     Record r;
