@@ -343,10 +343,9 @@ class TiffWalk {
     uint64_t entriesLeft_ = kMaxTiffStripEntries;
 };
 
-std::string TiffReason(const unsigned char* data, size_t size) {
-    if (TiffDirectoryCut(data, size)) return "the TIFF file ends before the end of its image directory";
-    const std::string linked = TiffWalk(data, size).Reason();
-    if (!linked.empty()) return linked;
+// Whether libtiff finds a strip or tile of the first image beyond the end
+// of the file.
+std::string FirstImageReason(const unsigned char* data, size_t size) {
     MemoryFile file{data, toff_t(size), 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return std::string();
@@ -356,7 +355,8 @@ std::string TiffReason(const unsigned char* data, size_t size) {
     TIFF* tif = TIFFClientOpenExt("source", "rm", &file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                                   TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
-    // Any other file libtiff cannot open is the decoder's to refuse.
+    // Any other file libtiff cannot open is the decoder's to refuse (or the
+    // directory walk's to name incomplete).
     if (tif == nullptr) return std::string();
     std::string reason;
     const uint32_t count = TIFFNumberOfStrips(tif);
@@ -369,6 +369,13 @@ std::string TiffReason(const unsigned char* data, size_t size) {
     }
     TIFFClose(tif);
     return reason;
+}
+
+std::string TiffReason(const unsigned char* data, size_t size) {
+    if (TiffDirectoryCut(data, size)) return "the TIFF file ends before the end of its image directory";
+    const std::string reason = FirstImageReason(data, size);
+    if (!reason.empty()) return reason;
+    return TiffWalk(data, size).Reason();
 }
 
 // ---- WebP ---------------------------------------------------------------

@@ -247,7 +247,7 @@ const CheckRow kCheckRows[] = {
      "strip or tile"},
     {"ChainOfTenThousandDirectories", [] { return DirectoryChain(10000, false); }, ""},
     {"LoopOfThreeDirectories", [] { return DirectoryChain(3, true); }, ""},
-    {"ChainWhoseStripIsCut", [] { return Cut(DirectoryChain(3, false), 2); }, "strip or tile"},
+    {"ChainWhoseStripIsCut", [] { return Cut(DirectoryChain(3, false), 2); }, "strip"},
     {"CompleteTiffLayoutCr2", [] { return testing_support::TiffLayoutCr2(64, 48); }, ""},
     {"TiffLayoutCr2MissingItsLastByte", [] { return Cut(testing_support::TiffLayoutCr2(64, 48), 1); },
      "strip or tile"},
