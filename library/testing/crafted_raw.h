@@ -2,9 +2,10 @@
 // enhancer's source check and for the benchmarks, written byte by byte with
 // a little-endian TIFF writer: a DNG laid out as a camera writes one (a
 // small RGB preview in the first directory, the raw mosaic in a
-// sub-directory whose data comes last), and a DNG whose raw directory
-// declares a huge mosaic in lossless-JPEG tiles that all point at one small
-// tile.
+// sub-directory whose data comes last), a DNG whose raw directory declares
+// a huge mosaic in lossless-JPEG tiles that all point at one small tile,
+// and a CR2 whose raw directory, last in the chain, holds its mosaic as a
+// lossless JPEG at the end of the file.
 #pragma once
 
 #include <algorithm>
