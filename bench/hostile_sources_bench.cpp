@@ -3,8 +3,10 @@
 // that hurt (a frame header claiming 60000 x 60000 pixels on a few blocks,
 // 8192 x 8192 progressive JPEGs of 300 and 10,000 scans, image files of a
 // few megapixels cut short, a FIFO, an empty file, a 70000 x 1 photo to
-// JPEG). The wall time is the run's (program start included: the EmptyList
-// row is that start alone); cpu_s is the program's processor time and
+// JPEG, DNGs declaring 20000 and 30000 pixels a side in tiles that all
+// share one small tile, a 3-megapixel camera-layout DNG whole and cut
+// short). The wall time is the run's (program start included: the
+// EmptyList row is that start alone); cpu_s is the program's processor time and
 // peak_MB its peak resident memory from wait4, which on Linux includes the
 // peak of the process it was started from (start_MB, kept small: the files
 // are made in a child process before). code is the source's result code.
@@ -27,6 +29,7 @@
 #include "program_run.h"
 #include "small_photo.h"
 #include "testing/crafted_jpeg.h"
+#include "testing/crafted_raw.h"
 #include "zarada_64.h"
 
 namespace {
@@ -71,7 +74,13 @@ bool MakeFiles() {
                             std::ofstream(d / "empty.jpg").good() &&
                             WriteBytes(d / "wide.tif", hf::PlainTiff(70000, 1)) &&
                             WriteBytes(d / "caf\xE9.jpg", small_photo::Jpeg());
-            _exit(ok ? 0 : 1);
+            const std::string dng = testing_support::CameraLayoutDng(2000, 1500);
+            const bool raws = WriteBytes(d / "shared-20000.dng", testing_support::SharedTileDng(20000)) &&
+                              WriteBytes(d / "shared-30000.dng", testing_support::SharedTileDng(30000)) &&
+                              WriteBytes(d / "camera.dng", dng) &&
+                              WriteBytes(d / "camera-cut-1.dng", hf::CutBy(dng, 1)) &&
+                              WriteBytes(d / "camera-cut-half.dng", hf::CutBy(dng, dng.size() / 2));
+            _exit(ok && raws ? 0 : 1);
         }
         int status = 0;
         return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -135,6 +144,11 @@ HOSTILE(TruncatedWebp, "half.webp");
 HOSTILE(EmptyFile, "empty.jpg");
 HOSTILE(TooWideForJpeg, "wide.tif");
 HOSTILE(Latin1Name, "caf\xE9.jpg");
+HOSTILE(Dng20000SquareThroughSharedTiles, "shared-20000.dng");
+HOSTILE(Dng30000SquareThroughSharedTiles, "shared-30000.dng");
+HOSTILE(CameraDng2000x1500, "camera.dng");
+HOSTILE(CameraDngCutByOneByte, "camera-cut-1.dng");
+HOSTILE(CameraDngCutInHalf, "camera-cut-half.dng");
 
 // The folder's name is made first, so that it is destroyed only after the
 // clean-up has used it.

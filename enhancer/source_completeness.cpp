@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
@@ -210,8 +211,141 @@ bool TiffDirectoryCut(const unsigned char* data, size_t size) {
     return false;
 }
 
-std::string TiffReason(const unsigned char* data, size_t size) {
-    if (TiffDirectoryCut(data, size)) return "the TIFF file ends before the end of its image directory";
+// Most directories the walk below visits, and most strip and tile
+// entries it compares with the file's end over all of them: a camera writes
+// a handful of each directory and a few thousand entries; a crafted file
+// may link thousands of directories to the same arrays. What lies beyond
+// the budget is left to the decoder.
+constexpr size_t kMaxTiffDirectories = 256;
+constexpr uint64_t kMaxTiffStripEntries = uint64_t(1) << 24;
+
+// A classic TIFF structure in memory, read without libtiff: the layout
+// camera raw files share (DNG, CR2, NEF, ARW, PEF, ...) under the TIFF
+// signature or a maker's own (ORF, RW2).
+class TiffWalk {
+  public:
+    TiffWalk(const unsigned char* data, size_t size) : data_(data), size_(size), little_(data[0] == 'I') {}
+
+    // Empty when every directory of the chain from the header, every
+    // sub-directory (tag 330) and EXIF directory (34665) linked from them,
+    // the values those directories keep outside their entries, and every
+    // strip, tile (273/279, 324/325) and embedded JPEG (513/514) they
+    // point at lie inside the file; else what lies beyond it.
+    std::string Reason() {
+        std::vector<uint64_t> pending{Value(4, 4)};
+        std::vector<uint64_t> visited;
+        while (!pending.empty() && visited.size() < kMaxTiffDirectories) {
+            uint64_t directory = pending.back();
+            pending.pop_back();
+            // A chain or link that comes back to a directory ends there.
+            while (directory != 0 && std::find(visited.begin(), visited.end(), directory) == visited.end() &&
+                   visited.size() < kMaxTiffDirectories) {
+                visited.push_back(directory);
+                uint64_t next = 0;
+                std::string reason = Directory(directory, pending, next);
+                if (!reason.empty()) return reason;
+                directory = next;
+            }
+        }
+        return std::string();
+    }
+
+  private:
+    struct Entry {
+        uint64_t tag = 0, type = 0, count = 0, at = 0;  // at: where the values lie
+        bool present = false;
+    };
+
+    uint64_t Value(uint64_t at, size_t bytes) const {
+        uint64_t v = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            v |= uint64_t(data_[at + (little_ ? i : bytes - 1 - i)]) << (8 * i);
+        return v;
+    }
+
+    // The i-th value of an entry of SHORT or LONG (IFD) values.
+    uint64_t Element(const Entry& e, uint64_t i) const {
+        const size_t bytes = TiffTypeBytes(e.type);
+        return Value(e.at + i * bytes, bytes);
+    }
+
+    static bool Integers(const Entry& e) { return e.type == 3 || e.type == 4 || e.type == 13; }
+
+    std::string Directory(uint64_t at, std::vector<uint64_t>& pending, uint64_t& next) {
+        static const std::string cut = "the TIFF file ends before the end of a directory it links";
+        if (at > size_ || size_ - at < 2) return cut;
+        const uint64_t count = Value(at, 2);
+        if (size_ - at - 2 < count * 12 + 4) return cut;
+        Entry offsets, counts, tileOffsets, tileCounts, jpeg, jpegLength;
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t entry = at + 2 + i * 12;
+            Entry e;
+            e.tag = Value(entry, 2);
+            e.type = Value(entry + 2, 2);
+            e.count = Value(entry + 4, 4);
+            e.present = true;
+            const uint64_t bytes = e.count * TiffTypeBytes(e.type);
+            e.at = entry + 8;
+            if (bytes > 4) {
+                e.at = Value(entry + 8, 4);
+                if (e.at > size_ || bytes > size_ - e.at) return cut;
+            }
+            if (!Integers(e)) continue;
+            switch (e.tag) {
+                case 273:
+                    offsets = e;
+                    break;
+                case 279:
+                    counts = e;
+                    break;
+                case 324:
+                    tileOffsets = e;
+                    break;
+                case 325:
+                    tileCounts = e;
+                    break;
+                case 513:
+                    jpeg = e;
+                    break;
+                case 514:
+                    jpegLength = e;
+                    break;
+                case 330:
+                case 34665:
+                    for (uint64_t k = 0; k < e.count && pending.size() < kMaxTiffDirectories; ++k)
+                        pending.push_back(Element(e, k));
+                    break;
+                default:
+                    break;
+            }
+        }
+        next = Value(at + 2 + count * 12, 4);
+        if (!Inside(offsets, counts) || !Inside(tileOffsets, tileCounts) || !Inside(jpeg, jpegLength))
+            return "the TIFF file ends before the last strip or tile of one of its images: data is missing";
+        return std::string();
+    }
+
+    // Whether every block the two entries give (offsets, byte counts) lies
+    // inside the file; true when either is absent or the budget is spent.
+    bool Inside(const Entry& starts, const Entry& lengths) {
+        if (!starts.present || !lengths.present) return true;
+        const uint64_t n = std::min(starts.count, lengths.count);
+        for (uint64_t i = 0; i < n && entriesLeft_ > 0; ++i, --entriesLeft_) {
+            const uint64_t start = Element(starts, i), length = Element(lengths, i);
+            if (start > size_ || length > size_ - start) return false;
+        }
+        return true;
+    }
+
+    const unsigned char* data_;
+    uint64_t size_;
+    bool little_;
+    uint64_t entriesLeft_ = kMaxTiffStripEntries;
+};
+
+// Whether libtiff finds a strip or tile of the first image beyond the end
+// of the file.
+std::string FirstImageReason(const unsigned char* data, size_t size) {
     MemoryFile file{data, toff_t(size), 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return std::string();
@@ -221,7 +355,8 @@ std::string TiffReason(const unsigned char* data, size_t size) {
     TIFF* tif = TIFFClientOpenExt("source", "rm", &file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                                   TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
-    // Any other file libtiff cannot open is the decoder's to refuse.
+    // Any other file libtiff cannot open is the decoder's to refuse (or the
+    // directory walk's to name incomplete).
     if (tif == nullptr) return std::string();
     std::string reason;
     const uint32_t count = TIFFNumberOfStrips(tif);
@@ -234,6 +369,13 @@ std::string TiffReason(const unsigned char* data, size_t size) {
     }
     TIFFClose(tif);
     return reason;
+}
+
+std::string TiffReason(const unsigned char* data, size_t size) {
+    if (TiffDirectoryCut(data, size)) return "the TIFF file ends before the end of its image directory";
+    const std::string reason = FirstImageReason(data, size);
+    if (!reason.empty()) return reason;
+    return TiffWalk(data, size).Reason();
 }
 
 // ---- WebP ---------------------------------------------------------------
@@ -251,6 +393,38 @@ std::string WebpReason(const unsigned char* data, size_t size) {
     return std::string();
 }
 
+// ---- ISO base media (CR3) -----------------------------------------------
+
+uint64_t BigEndian64(const unsigned char* p) { return uint64_t(BigEndian32(p)) << 32 | BigEndian32(p + 4); }
+
+bool IsCr3(const unsigned char* data, size_t size) {
+    return size >= 12 && std::memcmp(data + 4, "ftypcrx ", 8) == 0;
+}
+
+// Every top-level box inside the file: a box cut short holds all that
+// follows it (the raw data comes last). Each box is at least 8 bytes, so
+// the walk ends within size / 8 steps.
+std::string Cr3Reason(const unsigned char* data, size_t size) {
+    static const std::string cut = "the CR3 file ends inside one of its boxes: data is missing";
+    uint64_t at = 0;
+    while (at < size) {
+        if (size - at < 8) return cut;
+        uint64_t length = BigEndian32(data + at);
+        uint64_t header = 8;
+        if (length == 1) {
+            if (size - at < 16) return cut;
+            length = BigEndian64(data + at + 8);
+            header = 16;
+        }
+        // A last box that runs to the end of the file is complete; a length
+        // shorter than its own header is the decoder's to refuse.
+        if (length == 0 || length < header) return std::string();
+        if (length > size - at) return cut;
+        at += length;
+    }
+    return std::string();
+}
+
 // ---- Signatures ---------------------------------------------------------
 
 struct Signature {
@@ -261,6 +435,10 @@ struct Signature {
 const Signature kSignatures[] = {
     {"\xFF\xD8\xFF", 3}, {"\x89PNG\r\n\x1A\n", 8}, {"II*\0", 4}, {"MM\0*", 4}, {"RIFF", 4},
 };
+
+// Camera raw formats that keep the TIFF structure under a maker's own
+// signature (ORF, RW2).
+const Signature kRawTiffSignatures[] = {{"IIRO", 4}, {"IIRS", 4}, {"MMOR", 4}, {"IIU\0", 4}};
 
 bool Starts(const unsigned char* data, size_t size, const Signature& signature) {
     return size >= signature.length && std::memcmp(data, signature.bytes, signature.length) == 0;
@@ -280,5 +458,11 @@ std::string IncompleteSourceReason(const unsigned char* data, size_t size) {
     if (Starts(data, size, kSignatures[2]) || Starts(data, size, kSignatures[3]))
         return TiffReason(data, size);
     if (Starts(data, size, kSignatures[4])) return WebpReason(data, size);
+    for (const Signature& signature : kRawTiffSignatures) {
+        if (!Starts(data, size, signature)) continue;
+        if (size < 8) return "the TIFF file ends before the end of its image directory";
+        return TiffWalk(data, size).Reason();
+    }
+    if (IsCr3(data, size)) return Cr3Reason(data, size);
     return std::string();
 }

@@ -14,7 +14,10 @@
 // not complete. Every file: not empty, not ending inside an image format's
 // signature. JPEG: an entropy decode at 1/8 scale, under the library's own
 // memory cap and scan limit, that raises no libjpeg warning. PNG: every
-// chunk present up to IEND. TIFF: the first directory, its link and its
-// values inside the file, and every strip or tile of the first image. WebP:
-// the size of the RIFF header inside the file.
+// chunk present up to IEND. TIFF, and the camera raw files built on its
+// structure (DNG, CR2, NEF, ORF, RW2, ...): every directory of the chain,
+// every sub-directory and EXIF directory, their values and every strip,
+// tile or embedded JPEG they point at inside the file (a camera writes a
+// small preview first and the raw data last). CR3: every top-level box
+// inside the file. WebP: the size of the RIFF header inside the file.
 std::string IncompleteSourceReason(const unsigned char* data, size_t size);

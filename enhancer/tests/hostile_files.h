@@ -21,6 +21,7 @@
 
 #include "small_photo.h"
 #include "testing/crafted_jpeg.h"
+#include "testing/crafted_raw.h"
 #include "zarada_64.h"
 
 namespace hostile_files {
@@ -78,32 +79,7 @@ inline std::string LibraryEncoded(int32_t width, int32_t height, int32_t format)
     return bytes;
 }
 
-// A little-endian TIFF being written: its header, then 16- and 32-bit
-// values and directory entries (one SHORT value sits in the first half of
-// the entry's value field).
-struct TiffBytes {
-    std::string bytes{"II*\0", 4};
-
-    void U16(uint32_t v) {
-        bytes += char(v & 0xFF);
-        bytes += char((v >> 8) & 0xFF);
-    }
-    void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
-    void Entry(uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
-        U16(tag);
-        U16(type);
-        U32(count);
-        if (type == 3 && count == 1) {
-            U16(value);
-            U16(0);
-        } else {
-            U32(value);
-        }
-    }
-};
+using testing_support::TiffBytes;
 
 // An uncompressed RGB TIFF of width x height in one strip, little-endian,
 // its directory first.

@@ -23,6 +23,7 @@
 #include "result_reader.h"
 #include "small_photo.h"
 #include "testing/crafted_jpeg.h"
+#include "testing/crafted_raw.h"
 #include "testing/temp_file.h"
 #include "zarada_64.h"
 
@@ -132,6 +133,18 @@ std::string LongSourceName(size_t outputBytes) {
 const std::string kSourceOf243ByteOutput = LongSourceName(243);
 const std::string kSourceOf255ByteOutput = LongSourceName(255);
 
+// A camera-layout DNG of 256 x 192 pixels (about 100 kB).
+const std::string& CameraDng() {
+    static const std::string dng = testing_support::CameraLayoutDng(256, 192);
+    return dng;
+}
+
+// A TIFF-layout CR2 of 256 x 192 pixels (about 60 kB).
+const std::string& Cr2() {
+    static const std::string cr2 = testing_support::TiffLayoutCr2(256, 192);
+    return cr2;
+}
+
 const HostileRow kHostileRows[] = {
     {"TinyHeaderHugeRgbProgressiveJpeg", "huge-rgb.jpg",
      [](const fs::path& p) {
@@ -187,6 +200,35 @@ const HostileRow kHostileRows[] = {
     {"TooWideForJpeg", "wide.tif", [](const fs::path& p) { return WriteBytes(p, hf::PlainTiff(70000, 1)); },
      kOutputNotWritten},
     {"Latin1Name", "caf\xE9.jpg", [](const fs::path& p) { return small_photo::Write(p.string()); }, 0},
+    // A few kilobytes declaring a raw mosaic far beyond the decode's cap,
+    // every tile read from the same bytes: refused before it is unpacked.
+    {"Dng20000SquareThroughSharedTiles", "shared-20000.dng",
+     [](const fs::path& p) { return WriteBytes(p, testing_support::SharedTileDng(20000)); }, -1},
+    {"Dng30000SquareThroughSharedTiles", "shared-30000.dng",
+     [](const fs::path& p) { return WriteBytes(p, testing_support::SharedTileDng(30000)); }, -1},
+    // Preview first, raw data last: cut anywhere, the raw data or its
+    // directory is missing.
+    {"CameraDngComplete", "camera.dng", [](const fs::path& p) { return WriteBytes(p, CameraDng()); }, 0},
+    {"CameraDngCutByOneByte", "camera-cut-1.dng",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(CameraDng(), 1)); }, kSourceIncomplete},
+    {"CameraDngCutByFourKilobytes", "camera-cut-4k.dng",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(CameraDng(), 4096)); }, kSourceIncomplete},
+    {"CameraDngCutByATenth", "camera-cut-tenth.dng",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(CameraDng(), CameraDng().size() / 10)); },
+     kSourceIncomplete},
+    {"CameraDngCutInHalf", "camera-cut-half.dng",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(CameraDng(), CameraDng().size() / 2)); },
+     kSourceIncomplete},
+    // The raw directory last in the chain, its lossless-JPEG data at the end.
+    {"TiffLayoutCr2Complete", "camera.cr2", [](const fs::path& p) { return WriteBytes(p, Cr2()); }, 0},
+    {"TiffLayoutCr2CutByOneByte", "camera-cut-1.cr2",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(Cr2(), 1)); }, kSourceIncomplete},
+    {"TiffLayoutCr2CutByFourKilobytes", "camera-cut-4k.cr2",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(Cr2(), 4096)); }, kSourceIncomplete},
+    {"TiffLayoutCr2CutByATenth", "camera-cut-tenth.cr2",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(Cr2(), Cr2().size() / 10)); }, kSourceIncomplete},
+    {"TiffLayoutCr2CutInHalf", "camera-cut-half.cr2",
+     [](const fs::path& p) { return WriteBytes(p, hf::CutBy(Cr2(), Cr2().size() / 2)); }, kSourceIncomplete},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileSourceTest, ::testing::ValuesIn(kHostileRows),

@@ -15,6 +15,7 @@
 #include "imageio/decode_limits.h"
 #include "source_completeness.h"
 #include "testing/crafted_jpeg.h"
+#include "testing/crafted_raw.h"
 
 namespace {
 
@@ -91,6 +92,76 @@ const std::string& GreyJpeg() {
     return file;
 }
 
+const std::string& CameraDng() {
+    static const std::string file = testing_support::CameraLayoutDng(64, 48);
+    return file;
+}
+
+// The camera-layout DNG with the 32-bit value at `at` replaced.
+std::string WithLong(std::string file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    return file;
+}
+
+// Where the value of the first entry with `tag` of the directory at
+// `directory` lies (a little-endian file).
+size_t EntryValueAt(const std::string& file, uint32_t directory, uint16_t tag) {
+    const auto u16 = [&](size_t at) {
+        return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8;
+    };
+    const uint32_t count = u16(directory);
+    for (uint32_t i = 0; i < count; ++i)
+        if (u16(directory + 2 + i * 12) == tag) return directory + 2 + i * 12 + 8;
+    return std::string::npos;
+}
+
+uint32_t LongAt(const std::string& file, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(file[at + size_t(i)])) << (8 * i);
+    return v;
+}
+
+// The raw directory's offset (the first directory's sub-directory).
+uint32_t RawDirectory(const std::string& dng) { return LongAt(dng, EntryValueAt(dng, 8, 330)); }
+
+// A chain of `count` small grey TIFF directories sharing one strip, the
+// last linked back to the first when `loop`.
+std::string DirectoryChain(uint32_t count, bool loop) {
+    testing_support::TiffBytes t;
+    t.U32(8);
+    constexpr uint32_t kEntries = 6, kBytes = 2 + kEntries * 12 + 4;
+    const uint32_t strip = 8 + count * kBytes;
+    for (uint32_t i = 0; i < count; ++i) {
+        t.U16(kEntries);
+        t.Entry(256, 3, 1, 2);
+        t.Entry(257, 3, 1, 2);
+        t.Entry(258, 3, 1, 8);
+        t.Entry(262, 3, 1, 1);
+        t.Entry(273, 4, 1, strip);
+        t.Entry(279, 4, 1, 4);
+        t.U32(i + 1 < count ? 8 + (i + 1) * kBytes : loop ? 8 : 0);
+    }
+    t.U32(0x11223344);
+    return t.bytes;
+}
+
+// ISO base media boxes as a CR3 begins: a "crx " file type, a movie box, a
+// box with a 64-bit size and the media data last.
+std::string Cr3Boxes() {
+    std::string b;
+    const auto box = [&](const char* type, const std::string& body) {
+        const uint32_t size = uint32_t(8 + body.size());
+        for (int i = 3; i >= 0; --i) b += char((size >> (8 * i)) & 0xFF);
+        b += type;
+        b += body;
+    };
+    box("ftyp", std::string("crx \0\0\0\x01crx isom", 16));
+    box("moov", std::string(120, '\x07'));
+    b += std::string("\0\0\0\x01uuid\0\0\0\0\0\0\0\x30", 16) + std::string(32, '\x05');
+    box("mdat", std::string(600, '\x33'));
+    return b;
+}
+
 struct CheckRow {
     const char* name;
     std::string (*make)();
@@ -148,6 +219,42 @@ const CheckRow kCheckRows[] = {
     {"WebpShorterThanItsRiffSize", [] { return Riff("WEBP", 4000, 40); }, "RIFF header"},
     {"WebpCutInsideItsHeader", [] { return std::string("RIFF\x10\0\0\0WE", 10); }, "header"},
     {"RiffOfAnotherForm", [] { return Riff("WAVE", 4000, 40); }, ""},
+    {"CompleteCameraDng", [] { return CameraDng(); }, ""},
+    {"CameraDngMissingItsLastByte", [] { return Cut(CameraDng(), 1); }, "strip or tile"},
+    {"CameraDngCutInsideItsRawDirectory",
+     [] { return CameraDng().substr(0, RawDirectory(CameraDng()) + 40); }, "directory it links"},
+    {"CameraDngEndingWhereItsRawDirectoryBegins",
+     [] { return CameraDng().substr(0, RawDirectory(CameraDng())); }, "directory it links"},
+    {"CameraDngWithItsExifDirectoryBeyondItsEnd",
+     [] { return WithLong(CameraDng(), EntryValueAt(CameraDng(), 8, 34665), 0x7FFFFFF0); },
+     "directory it links"},
+    {"CameraDngWithItsRawDirectoryLinkingItself",
+     [] {
+         const std::string dng = CameraDng();
+         const uint32_t raw = RawDirectory(dng);
+         const uint32_t entries = uint32_t(uint8_t(dng[raw])) | uint32_t(uint8_t(dng[raw + 1])) << 8;
+         return WithLong(dng, raw + 2 + entries * 12, raw);
+     },
+     ""},
+    {"CameraDngWithItsSubDirectoryLinkingTheFirst",
+     [] { return WithLong(CameraDng(), EntryValueAt(CameraDng(), 8, 330), 8); }, ""},
+    {"OrfSignatureCameraDngMissingItsLastByte", [] { return Cut("IIRO" + CameraDng().substr(4), 1); },
+     "strip or tile"},
+    {"CompleteOrfSignatureCameraDng", [] { return "IIRO" + CameraDng().substr(4); }, ""},
+    // Every tile inside the file: the decoder refuses the size.
+    {"SharedTileDng20000Square", [] { return testing_support::SharedTileDng(20000); }, ""},
+    {"SharedTileDngMissingItsTile", [] { return Cut(testing_support::SharedTileDng(2000), 100); },
+     "strip or tile"},
+    {"ChainOfTenThousandDirectories", [] { return DirectoryChain(10000, false); }, ""},
+    {"LoopOfThreeDirectories", [] { return DirectoryChain(3, true); }, ""},
+    {"ChainWhoseStripIsCut", [] { return Cut(DirectoryChain(3, false), 2); }, "strip"},
+    {"CompleteTiffLayoutCr2", [] { return testing_support::TiffLayoutCr2(64, 48); }, ""},
+    {"TiffLayoutCr2MissingItsLastByte", [] { return Cut(testing_support::TiffLayoutCr2(64, 48), 1); },
+     "strip or tile"},
+    {"CompleteCr3Boxes", [] { return Cr3Boxes(); }, ""},
+    {"Cr3MissingItsLastByte", [] { return Cut(Cr3Boxes(), 1); }, "CR3"},
+    {"Cr3CutInsideItsMovieBox", [] { return Cr3Boxes().substr(0, 60); }, "CR3"},
+    {"Cr3CutInsideA64BitBoxHeader", [] { return Cr3Boxes().substr(0, 24 + 128 + 12); }, "CR3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SourceCompletenessTest, ::testing::ValuesIn(kCheckRows),
@@ -155,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SourceCompletenessTest, ::testing::ValuesIn(kChec
 
 // The fuzz target's seeds (the decode export's corpus, whose first byte
 // picks a file name there) and their prefixes: real images pass, every
-// prefix is answered without a sanitizer report.
+// prefix is answered without a sanitizer report, and those of the camera
+// raw seed, whose raw data comes last, are all named incomplete.
 TEST(SourceCompletenessCorpus, SeedsPassAndTheirPrefixesAreAnswered) {
     const fs::path dir = ZIRIDA_DECODE_CORPUS_DIR;
     if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
@@ -164,11 +272,15 @@ TEST(SourceCompletenessCorpus, SeedsPassAndTheirPrefixesAreAnswered) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GE(data.size(), 2u) << entry.path();
-        EXPECT_EQ(CompletenessFuzzInput(data.data() + 1, data.size() - 1), "") << entry.path().filename();
-        for (size_t n = 0; n + 1 < data.size(); n += 5) CompletenessFuzzInput(data.data() + 1, n);
+        EXPECT_EQ(CompletenessFuzzInput(data.data(), data.size()), "") << entry.path().filename();
+        for (size_t n = 1; n < data.size(); n += 5) CompletenessFuzzInput(data.data(), n);
         ++entries;
     }
     EXPECT_GE(entries, 8);
+    std::ifstream in(dir / "camera_layout.dng", std::ios::binary);
+    const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(raw.size(), 100u) << "the camera raw seed is missing";
+    for (size_t n = 1; n < raw.size(); ++n) EXPECT_NE(CompletenessFuzzInput(raw.data(), n), "") << n;
 }
 
 }  // namespace

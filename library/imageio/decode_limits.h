@@ -78,6 +78,24 @@ inline uint64_t JpegDecodeBytes(j_decompress_ptr cinfo) {
     return SaturatingSum({JpegPixelBytes(cinfo), coefficientBytes});
 }
 
+// What a camera-raw decode holds at once, as counted against
+// kMaxImageBytes (saturating): LibRaw's unpacked raw data of rawWidth x
+// rawHeight pixels of rawPixelBytes each (2 for a colour-filter mosaic, up
+// to 8 for files with several samples a pixel), its working image of four
+// 16-bit samples for each of the width x height output pixels and the 8-bit
+// RGB image it makes from that. The record's pixel buffer is allocated only
+// after LibRaw has released its own data, and is smaller than the working
+// image it replaces.
+inline uint64_t RawDecodeBytes(uint64_t rawWidth, uint64_t rawHeight, uint64_t rawPixelBytes, uint64_t width,
+                               uint64_t height) {
+    const auto product = [](uint64_t a, uint64_t b) {
+        return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+    };
+    const uint64_t pixels = product(width, height);
+    return SaturatingSum(
+        {product(product(rawWidth, rawHeight), rawPixelBytes), product(pixels, 8), product(pixels, 3)});
+}
+
 // Scans of a JPEG file held in memory, counted without decoding: the marker
 // segments are walked by their lengths and the entropy-coded data after each
 // start-of-scan is skipped up to the next marker (stuffed zeros and restart

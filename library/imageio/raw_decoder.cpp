@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "imageio/decode_limits.h"
+
 namespace {
 
 constexpr int32_t kRawOpenFailed = -19;
@@ -39,6 +41,17 @@ int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint
         codec.SetMessage("Cannot open filestream: %s\n", libraw_strerror(rc));
         return kRawOpenFailed;
     }
+    // The sizes the file declares decide before anything is unpacked: a
+    // few kilobytes can claim a raw of billions of pixels, all read from
+    // one shared tile.
+    const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+    codec.m_declaredWidth = sizes.width;
+    codec.m_declaredHeight = sizes.height;
+    const libraw_iparams_t& layout = raw.imgdata.idata;
+    const uint64_t rawPixelBytes = layout.filters != 0 || layout.colors == 1 ? 2 : 8;
+    const int32_t reserved = codec.ReserveDecodeBytes(
+        RawDecodeBytes(sizes.raw_width, sizes.raw_height, rawPixelBytes, sizes.width, sizes.height));
+    if (reserved != 0) return reserved;
     rc = raw.unpack();
     if (rc != LIBRAW_SUCCESS) {
         codec.SetMessage("Cannot unpack filestream: %s\n", libraw_strerror(rc));
@@ -58,13 +71,17 @@ int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint
         return error;
     }
     const int32_t width = image->width, height = image->height;
+    // The facts are kept before LibRaw releases its data, which makes room
+    // for the record's pixel buffer.
+    const libraw_imgother_t other = raw.imgdata.other;
+    const float flashUsed = raw.imgdata.color.flash_used;
+    raw.recycle();
     const int32_t result = AllocateMemory(codec, img, width, height, AV_PixelInt, AV_RGB, false);
     if (result != 0) return result;
     const int64_t bytesPerLine = img.BytesPerLine;
 
-    const libraw_imgother_t& other = raw.imgdata.other;
     AV_ImageInfo& info = img.Info;
-    info.Flash = TruncateToShort(raw.imgdata.color.flash_used);
+    info.Flash = TruncateToShort(flashUsed);
     info.LightSource = info.Sharpness = info.Contrast = info.Saturation = -32768;
     info.ISOSpeedRatings = TruncateToShort(other.iso_speed);
     // LibRaw reports the exposure time in seconds and the f-number, not the
@@ -88,6 +105,8 @@ int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_
     try {
         auto raw =
             std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+        // LibRaw's own bound on the raw data it allocates, the decode's cap.
+        raw->imgdata.params.max_raw_memory_mb = unsigned(kMaxImageBytes >> 20);
         int32_t result = Develop(codec, *raw, data, size, img);
         raw->recycle();
         return result;

@@ -7,9 +7,10 @@
 
 #include "imageio/load_image.h"
 
-// 0, -8 (size, allocation), -19 (LibRaw cannot open the data), -20 (unpack,
-// fatal processing error, exception) or LibRaw's code when the processed
-// image cannot be made.
+// 0, -8 (size, allocation, or a declared size whose decode would hold
+// more than kMaxImageBytes, refused before LibRaw unpacks anything), -19
+// (LibRaw cannot open the data), -20 (unpack, fatal processing error,
+// exception) or LibRaw's code when the processed image cannot be made.
 int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_t size, AV_Image& img);
 
 #endif

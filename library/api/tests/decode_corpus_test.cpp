@@ -3,6 +3,7 @@
 // files of real images decode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,8 +27,11 @@ TEST(DecodeCorpus, EveryEntryDecodesOrFailsCleanly) {
         int32_t result = DecodeFuzzInput(data.data(), data.size());
         // The seeds are valid images.
         EXPECT_EQ(result, 0) << entry.path().filename();
-        // Cut copies of each seed must fail or decode without harm.
-        for (size_t n = 1; n < data.size(); n += 7) {
+        // Cut copies of each seed must fail or decode without harm: every
+        // seventh, or 160 spread over a larger seed (each failed camera raw
+        // decode builds LibRaw's state twice, slow under the sanitizers).
+        const size_t step = std::max<size_t>(7, (data.size() + 159) / 160);
+        for (size_t n = 1; n < data.size(); n += step) {
             int32_t cut = DecodeFuzzInput(data.data(), n);
             EXPECT_TRUE(cut == 0 || cut == -1) << entry.path().filename() << " cut at " << n;
         }

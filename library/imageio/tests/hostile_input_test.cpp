@@ -13,6 +13,7 @@
 #include "imageio/tests/image_fixtures.h"
 #include "imageio/tiff_decoder.h"
 #include "imageio/webp_decoder.h"
+#include "testing/crafted_raw.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ const Decoder kPng = Run<CAE_LoadPNG>(LoadPngFromMemory);
 const Decoder kTiff = Run<CAE_LoadTiff>(LoadTiffFromMemory);
 const Decoder kWebp = Run<CAE_LoadWEBP>(LoadWebpFromMemory);
 const Decoder kRaw = Run<CAE_LoadRAW>(LoadRawFromMemory);
+
+Bytes AsBytes(const std::string& file) { return Bytes(file.begin(), file.end()); }
 
 size_t Find(const Bytes& data, std::initializer_list<uint8_t> pattern) {
     Bytes p(pattern);
@@ -208,6 +211,10 @@ const HostileRow kRows[] = {
      kPng, -15, -1, kSmallAllocation},
     {"jpeg_progressive_60000_square", [] { return ProgressiveJpegWithSof(60000, 60000); }, "a.jpg", kJpeg, -8,
      -1, kSmallAllocation},
+    {"dng_20000_square_in_shared_tiles", [] { return AsBytes(testing_support::SharedTileDng(20000)); },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    {"dng_30000_square_in_shared_tiles", [] { return AsBytes(testing_support::SharedTileDng(30000)); },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
 };
 
 // Records the largest single allocation while a decode runs, through the

@@ -3,6 +3,7 @@
 #include "imageio/raw_decoder.h"
 #include "imageio/tests/image_fixtures.h"
 #include "imageio/webp_decoder.h"
+#include "testing/crafted_raw.h"
 
 namespace {
 
@@ -73,6 +74,34 @@ TEST(RawDecoder, DngWrittenWithLibtiffDevelops) {
     EXPECT_EQ(i.ApertureValue, -32768.0f);
     EXPECT_EQ(i.LightSource, -32768);
     EXPECT_STREQ(std::getenv("TZ"), "UTC");
+}
+
+// The raw mosaic in a sub-directory after a small preview, as cameras
+// write it: the mosaic is developed, with the facts of the EXIF directory.
+TEST(RawDecoder, CameraLayoutDngDevelopsItsRawSubDirectory) {
+    const std::string dng = testing_support::CameraLayoutDng(64, 48);
+    Record r("camera.dng");
+    CAE_LoadRAW codec;
+    ASSERT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
+              0)
+        << codec.MessageUtf8();
+    EXPECT_EQ(r.img.Width, 64);
+    EXPECT_EQ(r.img.Height, 48);
+    EXPECT_EQ(r.img.Info.ISOSpeedRatings, 320);
+    EXPECT_FLOAT_EQ(r.img.Info.ExposureTime, 0.01f);
+}
+
+// A CR2's TIFF structure with its raw directory last in the chain and
+// the mosaic in a two-component lossless JPEG.
+TEST(RawDecoder, TiffLayoutCr2Develops) {
+    const std::string cr2 = testing_support::TiffLayoutCr2(64, 48);
+    Record r("camera.cr2");
+    CAE_LoadRAW codec;
+    ASSERT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(cr2.data()), cr2.size(), r.img),
+              0)
+        << codec.MessageUtf8();
+    EXPECT_EQ(r.img.Width, 64);
+    EXPECT_EQ(r.img.Height, 48);
 }
 
 TEST(RawDecoder, UnknownDataFailsWithMinus19) {

@@ -1,0 +1,399 @@
+// Crafted camera raw files for the tests of the raw decoder and of the
+// enhancer's source check and for the benchmarks, written byte by byte with
+// a little-endian TIFF writer: a DNG laid out as a camera writes one (a
+// small RGB preview in the first directory, the raw mosaic in a
+// sub-directory whose data comes last), a DNG whose raw directory declares
+// a huge mosaic in lossless-JPEG tiles that all point at one small tile,
+// and a CR2 whose raw directory, last in the chain, holds its mosaic as a
+// lossless JPEG at the end of the file.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+// A little-endian TIFF being written: its header, then 16- and 32-bit
+// values and directory entries (one SHORT value sits in the first half of
+// the entry's value field).
+struct TiffBytes {
+    std::string bytes{"II*\0", 4};
+
+    void U16(uint32_t v) {
+        bytes += char(v & 0xFF);
+        bytes += char((v >> 8) & 0xFF);
+    }
+    void U32(uint32_t v) {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
+    void Entry(uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        U16(tag);
+        U16(type);
+        U32(count);
+        if (type == 3 && count == 1) {
+            U16(value);
+            U16(0);
+        } else {
+            U32(value);
+        }
+    }
+};
+
+// One directory of such a TIFF: its entries in tag order with their value
+// bytes; values longer than four bytes follow the directory. Its size
+// depends only on the entries and their counts, so a file is laid out with
+// placeholder offsets first and the same entries set again once the
+// offsets are known.
+class TiffDirectory {
+  public:
+    void Bytes(uint16_t tag, const std::vector<uint8_t>& values) {
+        Set(tag, 1, uint32_t(values.size()), std::string(values.begin(), values.end()));
+    }
+    void Ascii(uint16_t tag, const std::string& text) { Set(tag, 2, uint32_t(text.size() + 1), text + '\0'); }
+    void Shorts(uint16_t tag, const std::vector<uint32_t>& values) {
+        TiffBytes b;
+        b.bytes.clear();
+        for (uint32_t v : values) b.U16(v);
+        Set(tag, 3, uint32_t(values.size()), b.bytes);
+    }
+    void Longs(uint16_t tag, const std::vector<uint32_t>& values) {
+        TiffBytes b;
+        b.bytes.clear();
+        for (uint32_t v : values) b.U32(v);
+        Set(tag, 4, uint32_t(values.size()), b.bytes);
+    }
+    // RATIONAL (type 5) or SRATIONAL (type 10) numerator / denominator pairs.
+    void Rationals(uint16_t tag, uint16_t type, const std::vector<std::pair<int32_t, uint32_t>>& values) {
+        TiffBytes b;
+        b.bytes.clear();
+        for (const auto& v : values) {
+            b.U32(uint32_t(v.first));
+            b.U32(v.second);
+        }
+        Set(tag, type, uint32_t(values.size()), b.bytes);
+    }
+
+    // Bytes of the directory with its out-of-line values.
+    uint32_t Size() const {
+        uint32_t size = 2 + uint32_t(entries_.size()) * 12 + 4;
+        for (const Field& f : entries_)
+            if (f.value.size() > 4) size += uint32_t(f.value.size() + 1) / 2 * 2;
+        return size;
+    }
+
+    // Appends the directory at the end of the file (which must be at an
+    // even offset), linked to `next`; its offset is the file's size before.
+    void AppendTo(TiffBytes& t, uint32_t next) const {
+        const uint32_t at = uint32_t(t.bytes.size());
+        uint32_t outside = at + 2 + uint32_t(entries_.size()) * 12 + 4;
+        std::string values;
+        t.U16(uint32_t(entries_.size()));
+        for (const Field& f : entries_) {
+            t.U16(f.tag);
+            t.U16(f.type);
+            t.U32(f.count);
+            if (f.value.size() <= 4) {
+                t.bytes += f.value + std::string(4 - f.value.size(), '\0');
+            } else {
+                t.U32(outside);
+                std::string padded = f.value;
+                if (padded.size() % 2 != 0) padded += '\0';
+                values += padded;
+                outside += uint32_t(padded.size());
+            }
+        }
+        t.U32(next);
+        t.bytes += values;
+    }
+
+  private:
+    struct Field {
+        uint16_t tag;
+        uint16_t type;
+        uint32_t count;
+        std::string value;
+    };
+
+    void Set(uint16_t tag, uint16_t type, uint32_t count, std::string value) {
+        auto it =
+            std::find_if(entries_.begin(), entries_.end(), [&](const Field& f) { return f.tag >= tag; });
+        if (it != entries_.end() && it->tag == tag)
+            *it = Field{tag, type, count, std::move(value)};
+        else
+            entries_.insert(it, Field{tag, type, count, std::move(value)});
+    }
+
+    std::vector<Field> entries_;
+};
+
+// The tags of a DNG's first directory that LibRaw needs to develop its raw
+// data: maker, model, DNG version, colour matrix and white balance, and
+// those of a small RGB preview stored there.
+inline void DngMainTags(TiffDirectory& d, uint32_t previewWidth, uint32_t previewHeight) {
+    d.Longs(254, {1});  // a reduced-resolution image
+    d.Longs(256, {previewWidth});
+    d.Longs(257, {previewHeight});
+    d.Shorts(258, {8, 8, 8});
+    d.Shorts(259, {1});
+    d.Shorts(262, {2});
+    d.Ascii(271, "Testmaker");
+    d.Ascii(272, "Crafted One");
+    d.Shorts(277, {3});
+    d.Longs(278, {previewHeight});
+    d.Shorts(284, {1});
+    d.Bytes(50706, {1, 4, 0, 0});
+    d.Ascii(50708, "Testmaker Crafted One");
+    d.Rationals(50721, 10,
+                {{10000, 10000},
+                 {0, 10000},
+                 {0, 10000},
+                 {0, 10000},
+                 {10000, 10000},
+                 {0, 10000},
+                 {0, 10000},
+                 {0, 10000},
+                 {10000, 10000}});
+    d.Rationals(50728, 5, {{5, 10}, {10, 10}, {6, 10}});
+    d.Shorts(50778, {21});
+}
+
+// The tags of a DNG raw directory holding a width x height 16-bit RGGB
+// mosaic.
+inline void DngRawTags(TiffDirectory& d, uint32_t width, uint32_t height, uint32_t compression) {
+    d.Longs(254, {0});
+    d.Longs(256, {width});
+    d.Longs(257, {height});
+    d.Shorts(258, {16});
+    d.Shorts(259, {compression});
+    d.Shorts(262, {32803});  // colour filter array
+    d.Shorts(277, {1});
+    d.Shorts(284, {1});
+    d.Shorts(33421, {2, 2});
+    d.Bytes(33422, {0, 1, 1, 2});
+    d.Longs(50717, {65535});
+}
+
+// A DNG as a camera writes one: the header, the first directory with a
+// preview of previewWidth x previewHeight, its EXIF directory, the preview's pixels, then the raw
+// directory of a width x height uncompressed mosaic (linked as the first
+// directory's sub-directory) and last the mosaic itself. LibRaw develops
+// it; a copy cut anywhere lacks raw data or a directory.
+inline std::string CameraLayoutDng(uint32_t width, uint32_t height, uint32_t previewWidth = 32,
+                                   uint32_t previewHeight = 24) {
+    TiffDirectory main, exif, raw;
+    DngMainTags(main, previewWidth, previewHeight);
+    exif.Rationals(33434, 5, {{1, 100}});
+    exif.Rationals(33437, 5, {{56, 10}});
+    exif.Shorts(34855, {320});
+    DngRawTags(raw, width, height, 1);
+    const uint32_t previewBytes = previewWidth * previewHeight * 3;
+    const uint32_t rawBytes = width * height * 2;
+    // Placeholders first: the sizes do not depend on the offsets.
+    main.Longs(273, {0});
+    main.Longs(279, {previewBytes});
+    main.Longs(330, {0});
+    main.Longs(34665, {0});
+    raw.Longs(273, {0});
+    raw.Longs(278, {height});
+    raw.Longs(279, {rawBytes});
+    const uint32_t mainAt = 8;
+    const uint32_t exifAt = mainAt + main.Size();
+    const uint32_t previewAt = exifAt + exif.Size();
+    const uint32_t rawAt = previewAt + previewBytes + previewBytes % 2;
+    const uint32_t dataAt = rawAt + raw.Size();
+    main.Longs(273, {previewAt});
+    main.Longs(330, {rawAt});
+    main.Longs(34665, {exifAt});
+    raw.Longs(273, {dataAt});
+
+    TiffBytes t;
+    t.U32(mainAt);
+    main.AppendTo(t, 0);
+    exif.AppendTo(t, 0);
+    for (uint32_t i = 0; i < previewBytes; ++i) t.bytes += char(60 + (i * 7) % 120);
+    if (previewBytes % 2 != 0) t.bytes += '\0';
+    raw.AppendTo(t, 0);
+    // A smooth scene with some texture, well inside the white level.
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            t.U16(6000 + 90 * ((x + y) % 64) + 700 * ((x / 16 + y / 16) % 5));
+    return t.bytes;
+}
+
+// A lossless JPEG (SOF3) tile header of `side` x `side` 16-bit samples,
+// every difference coded in one bit, followed by zero bits up to `bytes`
+// bytes in all: far fewer than the tile needs.
+inline std::string ShortLosslessJpegTile(uint32_t side, size_t bytes) {
+    std::string j = "\xFF\xD8";
+    // One Huffman table: a single one-bit code for difference category 0.
+    j += std::string("\xFF\xC4\x00\x14\x00", 5);
+    j += std::string("\x01", 1) + std::string(15, '\0');
+    j += std::string("\x00", 1);
+    j += std::string("\xFF\xC3\x00\x0B\x10", 5);
+    j += char(side >> 8);
+    j += char(side & 0xFF);
+    j += char(side >> 8);
+    j += char(side & 0xFF);
+    j += std::string("\x01\x01\x11\x00", 4);
+    j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x01\x00\x00", 10);
+    if (j.size() + 2 < bytes) j += std::string(bytes - j.size() - 2, '\0');
+    return j + "\xFF\xD9";
+}
+
+// A DNG whose raw sub-directory declares a side x side mosaic in 256 x 256
+// lossless-JPEG tiles whose offsets all point at the same 250-byte tile: a
+// few tens of kilobytes for billions of pixels. Every byte it points at is
+// inside the file.
+inline std::string SharedTileDng(uint32_t side) {
+    constexpr uint32_t kTile = 256, kTileBytes = 250, kPreview = 8;
+    const uint32_t across = (side + kTile - 1) / kTile;
+    const uint32_t tiles = across * across;
+    TiffDirectory main, raw;
+    DngMainTags(main, kPreview, kPreview);
+    main.Longs(273, {0});
+    main.Longs(279, {kPreview * kPreview * 3});
+    main.Longs(330, {0});
+    DngRawTags(raw, side, side, 7);
+    raw.Longs(322, {kTile});
+    raw.Longs(323, {kTile});
+    raw.Longs(324, std::vector<uint32_t>(tiles, 0));
+    raw.Longs(325, std::vector<uint32_t>(tiles, kTileBytes));
+    const uint32_t mainAt = 8;
+    const uint32_t previewAt = mainAt + main.Size();
+    const uint32_t rawAt = previewAt + kPreview * kPreview * 3;
+    const uint32_t tileAt = rawAt + raw.Size();
+    main.Longs(273, {previewAt});
+    main.Longs(330, {rawAt});
+    raw.Longs(324, std::vector<uint32_t>(tiles, tileAt));
+
+    TiffBytes t;
+    t.U32(mainAt);
+    main.AppendTo(t, 0);
+    t.bytes += std::string(kPreview * kPreview * 3, '\x80');
+    raw.AppendTo(t, 0);
+    t.bytes += ShortLosslessJpegTile(kTile, kTileBytes);
+    return t.bytes;
+}
+
+// A lossless JPEG (SOF3, predictor 1) of `components` interleaved
+// 12-bit samples a line, `columns` pixels wide and `rows` high, as cameras
+// wrap their raw mosaic: samples[row][column * components + c].
+inline std::string LosslessJpeg(const std::vector<uint16_t>& samples, uint32_t columns, uint32_t rows,
+                                uint32_t components) {
+    constexpr uint32_t kBits = 12;
+    std::string j = "\xFF\xD8";
+    // One table: difference categories 0 to 16, each a five-bit code.
+    j += std::string("\xFF\xC4\x00\x24\x00", 5);
+    for (int length = 1; length <= 16; ++length) j += char(length == 5 ? 17 : 0);
+    for (int category = 0; category <= 16; ++category) j += char(category);
+    const uint32_t frameLength = 8 + 3 * components;
+    j += std::string("\xFF\xC3", 2);
+    j += char(frameLength >> 8);
+    j += char(frameLength & 0xFF);
+    j += char(kBits);
+    j += char(rows >> 8);
+    j += char(rows & 0xFF);
+    j += char(columns >> 8);
+    j += char(columns & 0xFF);
+    j += char(components);
+    for (uint32_t c = 0; c < components; ++c) j += std::string{char(c + 1), '\x11', '\0'};
+    const uint32_t scanLength = 6 + 2 * components;
+    j += std::string("\xFF\xDA", 2);
+    j += char(scanLength >> 8);
+    j += char(scanLength & 0xFF);
+    j += char(components);
+    for (uint32_t c = 0; c < components; ++c) j += std::string{char(c + 1), '\0'};
+    j += std::string("\x01\x00\x00", 3);
+
+    uint32_t buffer = 0;
+    int filled = 0;
+    const auto put = [&](uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            buffer = buffer << 1 | ((bits >> i) & 1);
+            if (++filled == 8) {
+                j += char(buffer);
+                if ((buffer & 0xFF) == 0xFF) j += '\0';
+                buffer = 0;
+                filled = 0;
+            }
+        }
+    };
+    std::vector<int32_t> above(components, 1 << (kBits - 1));
+    for (uint32_t y = 0; y < rows; ++y) {
+        for (uint32_t x = 0; x < columns; ++x) {
+            for (uint32_t c = 0; c < components; ++c) {
+                const size_t at = (size_t(y) * columns + x) * components + c;
+                const int32_t value = samples[at];
+                // The first column is predicted from the line above (the
+                // middle value on the first line), the others from the left.
+                const int32_t predicted = x == 0 ? above[c] : samples[at - components];
+                if (x == 0) above[c] = value;
+                const int32_t diff = value - predicted;
+                int category = 0;
+                while ((diff < 0 ? -diff : diff) >> category) ++category;
+                put(uint32_t(category), 5);
+                if (category > 0) put(uint32_t(diff < 0 ? diff + (1 << category) - 1 : diff), category);
+            }
+        }
+    }
+    if (filled > 0) put((1u << (8 - filled)) - 1, 8 - filled);
+    return j + "\xFF\xD9";
+}
+
+// A CR2 laid out as the camera writes its TIFF structure: the header with
+// the "CR" mark, the first directory (maker, model, a 32 x 24 RGB preview,
+// the EXIF directory), the EXIF directory, the preview's pixels, then the
+// raw directory, linked last in the chain, and its lossless-JPEG mosaic
+// of width x height 12-bit samples (two components a line) at the end.
+inline std::string TiffLayoutCr2(uint32_t width, uint32_t height) {
+    constexpr uint32_t kPreviewWidth = 32, kPreviewHeight = 24;
+    std::vector<uint16_t> mosaic(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            mosaic[size_t(y) * width + x] =
+                uint16_t(900 + 20 * ((x + y) % 64) + 150 * ((x / 16 + y / 16) % 5));
+    const std::string jpeg = LosslessJpeg(mosaic, width / 2, height, 2);
+    TiffDirectory main, exif, raw;
+    main.Longs(256, {kPreviewWidth});
+    main.Longs(257, {kPreviewHeight});
+    main.Shorts(258, {8, 8, 8});
+    main.Shorts(259, {1});
+    main.Shorts(262, {2});
+    main.Ascii(271, "Canon");
+    main.Ascii(272, "Canon EOS Crafted");
+    main.Longs(273, {0});
+    main.Shorts(277, {3});
+    main.Longs(278, {kPreviewHeight});
+    main.Longs(279, {kPreviewWidth * kPreviewHeight * 3});
+    main.Longs(34665, {0});
+    exif.Rationals(33434, 5, {{1, 100}});
+    exif.Rationals(33437, 5, {{56, 10}});
+    exif.Shorts(34855, {320});
+    raw.Shorts(259, {6});
+    raw.Longs(273, {0});
+    raw.Longs(279, {uint32_t(jpeg.size())});
+    const uint32_t mainAt = 16;
+    const uint32_t exifAt = mainAt + main.Size();
+    const uint32_t previewAt = exifAt + exif.Size();
+    const uint32_t rawAt = previewAt + kPreviewWidth * kPreviewHeight * 3;
+    const uint32_t dataAt = rawAt + raw.Size();
+    main.Longs(273, {previewAt});
+    main.Longs(34665, {exifAt});
+    raw.Longs(273, {dataAt});
+
+    TiffBytes t;
+    t.U32(mainAt);
+    t.bytes += std::string("CR\x02\0", 4);
+    t.U32(rawAt);
+    main.AppendTo(t, rawAt);
+    exif.AppendTo(t, 0);
+    for (uint32_t i = 0; i < kPreviewWidth * kPreviewHeight * 3; ++i) t.bytes += char(60 + (i * 7) % 120);
+    raw.AppendTo(t, 0);
+    return t.bytes + jpeg;
+}
+
+}  // namespace testing_support
