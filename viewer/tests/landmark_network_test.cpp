@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -23,6 +26,7 @@
 #include "support/modal_answerer.h"
 #include "support/panel_test_window.h"
 #include "testing/shared_data.h"
+#include "viewer/driver/batch_processing.h"
 #include "viewer/driver/enhance.h"
 
 namespace {
@@ -174,5 +178,48 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeRow{2, "French", "r\xc3\xa9seau des rep\xc3\xa8res du visage"},
                       NoticeRow{4, "Spanish", "red de puntos faciales"}),
     [](const ::testing::TestParamInfo<NoticeRow>& info) { return std::string(info.param.name); });
+
+// In a batch the worker notes it; the window tells it once the batch's
+// result has been shown, without holding up the batch.
+TEST(LandmarkNetworkTest, ABatchTellsItAfterItsResult) {
+    QTemporaryDir emptyDataFolder;
+    ASSERT_TRUE(emptyDataFolder.isValid());
+    const DataFolderSetting setting(emptyDataFolder.path().toStdString());
+    viewer_testing::ImageFolder folder;
+    viewer_testing::PanelTestWindow window;
+    ModalAnswerer answerer;
+    const std::string shared = testing_support::SharedDir();
+    const QImage portrait(QString::fromStdString(shared + "/" + kPortrait));
+    if (shared.empty() || portrait.isNull())
+        GTEST_SKIP() << "shared test photo " << kPortrait
+                     << " absent (ZIRIDA_SHARED_DIR): nothing to correct";
+    const QString photo = folder.pathOf(QStringLiteral("portrait.png"));
+    ASSERT_TRUE(portrait.save(photo, "PNG"));
+    const QString list = folder.pathOf(QStringLiteral("portrait.lst"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(photo.toUtf8() + "\n");
+    }
+
+    window->BatchProcessing()->setDelays(0, 1);
+    window->SetProcessingMode(1);
+    window->UpdateControls();
+    answerer.AnswerFileDialog(list);
+    bool resultShown = false;
+    answerer.AnswerDialog([&](QDialog* dialog) {
+        resultShown = true;
+        dialog->accept();
+    });
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    window->form().pButtonBatchProcessing->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->BatchProcessingMode() == 1; }, 300000));
+    EXPECT_TRUE(resultShown);
+    ASSERT_EQ(answerer.MessageBoxTexts().size(), 1);
+    EXPECT_TRUE(answerer.MessageBoxTexts().first().contains(QStringLiteral("could not be loaded")))
+        << answerer.MessageBoxTexts().first().toStdString();
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_TRUE(answerer.Unexpected().isEmpty()) << answerer.Unexpected().join(", ").toStdString();
+}
 
 }  // namespace
