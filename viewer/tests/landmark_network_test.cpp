@@ -129,9 +129,11 @@ struct NoticeRow {
 
 std::ostream& operator<<(std::ostream& os, const NoticeRow& row) { return os << row.name; }
 
-class MissingLandmarkNetworkTest : public ::testing::TestWithParam<NoticeRow> {
+// The program's own folder holds no network: with an empty data folder the
+// network cannot be loaded, and the face keeps no eyes.
+class WithoutLandmarkNetwork : public ::testing::Test {
   protected:
-    ~MissingLandmarkNetworkTest() override { m_window->SetLanguage(0); }
+    ~WithoutLandmarkNetwork() override { m_window->SetLanguage(0); }
 
     QTemporaryDir m_emptyDataFolder;
     const DataFolderSetting m_setting{m_emptyDataFolder.path().toStdString()};
@@ -140,9 +142,10 @@ class MissingLandmarkNetworkTest : public ::testing::TestWithParam<NoticeRow> {
     ModalAnswerer m_answerer;
 };
 
-// The program's own folder holds no network: with an empty data folder the
-// network cannot be loaded, and the face keeps no eyes.
-TEST_P(MissingLandmarkNetworkTest, IsToldOnceInTheWindowsLanguage) {
+class MissingLandmarkNetworkTest : public WithoutLandmarkNetwork,
+                                   public ::testing::WithParamInterface<NoticeRow> {};
+
+TEST_P(MissingLandmarkNetworkTest, IsToldInTheWindowsLanguage) {
     const NoticeRow& row = GetParam();
     ASSERT_TRUE(m_emptyDataFolder.isValid());
     ASSERT_FALSE(FindModelFiles(kLandmarkModelName).found) << "a landmark network lies beside the program";
@@ -157,16 +160,27 @@ TEST_P(MissingLandmarkNetworkTest, IsToldOnceInTheWindowsLanguage) {
     const QString notice = m_answerer.MessageBoxTexts().first();
     EXPECT_TRUE(notice.contains(QString::fromUtf8(row.words))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("ZIRIDA_DATA_DIR"))) << notice.toStdString();
+    EXPECT_TRUE(m_answerer.Unexpected().isEmpty()) << m_answerer.Unexpected().join(", ").toStdString();
+}
 
-    // Once per run: neither the next enhancement nor the red-eye mode tell
-    // it again (the mode's start shows only how to mark the eyes).
-    m_window->form().pButtonEnhance->click();
-    EXPECT_EQ(m_window->VersionCounter(), 2);
+// The red-eye mode's start tells it too, before how to mark the eyes; the
+// enhancement after it does not tell it again.
+TEST_F(WithoutLandmarkNetwork, IsToldOncePerRun) {
+    ASSERT_TRUE(m_emptyDataFolder.isValid());
+    SKIP_WITHOUT_PORTRAIT(OpenPortrait(*m_window, m_folder));
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
     m_answerer.AnswerMessageBox(QMessageBox::Ok);
     m_window->form().pButtonInteractiveRER->click();
     ASSERT_EQ(m_window->RerActive(), 1) << m_answerer.MessageBoxTexts().join(" | ").toStdString();
-    EXPECT_EQ(m_answerer.MessageBoxTexts().size(), 2);
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 2);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().at(0).contains(QStringLiteral("could not be loaded")))
+        << m_answerer.MessageBoxTexts().at(0).toStdString();
     m_window->form().pButtonInteractiveRER->click();
+    ASSERT_EQ(m_window->RerActive(), 0);
+
+    m_window->form().pButtonEnhance->click();
+    EXPECT_EQ(m_window->VersionCounter(), 2);
+    EXPECT_EQ(m_answerer.MessageBoxTexts().size(), 2);
     EXPECT_EQ(m_answerer.Pending(), 0u);
     EXPECT_TRUE(m_answerer.Unexpected().isEmpty()) << m_answerer.Unexpected().join(", ").toStdString();
 }
@@ -181,45 +195,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 // In a batch the worker notes it; the window tells it once the batch's
 // result has been shown, without holding up the batch.
-TEST(LandmarkNetworkTest, ABatchTellsItAfterItsResult) {
-    QTemporaryDir emptyDataFolder;
-    ASSERT_TRUE(emptyDataFolder.isValid());
-    const DataFolderSetting setting(emptyDataFolder.path().toStdString());
-    viewer_testing::ImageFolder folder;
-    viewer_testing::PanelTestWindow window;
-    ModalAnswerer answerer;
+TEST_F(WithoutLandmarkNetwork, ABatchTellsItAfterItsResult) {
+    ASSERT_TRUE(m_emptyDataFolder.isValid());
     const std::string shared = testing_support::SharedDir();
     const QImage portrait(QString::fromStdString(shared + "/" + kPortrait));
     if (shared.empty() || portrait.isNull())
         GTEST_SKIP() << "shared test photo " << kPortrait
                      << " absent (ZIRIDA_SHARED_DIR): nothing to correct";
-    const QString photo = folder.pathOf(QStringLiteral("portrait.png"));
+    const QString photo = m_folder.pathOf(QStringLiteral("portrait.png"));
     ASSERT_TRUE(portrait.save(photo, "PNG"));
-    const QString list = folder.pathOf(QStringLiteral("portrait.lst"));
+    const QString list = m_folder.pathOf(QStringLiteral("portrait.lst"));
     {
         QFile file(list);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(photo.toUtf8() + "\n");
     }
 
-    window->BatchProcessing()->setDelays(0, 1);
-    window->SetProcessingMode(1);
-    window->UpdateControls();
-    answerer.AnswerFileDialog(list);
+    m_window->BatchProcessing()->setDelays(0, 1);
+    m_window->SetProcessingMode(1);
+    m_window->UpdateControls();
+    m_answerer.AnswerFileDialog(list);
     bool resultShown = false;
-    answerer.AnswerDialog([&](QDialog* dialog) {
+    m_answerer.AnswerDialog([&](QDialog* dialog) {
         resultShown = true;
         dialog->accept();
     });
-    answerer.AnswerMessageBox(QMessageBox::Ok);
-    window->form().pButtonBatchProcessing->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->BatchProcessingMode() == 1; }, 300000));
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    m_window->form().pButtonBatchProcessing->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->BatchProcessingMode() == 1; }, 300000));
     EXPECT_TRUE(resultShown);
-    ASSERT_EQ(answerer.MessageBoxTexts().size(), 1);
-    EXPECT_TRUE(answerer.MessageBoxTexts().first().contains(QStringLiteral("could not be loaded")))
-        << answerer.MessageBoxTexts().first().toStdString();
-    EXPECT_EQ(answerer.Pending(), 0u);
-    EXPECT_TRUE(answerer.Unexpected().isEmpty()) << answerer.Unexpected().join(", ").toStdString();
+    ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 1);
+    EXPECT_TRUE(m_answerer.MessageBoxTexts().first().contains(QStringLiteral("could not be loaded")))
+        << m_answerer.MessageBoxTexts().first().toStdString();
+    EXPECT_EQ(m_answerer.Pending(), 0u);
+    EXPECT_TRUE(m_answerer.Unexpected().isEmpty()) << m_answerer.Unexpected().join(", ").toStdString();
 }
 
 }  // namespace
