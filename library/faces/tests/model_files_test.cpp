@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "faces/dl_dnn.h"
+#include "faces/facial_landmark_detection.h"
 #include "faces/model_file_decryptor.h"
 
 namespace {
@@ -281,6 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      "build/hotfolder/program/Sorvane",
                                      nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// This test program carries the library linked in and lies in the build's
+// library folder: without a setting, its data folder is the build's,
+// whatever name the program was started by.
+TEST_F(ModelFolder, WithoutASettingTheProgramFindsTheBuildsDataFolder) {
+    unsetenv(kDataDirVariable);
+    const std::string folder = getDataFolder();
+    EXPECT_EQ(folder, DataFolderBesideLibrary(getExecutablePath()));
+    EXPECT_TRUE(fileExists(folder + kLandmarkModelName + ".xml.kmx")) << folder;
+}
 
 TEST(ModelFiles, DataBesideALibraryFileNamedRelativelyIsNeverSearched) {
     EXPECT_EQ(DataFolderBesideLibrary(""), "");
