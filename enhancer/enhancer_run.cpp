@@ -99,6 +99,7 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     double enhancedMegapixels = 0.0;
     const size_t count = entries.size();
     bool noFaceNetworksSaid = false;
+    bool noLandmarkNetworkSaid = false;
     for (size_t i = 0; i < count; ++i) {
         const ImageListEntry& entry = entries[i];
         ResultLine line;
@@ -143,6 +144,10 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
         if (outcome.code == 0 && !kFaceNetworksBuiltIn && !noFaceNetworksSaid) {
             progress << ", no face networks in this build";
             noFaceNetworksSaid = true;
+        }
+        if (outcome.code == 0 && outcome.faceWithoutEyes && !noLandmarkNetworkSaid) {
+            progress << ", eyes not searched: the facial landmark network could not be loaded";
+            noLandmarkNetworkSaid = true;
         }
         if (outcome.code == 0)
             progress << "; library " << Fixed("%.2f", outcome.librarySeconds) << " s, total "

@@ -318,6 +318,8 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     if (code != 0) return fail(code, LastError());
     outcome.librarySeconds = result->Seconds;
     outcome.description = DescribeEnhancement(*result, meanBefore);
+    for (uint32_t k = 0; k < result->FaceCount && k < AV_MAX_FACES; ++k)
+        if (result->Faces[k].EyeCount == 0) outcome.faceWithoutEyes = true;
 
     unsigned char* encoded = nullptr;
     int32_t encodedSize = 0;

@@ -23,6 +23,9 @@ struct ImageOutcome {
     int32_t width = 0, height = 0;  // of the decoded source; 0 when not decoded
     double seconds = 0.0;           // the whole file-to-file time
     double librarySeconds = 0.0;    // the enhancement alone, as the library measured it
+    // A face was found whose eyes the library could not place: its facial
+    // landmark network could not be loaded, so no red eye was searched there.
+    bool faceWithoutEyes = false;
 };
 
 class CImageEnhancer {

@@ -68,11 +68,6 @@ for p in "${photos[@]}"; do
 done
 
 args=(-l "$list" -s -i -b "$outdir")
-# An uninstalled build keeps the landmark network in the library's build
-# folder; point the model search there unless the caller chose a data folder.
-if [ -z "${ZIRIDA_DATA_DIR:-}" ] && [ -d "$build_dir/library/DL_models" ]; then
-  export ZIRIDA_DATA_DIR="$build_dir/library/DL_models"
-fi
 echo "Enhancing ${#photos[@]} photo(s) into $outdir"
 status=0
 "$build_dir/enhancer/ZiridaCommandline" "${args[@]}" || status=$?

@@ -662,4 +662,54 @@ const ExitRow kExitRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, EnhancerExitTest, ::testing::ValuesIn(kExitRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The program finds the build's landmark network with no data-folder
+// setting; when it cannot be loaded the progress says so once, instead of
+// reporting faces without eyes as if there were no red eyes.
+struct LandmarkRow {
+    const char* name;
+    bool emptyDataFolder;  // else the setting is unset
+};
+
+class LandmarkNetworkTest : public EnhancerProgramTest, public ::testing::WithParamInterface<LandmarkRow> {};
+
+TEST_P(LandmarkNetworkTest, ProgressSaysOnceWhenTheEyesCouldNotBeSearched) {
+    const fs::path portrait =
+        fs::path(testing_support::SharedDir()) / "testdata" / "photos" / "portrait-redeye.png";
+    if (!fs::is_regular_file(portrait)) GTEST_SKIP() << "shared test photo absent: " << portrait;
+    const char* saved = std::getenv("ZIRIDA_DATA_DIR");
+    const std::string restore = saved != nullptr ? saved : "";
+    if (GetParam().emptyDataFolder) {
+        fs::create_directories(dir_ / "empty_data");
+        setenv("ZIRIDA_DATA_DIR", (dir_ / "empty_data").c_str(), 1);
+    } else {
+        unsetenv("ZIRIDA_DATA_DIR");
+    }
+    // Two copies when the notice is expected: it comes once, not per image.
+    std::vector<std::string> lines = {portrait.string() + "|" + Out("first.jpg")};
+    if (GetParam().emptyDataFolder) lines.push_back(portrait.string() + "|" + Out("second.jpg"));
+    const int exitCode = RunList(lines);
+    if (saved != nullptr)
+        setenv("ZIRIDA_DATA_DIR", restore.c_str(), 1);
+    else
+        unsetenv("ZIRIDA_DATA_DIR");
+    ASSERT_EQ(exitCode, 0) << output_;
+
+    const std::string notice = "eyes not searched: the facial landmark network could not be loaded";
+    const size_t first = output_.find(notice);
+    if (GetParam().emptyDataFolder) {
+        ASSERT_NE(first, std::string::npos) << output_;
+        EXPECT_EQ(output_.find(notice, first + 1), std::string::npos) << output_;
+        EXPECT_EQ(output_.find("red eyes 2/2"), std::string::npos) << output_;
+    } else {
+        EXPECT_EQ(first, std::string::npos) << output_;
+        // Both pupils are found and corrected.
+        EXPECT_NE(output_.find("red eyes 2/2"), std::string::npos) << output_;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LandmarkNetworkTest,
+                         ::testing::Values(LandmarkRow{"FoundBesideTheLibrary", false},
+                                           LandmarkRow{"EmptyDataFolder", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

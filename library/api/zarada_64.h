@@ -164,7 +164,8 @@ typedef struct AV_FaceResult {
     double Reliability;
     int32_t FaceOrientation;
     float Angle;
-    int32_t EyeCount;
+    int32_t EyeCount; /* 2; 0 when the eyes could not be placed: the facial landmark network
+                         could not be loaded (or run), and no red eye was searched in this face */
     AV_EyeRect Eyes[2];
     int32_t Reserved68;
     void* Landmarks; /* LandmarkCount 4-byte values: (float x, float y, int32 label) triples */

@@ -1,6 +1,7 @@
 #include "model_files.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,10 @@
 #endif
 #ifndef ZIRIDA_DATA_DIR_FROM_LIBDIR
 #define ZIRIDA_DATA_DIR_FROM_LIBDIR "../share/zarada_64"
+#endif
+// Set by the build: where it writes the data, relative to the build folder.
+#ifndef ZIRIDA_BUILD_DATA_DIR
+#define ZIRIDA_BUILD_DATA_DIR "library/DL_models"
 #endif
 
 namespace {
@@ -38,21 +43,37 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The data folder beside the installed library: the folder of the file
-// this function was loaded from, followed by the install layout's relative
-// path. Empty when the file's path is not absolute (never relative to the
-// current folder) or the folder does not exist, as in a build tree.
-std::string DataFolderBesideLibrary() {
+// The file this function was loaded from: the shared library, or the
+// program that carries the library linked in (read from the system, since
+// the loader knows the program only by the name it was started with).
+// Empty when a library's path is not absolute (never relative to the
+// current folder).
+std::string LibraryFile() {
     Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&DataFolderBesideLibrary), &info) == 0 || info.dli_fname == nullptr ||
-        info.dli_fname[0] != '/')
+    link_map* map = nullptr;
+    if (dladdr1(reinterpret_cast<void*>(&LibraryFile), &info, reinterpret_cast<void**>(&map),
+                RTLD_DL_LINKMAP) == 0)
         return {};
-    const std::string folder =
-        (std::filesystem::path(FolderOf(info.dli_fname)) / ZIRIDA_DATA_DIR_FROM_LIBDIR).lexically_normal();
-    return IsFolder(folder) ? WithSlash(folder) : std::string();
+    if (map != nullptr && (map->l_name == nullptr || map->l_name[0] == '\0')) return getExecutablePath();
+    if (info.dli_fname == nullptr || info.dli_fname[0] != '/') return {};
+    return info.dli_fname;
 }
 
 }  // namespace
+
+std::string DataFolderBesideLibrary(const std::string& libraryFile) {
+    if (libraryFile.empty() || libraryFile[0] != '/') return {};
+    const std::filesystem::path folder = std::filesystem::path(libraryFile).parent_path();
+    const std::string installed = (folder / ZIRIDA_DATA_DIR_FROM_LIBDIR).lexically_normal();
+    if (IsFolder(installed)) return WithSlash(installed);
+    // A build folder is known by the cache its configuration wrote. The
+    // shared library lies in one of its folders, a program that carries the
+    // library linked in in another.
+    const std::filesystem::path buildFolder = folder.parent_path();
+    if (!fileExists((buildFolder / "CMakeCache.txt").string())) return {};
+    const std::string built = (buildFolder / ZIRIDA_BUILD_DATA_DIR).lexically_normal();
+    return IsFolder(built) ? WithSlash(built) : std::string();
+}
 
 std::string getExecutablePath() {
     char buffer[kMaxExecutablePath];
@@ -66,8 +87,8 @@ std::string pathBesideExecutable(const std::string& name) { return FolderOf(getE
 std::string getDataFolder() {
     const char* env = std::getenv(kDataDirVariable);
     if (env != nullptr && *env != '\0') return WithSlash(env);
-    const std::string installed = DataFolderBesideLibrary();
-    if (!installed.empty()) return installed;
+    const std::string beside = DataFolderBesideLibrary(LibraryFile());
+    if (!beside.empty()) return beside;
     return WithSlash(ZIRIDA_INSTALL_DATA_DIR);
 }
 

@@ -3,7 +3,7 @@
 // the model name followed by ".xml.kmx" (network description) and ".bin.kmx"
 // (weights). The search never looks in the current folder or in folders
 // named relative to it: only the running program's folder, its "DL_models"
-// folder and the installed data folder.
+// folder and the data folder (installed, or the build's).
 #pragma once
 
 #include <string>
@@ -23,10 +23,18 @@ std::string getExecutablePath();
 // executable's path is unknown or has no '/').
 std::string pathBesideExecutable(const std::string& name);
 // The data folder with a trailing '/': $ZIRIDA_DATA_DIR when set and not
-// empty; else the installed data folder found from the library's own file
-// (the installed tree may have been moved as a whole) when it exists; else
-// the data folder of the prefix the library was configured for.
+// empty; else DataFolderBesideLibrary of the file the library was loaded
+// from (the shared library, or the program it is linked into) when there
+// is one; else the data folder of the prefix the library was configured for.
 std::string getDataFolder();
+// The data folder found from the library's file (an absolute path), with a
+// trailing '/': the installed data folder at its place relative to the
+// installed library (the tree may have been moved as a whole) when it
+// exists; else, when the file lies in a folder of a build folder (its
+// CMakeCache.txt beside that folder), the folder the build writes the data
+// into ("library/DL_models", beside the built shared library) when it
+// exists; else empty.
+std::string DataFolderBesideLibrary(const std::string& libraryFile);
 // True when a status query on `path` succeeds (a folder counts too).
 bool fileExists(const std::string& path);
 

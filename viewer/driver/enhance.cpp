@@ -629,6 +629,14 @@ bool CEnhance::StartInteractiveRER(int slot, const AV_EnhanceParFile& requested,
     return true;
 }
 
+bool CEnhance::FaceWithoutEyes(int slot) const {
+    const AV_Image& version = m_version[SlotOf(slot)];
+    const uint32_t faces = std::min<uint32_t>(version.FaceCount, AV_MAX_FACES);
+    for (uint32_t k = 0; k < faces; ++k)
+        if (version.Faces[k].EyeCount == 0) return true;
+    return false;
+}
+
 bool CEnhance::DoInteractiveRER(int slot, const AV_ProcessOptions& region, const AV_EnhanceParFile& set,
                                 QString& title, QString& detail, QString& hint, QString& location) {
     Q_UNUSED(set);

@@ -124,6 +124,10 @@ class CEnhance : public QObject {
     // The summary line of the slot's version, made from its facts in the
     // installed language; empty for a slot without a version summary.
     QString GetVersionText(int slot) const;
+    // True when the slot's version holds a face whose eyes the library could
+    // not place: its facial landmark network could not be loaded, so no red
+    // eye was searched in that face.
+    bool FaceWithoutEyes(int slot) const;
     AV_Image& GetOriginalDisplayImage() { return m_loadedDisplay; }
     AV_Image& GetNavigatorImage() { return m_navigator; }
     AV_Image& GetManCorrSourceImage() { return m_manCorrSource; }

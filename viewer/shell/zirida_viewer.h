@@ -420,6 +420,12 @@ class ZiridaViewer : public QMainWindow {
     double zoomModeFactor = 0.0;
     int32_t keepManCorrState = 0;
     int32_t manCorrNoticeShown = 0;
+    // The note that the facial landmark network could not be loaded: due
+    // after a version with a face without eyes, shown once per run.
+    bool landmarkNoticeDue = false;
+    bool landmarkNoticeShown = false;
+    void NoteFacesWithoutEyes(int slot);
+    void ShowLandmarkNotice();
     bool refreshPending = false;
     // A check of the image label against the image area is queued.
     bool imageAreaCheckPending = false;

@@ -256,6 +256,7 @@ void ZiridaViewer::on_BatchProcessingState(int runningState, int imageCount, int
             dialog.addEnhancedImages(enhancedImages);
             dialog.addFailedImages(failedImages);
             dialog.exec();
+            ShowLandmarkNotice();
             ui.pLabelBatchProcessing->setText(result);
             showFailureCount();
             processingMode = 1;

@@ -34,9 +34,28 @@ bool ZiridaViewer::EnhanceImage(QString& errMsg) {
         ++versionCounter;
         imageState = 2;
         showOriginal = 0;
+        NoteFacesWithoutEyes(slot);
     }
     if (waitCursor) ShowStatus(false, batch, tr("Done"), 5000, waitCursor);
+    if (!batch) ShowLandmarkNotice();
     return ok;
+}
+
+// Runs in the batch worker too: it only notes, the GUI thread shows.
+void ZiridaViewer::NoteFacesWithoutEyes(int slot) {
+    if (enhance->FaceWithoutEyes(slot)) landmarkNoticeDue = true;
+}
+
+void ZiridaViewer::ShowLandmarkNotice() {
+    if (!landmarkNoticeDue || landmarkNoticeShown) return;
+    landmarkNoticeShown = true;
+    QMessageBox::warning(
+        this, tr("ZIRIDA Viewer"),
+        tr("The facial landmark network could not be loaded: faces were found, but not their eyes, so "
+           "red eyes are not corrected.") +
+            QStringLiteral("\n\n") +
+            tr("The network's model files belong in the program's data folder; the environment variable "
+               "ZIRIDA_DATA_DIR can name another folder."));
 }
 
 void ZiridaViewer::ShowVersion(int version) {

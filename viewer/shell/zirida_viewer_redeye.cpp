@@ -77,6 +77,8 @@ void ZiridaViewer::StartInteractiveRER() {
         showOriginal = 0;
         RestoreCursor(waitCursor);
         waitCursor = false;
+        NoteFacesWithoutEyes(slot);
+        ShowLandmarkNotice();
         rerActive = 1;
         QMessageBox::information(
             this, tr("RedEye detection"),

@@ -2561,6 +2561,14 @@ Alphakanal vorhanden</translation>
         <translation>Auf ausdrücklichen Wunsch können sie jedoch beim Speichern von INI-Dateien als globale Parameter gespeichert werden.</translation>
     </message>
     <message>
+        <source>The facial landmark network could not be loaded: faces were found, but not their eyes, so red eyes are not corrected.</source>
+        <translation>Das Netz für Gesichtsmerkmale konnte nicht geladen werden: Gesichter wurden gefunden, ihre Augen aber nicht, daher werden rote Augen nicht korrigiert.</translation>
+    </message>
+    <message>
+        <source>The network&apos;s model files belong in the program&apos;s data folder; the environment variable ZIRIDA_DATA_DIR can name another folder.</source>
+        <translation>Die Modelldateien des Netzes gehören in den Datenordner des Programms; die Umgebungsvariable ZIRIDA_DATA_DIR kann einen anderen Ordner angeben.</translation>
+    </message>
+    <message>
         <source>Saving Image...</source>
         <translation>Bild wird gespeichert...</translation>
     </message>

@@ -2561,6 +2561,14 @@ Canal alfa disponible</translation>
         <translation>No obstante, pueden guardarse como parámetros globales si se solicita expresamente al guardar los archivos ini.</translation>
     </message>
     <message>
+        <source>The facial landmark network could not be loaded: faces were found, but not their eyes, so red eyes are not corrected.</source>
+        <translation>No se ha podido cargar la red de puntos faciales: se han encontrado caras, pero no sus ojos, por lo que los ojos rojos no se corrigen.</translation>
+    </message>
+    <message>
+        <source>The network&apos;s model files belong in the program&apos;s data folder; the environment variable ZIRIDA_DATA_DIR can name another folder.</source>
+        <translation>Los archivos de modelo de la red van en la carpeta de datos del programa; la variable de entorno ZIRIDA_DATA_DIR puede indicar otra carpeta.</translation>
+    </message>
+    <message>
         <source>Saving Image...</source>
         <translation>Guardando imagen...</translation>
     </message>

@@ -2561,6 +2561,14 @@ Canal alpha disponible</translation>
         <translation>Elles peuvent toutefois être enregistrées comme paramètres globaux si cela est expressément demandé lors de l&apos;enregistrement des fichiers ini.</translation>
     </message>
     <message>
+        <source>The facial landmark network could not be loaded: faces were found, but not their eyes, so red eyes are not corrected.</source>
+        <translation>Le réseau des repères du visage n&apos;a pas pu être chargé : des visages ont été trouvés, mais pas leurs yeux, les yeux rouges ne sont donc pas corrigés.</translation>
+    </message>
+    <message>
+        <source>The network&apos;s model files belong in the program&apos;s data folder; the environment variable ZIRIDA_DATA_DIR can name another folder.</source>
+        <translation>Les fichiers de modèle du réseau se trouvent dans le dossier de données du programme ; la variable d&apos;environnement ZIRIDA_DATA_DIR peut désigner un autre dossier.</translation>
+    </message>
+    <message>
         <source>Saving Image...</source>
         <translation>Enregistrement de l&apos;image...</translation>
     </message>

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "faces/dl_dnn.h"
+#include "faces/facial_landmark_detection.h"
 #include "faces/model_file_decryptor.h"
 
 namespace {
@@ -232,6 +233,70 @@ INSTANTIATE_TEST_SUITE_P(
                         "SplitPair", {"SearchModel.xml.kmx", "ziridaviewer/SearchModel.bin.kmx"}, nullptr},
                     SearchRow{"NoFiles", {}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct BesideLibraryRow {
+    const char* name;
+    std::vector<const char*> files;    // below the temporary folder
+    std::vector<const char*> folders;  // below the temporary folder
+    const char* libraryFile;           // below the temporary folder
+    const char* found;                 // below the temporary folder; null: none
+};
+
+class BesideLibrary : public ModelFolder, public testing::WithParamInterface<BesideLibraryRow> {};
+
+TEST_P(BesideLibrary, FindsTheBuildsDataFolderFromTheLibrarysFile) {
+    const BesideLibraryRow& row = GetParam();
+    for (const char* f : row.files) Write(f, "x");
+    for (const char* d : row.folders) fs::create_directories(Path(d));
+    const std::string found = DataFolderBesideLibrary(Path(row.libraryFile));
+    EXPECT_EQ(found, row.found != nullptr ? Path(row.found) + "/" : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelFiles, BesideLibrary,
+    testing::Values(BesideLibraryRow{"SharedLibraryOfABuild",
+                                     {"build/CMakeCache.txt", "build/library/libzarada_64.so.1"},
+                                     {"build/library/DL_models"},
+                                     "build/library/libzarada_64.so.1",
+                                     "build/library/DL_models"},
+                    // The viewer carries the library linked in, in a folder of its own.
+                    BesideLibraryRow{"ProgramOfABuild",
+                                     {"build/CMakeCache.txt", "build/viewer/ZiridaViewer"},
+                                     {"build/library/DL_models"},
+                                     "build/viewer/ZiridaViewer",
+                                     "build/library/DL_models"},
+                    BesideLibraryRow{"BuildWithoutData",
+                                     {"build/CMakeCache.txt", "build/viewer/ZiridaViewer"},
+                                     {},
+                                     "build/viewer/ZiridaViewer",
+                                     nullptr},
+                    // Without the build's cache, a "library/DL_models" is no build's.
+                    BesideLibraryRow{"NoBuildFolder",
+                                     {"tree/lib/libzarada_64.so.1"},
+                                     {"tree/library/DL_models"},
+                                     "tree/lib/libzarada_64.so.1",
+                                     nullptr},
+                    BesideLibraryRow{"TwoFoldersDeep",
+                                     {"build/CMakeCache.txt", "build/hotfolder/program/Sorvane"},
+                                     {"build/library/DL_models"},
+                                     "build/hotfolder/program/Sorvane",
+                                     nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// This test program carries the library linked in and lies in the build's
+// library folder: without a setting, its data folder is the build's,
+// whatever name the program was started by.
+TEST_F(ModelFolder, WithoutASettingTheProgramFindsTheBuildsDataFolder) {
+    unsetenv(kDataDirVariable);
+    const std::string folder = getDataFolder();
+    EXPECT_EQ(folder, DataFolderBesideLibrary(getExecutablePath()));
+    EXPECT_TRUE(fileExists(folder + kLandmarkModelName + ".xml.kmx")) << folder;
+}
+
+TEST(ModelFiles, DataBesideALibraryFileNamedRelativelyIsNeverSearched) {
+    EXPECT_EQ(DataFolderBesideLibrary(""), "");
+    EXPECT_EQ(DataFolderBesideLibrary("library/libzarada_64.so.1"), "");
+}
 
 TEST(ModelFiles, CandidatesStayOutOfTheCurrentFolder) {
     const std::vector<std::string> candidates = ModelFileCandidates("M");
