@@ -23,6 +23,7 @@
 #include "viewer/driver/enhance.h"
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/one_line_label.h"
 #include "viewer/panels/visible_image.h"
 #include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/panels/widget_image_thumbnails.h"
@@ -72,6 +73,10 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     ui.pImageScrollArea->setWidgetResizable(false);
     visibleImage = new CVisibleImage(this, ui.pImageScrollArea);
     ui.pImageScrollArea->installEventFilter(this);
+    // A long path or profile name above the picture is elided rather than
+    // widening the window past the screen.
+    fileNameLine = new COneLineLabel(ui.pLabelImageOrigFilename, Qt::ElideMiddle);
+    profileLine = new COneLineLabel(ui.pLabelImageCCInfo, Qt::ElideRight);
     enhance = new CEnhance();
 
     shownCurtainFraction = -1.0;
@@ -349,8 +354,9 @@ void ZiridaViewer::SetLanguage(int language) {
 }
 
 void ZiridaViewer::ClearImageInfo() {
-    for (QLabel* label : {ui.pLabelImageOrigFilename, ui.pLabelImageInfo, ui.pLabelImageCCInfo,
-                          ui.pLabelImageEnhanceSize, ui.pLabelImageEnhanceResults,
+    fileNameLine->setText(QString());
+    profileLine->setText(QString());
+    for (QLabel* label : {ui.pLabelImageInfo, ui.pLabelImageEnhanceSize, ui.pLabelImageEnhanceResults,
                           ui.pLabelEnhancedImageOfImage, ui.pLabelImageOfImage, ui.pLabelBatchProcessing,
                           ui.pLabelBatchProcessingNrFailed, ui.pLabelImageVersion, ui.pLabelDisplayModeInfo})
         label->clear();
