@@ -557,6 +557,28 @@ TEST_P(FailedOpenTest, LeavesTheShownImageItsNameAndItsVersions) {
     EXPECT_TRUE(saved.readAll().contains("holiday note"));
 }
 
+// A failed open with no image shown before gives no position in the folder
+// of the file that failed, though the folder holds other images.
+TEST_P(FailedOpenTest, AsTheFirstOpenShowsNoFolderPosition) {
+    const FailedOpenRow& row = GetParam();
+    for (const char* name : {"a.jpg", "b.jpg", "z.jpg"}) WriteJpeg(PathOf(QLatin1String(name)), 32, 24);
+    const QString bad = PathOf(QLatin1String(row.file));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(row.bytes());
+    file.close();
+    Build();
+
+    m_answerer.AnswerFileDialog(bad);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    ui().pButtonOpenImage->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("0/0"));
+    EXPECT_EQ(ui().pLabelEnhancedImageOfImage->text(), QStringLiteral("0/0"));
+    EXPECT_FALSE(ui().pButtonNextImage->isEnabled());
+    EXPECT_FALSE(ui().pButtonPreviousImage->isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, FailedOpenTest,
                          ::testing::Values(FailedOpenRow{"TruncatedJpeg", "truncated.jpg", TruncatedJpeg},
                                            FailedOpenRow{"PngBomb", "bomb.png", PngBomb},
