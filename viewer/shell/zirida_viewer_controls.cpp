@@ -151,4 +151,7 @@ void ZiridaViewer::ShowStatus(bool wait, bool quiet, const QString& text, int ti
         waitCursor = false;
     }
     statusBar()->showMessage(text, timeout);
+    // The work that follows runs on this thread: its text is painted now,
+    // beside the wait cursor, not once the work is over.
+    if (wait) statusBar()->repaint();
 }
