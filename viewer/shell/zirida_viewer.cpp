@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <algorithm>
@@ -64,6 +65,11 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     const QList<QAction*> commands{ui.actionOpen_Image, ui.actionEnhance_Image, ui.actionSave_Image};
     for (QAction* action : commands) action->setShortcutContext(Qt::ApplicationShortcut);
     QApplication::instance()->installEventFilter(new CKeyRouting(this, commands));
+    // F10 opens the first menu for the keyboard (Alt alone selects the menu
+    // bar, Alt with a title's letter opens that menu).
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { ui.menuBar->setActiveAction(ui.menuFile->menuAction()); });
 
     imageLabel = new CImageLabel(nullptr);
     imageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

@@ -477,8 +477,8 @@ TEST_P(MenuMnemonicTest, EveryMenuAndEntryHasItsOwnMnemonic) {
     EXPECT_EQ(checked, 26);
 }
 
-// The menus open from the keyboard: Alt with the title's letter.
-TEST_P(MenuMnemonicTest, AltWithTheTitlesLetterOpensTheMenu) {
+// The menus open from the keyboard: Alt with the title's letter, and F10.
+TEST_P(MenuMnemonicTest, AltWithTheTitlesLetterAndF10OpenTheMenu) {
     Build(GetParam().language, false);
     Show(QSize(1280, 800));
     m_window->activateWindow();
@@ -486,6 +486,12 @@ TEST_P(MenuMnemonicTest, AltWithTheTitlesLetterOpensTheMenu) {
     const QKeySequence key = QKeySequence::mnemonic(ui().menuFile->title());
     ASSERT_FALSE(key.isEmpty());
     QTest::keySequence(m_window.get(), key);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ui().menuFile->isVisible(); }, 5000));
+    ui().menuFile->close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ui().menuFile->isVisible(); }, 5000));
+
+    // F10 opens the first menu as well.
+    QTest::keyClick(m_window.get(), Qt::Key_F10);
     EXPECT_TRUE(QTest::qWaitFor([this] { return ui().menuFile->isVisible(); }, 5000));
     ui().menuFile->close();
 }
