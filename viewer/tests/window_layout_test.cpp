@@ -2,8 +2,10 @@
 // with the program's 11-pixel font: in Fit the picture fills the image area
 // without scroll bars, also after the texts around it changed; every panel
 // of the left column fits the column at 1280 x 800 in each language (no
-// horizontal scroll bar, no cut label, check box, button or group title);
-// the navigator's picture fills its box when the panel is first opened.
+// horizontal scroll bar, no cut label, check box, button or group title),
+// also with a 215-character path open; the navigator's picture fills its box
+// when the panel is first opened; every menu and entry has its own mnemonic
+// in each language, and the keyboard opens the menus.
 // The 1280 x 800 window of each language is saved as a picture in the
 // build tree.
 #include <gtest/gtest.h>
