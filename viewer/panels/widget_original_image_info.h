@@ -7,12 +7,12 @@
 // line ending in an ellipsis, with the whole text as its tool tip.
 #pragma once
 
-#include <QEvent>
-#include <QObject>
 #include <QString>
 #include <QWidget>
 
 #include "ui_widget_original_image_info.h"
+
+class COneLineLabel;
 
 class CWidgetOriginalImageInfo : public QWidget {
     Q_OBJECT
@@ -30,18 +30,8 @@ class CWidgetOriginalImageInfo : public QWidget {
     // them afterwards.
     void retranslate();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
-    // Shows the file name as it fits the label's present width, and the tool
-    // tip that goes with it.
-    void showFileName();
-    // The same for the profile text, cut at its end.
-    void showProfileInfo();
-
     Ui::CWidgetOriginalImageInfoClass ui;
-    QString m_fileName;
-    QString m_fileNameToolTip;
-    QString m_profileInfo;
+    COneLineLabel* m_fileName;     // owned by its label
+    COneLineLabel* m_profileInfo;  // owned by its label
 };

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "viewer/driver/enhance.h"
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/one_line_label.h"
 #include "viewer/panels/visible_image.h"
 #include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/panels/widget_image_thumbnails.h"
@@ -63,6 +65,11 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     const QList<QAction*> commands{ui.actionOpen_Image, ui.actionEnhance_Image, ui.actionSave_Image};
     for (QAction* action : commands) action->setShortcutContext(Qt::ApplicationShortcut);
     QApplication::instance()->installEventFilter(new CKeyRouting(this, commands));
+    // F10 opens the first menu for the keyboard (Alt alone selects the menu
+    // bar, Alt with a title's letter opens that menu).
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { ui.menuBar->setActiveAction(ui.menuFile->menuAction()); });
 
     imageLabel = new CImageLabel(nullptr);
     imageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -72,6 +79,10 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     ui.pImageScrollArea->setWidgetResizable(false);
     visibleImage = new CVisibleImage(this, ui.pImageScrollArea);
     ui.pImageScrollArea->installEventFilter(this);
+    // A long path or profile name above the picture is elided rather than
+    // widening the window past the screen.
+    fileNameLine = new COneLineLabel(ui.pLabelImageOrigFilename, Qt::ElideMiddle);
+    profileLine = new COneLineLabel(ui.pLabelImageCCInfo, Qt::ElideRight);
     enhance = new CEnhance();
 
     shownCurtainFraction = -1.0;
@@ -349,8 +360,9 @@ void ZiridaViewer::SetLanguage(int language) {
 }
 
 void ZiridaViewer::ClearImageInfo() {
-    for (QLabel* label : {ui.pLabelImageOrigFilename, ui.pLabelImageInfo, ui.pLabelImageCCInfo,
-                          ui.pLabelImageEnhanceSize, ui.pLabelImageEnhanceResults,
+    fileNameLine->setText(QString());
+    profileLine->setText(QString());
+    for (QLabel* label : {ui.pLabelImageInfo, ui.pLabelImageEnhanceSize, ui.pLabelImageEnhanceResults,
                           ui.pLabelEnhancedImageOfImage, ui.pLabelImageOfImage, ui.pLabelBatchProcessing,
                           ui.pLabelBatchProcessingNrFailed, ui.pLabelImageVersion, ui.pLabelDisplayModeInfo})
         label->clear();

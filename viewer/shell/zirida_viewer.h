@@ -34,6 +34,7 @@ class QVBoxLayout;
 class CBatchProcessing;
 class CEnhance;
 class CImageLabel;
+class COneLineLabel;
 class CVisibleImage;
 class CWidgetDisplayMode;
 class CWidgetEnhancementParameters;
@@ -374,6 +375,10 @@ class ZiridaViewer : public QMainWindow {
     // they show none (the original is shown).
     int resultTextSlot = -1;
     bool enhancementAvailable = false;
+    // The file name and profile lines above the picture, each one line of
+    // the box's width (owned by their labels).
+    COneLineLabel* fileNameLine = nullptr;
+    COneLineLabel* profileLine = nullptr;
     CEnhance* enhance = nullptr;
     QString programTitle;
     QString programVersion;

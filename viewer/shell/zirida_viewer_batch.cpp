@@ -207,7 +207,12 @@ void ZiridaViewer::on_BatchProcessingState(int runningState, int imageCount, int
             const bool alreadyEnhanced = batchProcessing->loadFlag();
             bool waitCursor = false;
             QString errText;
-            if (ShowOpenedImage(currentImageFile, false, iccInfo, alreadyEnhanced, waitCursor, errText)) {
+            const bool shown =
+                ShowOpenedImage(currentImageFile, false, iccInfo, alreadyEnhanced, waitCursor, errText);
+            // The strip's highlight follows the image on display; the list
+            // stays the batch's.
+            thumbnails->setImageFolder(QString(), currentImageFile, imageList, false);
+            if (shown) {
                 ui.pLabelBatchProcessing->setText(
                     tr("Processing image %1/%2...").arg(imageCount).arg(nrImages));
                 showFailureCount();

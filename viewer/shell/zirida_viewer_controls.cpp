@@ -8,6 +8,7 @@
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/one_line_label.h"
 #include "viewer/panels/widget_display_mode.h"
 #include "viewer/panels/widget_enhancement_parameters.h"
 #include "viewer/panels/widget_enhancement_results.h"
@@ -65,7 +66,9 @@ void ZiridaViewer::UpdateControls() {
     ui.pButtonShowPrevious->setEnabled(enhancementAvailable && previousVersionAvailable && !original);
     nextVersionAvailable = shownVersion < versionCounter - 1;
     ui.pButtonShowNext->setEnabled(nextVersionAvailable && !original);
-    ShowVersionPosition(shownVersion, versionCounter);
+    // In the red-eye mode the version being corrected is shown and counts
+    // as the newest, though it is numbered only when the mode ends.
+    ShowVersionPosition(shownVersion, rer ? versionCounter + 1 : versionCounter);
 
     ui.pButtonBatchProcessing->setEnabled(enhancementAvailable && !rer && !cropping);
     ui.pButtonBatchProcessing->setText(running ? tr("Stop Batch") : tr("Select Images......"));
@@ -123,7 +126,7 @@ void ZiridaViewer::SetEnhanceResultText(const QString& text) {
     ForEachEnhancementResultsPanel([&](CWidgetEnhancementResults& panel) { panel.setEnhanceResults(text); });
 }
 void ZiridaViewer::SetColorInfoText(const QString& text) {
-    ui.pLabelImageCCInfo->setText(text);
+    profileLine->setText(text);
     ForEachOriginalInfoPanel([&](CWidgetOriginalImageInfo& panel) { panel.setProfileInfo(text); });
 }
 void ZiridaViewer::SetProcessInfoText(const QString& text) {
@@ -148,4 +151,7 @@ void ZiridaViewer::ShowStatus(bool wait, bool quiet, const QString& text, int ti
         waitCursor = false;
     }
     statusBar()->showMessage(text, timeout);
+    // The work that follows runs on this thread: its text is painted now,
+    // beside the wait cursor, not once the work is over.
+    if (wait) statusBar()->repaint();
 }

@@ -16,6 +16,7 @@
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/panels/one_line_label.h"
 #include "viewer/panels/widget_enhancement_results.h"
 #include "viewer/panels/widget_image_navigator.h"
 #include "viewer/panels/widget_image_thumbnails.h"
@@ -74,6 +75,10 @@ bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
             bool scanCursor = false;
             QString scanMessage;
             UpdateImageDirectory(previousFile, true, scanCursor, scanMessage);
+        } else if (!hadImage) {
+            // No image is shown: there is no position in a folder to give.
+            dirIndex = 0;
+            dirCount = 0;
         }
         UpdateControls();
         QMessageBox::warning(this, tr("Open Image"), tr("Error opening image\n%1").arg(errMsg),
@@ -243,7 +248,7 @@ void ZiridaViewer::ShowImageInfo(const AV_Image& original) {
     char name[AV_TEXT_SIZE];
     std::memcpy(name, original.FileName, sizeof name);
     name[AV_TEXT_SIZE - 1] = '\0';
-    ui.pLabelImageOrigFilename->setText(QString::fromUtf8(name));
+    fileNameLine->setText(QString::fromUtf8(name));
     ForEachOriginalInfoPanel(
         [&](CWidgetOriginalImageInfo& panel) { panel.setFileName(QString::fromUtf8(name)); });
     const double megapixels = double(original.Width) * double(original.Height) / 1048576.0;
@@ -278,7 +283,7 @@ void ZiridaViewer::ShowImageInfo(const AV_Image& original) {
     ForEachNavigatorPanel([&](CWidgetImageNavigator& panel) { panel.setAlphaDisplayMode(alpha ? 0 : -1); });
     const QString text =
         lines.isEmpty() ? tr("No Image metadata available") : tr("Available image metadata: ") + lines;
-    if (processingMode == 0) ui.pLabelImageOrigFilename->setToolTip(text);
+    if (processingMode == 0) fileNameLine->setToolTip(text);
     if (processingMode == 0)
         ForEachOriginalInfoPanel([&](CWidgetOriginalImageInfo& panel) { panel.setFileNameToolTip(text); });
 }

@@ -179,14 +179,14 @@ TEST_F(LanguageSwitchingTest, EnglishSetsTheStatusTipsAndShortcutToolTips) {
               QStringLiteral("Load next image in directory\nShortcut key: Arrow right"));
     EXPECT_EQ(Form().pLineEditDisplaySize->toolTip(),
               QStringLiteral("Display the size of the image in pixels"));
-    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("File"));
+    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("&File"));
     EXPECT_EQ(Checked(), (std::vector<bool>{true, false, false, false}));
 }
 
 TEST_F(LanguageSwitchingTest, GermanChangesMenusStatusTipsAndToolTipsAndEnglishRestoresThem) {
     m_window->SetLanguage(1);
-    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("Datei"));
-    EXPECT_EQ(Form().actionExit->text(), QStringLiteral("Beenden"));
+    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("&Datei"));
+    EXPECT_EQ(Form().actionExit->text(), QStringLiteral("&Beenden"));
     EXPECT_EQ(Form().actionOpen_Image->statusTip(), QStringLiteral("Ein Bild auswählen und öffnen"));
     EXPECT_EQ(Form().actionGerman->statusTip(), QStringLiteral("Zur deutschen Sprache wechseln"));
     EXPECT_EQ(Form().pButtonOpenImage->toolTip(), QStringLiteral("Bild laden\nTastenkürzel: Ctrl + O"));
@@ -199,7 +199,7 @@ TEST_F(LanguageSwitchingTest, GermanChangesMenusStatusTipsAndToolTipsAndEnglishR
 
     m_window->SetLanguage(0);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
-    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("File"));
+    EXPECT_EQ(Form().menuFile->title(), QStringLiteral("&File"));
     EXPECT_EQ(Form().actionOpen_Image->statusTip(), QStringLiteral("Select and open an image"));
     EXPECT_EQ(Form().pButtonOpenImage->toolTip(), QStringLiteral("Load image\nShortcut key: Ctrl + O"));
 }
@@ -406,11 +406,11 @@ TEST_P(LanguageNumberTest, SwitchFromGermanShowsTheLanguageOfTheNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, LanguageNumberTest,
-                         ::testing::Values(SwitchRow{"English", 0, "File", {true, false, false, false}},
-                                           SwitchRow{"French", 2, "Fichier", {false, false, true, false}},
-                                           SwitchRow{"UnusedThree", 3, "File", {true, false, false, false}},
-                                           SwitchRow{"Spanish", 4, "Archivo", {false, false, false, true}},
-                                           SwitchRow{"OutOfRange", 9, "File", {true, false, false, false}}),
+                         ::testing::Values(SwitchRow{"English", 0, "&File", {true, false, false, false}},
+                                           SwitchRow{"French", 2, "&Fichier", {false, false, true, false}},
+                                           SwitchRow{"UnusedThree", 3, "&File", {true, false, false, false}},
+                                           SwitchRow{"Spanish", 4, "&Archivo", {false, false, false, true}},
+                                           SwitchRow{"OutOfRange", 9, "&File", {true, false, false, false}}),
                          [](const ::testing::TestParamInfo<SwitchRow>& info) {
                              return std::string(info.param.name);
                          });

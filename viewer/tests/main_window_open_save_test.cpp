@@ -5,8 +5,10 @@
 // shown version beside the original.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,7 +21,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <memory>
 
@@ -120,6 +124,55 @@ TEST_F(MainWindowFlowTest, WithoutAnImageOnlyOpeningIsOffered) {
     EXPECT_EQ(ui().pButtonShowOriginal->text(), QStringLiteral("Show Enhanced"));
     EXPECT_EQ(ui().pButtonBatchProcessing->text(), QStringLiteral("Select Images......"));
     EXPECT_EQ(ui().pButtonInteractiveRER->text(), QStringLiteral("Start RER"));
+    ExpectNoUnexpectedBoxes();
+}
+
+// Records the status line's text and the application's cursor each time
+// the status bar is painted.
+class StatusPaints : public QObject {
+  public:
+    explicit StatusPaints(QStatusBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    // Whether the bar was painted showing text under the wait cursor.
+    bool PaintedUnderTheWaitCursor(const QString& text) const {
+        return m_painted.contains(text + QStringLiteral(" (wait cursor)"));
+    }
+    const QStringList& Painted() const { return m_painted; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_bar && event->type() == QEvent::Paint) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            m_painted << m_bar->currentMessage() + (cursor != nullptr && cursor->shape() == Qt::WaitCursor
+                                                        ? QStringLiteral(" (wait cursor)")
+                                                        : QString());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QStatusBar* m_bar;
+    QStringList m_painted;
+};
+
+// Opening and enhancing show their status text and the wait cursor on the
+// screen before the work starts, and lift the cursor when it ends.
+TEST_F(MainWindowFlowTest, OpeningAndEnhancingShowTheirTextUnderTheWaitCursorWhileTheyWork) {
+    const QString path = PathOf(QStringLiteral("photo.jpg"));
+    WriteJpeg(path, 64, 48);
+    Build();
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    StatusPaints paints(m_window->statusBar());
+    OpenThroughDialog(path);
+    ASSERT_EQ(ui().pLabelImageInfo->text().isEmpty(), false);
+    EXPECT_TRUE(paints.PaintedUnderTheWaitCursor(QStringLiteral("Opening Image...")))
+        << paints.Painted().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    ui().pButtonEnhance->click();
+    EXPECT_TRUE(paints.PaintedUnderTheWaitCursor(QStringLiteral("Enhancing Image...")))
+        << paints.Painted().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ExpectNoUnexpectedBoxes();
 }
 
@@ -555,6 +608,28 @@ TEST_P(FailedOpenTest, LeavesTheShownImageItsNameAndItsVersions) {
     QFile saved(proposed);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("holiday note"));
+}
+
+// A failed open with no image shown before gives no position in the folder
+// of the file that failed, though the folder holds other images.
+TEST_P(FailedOpenTest, AsTheFirstOpenShowsNoFolderPosition) {
+    const FailedOpenRow& row = GetParam();
+    for (const char* name : {"a.jpg", "b.jpg", "z.jpg"}) WriteJpeg(PathOf(QLatin1String(name)), 32, 24);
+    const QString bad = PathOf(QLatin1String(row.file));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(row.bytes());
+    file.close();
+    Build();
+
+    m_answerer.AnswerFileDialog(bad);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    ui().pButtonOpenImage->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(ui().pLabelImageOfImage->text(), QStringLiteral("0/0"));
+    EXPECT_EQ(ui().pLabelEnhancedImageOfImage->text(), QStringLiteral("0/0"));
+    EXPECT_FALSE(ui().pButtonNextImage->isEnabled());
+    EXPECT_FALSE(ui().pButtonPreviousImage->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FailedOpenTest,

@@ -2,8 +2,10 @@
 // with the program's 11-pixel font: in Fit the picture fills the image area
 // without scroll bars, also after the texts around it changed; every panel
 // of the left column fits the column at 1280 x 800 in each language (no
-// horizontal scroll bar, no cut label, check box, button or group title);
-// the navigator's picture fills its box when the panel is first opened.
+// horizontal scroll bar, no cut label, check box, button or group title),
+// also with a 215-character path open; the navigator's picture fills its box
+// when the panel is first opened; every menu and entry has its own mnemonic
+// in each language, and the keyboard opens the menus.
 // The 1280 x 800 window of each language is saved as a picture in the
 // build tree.
 #include <gtest/gtest.h>
@@ -16,8 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMap>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -343,6 +349,46 @@ TEST_P(LeftColumnLayoutTest, DefaultLayoutFitsAt1280x800) {
     SavePictures(QStringLiteral("main_window_1280x800"));
 }
 
+// A photo whose path is 215 characters long, every panel open in the left
+// column: the path is elided above the picture and in the panel, whole in
+// their tool tips, and the window keeps the screen's width.
+TEST_P(LeftColumnLayoutTest, A215CharacterPathKeepsTheWindowOnTheScreenAt1280x800) {
+    Build(GetParam().language, true);
+    Show(QSize(1280, 800));
+    viewer_testing::ImageFolder folder;
+    QString name;
+    while (name.size() < 215) name += QStringLiteral("lake_shore_at_dusk_");
+    name = name.left(215 - folder.path().size() - 1 - 4) + QStringLiteral(".jpg");
+    const QString path = folder.pathOf(folder.write(name, QSize(1024, 768), QColor(90, 140, 200)));
+    ASSERT_EQ(path.size(), 215);
+    Open(path);
+
+    EXPECT_EQ(m_window->size(), QSize(1280, 800));
+    EXPECT_LE(m_window->minimumSizeHint().width(), 1280);
+    ExpectColumnFits();
+    EXPECT_EQ(ui().pImageScrollArea->horizontalScrollBar()->maximum(), 0);
+    // The buttons below the picture are whole and on the screen.
+    QFrame* buttons = ui().pFrameButtons;
+    const QStringList cut = CutWidgets(buttons, buttons);
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << cut.join(QStringLiteral("\n")).toStdString();
+    EXPECT_LE(buttons->mapTo(m_window.get(), QPoint(buttons->width(), 0)).x(), m_window->width());
+
+    const QLabel* above = ui().pLabelImageOrigFilename;
+    const QLabel* inPanel = m_window->LeftEntry(OriginalImageInfo)
+                                ->panel->findChild<QLabel*>(QStringLiteral("pLabelImageOrigFilename"));
+    ASSERT_NE(inPanel, nullptr);
+    for (const QLabel* label : {above, inPanel}) {
+        const std::string where = label == above ? "above the picture" : "in the panel";
+        EXPECT_TRUE(label->text().contains(QChar(0x2026))) << where << ": " << label->text().toStdString();
+        EXPECT_TRUE(label->text().startsWith(path.left(5))) << where;
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral(".jpg"))) << where;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << where;
+        EXPECT_TRUE(label->toolTip().startsWith(path + QStringLiteral("\n\n"))) << where;
+    }
+    SavePictures(QStringLiteral("long_name_1280x800"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, LeftColumnLayoutTest,
                          ::testing::Values(LanguageRow{"English", 0}, LanguageRow{"German", 1},
                                            LanguageRow{"French", 2}, LanguageRow{"Spanish", 4}),
@@ -396,6 +442,68 @@ TEST_F(WindowLayoutTest, BatchTextsFitTheirLabel) {
     }
     m_window->SetLanguage(0);
 }
+
+// ------------------------------------------------------------------ menus by keyboard
+
+// Alt with the key of a menu title opens that menu; within an open menu the
+// key of an entry chooses it. Each needs its own letter.
+void CollectMnemonicFaults(const QList<QAction*>& actions, const QString& where, QStringList& faults,
+                           int& checked) {
+    QMap<QString, QString> taken;
+    for (QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const QString text = action->text();
+        const QString key = QKeySequence::mnemonic(text).toString();
+        ++checked;
+        if (key.isEmpty())
+            faults << where + QStringLiteral(": \"%1\" has no mnemonic").arg(text);
+        else if (taken.contains(key))
+            faults << where + QStringLiteral(": \"%1\" and \"%2\" share %3").arg(text, taken.value(key), key);
+        else
+            taken.insert(key, text);
+        if (action->menu() != nullptr)
+            CollectMnemonicFaults(action->menu()->actions(), where + QStringLiteral(" > ") + text, faults,
+                                  checked);
+    }
+}
+
+class MenuMnemonicTest : public WindowLayoutTest, public ::testing::WithParamInterface<LanguageRow> {};
+
+TEST_P(MenuMnemonicTest, EveryMenuAndEntryHasItsOwnMnemonic) {
+    Build(GetParam().language, false);
+    QStringList faults;
+    int checked = 0;
+    CollectMnemonicFaults(ui().menuBar->actions(), QStringLiteral("menu bar"), faults, checked);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+    // Five menus, the language submenu, 20 entries.
+    EXPECT_EQ(checked, 26);
+}
+
+// The menus open from the keyboard: Alt with the title's letter, and F10.
+TEST_P(MenuMnemonicTest, AltWithTheTitlesLetterAndF10OpenTheMenu) {
+    Build(GetParam().language, false);
+    Show(QSize(1280, 800));
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window.get())) GTEST_SKIP() << "the platform activates no window";
+    const QKeySequence key = QKeySequence::mnemonic(ui().menuFile->title());
+    ASSERT_FALSE(key.isEmpty());
+    QTest::keySequence(m_window.get(), key);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ui().menuFile->isVisible(); }, 5000));
+    ui().menuFile->close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ui().menuFile->isVisible(); }, 5000));
+
+    // F10 opens the first menu as well.
+    QTest::keyClick(m_window.get(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ui().menuFile->isVisible(); }, 5000));
+    ui().menuFile->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuMnemonicTest,
+                         ::testing::Values(LanguageRow{"English", 0}, LanguageRow{"German", 1},
+                                           LanguageRow{"French", 2}, LanguageRow{"Spanish", 4}),
+                         [](const ::testing::TestParamInfo<LanguageRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The menu bar holds no entry without a title.
 TEST_F(WindowLayoutTest, MenuBarHasNoEmptyEntry) {

@@ -169,9 +169,13 @@ TEST_F(ZiridaViewerBatchTest, ImageListOfThreeIsEnhancedAndSavedBesideTheSources
     ASSERT_TRUE(m_window->OpenImage(b, errMsg)) << errMsg.toStdString();
     ASSERT_EQ(m_window->form().pLabelImageOfImage->text(), QStringLiteral("2/3"));
     QString buttonWhileRunning;
+    // The strip's highlighted row each time a batch image came on display.
+    std::vector<int> highlighted;
     m_onStep = [&](const Step& step) {
         if (step.state == batchOpenNext && step.current == 1)
             buttonWhileRunning = m_window->form().pButtonBatchProcessing->text();
+        if (step.state == batchOpened)
+            highlighted.push_back(m_window->Thumbnails()->form().pListViewThumbnails->currentIndex().row());
     };
     RunBatch(list);
 
@@ -210,6 +214,10 @@ TEST_F(ZiridaViewerBatchTest, ImageListOfThreeIsEnhancedAndSavedBesideTheSources
     EXPECT_EQ(ui.pLabelImageOfImage->text(), QStringLiteral("0/0"));
     EXPECT_EQ(m_window->BatchImageList(), images);
     EXPECT_EQ(m_window->Thumbnails()->model()->rowCount(), 3);
+    // The highlight follows the shown image through the run and stays on
+    // the last one after it.
+    EXPECT_EQ(highlighted, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(m_window->Thumbnails()->form().pListViewThumbnails->currentIndex().row(), 2);
 }
 
 TEST_F(ZiridaViewerBatchTest, UnreadableAndAlreadyEnhancedImagesAreListedAsFailed) {

@@ -396,6 +396,31 @@ TEST_F(ZiridaViewerEnhancingTest, RedEyeRegionsCorrectTheEyesAndEndingAddsOneVer
     EXPECT_TRUE(m_answerer.Unexpected().isEmpty()) << m_answerer.Unexpected().join(", ").toStdString();
 }
 
+// The version under correction is shown as the newest of the versions,
+// before and after the mode ends.
+TEST_F(ZiridaViewerEnhancingTest, RedEyeModeCountsTheVersionBeingCorrected) {
+    Build();
+    SKIP_WITHOUT_PHOTO(OpenCopy(kOversizePupils, QStringLiteral("portrait.png")),
+                       "redeye/astronaut-oversize-pupils.png");
+    AV_EnhanceParFile set = QuickSet();
+    set.Pars.RERmode = 1;
+    set.Pars.rerstrength = 1.0f;
+    m_window->SetParameterSet(set, false);
+    m_window->Enhancer()->SetExifFlash(-32768);
+    Enhance();
+    ASSERT_EQ(VersionPosition(), QStringLiteral("1/1"));
+
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);  // how to mark the eyes
+    m_window->form().pButtonInteractiveRER->click();
+    ASSERT_EQ(m_window->RerActive(), 1) << m_answerer.MessageBoxTexts().join(" | ").toStdString();
+    EXPECT_EQ(VersionPosition(), QStringLiteral("2/2"));
+
+    m_window->form().pButtonInteractiveRER->click();
+    EXPECT_EQ(m_window->RerActive(), 0);
+    EXPECT_EQ(VersionPosition(), QStringLiteral("2/2"));
+    EXPECT_TRUE(m_answerer.Unexpected().isEmpty()) << m_answerer.Unexpected().join(", ").toStdString();
+}
+
 TEST_F(ZiridaViewerEnhancingTest, FlashThatDidNotFireIsAskedAboutAndNoAbortsTheStart) {
     Build();
     SKIP_WITHOUT_PHOTO(OpenCopy(kOversizePupils, QStringLiteral("portrait.png"), 128),

@@ -765,6 +765,10 @@ Das Bild wird ohne Profil gespeichert.</translation>
         <translation>Fehler beim Abrufen der Verarbeitungsinfo</translation>
     </message>
     <message>
+        <source>1 image processed in %1 sec (%2 MPixel/sec or %3 sec/MPixel input, </source>
+        <translation>1 Bild in %1 s verarbeitet (%2 MPixel/s oder %3 s/MPixel Eingabe, </translation>
+    </message>
+    <message>
         <source>%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, </source>
         <translation>%1 Bilder in %2 s verarbeitet (%3 MPixel/s oder %4 s/MPixel Eingabe, </translation>
     </message>
@@ -2636,6 +2640,10 @@ Alphakanal vorhanden</translation>
         <translation>Stapelverarbeitung</translation>
     </message>
     <message>
+        <source>&amp;Batch Processing</source>
+        <translation>&amp;Stapelverarbeitung</translation>
+    </message>
+    <message>
         <source>Select Images...</source>
         <translation>Bilder auswählen...</translation>
     </message>
@@ -2692,106 +2700,106 @@ Alphakanal vorhanden</translation>
         <translation>Sorvane beenden</translation>
     </message>
     <message>
-        <source>File</source>
-        <translation>Datei</translation>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
-        <source>Modes</source>
-        <translation>Modi</translation>
+        <source>&amp;Modes</source>
+        <translation>&amp;Modi</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>Ansicht</translation>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <source>Configuration</source>
-        <translation>Konfiguration</translation>
+        <source>&amp;Configuration</source>
+        <translation>&amp;Konfiguration</translation>
     </message>
     <message>
-        <source>Change Language</source>
-        <translation>Sprache ändern</translation>
+        <source>Change &amp;Language</source>
+        <translation>&amp;Sprache ändern</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Hilfe</translation>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <source>Open Image...</source>
-        <translation>Bild öffnen...</translation>
+        <source>&amp;Open Image...</source>
+        <translation>Bild ö&amp;ffnen...</translation>
     </message>
     <message>
-        <source>Enhance Image</source>
-        <translation>Bild verbessern</translation>
+        <source>&amp;Enhance Image</source>
+        <translation>Bild &amp;verbessern</translation>
     </message>
     <message>
-        <source>Save Image...</source>
-        <translation>Bild speichern...</translation>
+        <source>&amp;Save Image...</source>
+        <translation>Bild &amp;speichern...</translation>
     </message>
     <message>
-        <source>Load Enhancement Parameter Set...</source>
-        <translation>Verbesserungsparametersatz laden...</translation>
+        <source>&amp;Load Enhancement Parameter Set...</source>
+        <translation>Verbesserungsparametersatz &amp;laden...</translation>
     </message>
     <message>
-        <source>Save Enhancement Parameter Set...</source>
-        <translation>Verbesserungsparametersatz speichern...</translation>
+        <source>Save Enhancement &amp;Parameter Set...</source>
+        <translation>Verbesserungsparametersatz s&amp;peichern...</translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <source>Single Image Processing</source>
-        <translation>Einzelbildverarbeitung</translation>
+        <source>&amp;Single Image Processing</source>
+        <translation>&amp;Einzelbildverarbeitung</translation>
     </message>
     <message>
-        <source>Left Tab</source>
-        <translation>Linkes Register</translation>
+        <source>&amp;Left Tab</source>
+        <translation>&amp;Linkes Register</translation>
     </message>
     <message>
-        <source>Right Tab</source>
-        <translation>Rechtes Register</translation>
+        <source>&amp;Right Tab</source>
+        <translation>&amp;Rechtes Register</translation>
     </message>
     <message>
-        <source>Top Tab</source>
-        <translation>Oberes Register</translation>
+        <source>&amp;Top Tab</source>
+        <translation>&amp;Oberes Register</translation>
     </message>
     <message>
-        <source>Bottom Tab</source>
-        <translation>Unteres Register</translation>
+        <source>&amp;Bottom Tab</source>
+        <translation>&amp;Unteres Register</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>English</translation>
+        <source>&amp;English</source>
+        <translation>&amp;English</translation>
     </message>
     <message>
-        <source>German</source>
-        <translation>Deutsch</translation>
+        <source>&amp;German</source>
+        <translation>&amp;Deutsch</translation>
     </message>
     <message>
-        <source>French</source>
-        <translation>Français</translation>
+        <source>&amp;French</source>
+        <translation>&amp;Français</translation>
     </message>
     <message>
-        <source>Spanish</source>
-        <translation>Español</translation>
+        <source>&amp;Spanish</source>
+        <translation>E&amp;spañol</translation>
     </message>
     <message>
-        <source>Settings...</source>
+        <source>&amp;Settings...</source>
         <comment>Settings</comment>
-        <translation>Einstellungen...</translation>
+        <translation>&amp;Einstellungen...</translation>
     </message>
     <message>
-        <source>About...</source>
+        <source>&amp;About...</source>
         <comment>About</comment>
-        <translation>Info...</translation>
+        <translation>&amp;Info...</translation>
     </message>
     <message>
-        <source>Open Homepage...</source>
-        <translation>Homepage öffnen...</translation>
+        <source>Open &amp;Homepage...</source>
+        <translation>&amp;Homepage öffnen...</translation>
     </message>
     <message>
-        <source>Send Support email...</source>
-        <translation>Support-E-Mail senden...</translation>
+        <source>Send Support &amp;email...</source>
+        <translation>Support-&amp;E-Mail senden...</translation>
     </message>
 </context>
 </TS>

@@ -765,6 +765,10 @@ La imagen se guardará sin perfil.</translation>
         <translation>Error al obtener la información del proceso</translation>
     </message>
     <message>
+        <source>1 image processed in %1 sec (%2 MPixel/sec or %3 sec/MPixel input, </source>
+        <translation>1 imagen procesada en %1 s (%2 MPíxel/s o %3 s/MPíxel de entrada, </translation>
+    </message>
+    <message>
         <source>%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, </source>
         <translation>%1 imágenes procesadas en %2 s (%3 MPíxel/s o %4 s/MPíxel de entrada, </translation>
     </message>
@@ -2636,6 +2640,10 @@ Canal alfa disponible</translation>
         <translation>Procesamiento por lotes</translation>
     </message>
     <message>
+        <source>&amp;Batch Processing</source>
+        <translation>Procesamiento por &amp;lotes</translation>
+    </message>
+    <message>
         <source>Select Images...</source>
         <translation>Seleccionar imágenes...</translation>
     </message>
@@ -2692,106 +2700,106 @@ Canal alfa disponible</translation>
         <translation>Salir de Sorvane</translation>
     </message>
     <message>
-        <source>File</source>
-        <translation>Archivo</translation>
+        <source>&amp;File</source>
+        <translation>&amp;Archivo</translation>
     </message>
     <message>
-        <source>Modes</source>
-        <translation>Modos</translation>
+        <source>&amp;Modes</source>
+        <translation>&amp;Modos</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>Ver</translation>
+        <source>&amp;View</source>
+        <translation>&amp;Ver</translation>
     </message>
     <message>
-        <source>Configuration</source>
-        <translation>Configuración</translation>
+        <source>&amp;Configuration</source>
+        <translation>&amp;Configuración</translation>
     </message>
     <message>
-        <source>Change Language</source>
-        <translation>Cambiar idioma</translation>
+        <source>Change &amp;Language</source>
+        <translation>Cambiar &amp;idioma</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Ayuda</translation>
+        <source>&amp;Help</source>
+        <translation>Ay&amp;uda</translation>
     </message>
     <message>
-        <source>Open Image...</source>
-        <translation>Abrir imagen...</translation>
+        <source>&amp;Open Image...</source>
+        <translation>&amp;Abrir imagen...</translation>
     </message>
     <message>
-        <source>Enhance Image</source>
-        <translation>Mejorar imagen</translation>
+        <source>&amp;Enhance Image</source>
+        <translation>&amp;Mejorar imagen</translation>
     </message>
     <message>
-        <source>Save Image...</source>
-        <translation>Guardar imagen...</translation>
+        <source>&amp;Save Image...</source>
+        <translation>&amp;Guardar imagen...</translation>
     </message>
     <message>
-        <source>Load Enhancement Parameter Set...</source>
-        <translation>Cargar juego de parámetros de mejora...</translation>
+        <source>&amp;Load Enhancement Parameter Set...</source>
+        <translation>&amp;Cargar juego de parámetros de mejora...</translation>
     </message>
     <message>
-        <source>Save Enhancement Parameter Set...</source>
-        <translation>Guardar juego de parámetros de mejora...</translation>
+        <source>Save Enhancement &amp;Parameter Set...</source>
+        <translation>Guardar &amp;juego de parámetros de mejora...</translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Salir</translation>
+        <source>E&amp;xit</source>
+        <translation>&amp;Salir</translation>
     </message>
     <message>
-        <source>Single Image Processing</source>
-        <translation>Procesamiento de una sola imagen</translation>
+        <source>&amp;Single Image Processing</source>
+        <translation>Procesamiento de una &amp;sola imagen</translation>
     </message>
     <message>
-        <source>Left Tab</source>
-        <translation>Pestaña izquierda</translation>
+        <source>&amp;Left Tab</source>
+        <translation>Pestaña &amp;izquierda</translation>
     </message>
     <message>
-        <source>Right Tab</source>
-        <translation>Pestaña derecha</translation>
+        <source>&amp;Right Tab</source>
+        <translation>Pestaña &amp;derecha</translation>
     </message>
     <message>
-        <source>Top Tab</source>
-        <translation>Pestaña superior</translation>
+        <source>&amp;Top Tab</source>
+        <translation>Pestaña &amp;superior</translation>
     </message>
     <message>
-        <source>Bottom Tab</source>
-        <translation>Pestaña inferior</translation>
+        <source>&amp;Bottom Tab</source>
+        <translation>Pestaña i&amp;nferior</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>English</translation>
+        <source>&amp;English</source>
+        <translation>&amp;English</translation>
     </message>
     <message>
-        <source>German</source>
-        <translation>Deutsch</translation>
+        <source>&amp;German</source>
+        <translation>&amp;Deutsch</translation>
     </message>
     <message>
-        <source>French</source>
-        <translation>Français</translation>
+        <source>&amp;French</source>
+        <translation>&amp;Français</translation>
     </message>
     <message>
-        <source>Spanish</source>
-        <translation>Español</translation>
+        <source>&amp;Spanish</source>
+        <translation>E&amp;spañol</translation>
     </message>
     <message>
-        <source>Settings...</source>
+        <source>&amp;Settings...</source>
         <comment>Settings</comment>
-        <translation>Ajustes...</translation>
+        <translation>&amp;Ajustes...</translation>
     </message>
     <message>
-        <source>About...</source>
+        <source>&amp;About...</source>
         <comment>About</comment>
-        <translation>Acerca de...</translation>
+        <translation>&amp;Acerca de...</translation>
     </message>
     <message>
-        <source>Open Homepage...</source>
-        <translation>Abrir página web...</translation>
+        <source>Open &amp;Homepage...</source>
+        <translation>Abrir &amp;página web...</translation>
     </message>
     <message>
-        <source>Send Support email...</source>
-        <translation>Enviar correo de soporte...</translation>
+        <source>Send Support &amp;email...</source>
+        <translation>&amp;Enviar correo de soporte...</translation>
     </message>
 </context>
 </TS>

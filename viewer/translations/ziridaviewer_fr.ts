@@ -765,6 +765,10 @@ L&apos;image sera enregistrée sans profil.</translation>
         <translation>Erreur lors de la lecture des infos de traitement</translation>
     </message>
     <message>
+        <source>1 image processed in %1 sec (%2 MPixel/sec or %3 sec/MPixel input, </source>
+        <translation>1 image traitée en %1 s (%2 MPixel/s ou %3 s/MPixel en entrée, </translation>
+    </message>
+    <message>
         <source>%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, </source>
         <translation>%1 images traitées en %2 s (%3 MPixel/s ou %4 s/MPixel en entrée, </translation>
     </message>
@@ -2636,6 +2640,10 @@ Canal alpha disponible</translation>
         <translation>Traitement par lots</translation>
     </message>
     <message>
+        <source>&amp;Batch Processing</source>
+        <translation>Traitement par &amp;lots</translation>
+    </message>
+    <message>
         <source>Select Images...</source>
         <translation>Sélectionner des images...</translation>
     </message>
@@ -2692,106 +2700,106 @@ Canal alpha disponible</translation>
         <translation>Quitter Sorvane</translation>
     </message>
     <message>
-        <source>File</source>
-        <translation>Fichier</translation>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
     </message>
     <message>
-        <source>Modes</source>
-        <translation>Modes</translation>
+        <source>&amp;Modes</source>
+        <translation>&amp;Modes</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>Affichage</translation>
+        <source>&amp;View</source>
+        <translation>&amp;Affichage</translation>
     </message>
     <message>
-        <source>Configuration</source>
-        <translation>Configuration</translation>
+        <source>&amp;Configuration</source>
+        <translation>&amp;Configuration</translation>
     </message>
     <message>
-        <source>Change Language</source>
-        <translation>Changer de langue</translation>
+        <source>Change &amp;Language</source>
+        <translation>Changer de &amp;langue</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Aide</translation>
+        <source>&amp;Help</source>
+        <translation>Aid&amp;e</translation>
     </message>
     <message>
-        <source>Open Image...</source>
-        <translation>Ouvrir une image...</translation>
+        <source>&amp;Open Image...</source>
+        <translation>&amp;Ouvrir une image...</translation>
     </message>
     <message>
-        <source>Enhance Image</source>
-        <translation>Améliorer l&apos;image</translation>
+        <source>&amp;Enhance Image</source>
+        <translation>&amp;Améliorer l&apos;image</translation>
     </message>
     <message>
-        <source>Save Image...</source>
-        <translation>Enregistrer l&apos;image...</translation>
+        <source>&amp;Save Image...</source>
+        <translation>&amp;Enregistrer l&apos;image...</translation>
     </message>
     <message>
-        <source>Load Enhancement Parameter Set...</source>
-        <translation>Charger un jeu de paramètres d&apos;amélioration...</translation>
+        <source>&amp;Load Enhancement Parameter Set...</source>
+        <translation>&amp;Charger un jeu de paramètres d&apos;amélioration...</translation>
     </message>
     <message>
-        <source>Save Enhancement Parameter Set...</source>
-        <translation>Enregistrer le jeu de paramètres d&apos;amélioration...</translation>
+        <source>Save Enhancement &amp;Parameter Set...</source>
+        <translation>Enregistrer le &amp;jeu de paramètres d&apos;amélioration...</translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Quitter</translation>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
     </message>
     <message>
-        <source>Single Image Processing</source>
-        <translation>Traitement d&apos;une seule image</translation>
+        <source>&amp;Single Image Processing</source>
+        <translation>Traitement d&apos;une &amp;seule image</translation>
     </message>
     <message>
-        <source>Left Tab</source>
-        <translation>Onglet de gauche</translation>
+        <source>&amp;Left Tab</source>
+        <translation>Onglet de &amp;gauche</translation>
     </message>
     <message>
-        <source>Right Tab</source>
-        <translation>Onglet de droite</translation>
+        <source>&amp;Right Tab</source>
+        <translation>Onglet de &amp;droite</translation>
     </message>
     <message>
-        <source>Top Tab</source>
-        <translation>Onglet du haut</translation>
+        <source>&amp;Top Tab</source>
+        <translation>Onglet du &amp;haut</translation>
     </message>
     <message>
-        <source>Bottom Tab</source>
-        <translation>Onglet du bas</translation>
+        <source>&amp;Bottom Tab</source>
+        <translation>Onglet du &amp;bas</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>English</translation>
+        <source>&amp;English</source>
+        <translation>&amp;English</translation>
     </message>
     <message>
-        <source>German</source>
-        <translation>Deutsch</translation>
+        <source>&amp;German</source>
+        <translation>&amp;Deutsch</translation>
     </message>
     <message>
-        <source>French</source>
-        <translation>Français</translation>
+        <source>&amp;French</source>
+        <translation>&amp;Français</translation>
     </message>
     <message>
-        <source>Spanish</source>
-        <translation>Español</translation>
+        <source>&amp;Spanish</source>
+        <translation>E&amp;spañol</translation>
     </message>
     <message>
-        <source>Settings...</source>
+        <source>&amp;Settings...</source>
         <comment>Settings</comment>
-        <translation>Paramètres...</translation>
+        <translation>&amp;Paramètres...</translation>
     </message>
     <message>
-        <source>About...</source>
+        <source>&amp;About...</source>
         <comment>About</comment>
-        <translation>À propos...</translation>
+        <translation>À &amp;propos...</translation>
     </message>
     <message>
-        <source>Open Homepage...</source>
-        <translation>Ouvrir la page d&apos;accueil...</translation>
+        <source>Open &amp;Homepage...</source>
+        <translation>Ouvrir la page d&apos;&amp;accueil...</translation>
     </message>
     <message>
-        <source>Send Support email...</source>
-        <translation>Envoyer un e-mail d&apos;assistance...</translation>
+        <source>Send Support &amp;email...</source>
+        <translation>Envoyer un e-&amp;mail d&apos;assistance...</translation>
     </message>
 </context>
 </TS>
