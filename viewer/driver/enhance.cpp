@@ -567,13 +567,10 @@ bool CEnhance::GetProcessInfo(bool quiet, QString& text, QString& title, QString
 }
 
 QString CEnhance::ProcessInfoText() const {
-    if (!m_statisticsValid || m_statistics.ImageCount < 1) return QString();
-    // The first enhancement already has its figures to show.
-    const QString input = m_statistics.ImageCount == 1
-                              ? tr("1 image processed in %1 sec (%2 MPixel/sec or %3 sec/MPixel input, ")
-                              : tr("%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, ")
-                                    .arg(m_statistics.ImageCount);
-    return input.arg(m_statistics.TotalSeconds, 0, 'f', 1)
+    if (!m_statisticsValid || m_statistics.ImageCount < 2) return QString();
+    return tr("%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, ")
+               .arg(m_statistics.ImageCount)
+               .arg(m_statistics.TotalSeconds, 0, 'f', 1)
                .arg(m_statistics.MPixPerSecIn, 0, 'f', 2)
                .arg(m_statistics.SecPerMPixIn, 0, 'f', 2) +
            tr("%1 MPixel/sec or %2 sec/MPixel output)")

@@ -92,7 +92,8 @@ class CEnhance : public QObject {
     bool GetProcessInfo(bool quiet, QString& text, QString& title, QString& detail, QString& hint,
                         QString& location);
     // The statistics line of the last GetProcessInfo, made in the installed
-    // language; empty when it failed or no image was processed yet.
+    // language; empty when it failed or fewer than two images were
+    // processed.
     QString ProcessInfoText() const;
 
     bool StartInteractiveRER(int slot, const AV_EnhanceParFile& requested, AV_EnhanceParFile& sent,

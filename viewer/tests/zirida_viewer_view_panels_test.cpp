@@ -309,35 +309,4 @@ TEST_F(ViewPanelsTest, ProcessInfoTextReachesBothPanels) {
     }
 }
 
-// The statistics are there from the first enhancement: a Process Info
-// panel opened afterwards shows them without a further one.
-TEST_F(ViewPanelsTest, ProcessInfoOpenedAfterTheFirstEnhancementShowsItsFigures) {
-    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
-    Open(64, 48, false);
-    // Without the slow optional steps.
-    AV_EnhanceParFile quick = m_window->ParameterSet();
-    quick.Pars.RERmode = 0;
-    quick.Pars.NoiseRedMode = 0;
-    quick.Pars.FDmode = 0;
-    m_window->SetParameterSet(quick, false);
-    const ZiridaViewer::TabEntry* entry = m_window->LeftEntry(ProcessInfo);
-    ASSERT_NE(entry, nullptr);
-    if (entry->open) entry->button->click();
-    ASSERT_FALSE(entry->open);
-    viewer_testing::ModalAnswerer answerer;
-    m_window->form().pButtonEnhance->click();
-    entry->button->click();
-    ASSERT_TRUE(entry->open);
-    const QLabel* text = entry->panel->findChild<QLabel*>(QStringLiteral("pLabelProcessInfo"));
-    EXPECT_TRUE(text->text().startsWith(QStringLiteral("1 image processed in ")))
-        << text->text().toStdString();
-    EXPECT_TRUE(text->text().endsWith(QStringLiteral(" sec/MPixel output)"))) << text->text().toStdString();
-
-    m_window->form().pButtonEnhance->click();
-    EXPECT_TRUE(text->text().startsWith(QStringLiteral("2 images processed in ")))
-        << text->text().toStdString();
-    EXPECT_TRUE(answerer.Unexpected().isEmpty())
-        << answerer.Unexpected().join(QStringLiteral(", ")).toStdString();
-}
-
 }  // namespace

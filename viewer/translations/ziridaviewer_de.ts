@@ -765,10 +765,6 @@ Das Bild wird ohne Profil gespeichert.</translation>
         <translation>Fehler beim Abrufen der Verarbeitungsinfo</translation>
     </message>
     <message>
-        <source>1 image processed in %1 sec (%2 MPixel/sec or %3 sec/MPixel input, </source>
-        <translation>1 Bild in %1 s verarbeitet (%2 MPixel/s oder %3 s/MPixel Eingabe, </translation>
-    </message>
-    <message>
         <source>%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, </source>
         <translation>%1 Bilder in %2 s verarbeitet (%3 MPixel/s oder %4 s/MPixel Eingabe, </translation>
     </message>

@@ -765,10 +765,6 @@ La imagen se guardará sin perfil.</translation>
         <translation>Error al obtener la información del proceso</translation>
     </message>
     <message>
-        <source>1 image processed in %1 sec (%2 MPixel/sec or %3 sec/MPixel input, </source>
-        <translation>1 imagen procesada en %1 s (%2 MPíxel/s o %3 s/MPíxel de entrada, </translation>
-    </message>
-    <message>
         <source>%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, </source>
         <translation>%1 imágenes procesadas en %2 s (%3 MPíxel/s o %4 s/MPíxel de entrada, </translation>
     </message>

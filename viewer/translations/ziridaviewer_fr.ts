@@ -765,10 +765,6 @@ L&apos;image sera enregistrée sans profil.</translation>
         <translation>Erreur lors de la lecture des infos de traitement</translation>
     </message>
     <message>
-        <source>1 image processed in %1 sec (%2 MPixel/sec or %3 sec/MPixel input, </source>
-        <translation>1 image traitée en %1 s (%2 MPixel/s ou %3 s/MPixel en entrée, </translation>
-    </message>
-    <message>
         <source>%1 images processed in %2 sec (%3 MPixel/sec or %4 sec/MPixel input, </source>
         <translation>%1 images traitées en %2 s (%3 MPixel/s ou %4 s/MPixel en entrée, </translation>
     </message>
