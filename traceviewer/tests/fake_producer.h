@@ -21,27 +21,18 @@
 #include <thread>
 #include <vector>
 
+#include "zcom/tests/raw_peer.h"
 #include "zcom_container.h"
 #include "zcom_older/zcom_older_container.h"
 #include "zcom_stream.h"
 
 namespace quillwatch_test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline void Put8(Bytes& b, uint8_t v) { b.push_back(v); }
-inline void Put16(Bytes& b, uint16_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-inline void Put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-inline void PutText(Bytes& b, const std::string& text) {
-    Put32(b, uint32_t(text.size() + 1));
-    b.insert(b.end(), text.begin(), text.end());
-    b.push_back(0);
-}
+using zcom_test::Bytes;
+using zcom_test::Put16;
+using zcom_test::Put32;
+using zcom_test::Put8;
+using zcom_test::PutText;
 
 // A GetTraceData result container: "Clock" and one record whose text has
 // `text_bytes` bytes.

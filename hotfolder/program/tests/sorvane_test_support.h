@@ -28,6 +28,7 @@
 #include "hotfolder/hotfolder_definition.h"
 #include "hotfolder/tests/hot_folder_test_support.h"
 #include "trace_producer.h"
+#include "zcom/tests/peer_stream.h"
 #include "zcom/tests/raw_peer.h"
 #include "zcom_container.h"
 #include "zcom_memory_stream.h"
@@ -272,24 +273,7 @@ class TraceClient {
         if (!peer_->Send(Call(ITraceProducer::kGetTraceData))) return texts;
         const zcom_test::Bytes head = peer_->Receive(5);
         if (head.size() != 5 || head[0] != 4) return texts;
-        class PeerStream : public ZcomStream {
-          public:
-            explicit PeerStream(zcom_test::RawPeer& p) : peer_(p) {}
-            bool Read(void* buffer, uint32_t length) override {
-                const zcom_test::Bytes got = peer_.Receive(length);
-                if (got.size() != length) {
-                    SetError(ZCOM_ERROR_NOT_CONNECTED);
-                    return false;
-                }
-                std::copy(got.begin(), got.end(), static_cast<uint8_t*>(buffer));
-                return true;
-            }
-            bool Write(const void*, uint32_t) override { return false; }
-            bool Flush() override { return true; }
-
-          private:
-            zcom_test::RawPeer& peer_;
-        } stream(*peer_);
+        zcom_test::PeerStream stream(*peer_);
         ZcomContainer data;
         if (!data.Read(stream)) return texts;
         for (uint32_t i = 0; i < data.GetCount() + 1; ++i) {
