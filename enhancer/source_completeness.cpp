@@ -425,6 +425,28 @@ std::string Cr3Reason(const unsigned char* data, size_t size) {
     return std::string();
 }
 
+// ---- RAF -------------------------------------------------------------------
+
+bool IsRaf(const unsigned char* data, size_t size) {
+    return size >= 8 && std::memcmp(data, "FUJIFILM", 8) == 0;
+}
+
+// A RAF header names three regions by big-endian offset and length: the
+// JPEG preview (at 84), the CFA header (at 92) and the raw data (at 100),
+// which comes last. Each named region must lie inside the file.
+std::string RafReason(const unsigned char* data, size_t size) {
+    constexpr size_t kDirectory = 84;
+    constexpr size_t kRegions = 3;
+    if (size < kDirectory + kRegions * 8) return "the RAF file ends inside its header";
+    for (size_t i = 0; i < kRegions; ++i) {
+        const uint64_t offset = BigEndian32(data + kDirectory + 8 * i);
+        const uint64_t length = BigEndian32(data + kDirectory + 8 * i + 4);
+        if (length != 0 && offset + length > size)
+            return "the RAF file ends before the end of a region its header names: data is missing";
+    }
+    return std::string();
+}
+
 // ---- Signatures ---------------------------------------------------------
 
 struct Signature {
@@ -464,5 +486,6 @@ std::string IncompleteSourceReason(const unsigned char* data, size_t size) {
         return TiffWalk(data, size).Reason();
     }
     if (IsCr3(data, size)) return Cr3Reason(data, size);
+    if (IsRaf(data, size)) return RafReason(data, size);
     return std::string();
 }

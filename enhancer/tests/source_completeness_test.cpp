@@ -162,6 +162,23 @@ std::string Cr3Boxes() {
     return b;
 }
 
+// A RAF: its header names the JPEG preview, the CFA header and the raw data,
+// which follow in that order.
+std::string Raf() {
+    std::string b = "FUJIFILMCCD-RAW 0201FF383501";
+    b.resize(160, '\0');
+    const auto put = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char((value >> (8 * (3 - i))) & 0xFF);
+    };
+    const uint32_t regions[][2] = {{160, 400}, {560, 64}, {624, 2000}};
+    for (size_t i = 0; i < 3; ++i) {
+        put(84 + 8 * i, regions[i][0]);
+        put(88 + 8 * i, regions[i][1]);
+    }
+    b.resize(624 + 2000, '\x11');
+    return b;
+}
+
 struct CheckRow {
     const char* name;
     std::string (*make)();
@@ -255,6 +272,10 @@ const CheckRow kCheckRows[] = {
     {"Cr3MissingItsLastByte", [] { return Cut(Cr3Boxes(), 1); }, "CR3"},
     {"Cr3CutInsideItsMovieBox", [] { return Cr3Boxes().substr(0, 60); }, "CR3"},
     {"Cr3CutInsideA64BitBoxHeader", [] { return Cr3Boxes().substr(0, 24 + 128 + 12); }, "CR3"},
+    {"CompleteRaf", [] { return Raf(); }, ""},
+    {"RafMissingItsLastByte", [] { return Cut(Raf(), 1); }, "RAF"},
+    {"RafCutInsideItsPreview", [] { return Raf().substr(0, 300); }, "RAF"},
+    {"RafCutInsideItsHeader", [] { return Raf().substr(0, 90); }, "RAF"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SourceCompletenessTest, ::testing::ValuesIn(kCheckRows),
