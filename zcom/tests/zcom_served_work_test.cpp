@@ -117,11 +117,13 @@ TEST_P(ZcomServedWork, PeerThatNeverReadsGetsFewThreadsAndOthersAreAnswered) {
     });
     int answered = 0, asked = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!PeerClosed(*stuck) && Clock::now() < deadline) {
+    // At least one call: a framed flood can overrun the peer's queue and be
+    // dropped before the first of them is made.
+    do {
         ++asked;
         int32_t got = -1;
         if (client.Add(asked, 1000, got) && got == asked + 1000) ++answered;
-    }
+    } while (!PeerClosed(*stuck) && Clock::now() < deadline);
     EXPECT_TRUE(PeerClosed(*stuck)) << "the kernel never gave up on the peer";
     dropped = true;
     sampler.join();
