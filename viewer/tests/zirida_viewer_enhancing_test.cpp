@@ -122,6 +122,16 @@ class ZiridaViewerEnhancingTest : public ::testing::Test {
         return set;
     }
 
+    // The quick set with red-eye correction at full strength, for the
+    // portrait, which carries no EXIF flash value.
+    void UseFullStrengthRedEyeSet() {
+        AV_EnhanceParFile set = QuickSet();
+        set.Pars.RERmode = 1;
+        set.Pars.rerstrength = 1.0f;
+        m_window->SetParameterSet(set, false);
+        m_window->Enhancer()->SetExifFlash(-32768);
+    }
+
     void Enhance() {
         ASSERT_TRUE(m_window->form().pButtonEnhance->isEnabled());
         m_window->form().pButtonEnhance->click();
@@ -324,12 +334,7 @@ TEST_F(ZiridaViewerEnhancingTest, RedEyeRegionsCorrectTheEyesAndEndingAddsOneVer
     Build();
     SKIP_WITHOUT_PHOTO(OpenCopy(kOversizePupils, QStringLiteral("portrait.png")),
                        "redeye/astronaut-oversize-pupils.png");
-    AV_EnhanceParFile set = QuickSet();
-    set.Pars.RERmode = 1;
-    set.Pars.rerstrength = 1.0f;
-    m_window->SetParameterSet(set, false);
-    // The portrait carries no EXIF flash value.
-    m_window->Enhancer()->SetExifFlash(-32768);
+    UseFullStrengthRedEyeSet();
 
     // Outside the mode a left click reads the pixel under the mouse out.
     CImageLabel* label = m_window->ImageLabel();
@@ -402,11 +407,7 @@ TEST_F(ZiridaViewerEnhancingTest, RedEyeModeCountsTheVersionBeingCorrected) {
     Build();
     SKIP_WITHOUT_PHOTO(OpenCopy(kOversizePupils, QStringLiteral("portrait.png")),
                        "redeye/astronaut-oversize-pupils.png");
-    AV_EnhanceParFile set = QuickSet();
-    set.Pars.RERmode = 1;
-    set.Pars.rerstrength = 1.0f;
-    m_window->SetParameterSet(set, false);
-    m_window->Enhancer()->SetExifFlash(-32768);
+    UseFullStrengthRedEyeSet();
     Enhance();
     ASSERT_EQ(VersionPosition(), QStringLiteral("1/1"));
 
