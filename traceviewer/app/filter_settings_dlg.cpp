@@ -39,7 +39,7 @@ QIcon StateIcon(int state) {
 }  // namespace
 
 CFilterSettingsDlg::CFilterSettingsDlg(const ZcomContainer& filter_tree, const ZcomContainer& chosen_filter,
-                                       QWidget* parent)
+                                       bool every_category, QWidget* parent)
     : QDialog(parent), filter_tree_(filter_tree), tree_(new QTreeWidget(this)) {
     setWindowTitle(QStringLiteral("Trace Filter Settings"));
     tree_->setHeaderHidden(true);
@@ -47,6 +47,7 @@ CFilterSettingsDlg::CFilterSettingsDlg(const ZcomContainer& filter_tree, const Z
     tree_->viewport()->installEventFilter(this);
     tree_->installEventFilter(this);
     state_.Build(filter_tree, chosen_filter);
+    if (every_category) state_.SetOn(0);
     for (size_t i = 0; i < state_.Items().size(); ++i) {
         const CFilterTreeState::Item& item = state_.Items()[i];
         QTreeWidgetItem* widget_item =

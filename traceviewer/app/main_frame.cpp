@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -55,15 +56,23 @@ QIcon DrawIcon(int id, const std::string& port) {
     return QIcon(pixmap);
 }
 
-QIcon ToolIcon(const QString& letters) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(9);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, letters);
-    return QIcon(pixmap);
+// A toolbar picture: the desktop theme's icon of that name, else the
+// style's standard picture.
+struct ToolPicture {
+    const char* theme_name;
+    QStyle::StandardPixmap fallback;
+};
+
+QIcon ToolIcon(const QWidget& widget, const ToolPicture& picture) {
+    return QIcon::fromTheme(QString::fromLatin1(picture.theme_name),
+                            widget.style()->standardIcon(picture.fallback, nullptr, &widget));
+}
+
+// A menu text as a tool tip: without its mnemonic mark and dots.
+QString ToolTipText(const char* menu_text) {
+    QString text = QString::fromLatin1(menu_text).remove(QLatin1Char('&'));
+    if (text.endsWith(QStringLiteral("..."))) text.chop(3);
+    return text;
 }
 
 }  // namespace
@@ -108,79 +117,98 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::CreateActions() {
+    // The menus show each command's first key beside its text.
     struct Command {
         const char* text;
-        QKeySequence keys;
+        QList<QKeySequence> keys;
         std::function<void()> run;
-        const char* tool;  // toolbar letters, or null
+        ToolPicture tool;  // theme_name null: not on the toolbar
         const char* tip;
     };
     auto make = [this](const Command& c) {
-        auto* action = new QAction(c.tool != nullptr ? ToolIcon(QString::fromLatin1(c.tool)) : QIcon(),
-                                   QString::fromLatin1(c.text), this);
-        if (!c.keys.isEmpty()) action->setShortcut(c.keys);
+        auto* action = new QAction(QString::fromLatin1(c.text), this);
+        if (c.tool.theme_name != nullptr) {
+            action->setIcon(ToolIcon(*this, c.tool));
+            action->setToolTip(ToolTipText(c.text));
+        }
+        action->setShortcuts(c.keys);
         if (c.tip != nullptr) action->setStatusTip(QString::fromLatin1(c.tip));
         connect(action, &QAction::triggered, this, c.run);
         return action;
     };
-    QAction* file_new = make(
-        {"&New", QKeySequence(Qt::CTRL + Qt::Key_N), [this] { OnFileNew(); }, "N", "Create a new document"});
-    QAction* file_open = make({"&Open...", QKeySequence(Qt::CTRL + Qt::Key_O), [this] { OnFileOpen(); }, "O",
+    const ToolPicture none{nullptr, QStyle::SP_CustomBase};
+    QAction* file_new = make({"&New",
+                              {QKeySequence(Qt::CTRL + Qt::Key_N)},
+                              [this] { OnNewCommand(); },
+                              {"document-new", QStyle::SP_FileIcon},
+                              "Create a new document"});
+    QAction* file_open = make({"&Open...",
+                               {QKeySequence(Qt::CTRL + Qt::Key_O)},
+                               [this] { OnFileOpen(); },
+                               {"document-open", QStyle::SP_DialogOpenButton},
                                "Open an existing document"});
-    QAction* file_save = make({"&Save", QKeySequence(Qt::CTRL + Qt::Key_S), [this] { OnFileSave(); }, "S",
+    QAction* file_save = make({"&Save",
+                               {QKeySequence(Qt::CTRL + Qt::Key_S)},
+                               [this] { OnFileSave(); },
+                               {"document-save", QStyle::SP_DialogSaveButton},
                                "Save the active document"});
     QAction* file_save_as = make(
-        {"Save &As...", {}, [this] { OnFileSaveAs(); }, nullptr, "Save the active document with a new name"});
+        {"Save &As...", {}, [this] { OnFileSaveAs(); }, none, "Save the active document with a new name"});
     QAction* switch_html =
         make({"Switch &HTML File",
               {},
               [this] { OnSwitchHtmlFile(); },
-              nullptr,
+              none,
               "Switch HTML file at current position: close current file and create a new file"});
-    QAction* exit = make({"E&xit", {}, [this] { OnAppExit(); }, nullptr, "Quit the application"});
+    QAction* exit = make({"E&xit", {}, [this] { OnAppExit(); }, none, "Quit the application"});
     QAction* connection = make({"Trace &Connection Settings...",
                                 {},
                                 [this] { view_->OnConnectionSettings(); },
-                                "Co",
+                                {"network-wired", QStyle::SP_DriveNetIcon},
                                 "Settings for Trace Connection"});
     QAction* general = make({"Trace &General Settings...",
                              {},
                              [this] { view_->OnGeneralSettings(); },
-                             "Ge",
+                             {"preferences-system", QStyle::SP_FileDialogDetailedView},
                              "General Settings for Trace Output"});
     QAction* filter = make({"Trace &Filter Settings...",
                             {},
                             [this] { view_->OnFilterSettings(); },
-                            "Fi",
+                            {"view-filter", QStyle::SP_FileDialogListView},
                             "Filter Settings for Trace Output"});
-    QAction* window_output = make({"&Window Output",
-                                   {},
-                                   [this] { view_->ToggleWindowOutput(); },
-                                   nullptr,
-                                   "Show trace output on window"});
-    QAction* file_output = make(
-        {"&File Output", {}, [this] { view_->ToggleFileOutput(); }, nullptr, "Store trace output in file"});
+    QAction* window_output = make(
+        {"&Window Output", {}, [this] { view_->ToggleWindowOutput(); }, none, "Show trace output on window"});
+    QAction* file_output =
+        make({"File &Output", {}, [this] { view_->ToggleFileOutput(); }, none, "Store trace output in file"});
     window_output->setCheckable(true);
     window_output->setChecked(true);
     file_output->setCheckable(true);
     file_output->setChecked(true);
-    QAction* find = make({"&Find \tCtrl+F", {}, [this] { OnFind(); }, "F", "Find the specified text"});
-    find->setShortcuts({QKeySequence(Qt::CTRL + Qt::Key_F), QKeySequence(Qt::Key_F7)});
+    QAction* find = make({"&Find",
+                          {QKeySequence(Qt::CTRL + Qt::Key_F), QKeySequence(Qt::Key_F7)},
+                          [this] { OnFind(); },
+                          {"edit-find", QStyle::SP_FileDialogContentsView},
+                          "Find the specified text"});
     // Ctrl+N belongs to New; Find next is reached by F5.
-    QAction* find_next = make({"Find &next\tCtrl+N", QKeySequence(Qt::Key_F5), [this] { OnFindNext(); }, "F>",
+    QAction* find_next = make({"Find &next",
+                               {QKeySequence(Qt::Key_F5)},
+                               [this] { OnFindNext(); },
+                               {"go-down", QStyle::SP_ArrowDown},
                                "Find next occurence of specified text"});
-    QAction* find_previous = make({"Find &previous\tCtrl+P",
-                                   {},
+    QAction* find_previous = make({"Find &previous",
+                                   {QKeySequence(Qt::CTRL + Qt::Key_P), QKeySequence(Qt::SHIFT + Qt::Key_F5)},
                                    [this] { OnFindPrevious(); },
-                                   "<F",
+                                   {"go-up", QStyle::SP_ArrowUp},
                                    "Find previous occurence of specified text"});
-    find_previous->setShortcuts({QKeySequence(Qt::CTRL + Qt::Key_P), QKeySequence(Qt::SHIFT + Qt::Key_F5)});
-    QAction* clear = make(
-        {"&Clear all messages", {}, [this] { OnClearAll(); }, "C", "Clear all messages in output window"});
+    QAction* clear = make({"&Clear all messages",
+                           {},
+                           [this] { OnClearAll(); },
+                           {"edit-clear", QStyle::SP_DialogResetButton},
+                           "Clear all messages in output window"});
     QAction* about = make({"&About Quillwatch...",
                            {},
                            [this] { OnAbout(); },
-                           "?",
+                           {"help-about", QStyle::SP_MessageBoxInformation},
                            "Display program information, version number and copyright"});
 
     QMenu* file_menu = menuBar()->addMenu(QStringLiteral("&File"));
@@ -188,7 +216,7 @@ void CMainFrame::CreateActions() {
     file_menu->addSeparator();
     file_menu->addAction(switch_html);
     file_menu->addSeparator();
-    recent_menu_ = file_menu->addMenu(QStringLiteral("Recent File"));
+    recent_menu_ = file_menu->addMenu(QStringLiteral("&Recent File"));
     RebuildRecentMenu();
     file_menu->addSeparator();
     file_menu->addAction(exit);
@@ -223,7 +251,7 @@ void CMainFrame::CreateActions() {
     QMenu* help_menu = menuBar()->addMenu(QStringLiteral("&Help"));
     help_menu->addAction(about);
 
-    restore_ = new QAction(QStringLiteral("Restore"), this);
+    restore_ = new QAction(QStringLiteral("&Restore"), this);
     restore_->setStatusTip(QStringLiteral("Restore trace windows."));
     connect(restore_, &QAction::triggered, this, &CMainFrame::MaximiseFromTray);
     tray_menu_ = new QMenu(this);
@@ -350,6 +378,18 @@ bool CMainFrame::OpenDocument(const QString& path) {
     AddRecentFile(path);
     UpdateCaption();
     return true;
+}
+
+void CMainFrame::OnNewCommand() {
+    if (document_.Receiver().IsConnected() &&
+        QMessageBox::question(
+            this, kFrameTitle,
+            QStringLiteral("A new document ends the connection to the trace producer at %1.\n"
+                           "Create a new document anyway?")
+                .arg(AddressText()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    OnFileNew();
 }
 
 void CMainFrame::OnFileNew() {

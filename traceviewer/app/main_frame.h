@@ -47,6 +47,8 @@ class CMainFrame : public QMainWindow, public CReceiverFrame {
 
     // Document commands.
     bool OpenDocument(const QString& path);
+    // File > New: asks first when it would end a live connection.
+    void OnNewCommand();
     void OnFileNew();
     void OnFileOpen();
     bool OnFileSave();

@@ -98,6 +98,8 @@ bool CQuillwatchDoc::OnNewDocument() {
     defaults.address.clear();
     defaults.port.clear();
     Apply(defaults);
+    // No filter chosen yet: the whole trace shows.
+    if (view_ != nullptr) view_->SetEveryCategory(true);
     address_.clear();
     port_.clear();
     TakePendingConnection();
@@ -125,6 +127,11 @@ bool CQuillwatchDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     Apply(settings);
+    // A file that holds no filter tree and no chosen filter was saved before
+    // any filter was chosen: it shows the whole trace as a new document does.
+    if (view_ != nullptr)
+        view_->SetEveryCategory(settings.chosen_filter.GetCount() == 0 &&
+                                settings.filter_tree.GetCount() == 0);
     path_ = path;
     receiver_.SetSettingsPath(path);
     if (!file_output_.IsOpen()) file_output_.Open();

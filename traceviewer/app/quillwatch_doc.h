@@ -2,7 +2,9 @@
 // outputs, keeps the category colours, the producer's address and port and
 // the last search, reads and writes the ".set" file, and carries the
 // commands that act on the outputs (clear, find, switch HTML file). It is
-// never "modified": settings reach the file only by Save and Save As.
+// never "modified": settings reach the file only by Save and Save As. A new
+// document, and a file saved before any filter was chosen, show every
+// category of the producer.
 #pragma once
 
 #include <QString>

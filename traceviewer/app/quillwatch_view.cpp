@@ -10,6 +10,7 @@
 
 #include "connection_settings_dlg.h"
 #include "filter/filter_tree_merge.h"
+#include "filter/filter_tree_state.h"
 #include "filter_settings_dlg.h"
 #include "filter_source_dlg.h"
 #include "general_settings_dlg.h"
@@ -72,14 +73,33 @@ void CQuillwatchView::SetFilterTree(const ZcomContainer& tree) {
 void CQuillwatchView::ClearFilters() {
     chosen_filter_ = std::make_unique<ZcomContainer>();
     filter_tree_ = std::make_unique<ZcomContainer>();
+    every_category_ = false;
+}
+
+void CQuillwatchView::SetEveryCategory(bool on) {
+    every_category_ = on;
+    filter_pending_ = 1;
+}
+
+void CQuillwatchView::FollowEveryCategory() {
+    ZcomContainer fetched;
+    if (!document_.Receiver().RequestFilterInfo(fetched)) return;
+    MergeFilterTree(fetched, *filter_tree_);
+    auto every = std::make_unique<ZcomContainer>();
+    ChooseEveryCategory(*filter_tree_, *every);
+    if (ChosenCategories(*every) == ChosenCategories(*chosen_filter_)) return;
+    chosen_filter_ = std::move(every);
+    filter_pending_ = 1;
 }
 
 void CQuillwatchView::OnTimer() {
     CTraceReceiver& receiver = document_.Receiver();
     const auto began = std::chrono::steady_clock::now();
     {
-        // The filter and the poll together get one reply wait.
+        // The producer's tree, the filter and the poll together get one
+        // reply wait.
         const CTraceReceiver::CallRound round(receiver, receiver.ReplyWait());
+        if (every_category_ && receiver.IsConnected()) FollowEveryCategory();
         if (filter_pending_ != 0 && receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;
         if (!receiver.Poll()) filter_pending_ = 1;
     }
@@ -138,8 +158,9 @@ void CQuillwatchView::OnFilterSettings() {
         }
         filter_tree_ = std::move(fetched);
     }
-    CFilterSettingsDlg dialog(*filter_tree_, *chosen_filter_, this);
+    CFilterSettingsDlg dialog(*filter_tree_, *chosen_filter_, every_category_, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    every_category_ = dialog.EveryCategory();
     chosen_filter_ = dialog.TakeChosenFilter();
     filter_pending_ = 1;
     if (receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;

@@ -37,6 +37,11 @@ class CQuillwatchView : public QWidget {
     const ZcomContainer& GetFilterTree() const { return *filter_tree_; }
     void ClearFilters();
     bool IsFilterPending() const { return filter_pending_ != 0; }
+    // Every category the producer names is chosen, also those it names
+    // later (the root ticked in the filter dialog): so a new document shows
+    // the whole trace. The chosen filter then follows the producer's tree.
+    void SetEveryCategory(bool on);
+    bool EveryCategory() const { return every_category_; }
 
     // One timer step: send a pending filter, then poll.
     void OnTimer();
@@ -54,9 +59,15 @@ class CQuillwatchView : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // With every category chosen: merges the producer's tree into the
+    // filter tree and, when it names other categories than the chosen
+    // filter, chooses them all anew (pending).
+    void FollowEveryCategory();
+
     CQuillwatchDoc& document_;
     COutputToggles& toggles_;
     int filter_pending_ = 1;
+    bool every_category_ = false;
     std::unique_ptr<ZcomContainer> chosen_filter_;
     std::unique_ptr<ZcomContainer> filter_tree_;
     int timer_ = 0;

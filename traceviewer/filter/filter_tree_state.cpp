@@ -165,3 +165,22 @@ int CFilterTreeState::FindPath(const std::vector<std::string>& texts) const {
     }
     return at;
 }
+
+void ChooseEveryCategory(const ZcomContainer& filter_tree, ZcomContainer& chosen) {
+    CFilterTreeState state;
+    state.Build(filter_tree, ZcomContainer());
+    state.SetOn(0);
+    state.MakeChosenFilter(filter_tree, chosen);
+}
+
+std::set<std::string> ChosenCategories(const ZcomContainer& chosen) {
+    std::set<std::string> out;
+    for (const ZcomContainer* class_node : SubContainers(chosen))
+        for (const ZcomContainer* instance_node : SubContainers(*class_node))
+            for (const ZcomContainer* category_node : SubContainers(*instance_node)) {
+                const char* desc = category_node->GetString("Desc");
+                out.insert(std::string("/") + class_node->GetName() + "/" + instance_node->GetName() + "/" +
+                           category_node->GetName() + "/Desc=" + (desc != nullptr ? desc : ""));
+            }
+    return out;
+}

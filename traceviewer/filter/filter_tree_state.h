@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,3 +60,9 @@ class CFilterTreeState {
 
     std::vector<Item> items_;
 };
+
+// The chosen filter of every category of the filter tree (the root ticked).
+void ChooseEveryCategory(const ZcomContainer& filter_tree, ZcomContainer& chosen);
+// The categories a chosen filter enables, as "/class/instance/number/Desc"
+// followed by "=" and the description, whatever their order.
+std::set<std::string> ChosenCategories(const ZcomContainer& chosen);

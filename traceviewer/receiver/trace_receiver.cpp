@@ -49,6 +49,9 @@ bool CTraceReceiver::Stop() {
 
 void CTraceReceiver::ReconnectLoop() {
     const std::string location = address_ + ":" + port_;
+    // The first connection after Start is a connection; later ones
+    // follow a lost one.
+    bool connected_before = false;
     while (!stop_.Wait(0)) {
         if (connected_ == 0) {
             if (frame_ != nullptr) frame_->PostConnectionState(1);
@@ -56,7 +59,8 @@ void CTraceReceiver::ReconnectLoop() {
                 first_reply_ = 1;
                 connected_ = 1;
                 if (frame_ != nullptr) frame_->PostConnectionState(0);
-                QueueLocal("Reconnected to TraceProducer");
+                QueueLocal(connected_before ? "Reconnected to TraceProducer" : "Connected to TraceProducer");
+                connected_before = true;
             }
         }
         if (stop_.Wait(kReconnectPeriodMs)) break;

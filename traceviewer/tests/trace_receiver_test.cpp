@@ -85,7 +85,7 @@ TEST_F(TraceReceiverLive, PollsEntriesWithTheirTimeBase) {
     receiver_.SetColorMap(&colors);
     ASSERT_TRUE(receiver_.Start("127.0.0.1", std::to_string(port_)));
     EXPECT_FALSE(receiver_.Start("127.0.0.1", std::to_string(port_)));
-    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
+    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Connected to TraceProducer"));
     EXPECT_EQ(window_.entries.back().color, CTraceReceiver::kLocalColor);
     // The producer traces only the categories a filter enables.
     // The program names its categories just after it starts serving.
@@ -130,7 +130,7 @@ TEST_F(TraceReceiverLive, PollsEntriesWithTheirTimeBase) {
 
 TEST_F(TraceReceiverLive, ReportsTheProducerDownAndReconnects) {
     ASSERT_TRUE(receiver_.Start("localhost", std::to_string(port_)));
-    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
+    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Connected to TraceProducer"));
     ASSERT_TRUE(receiver_.Poll());
     demo_.Kill();
     bool down = false;
@@ -162,7 +162,7 @@ TEST_F(TraceReceiverLive, ReportsTheProducerDownAndReconnects) {
 TEST_F(TraceReceiverLive, SilentProducerIsReportedDownAfterTheReplyWait) {
     kernel_.SetReplyWaitSeconds(1);
     ASSERT_TRUE(receiver_.Start("127.0.0.1", std::to_string(port_)));
-    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
+    ASSERT_TRUE(AwaitEntry(receiver_, window_, "Connected to TraceProducer"));
     ASSERT_TRUE(receiver_.Poll());
     ASSERT_TRUE(demo_.Signal(SIGSTOP));
     // The poll returns (after the reply wait) instead of waiting for ever.

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -15,7 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -153,6 +160,191 @@ TEST_F(QuillwatchApp, UntitledTraceFileGoesToTheDataFolder) {
     fs::remove(written);
 }
 
+// A new document, and a settings file saved before any filter was chosen,
+// choose every category of the producer; a file with a filter keeps it.
+struct EveryCategoryRow {
+    const char* name;
+    bool new_document;
+    std::vector<std::pair<std::string, std::string>> chosen;
+    bool with_tree;
+    bool every_category;
+};
+
+void PrintTo(const EveryCategoryRow& row, std::ostream* out) { *out << row.name; }
+
+class QuillwatchEveryCategory : public QuillwatchApp, public testing::WithParamInterface<EveryCategoryRow> {};
+
+TEST_P(QuillwatchEveryCategory, FollowsTheDocument) {
+    const EveryCategoryRow& row = GetParam();
+    CQuillwatchApp app;
+    if (row.new_document) {
+        ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=1"}));
+    } else {
+        CTraceSettings settings;
+        for (const auto& [path, description] : row.chosen)
+            settings.chosen_filter.SetString(path.c_str(), description.c_str());
+        if (row.with_tree) settings.filter_tree.SetString("/CJob/1/3/Desc", "State");
+        settings.address = "127.0.0.1";
+        settings.port = "1";
+        const std::vector<uint8_t> bytes = settings.Store();
+        const fs::path path = dir_ / "Chosen.set";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        ASSERT_TRUE(app.InitInstance({path.string()}));
+    }
+    EXPECT_EQ(app.Frame()->View()->EveryCategory(), row.every_category);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, QuillwatchEveryCategory,
+    testing::Values(EveryCategoryRow{"NewDocument", true, {}, false, true},
+                    EveryCategoryRow{"FileWithoutFilter", false, {}, false, true},
+                    EveryCategoryRow{
+                        "FileWithAChosenCategory", false, {{"/CJob/1/3/Desc", "State"}}, true, false},
+                    EveryCategoryRow{"FileWithATreeAndNothingChosen", false, {}, true, false}),
+    [](const testing::TestParamInfo<EveryCategoryRow>& info) { return info.param.name; });
+
+// The action of a menu of the frame's menu bar by its menu's and its own
+// text, or null.
+QAction* MenuAction(CMainFrame& frame, const QString& menu, const QString& text) {
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->text() == menu && top->menu() != nullptr)
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == text) return action;
+    return nullptr;
+}
+
+// The key a menu entry shows: the text after a tab, else its first key.
+QString ShownKey(const QAction& action) {
+    const int tab = action.text().indexOf(QLatin1Char('\t'));
+    return tab >= 0 ? action.text().mid(tab + 1) : action.shortcut().toString(QKeySequence::NativeText);
+}
+
+// The key each menu entry shows is one of its own keys and no other
+// action's; pressed on the window, it runs that entry. Find next shows F5,
+// since Ctrl+N is New.
+TEST_F(QuillwatchApp, MenuEntriesShowTheKeysThatRunThem) {
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=1"}));
+    CMainFrame* frame = app.Frame();
+    std::map<QString, QAction*> owner;
+    for (QAction* action : frame->findChildren<QAction*>())
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString text = key.toString(QKeySequence::NativeText);
+            EXPECT_EQ(owner.count(text), 0u) << text.toStdString() << " on two actions";
+            owner[text] = action;
+        }
+    for (QAction* top : frame->menuBar()->actions())
+        for (QAction* action : top->menu()->actions()) {
+            const QString shown = ShownKey(*action);
+            if (!shown.isEmpty())
+                EXPECT_EQ(owner[shown], action)
+                    << action->text().toStdString() << " shows " << shown.toStdString();
+        }
+    QAction* find_next = MenuAction(*frame, QStringLiteral("&Edit"), QStringLiteral("Find &next"));
+    ASSERT_NE(find_next, nullptr);
+    EXPECT_EQ(ShownKey(*find_next), QStringLiteral("F5"));
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    const std::pair<const char*, const char*> pressed[] = {{"&Edit", "Find &next"}, {"&File", "&New"}};
+    for (const auto& [menu, name] : pressed) {
+        QAction* action = MenuAction(*frame, QString::fromLatin1(menu), QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        int runs = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(action, &QAction::triggered, [&] { ++runs; });
+        const QKeySequence key(ShownKey(*action), QKeySequence::NativeText);
+        QTest::keyClick(frame, Qt::Key(key[0] & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key[0] & Qt::KeyboardModifierMask));
+        QObject::disconnect(counted);
+        EXPECT_EQ(runs, 1) << name;
+    }
+}
+
+// Every menu's entries, the menu bar's too, have a mnemonic each, none twice.
+TEST_F(QuillwatchApp, EveryMenuHasUniqueMnemonics) {
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=1"}));
+    CMainFrame* frame = app.Frame();
+    std::vector<std::pair<QString, QList<QAction*>>> menus{
+        {QStringLiteral("menu bar"), frame->menuBar()->actions()}};
+    for (QMenu* menu : frame->findChildren<QMenu*>()) menus.emplace_back(menu->title(), menu->actions());
+    ASSERT_GE(menus.size(), 6u);
+    for (const auto& [title, actions] : menus) {
+        std::set<QChar> seen;
+        for (const QAction* action : actions) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text();
+            const int mark = text.indexOf(QLatin1Char('&'));
+            ASSERT_TRUE(mark >= 0 && mark + 1 < text.size())
+                << title.toStdString() << ": " << text.toStdString() << " has no mnemonic";
+            EXPECT_TRUE(seen.insert(text[mark + 1].toLower()).second)
+                << title.toStdString() << ": " << text.toStdString() << " repeats a mnemonic";
+        }
+    }
+}
+
+// The toolbar shows pictures, with the commands' texts as tool tips.
+TEST_F(QuillwatchApp, ToolbarButtonsHaveIconsAndTips) {
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=1"}));
+    const QList<QToolBar*> toolbars = app.Frame()->findChildren<QToolBar*>();
+    ASSERT_EQ(toolbars.size(), 1);
+    int buttons = 0;
+    for (QAction* action : toolbars.front()->actions()) {
+        if (action->isSeparator()) continue;
+        ++buttons;
+        EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << action->text().toStdString();
+        QString tip = action->text().remove(QLatin1Char('&'));
+        if (tip.endsWith(QStringLiteral("..."))) tip.chop(3);
+        EXPECT_EQ(action->toolTip(), tip);
+    }
+    EXPECT_EQ(buttons, 11);
+}
+
+// New would end a live connection: it asks first, and No keeps it. Without
+// a connection it does not ask.
+TEST_F(QuillwatchApp, NewOnALiveConnectionAsksFirst) {
+    const uint16_t port = quillwatch_test::FreePort();
+    quillwatch_test::DemoProducer producer;
+    ASSERT_TRUE(producer.Start(port, 60)) << "demo producer did not start";
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=" + std::to_string(port)}));
+    CMainFrame* frame = app.Frame();
+    QAction* file_new = MenuAction(*frame, QStringLiteral("&File"), QStringLiteral("&New"));
+    ASSERT_NE(file_new, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return app.Document().Receiver().IsConnected(); }, 15));
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+
+    // Answers the question that opens with `button`; counts the questions.
+    int asked = 0;
+    auto answer = [&](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, frame, [&, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            ++asked;
+            EXPECT_TRUE(box->text().contains(address)) << box->text().toStdString();
+            box->button(button)->click();
+        });
+    };
+    answer(QMessageBox::No);
+    file_new->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(app.Document().Receiver().IsConnected());
+    EXPECT_EQ(frame->AddressText(), address);
+
+    answer(QMessageBox::Yes);
+    file_new->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(app.Document().Receiver().IsConnected());
+    EXPECT_EQ(frame->AddressText(), QStringLiteral("Undefined"));
+    EXPECT_EQ(frame->StateText(), QStringLiteral("Disconnected"));
+
+    // Nothing to lose now: no question.
+    file_new->trigger();
+    EXPECT_EQ(asked, 2);
+}
+
 // A producer that falls silent (stopped, or behind a dead link) is reported
 // down after the reply wait; the window keeps handling its events.
 TEST_F(QuillwatchApp, SilentProducerIsReportedAndTheWindowStaysLive) {
@@ -239,7 +431,7 @@ TEST_P(QuillwatchHostileProducer, IsCutOffAndTheWindowAnswers) {
     }
     EXPECT_TRUE(RunUntil(
         [&] { return AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")); }, 15));
-    EXPECT_TRUE(AnyLineContains(buffer, QStringLiteral("Reconnected to TraceProducer")));
+    EXPECT_TRUE(AnyLineContains(buffer, QStringLiteral("Connected to TraceProducer")));
     EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("xxxxxxxx"))) << "a cut-off record was shown";
     if (GetParam().shape.drip.count() > 0) {
         EXPECT_TRUE(RunUntil([&] { return producer.CutOff() >= 2; }, 15));

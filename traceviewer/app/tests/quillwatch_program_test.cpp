@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -47,12 +49,14 @@ class QuillwatchProgram : public testing::Test {
         ASSERT_EQ(::utime((dir_ / name).c_str(), &times), 0);
     }
     void Run(const fs::path& settings) {
-        std::vector<std::string> args{QUILLWATCH_PROGRAM, "-minimize", "-i=127.0.0.1",
-                                      "-p=" + std::to_string(port_), settings.string()};
+        Spawn({"-minimize", "-i=127.0.0.1", "-p=" + std::to_string(port_), settings.string()}, environ);
+    }
+    void Spawn(std::vector<std::string> args, char** env) {
+        args.insert(args.begin(), QUILLWATCH_PROGRAM);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), env), 0);
     }
     std::vector<fs::path> HtmlFiles() const {
         std::vector<fs::path> out;
@@ -104,7 +108,7 @@ TEST_F(QuillwatchProgram, WritesRotatingHtmlFilesAndKeepsTheHistory) {
     // Verbose entries in blue, State in green, the receiver's own in red.
     EXPECT_NE(first.find("<FONT COLOR=\"#0000ff\">"), std::string::npos);
     EXPECT_NE(first.find("<FONT COLOR=\"#008000\">"), std::string::npos);
-    EXPECT_NE(first.find("Reconnected to TraceProducer"), std::string::npos);
+    EXPECT_NE(first.find("Connected to TraceProducer"), std::string::npos);
     // 40 characters a line: a prefix of 11, texts wrapped with an indent of 12.
     EXPECT_NE(first.find("\r\n            "), std::string::npos);
     const std::string second_name = files[1].filename().string();
@@ -121,6 +125,46 @@ TEST_F(QuillwatchProgram, WritesRotatingHtmlFilesAndKeepsTheHistory) {
     EXPECT_TRUE(fs::exists(dir_ / "Other_0101_0800.html"));
     // The settings file is never written by itself.
     EXPECT_EQ(sorvane_test::ReadFile(set_file), std::string(bytes.begin(), bytes.end()));
+}
+
+// Started beside a running producer with fresh settings (no settings file,
+// empty settings and data folders), the program shows every category of the
+// producer: its records reach the HTML trace file of the new document,
+// after a first connection that says so.
+TEST_F(QuillwatchProgram, FreshSettingsShowTheProducersRecords) {
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+            env_text.emplace_back(*e);
+    env_text.push_back("XDG_CONFIG_HOME=" + (dir_ / "config").string());
+    env_text.push_back("XDG_DATA_HOME=" + (dir_ / "data").string());
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    Spawn({"-i=127.0.0.1", "-p=" + std::to_string(port_)}, env.data());
+
+    const fs::path folder = dir_ / "data" / "Local AppWizard-Generated Applications" / "Quillwatch";
+    auto trace = [&] {
+        std::string text;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored))
+            if (entry.path().extension() == ".html") text += sorvane_test::ReadFile(entry.path());
+        return text;
+    };
+    // Records of both of the producer's handles, in categories nobody ticked.
+    const std::vector<std::string> records{"job step", "scan ", "enhancer: image"};
+    std::string text;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+         std::chrono::steady_clock::now() < end;) {
+        text = trace();
+        if (std::all_of(records.begin(), records.end(),
+                        [&](const std::string& r) { return text.find(r) != std::string::npos; }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    for (const std::string& record : records) EXPECT_NE(text.find(record), std::string::npos) << record;
+    EXPECT_NE(text.find("Connected to TraceProducer"), std::string::npos);
+    EXPECT_EQ(text.find("Reconnected to TraceProducer"), std::string::npos);
 }
 
 }  // namespace

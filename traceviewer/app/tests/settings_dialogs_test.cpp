@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <set>
+#include <string>
 
 #include "category_color_dlg.h"
 #include "connection_settings_dlg.h"
@@ -142,7 +144,7 @@ TEST(FilterSettingsDialog, ClickOnACategoryBoxGreysItsAncestors) {
     tree.SetString("/CJob/1/3/Desc", "State");
     tree.SetString("/CJob/1/1/Desc", "Error");
     tree.SetString("/CWatch/demo/6/Desc", "Verbose");
-    CFilterSettingsDlg dialog(tree, chosen, nullptr);
+    CFilterSettingsDlg dialog(tree, chosen, false, nullptr);
     dialog.resize(400, 400);
     dialog.show();
     dialog.Tree()->expandAll();
@@ -165,6 +167,30 @@ TEST(FilterSettingsDialog, ClickOnACategoryBoxGreysItsAncestors) {
     ASSERT_NE(result, nullptr);
     EXPECT_STREQ(result->GetString("/CJob/1/3/Desc"), "State");
     EXPECT_EQ(result->GetString("/CJob/1/1/Desc"), nullptr);
+}
+
+// Every category chosen: the dialog opens all ticked from the root. A
+// category unticked chooses only the others; the root ticked again chooses
+// every category, also those the producer names later.
+TEST(FilterSettingsDialog, TickedRootChoosesEveryCategory) {
+    ZcomContainer tree, chosen;
+    tree.SetString("/CJob/1/3/Desc", "State");
+    tree.SetString("/CWatch/demo/6/Desc", "Verbose");
+    CFilterSettingsDlg dialog(tree, chosen, true, nullptr);
+    for (const CFilterTreeState::Item& item : dialog.State().Items())
+        EXPECT_EQ(item.state, CFilterTreeState::kOn) << item.text;
+    EXPECT_TRUE(dialog.EveryCategory());
+    dialog.ToggleItem(dialog.State().FindPath({"CWatch", "demo", "Verbose"}));
+    EXPECT_FALSE(dialog.EveryCategory());
+    EXPECT_EQ(dialog.State().At(0).state, CFilterTreeState::kPartly);
+    dialog.ToggleItem(0);  // off
+    dialog.ToggleItem(0);  // on, and everything below it
+    EXPECT_TRUE(dialog.EveryCategory());
+    dialog.accept();
+    const std::unique_ptr<ZcomContainer> result = dialog.TakeChosenFilter();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(ChosenCategories(*result),
+              (std::set<std::string>{"/CJob/1/3/Desc=State", "/CWatch/demo/6/Desc=Verbose"}));
 }
 
 }  // namespace
