@@ -187,22 +187,22 @@ void CSorvaneDlg::BuildMenus(QMenuBar* bar) {
         a->setObjectName(Id(id));
         return a;
     };
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
-    connect(action(file, 32783, QStringLiteral("Minimize to Tray")), &QAction::triggered, this, [this]() {
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    connect(action(file, 32783, QStringLiteral("&Minimize to Tray")), &QAction::triggered, this, [this]() {
         if (tray_ != nullptr)
             hide();
         else
             showMinimized();
     });
-    connect(action(file, 32772, QStringLiteral("Quit")), &QAction::triggered, this,
+    connect(action(file, 32772, QStringLiteral("&Quit")), &QAction::triggered, this,
             &CSorvaneDlg::OnCloseProcedure);
-    QMenu* configuration = bar->addMenu(QStringLiteral("Configuration"));
-    enterExpert_ = action(configuration, 32784, QStringLiteral("Enter Expert Mode ..."));
-    leaveExpert_ = action(configuration, 32786, QStringLiteral("Leave Expert Mode"));
+    QMenu* configuration = bar->addMenu(QStringLiteral("&Configuration"));
+    enterExpert_ = action(configuration, 32784, QStringLiteral("&Enter Expert Mode ..."));
+    leaveExpert_ = action(configuration, 32786, QStringLiteral("&Leave Expert Mode"));
     configuration->addSeparator();
-    setPassword_ = action(configuration, 32785, QStringLiteral("Set Expert Password ..."));
+    setPassword_ = action(configuration, 32785, QStringLiteral("Set Expert &Password ..."));
     configuration->addSeparator();
-    autostart_ = action(configuration, 40001, QStringLiteral("Autostart"));
+    autostart_ = action(configuration, 40001, QStringLiteral("&Autostart"));
     autostart_->setCheckable(true);
     connect(enterExpert_, &QAction::triggered, this, &CSorvaneDlg::OnEnterExpertMode);
     connect(leaveExpert_, &QAction::triggered, this, &CSorvaneDlg::OnLeaveExpertMode);
@@ -212,8 +212,9 @@ void CSorvaneDlg::BuildMenus(QMenuBar* bar) {
         UpdateMenuState();
     });
     connect(configuration, &QMenu::aboutToShow, this, &CSorvaneDlg::UpdateMenuState);
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
-    connect(action(help, 32771, QStringLiteral("About")), &QAction::triggered, this, &CSorvaneDlg::ShowAbout);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    connect(action(help, 32771, QStringLiteral("&About")), &QAction::triggered, this,
+            &CSorvaneDlg::ShowAbout);
 }
 
 void CSorvaneDlg::UpdateMenuState() {
@@ -233,13 +234,13 @@ void CSorvaneDlg::Initialize() {
         tray_ = new QSystemTrayIcon(ProgramIcon(), this);
         tray_->setToolTip(kCaption);
         auto* menu = new QMenu(this);
-        QAction* window = menu->addAction(QStringLiteral("Sorvane Window..."));
+        QAction* window = menu->addAction(QStringLiteral("Sorvane &Window..."));
         window->setObjectName(Id(32777));
         menu->setDefaultAction(window);
         menu->addSeparator();
-        QAction* about = menu->addAction(QStringLiteral("About Sorvane..."));
+        QAction* about = menu->addAction(QStringLiteral("&About Sorvane..."));
         about->setObjectName(Id(32778));
-        QAction* quit = menu->addAction(QStringLiteral("Quit"));
+        QAction* quit = menu->addAction(QStringLiteral("&Quit"));
         quit->setObjectName(Id(32782));
         connect(window, &QAction::triggered, this, &CSorvaneDlg::ForegroundAndShow);
         connect(about, &QAction::triggered, this, &CSorvaneDlg::ShowAbout);
@@ -528,7 +529,7 @@ void CSorvaneDlg::FinishEnding() {
     done(QDialog::Accepted);
 }
 
-void CSorvaneDlg::reject() { OnCloseProcedure(); }
+void CSorvaneDlg::reject() {}
 
 void CSorvaneDlg::closeEvent(QCloseEvent* event) {
     event->ignore();

@@ -102,7 +102,8 @@ class CSorvaneDlg : public QDialog {
     void OnSetExpertPassword();
 
   protected:
-    // Escape and the hidden Cancel button run the close procedure.
+    // Escape (and the hidden Cancel button) do nothing: the program runs
+    // unattended, and only Quit, Close or a termination signal end it.
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
