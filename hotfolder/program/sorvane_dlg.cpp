@@ -4,6 +4,7 @@
 #include "hotfolder/program/sorvane_dlg.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/program/about_dlg.h"
@@ -44,6 +46,13 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 std::u16string W(const QString& text) { return text.toStdU16String(); }
 std::string U(const std::u16string& text) { return WideToUtf8(text); }
 
+// The folder of a definition's path: a wildcard definition ("folder/*.jpg")
+// names files in its folder.
+QString DefinitionFolder(QString path) {
+    if (path.contains(QLatin1Char('*'))) path.truncate(std::max(0, int(path.lastIndexOf(QLatin1Char('/')))));
+    return path;
+}
+
 }  // namespace
 
 CSorvaneDlg::CSorvaneDlg(SorvaneDlgSetup setup, QWidget* parent)
@@ -53,7 +62,8 @@ CSorvaneDlg::CSorvaneDlg(SorvaneDlgSetup setup, QWidget* parent)
       environment_(std::move(setup.environment)),
       persisted_(setup.persistedStatistics),
       expertMode_(settings_.configExpert != 0),
-      relay_(std::make_shared<CDialogRelay>(this)) {
+      relay_(std::make_shared<CDialogRelay>(this)),
+      startProblems_(std::move(setup.startProblems)) {
     trace_.Init("CSorvane", "CSorvane", true);
     setWindowTitle(kCaption);
     retryTimer_ = new QTimer(this);
@@ -305,6 +315,7 @@ void CSorvaneDlg::Initialize() {
                           QString::fromStdString(own.buildDate), QString::fromStdString(own.buildTime));
     Log(QStringLiteral("Starting Sorvane..."), kLogMessage);
     Log(buildText_, kLogMessage);
+    for (const QString& problem : startProblems_) Log(problem, kLogError);
     buildLabel_->setText(buildText_);
     if (settings_.autoStart != 0) {
         QMetaObject::invokeMethod(
@@ -353,21 +364,28 @@ void CSorvaneDlg::OnStopAfterErrorClicked() {
 }
 
 bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
-    // A wildcard definition ("folder/*.jpg") is tested on its folder.
-    QString folder = definitionPath;
-    if (folder.contains(QLatin1Char('*')))
-        folder.truncate(std::max(0, int(folder.lastIndexOf(QLatin1Char('/')))));
+    const QString folder = DefinitionFolder(definitionPath);
     // A name of its own, created exclusively: the test never meets, let alone
     // deletes, a file somebody else put there. Empty, so no watcher takes it.
     std::string path = (folder + QStringLiteral("/.writable-test-XXXXXX")).toStdString();
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) {
-        Log(QStringLiteral("error writing to folder %1, error = %2").arg(folder).arg(errno), kLogError);
+        const int error = errno;
+        Log(QStringLiteral("error writing to folder %1, error = %2 (%3)")
+                .arg(folder)
+                .arg(error)
+                .arg(QString::fromLocal8Bit(std::strerror(error))),
+            kLogError);
         return false;
     }
     ::close(fd);
     if (::unlink(path.c_str()) != 0) {
-        Log(QStringLiteral("error deleting in folder %1, error = %2").arg(folder).arg(errno), kLogError);
+        const int error = errno;
+        Log(QStringLiteral("error deleting in folder %1, error = %2 (%3)")
+                .arg(folder)
+                .arg(error)
+                .arg(QString::fromLocal8Bit(std::strerror(error))),
+            kLogError);
         return false;
     }
     return true;
@@ -392,7 +410,15 @@ void CSorvaneDlg::OnStart() {
                 std::shared_ptr<HotfolderEvent> shared(std::move(event));
                 relay->Post([this, shared]() { OnHotfolderEvent(shared); });
             });
-        if (!TestFolderWritable(Q(definition->hotfolder)) || !TestFolderWritable(Q(definition->destination)))
+        // A hot folder that is not there (yet) is watched all the same, as
+        // one that goes away while the program runs: the watcher says that
+        // it cannot be read, the running light shows it, and its photos are
+        // taken once it is there.
+        struct stat hotFolder {};
+        const bool hotThere =
+            ::stat(DefinitionFolder(Q(definition->hotfolder)).toStdString().c_str(), &hotFolder) == 0;
+        if ((hotThere && !TestFolderWritable(Q(definition->hotfolder))) ||
+            !TestFolderWritable(Q(definition->destination)))
             continue;
         const bool batchMode = definition->datatype != u"PDF" && settings_.multiInstance != 1;
         if (callback->RegisterWith(watcher_.get(), U(definition->hotfolder), batchMode)) {
@@ -401,6 +427,7 @@ void CSorvaneDlg::OnStart() {
             Log(QStringLiteral("Cannot register hotfolder %1").arg(Q(definition->hotfolder)), kLogError);
         }
     }
+    CheckEnhancer();
     Log(QStringLiteral("Cleaning up ..."), kLogMessage);
     CleanUpDataFolder(*executor_, 10);
     if (watcher_ != nullptr) {
