@@ -365,29 +365,23 @@ void CSorvaneDlg::OnStopAfterErrorClicked() {
 
 bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
     const QString folder = DefinitionFolder(definitionPath);
+    // The failed step, the folder and the system's number and words.
+    const auto failed = [&](const char* what) {
+        const int error = errno;
+        Log(QStringLiteral("error %1 folder %2, error = %3 (%4)")
+                .arg(QString::fromLatin1(what), folder)
+                .arg(error)
+                .arg(QString::fromLocal8Bit(std::strerror(error))),
+            kLogError);
+        return false;
+    };
     // A name of its own, created exclusively: the test never meets, let alone
     // deletes, a file somebody else put there. Empty, so no watcher takes it.
     std::string path = (folder + QStringLiteral("/.writable-test-XXXXXX")).toStdString();
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        Log(QStringLiteral("error writing to folder %1, error = %2 (%3)")
-                .arg(folder)
-                .arg(error)
-                .arg(QString::fromLocal8Bit(std::strerror(error))),
-            kLogError);
-        return false;
-    }
+    if (fd < 0) return failed("writing to");
     ::close(fd);
-    if (::unlink(path.c_str()) != 0) {
-        const int error = errno;
-        Log(QStringLiteral("error deleting in folder %1, error = %2 (%3)")
-                .arg(folder)
-                .arg(error)
-                .arg(QString::fromLocal8Bit(std::strerror(error))),
-            kLogError);
-        return false;
-    }
+    if (::unlink(path.c_str()) != 0) return failed("deleting in");
     return true;
 }
 
