@@ -166,6 +166,7 @@ class SorvaneSettingsEditTest : public SorvaneSettingsTest, public ::testing::Wi
 // program's end, and the values the program changed itself are written.
 TEST_P(SorvaneSettingsEditTest, EditMadeWhileRunningSurvives) {
     const EditRow& row = GetParam();
+    std::filesystem::create_directories(File().parent_path());
     {
         std::ofstream out(File(), std::ios::trunc);
         out << "[Settings]\nZiridaExe=ZiridaCommandline\nTracePort=9000\n";
