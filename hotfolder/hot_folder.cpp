@@ -413,8 +413,12 @@ bool CHotFolder::Register(CHotFolderCallback* callback, const std::string& path,
         return false;
     }
     const std::string directory = RegisteredDirectory(path);
+    // A folder that cannot be reached now (missing, a share that is down)
+    // is watched all the same: its scans tell that it cannot be listed
+    // until it can. Only an entry that is there and is not a folder is
+    // refused.
     struct stat st {};
-    if (directory.empty() || ::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+    if (directory.empty() || (::stat(directory.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ||
         directory.find('*') != std::string::npos) {
         trace_.Printf(TRACE_ERROR, "Cannot register %s, not a directory", directory.c_str());
         return false;

@@ -147,9 +147,12 @@ class CHotFolder {
     CHotFolder(const CHotFolder&) = delete;
     CHotFolder& operator=(const CHotFolder&) = delete;
 
-    // Adds a watched folder; refused while running, for a missing folder, for
-    // the reserved busy marker "*.lock", for a path registered already, and
-    // for a wildcard path whose pattern is not in the last path component.
+    // Adds a watched folder; refused while running, for a path that names
+    // something other than a folder, for the reserved busy marker "*.lock",
+    // for a path registered already, and for a wildcard path whose pattern
+    // is not in the last path component. A folder that cannot be reached
+    // (missing, unreadable) is accepted: its first scan tells the callback
+    // that it cannot be listed, and a later scan that it can.
     bool Register(CHotFolderCallback* callback, const std::string& path, int32_t idleSecs,
                   const std::string& trigger, bool batchMode, int32_t batchSize,
                   const std::string& busyMarker);

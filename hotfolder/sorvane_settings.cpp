@@ -54,25 +54,49 @@ void ReadStoredSettings(const platform::SettingsStore& store, SorvaneStoredSetti
     }
 }
 
-bool WriteStoredSettings(platform::SettingsStore& store, const SorvaneStoredSettings& s) {
+bool WriteStoredSettings(platform::SettingsStore& store, const SorvaneStoredSettings& atStart,
+                         const SorvaneStoredSettings& s) {
     const std::string g = kSorvaneSettingsGroup;
-    store.WriteNumber(g, "MaxJobs", s.maxJobs);
-    store.WriteNumber(g, "ExecuteLocal", s.executeLocal);
-    store.WriteNumber(g, "ConfigExpert", s.expertPasswordHash.empty() ? 1 : 0);
-    store.WriteText(g, "ExpertPasswordHash",
-                    std::u16string(s.expertPasswordHash.begin(), s.expertPasswordHash.end()));
-    store.WriteNumber(g, "StopAfterError", s.stopAfterError);
-    store.WriteNumber(g, "TracePort", s.tracePort);
-    store.WriteNumber(g, "EnhancerTimeout", s.enhancerTimeoutSecs);
-    store.WriteText(g, "BrisklaneHotfolder", s.brisklaneHotfolder);
-    store.WriteText(g, "ZiridaFolder", s.ziridaFolder);
-    store.WriteText(g, "ZiridaExe", s.ziridaExe);
-    store.WriteText(g, "ZiridaDataFolder", s.ziridaDataFolder);
-    store.WriteText(g, "ZiridaPdfFolder", s.ziridaPdfFolder);
-    store.WriteText(g, "IntitalFoldersFolder", s.initialFoldersFolder);
-    store.WriteText(g, "IntitalPresetsFolder", s.initialPresetsFolder);
-    store.WriteBytes(g, "Statistics", std::vector<uint8_t>(s.statistics.begin(), s.statistics.end()));
-    store.WriteNumber(g, "AutoStart", s.autoStart);
+    // The file as it is now: what was edited since the start is kept.
+    if (!store.Flush()) return false;
+    SorvaneStoredSettings now;
+    ReadStoredSettings(store, now);
+    const auto number = [&](const char* name, uint32_t start, uint32_t value, uint32_t stored) {
+        if (value != start && stored == start) store.WriteNumber(g, name, value);
+    };
+    const auto text = [&](const char* name, const std::u16string& start, const std::u16string& value,
+                          const std::u16string& stored) {
+        if (value != start && stored == start) store.WriteText(g, name, value);
+    };
+    const auto ascii = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+    number("MaxJobs", atStart.maxJobs, s.maxJobs, now.maxJobs);
+    number("ExecuteLocal", atStart.executeLocal, s.executeLocal, now.executeLocal);
+    number("ConfigExpert", atStart.configExpert, s.expertPasswordHash.empty() ? 1 : 0, now.configExpert);
+    text("ExpertPasswordHash", ascii(atStart.expertPasswordHash), ascii(s.expertPasswordHash),
+         ascii(now.expertPasswordHash));
+    number("StopAfterError", atStart.stopAfterError, s.stopAfterError, now.stopAfterError);
+    number("TracePort", atStart.tracePort, s.tracePort, now.tracePort);
+    number("EnhancerTimeout", atStart.enhancerTimeoutSecs, s.enhancerTimeoutSecs, now.enhancerTimeoutSecs);
+    text("BrisklaneHotfolder", atStart.brisklaneHotfolder, s.brisklaneHotfolder, now.brisklaneHotfolder);
+    text("ZiridaFolder", atStart.ziridaFolder, s.ziridaFolder, now.ziridaFolder);
+    text("ZiridaExe", atStart.ziridaExe, s.ziridaExe, now.ziridaExe);
+    text("ZiridaDataFolder", atStart.ziridaDataFolder, s.ziridaDataFolder, now.ziridaDataFolder);
+    text("ZiridaPdfFolder", atStart.ziridaPdfFolder, s.ziridaPdfFolder, now.ziridaPdfFolder);
+    text("IntitalFoldersFolder", atStart.initialFoldersFolder, s.initialFoldersFolder,
+         now.initialFoldersFolder);
+    text("IntitalPresetsFolder", atStart.initialPresetsFolder, s.initialPresetsFolder,
+         now.initialPresetsFolder);
+    // Statistics are always written in full: a missing value or one of
+    // another size counts as different from any statistics.
+    const auto sameStatistics = [](const SorvaneStoredSettings& a, const SorvaneStoredSettings& b) {
+        return a.statisticsState == b.statisticsState &&
+               (a.statisticsState != StatisticsState::Read || a.statistics == b.statistics);
+    };
+    const bool changed =
+        atStart.statisticsState != StatisticsState::Read || s.statistics != atStart.statistics;
+    if (changed && sameStatistics(now, atStart))
+        store.WriteBytes(g, "Statistics", std::vector<uint8_t>(s.statistics.begin(), s.statistics.end()));
+    number("AutoStart", atStart.autoStart, s.autoStart, now.autoStart);
     return store.Flush();
 }
 

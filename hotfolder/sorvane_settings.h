@@ -56,10 +56,16 @@ struct SorvaneStoredSettings {
 // when "ConfigExpert" is 0 and is taken as empty otherwise.
 void ReadStoredSettings(const platform::SettingsStore& store, SorvaneStoredSettings& settings);
 
-// Writes the values the program keeps, in the exit order; "MultiInstance" and
-// "MaxUsedCores" are not written, and "ConfigExpert" is written as 1 when no
-// expert password is set, else 0. False when the store could not be written.
-bool WriteStoredSettings(platform::SettingsStore& store, const SorvaneStoredSettings& settings);
+// Writes back, in the exit order, the values the program changed itself:
+// those in which `settings` differ from `atStart`, the values as read at
+// start. A value whose stored form was changed by somebody else since the
+// start (an edit of the file while the program ran) is left as edited, and
+// every value the program did not change stays as the file has it now.
+// "MultiInstance" and "MaxUsedCores" are never written; "ConfigExpert" is
+// written as 1 when no expert password is set, else 0, and "Statistics" as
+// its 56 bytes. False when the store could not be read again or written.
+bool WriteStoredSettings(platform::SettingsStore& store, const SorvaneStoredSettings& atStart,
+                         const SorvaneStoredSettings& settings);
 
 // Folders fixed during start-up; every one ends with '/'.
 struct SorvaneFolders {

@@ -328,6 +328,12 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
 
     if (!s->parameterFile.empty() && parameterFile.empty()) {
         ReportError("Specified Parameter ini-file \"" + s->parameterFile + "\" is missing.", true);
+    } else if (!result && startError_ != 0 && startError_ != ECANCELED) {
+        // Nothing was tried: the sources stay, and the program waits as for
+        // any lasting cause before offering them again.
+        const std::string cause = EnhancerStartFailure(program, startError_);
+        NoteLastingFailure(cause);
+        ReportError(cause + " (job \"" + GetName() + "\")");
     } else if (!result) {
         char code[32];
         const int32_t signedCode = static_cast<int32_t>(exitCode);

@@ -25,6 +25,21 @@ constexpr int kTraceConsole = 15;
 // which a retry during the wait repeats word for word.
 bool IsOutputNotWrittenReport(const std::string& text);
 
+// The image enhancer's program file: the environment's enhancer folder and
+// program name.
+std::string EnhancerProgram(const CJobEnvironment& environment);
+// Why a program could not be started, in words: "enhancer not found:
+// PROGRAM: No such file or directory" when it (or its folder) does not
+// exist, else "enhancer cannot be started: PROGRAM: " and the system's text
+// for error.
+std::string EnhancerStartFailure(const std::string& program, int error);
+// Empty when the image enhancer's program file is there and may be
+// executed; else why not, worded as EnhancerStartFailure does.
+std::string EnhancerProblem(const CJobEnvironment& environment);
+// Whether an error text of an enhancer job says that the enhancer could not
+// be started: a lasting cause, which every retry during the wait repeats.
+bool IsEnhancerStartReport(const std::string& text);
+
 class CZiridaJob : public CZiridaExternal {
   public:
     CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings);
@@ -123,6 +138,8 @@ class CZiridaJob : public CZiridaExternal {
 
     mutable std::mutex processLock_;
     bool discardOutput_ = false;
+    // Why the last ExecuteFile could not start its program; 0 when it did.
+    int startError_ = 0;
     std::string outputText_;
     // Sources written to the image list, in list order, with their identity
     // at that time; result line i is trusted for entry i only, and once.

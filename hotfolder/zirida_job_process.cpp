@@ -2,11 +2,41 @@
 // query. The child's standard output and error come back on one pipe, read
 // on the job's thread while it waits; each line is traced in the console
 // category as the child wrote it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "hotfolder/execute.h"
 #include "hotfolder/zirida_job.h"
 #include "platform/process/child_process.h"
+
+std::string EnhancerProgram(const CJobEnvironment& environment) {
+    std::string folder = environment.ziridaFolder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder + "/" + environment.ziridaExe;
+}
+
+std::string EnhancerStartFailure(const std::string& program, int error) {
+    const char* what =
+        error == ENOENT || error == ENOTDIR ? "enhancer not found: " : "enhancer cannot be started: ";
+    return what + program + ": " + std::strerror(error);
+}
+
+std::string EnhancerProblem(const CJobEnvironment& environment) {
+    const std::string program = EnhancerProgram(environment);
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0) return EnhancerStartFailure(program, errno);
+    if (S_ISDIR(st.st_mode)) return EnhancerStartFailure(program, EISDIR);
+    if (::access(program.c_str(), X_OK) != 0) return EnhancerStartFailure(program, errno);
+    return std::string();
+}
+
+bool IsEnhancerStartReport(const std::string& text) {
+    return text.rfind("enhancer not found: ", 0) == 0 || text.rfind("enhancer cannot be started: ", 0) == 0;
+}
 
 bool CZiridaJob::ExecuteFile(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& commandText, uint32_t& exitCode, int64_t timeoutMs) {
@@ -27,6 +57,7 @@ bool CZiridaJob::ExecuteFile(const std::string& program, const std::vector<std::
         Tracef(kTraceConsole, "Convert: %s", line.c_str());
     });
 
+    startError_ = child.started ? 0 : child.errorNumber;
     if (!child.started) {
         Tracef(TRACE_ERROR, "cannot start process with commandline '%s', error code = %i",
                commandText.c_str(), child.errorNumber);
@@ -50,9 +81,7 @@ bool CZiridaJob::ExecuteFile(const std::string& program, const std::vector<std::
 
 EnhancerVersion CZiridaJob::GetEnhancerVersion() {
     const CJobEnvironment& env = Environment();
-    std::string program = env.ziridaFolder;
-    while (program.size() > 1 && program.back() == '/') program.pop_back();
-    program += "/" + env.ziridaExe;
+    const std::string program = EnhancerProgram(env);
     {
         std::lock_guard<std::mutex> guard(processLock_);
         discardOutput_ = true;

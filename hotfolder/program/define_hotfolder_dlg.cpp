@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "hotfolder/program/dialog_units.h"
 #include "hotfolder/program/message_box.h"
@@ -30,11 +31,12 @@ QString ParentWithSlash(const QString& path) {
 
 QLineEdit* CDefineHotfolderDlg::Edit(int id, const QString& label, int x, int y, int width, int height) {
     const DialogUnits du(font());
+    const int left = std::max(du.X(x), labelColumnEnd_ + du.X(2));
     auto* text = new QLabel(label, this);
-    du.Place(text, 24, y + 3, x - 26, 8);
+    text->setGeometry(du.X(24), du.Y(y + 3), left - du.X(2) - du.X(24), du.Y(8));
     auto* edit = new QLineEdit(this);
     edit->setObjectName(Id(id));
-    du.Place(edit, x, y, width, height);
+    edit->setGeometry(left, du.Y(y), du.X(x + width) - left, du.Y(height));
     return edit;
 }
 
@@ -54,6 +56,13 @@ CDefineHotfolderDlg::CDefineHotfolderDlg(QWidget* parent, const DefineHotfolderV
     group(QStringLiteral("Destination"), 14, 144, 281, 96);
     group(QStringLiteral("Data"), 14, 258, 281, 61);
 
+    // The label column: its labels are never cut, whatever the font.
+    labelColumnEnd_ = du.X(24);
+    for (const char* label : {"Name", "Folder", "Triggerfile", "Busy Marker", "Settingsfile"}) {
+        QLabel probe(QString::fromLatin1(label));
+        probe.setFont(font());
+        labelColumnEnd_ = std::max(labelColumnEnd_, du.X(24) + probe.sizeHint().width());
+    }
     name_ = Edit(1020, QStringLiteral("Name"), 65, 22, 154, 13);
     enabled_ = new QCheckBox(QStringLiteral("Enabled"), this);
     enabled_->setObjectName(Id(1011));
@@ -100,7 +109,8 @@ CDefineHotfolderDlg::CDefineHotfolderDlg(QWidget* parent, const DefineHotfolderV
     input_->setObjectName(Id(1026));
     input_->addItems({QStringLiteral("Images"), QStringLiteral("PDF")});
     du.Place(new QLabel(QStringLiteral("Input"), this), 24, 298, 40, 8);
-    du.Place(input_, 65, 296, 65, 14);
+    const int inputLeft = std::max(du.X(65), labelColumnEnd_ + du.X(2));
+    input_->setGeometry(inputLeft, du.Y(296), du.X(65 + 65) - inputLeft, du.Y(14));
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(Id(1));
     ok_->setDefault(true);

@@ -57,7 +57,12 @@ class CDefineHotfolderDlg : public QDialog {
     void OnOk();
     // Range checks of delay and batch size; false after the message.
     bool CheckRanges();
+    // A labelled edit at x, y (dialog units) with its label left of it; the
+    // edit starts after the label column and keeps its right edge.
     QLineEdit* Edit(int id, const QString& label, int x, int y, int width, int height);
+    // Right end of the edits' label column in pixels: wide enough for the
+    // longest label in the dialog's font.
+    int labelColumnEnd_ = 0;
 
     DefineHotfolderValues values_;
     int batchMin_ = 16;

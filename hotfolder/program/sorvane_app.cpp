@@ -1,11 +1,14 @@
 #include "hotfolder/program/sorvane_app.h"
 
+#include <netinet/in.h>
+
 #include <QApplication>
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 
 #include "hotfolder/job_environment.h"
 #include "hotfolder/program/command_line.h"
-#include "hotfolder/program/message_box.h"
 #include "hotfolder/program/sorvane_dlg.h"
 #include "hotfolder/sorvane_settings.h"
 #include "hotfolder/zirida_external.h"
@@ -14,9 +17,9 @@
 #include "platform/process/detached_process.h"
 #include "platform/settings/settings_store.h"
 #include "platform/signals/quit_signals.h"
+#include "platform/sockets/tcp_socket.h"
 #include "trace_collector.h"
 #include "trace_qvt.h"
-#include "zcom_kernel.h"
 
 namespace {
 
@@ -36,6 +39,18 @@ bool StartTraceViewer(const SorvaneFolders& folders, uint32_t port) {
         {viewer, "-minimize", std::string("-i=") + kTraceAddress, "-p=" + std::to_string(port),
          WideToUtf8(folders.dataFolder) + "Trace/Sorvane.set"},
         working, error);
+}
+
+// Why the trace port cannot be listened on, in words: the system's answer
+// to a socket of this program's own bound to it.
+const char* TracePortProblem(uint16_t port) {
+    const int fd = platform::CreateTcpSocket();
+    if (fd == platform::kInvalidSocket) return std::strerror(errno);
+    platform::SetReuseAddress(fd);
+    const bool bound = platform::BindSocket(fd, htonl(INADDR_LOOPBACK), port);
+    const int error = errno;
+    platform::CloseSocket(fd);
+    return bound ? "the port could not be opened" : std::strerror(error);
 }
 
 }  // namespace
@@ -68,25 +83,31 @@ int RunSorvane(int argc, char** argv) {
     platform::SettingsStore store(kSorvaneOrganisation, kSorvaneApplication);
     SorvaneDlgSetup setup;
     ReadStoredSettings(store, setup.settings);
+    // What the program changes itself is written back at the end; what the
+    // user edits in the file meanwhile is kept.
+    const SorvaneStoredSettings atStart = setup.settings;
     SorvaneStoredSettings& settings = setup.settings;
     const SorvaneCommandLine commandLine = ParseSorvaneCommandLine(arguments);
     if (commandLine.autostart) settings.autoStart = 1;
     if (commandLine.portGiven) settings.tracePort = commandLine.port;
 
+    // Without its trace the program still does its work: the cause is
+    // logged, and no box waits for an answer nobody gives at an unattended
+    // start.
     CTraceCollector* collector = CTraceCollector::GetInstance();
     if (!collector->Initialize(0, static_cast<uint16_t>(settings.tracePort), kTraceAddress,
                                CTraceCollector::kDefaultLimit, true)) {
-        ShowMessageBox(nullptr,
-                       QStringLiteral("Cannot initialize trace on IP Address %1 on port %2, error = %3")
-                           .arg(QString::fromLatin1(kTraceAddress))
-                           .arg(settings.tracePort)
-                           .arg(ZcomKernel::GetLastError()),
-                       QStringLiteral("Sorvane"), QMessageBox::Critical);
-        return 1;
+        setup.startProblems.push_back(
+            QStringLiteral(
+                "Cannot start the trace on IP address %1 port %2: %3. The hot folders run without it")
+                .arg(QString::fromLatin1(kTraceAddress))
+                .arg(settings.tracePort)
+                .arg(QString::fromLocal8Bit(TracePortProblem(static_cast<uint16_t>(settings.tracePort)))));
+    } else if (StartTraceViewer(folders, settings.tracePort)) {
+        // The first records are kept for a viewer that connects within the
+        // wait; without a viewer there is nobody to wait for.
+        collector->WaitForConsumer(kConsumerWaitMs);
     }
-    // The first records are kept for a viewer that connects within the wait;
-    // without a viewer there is nobody to wait for.
-    if (StartTraceViewer(folders, settings.tracePort)) collector->WaitForConsumer(kConsumerWaitMs);
 
     if (settings.statisticsState == StatisticsState::Read)
         setup.persistedStatistics = CJobStatistics::FromBytes(settings.statistics);
@@ -123,7 +144,7 @@ int RunSorvane(int argc, char** argv) {
         running = nullptr;
         SorvaneStoredSettings out = dialog.Settings();
         out.statistics = dialog.PersistedStatistics().ToBytes();
-        if (!WriteStoredSettings(store, out)) result = 1;
+        if (!WriteStoredSettings(store, atStart, out)) result = 1;
     }
     collector->Shutdown();
     return result;

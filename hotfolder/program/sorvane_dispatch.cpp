@@ -104,9 +104,12 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
     if (waiting && !backoff_.Waiting()) {
         retryTimer_->stop();
         ForgetSources(released);
-        Log(QStringLiteral("The hot folder changed: %1 source(s) held after a failure are offered again")
-                .arg(released.size()),
-            kLogMessage);
+        if (released.empty())
+            Log(QStringLiteral("The hot folder changed: the wait after a failure is over"), kLogMessage);
+        else
+            Log(QStringLiteral("The hot folder changed: %1 source(s) held after a failure are offered again")
+                    .arg(released.size()),
+                kLogMessage);
         ShowWaiting();
     }
     if (!event->path.empty()) {
@@ -136,10 +139,16 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
 }
 
 void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
-    // A retry during a wait fails source by source as the first try did:
-    // like the cause, those lines are said once per wait.
-    if (event->code == 5 && backoff_.Waiting() && IsOutputNotWrittenReport(event->text)) {
+    // A retry during a wait fails as the first try did: like the cause,
+    // those lines are said once per wait.
+    const auto* failed = event->code == 3 ? dynamic_cast<const CZiridaJob*>(event->job) : nullptr;
+    if (event->code == 5 && backoff_.Waiting() &&
+        (IsOutputNotWrittenReport(event->text) || IsEnhancerStartReport(event->text))) {
         trace_.Printf(TRACE_ERROR, "%s", EscapeTraceText(event->text).c_str());
+    } else if (failed != nullptr && !failed->LastingFailure().empty()) {
+        // Not finished: its sources stay, and the wait's own line says why.
+        trace_.Printf(TRACE_ERROR, "job %s ended unfinished: %s", EscapeTraceText(failed->GetName()).c_str(),
+                      EscapeTraceText(failed->LastingFailure()).c_str());
     } else {
         Log(QString::fromStdU16String(LogTextFromBytes(event->text)), event->code);
     }
@@ -240,6 +249,21 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
             .arg(sources.size())
             .arg(QString::fromStdString(job.GetName())),
         kLogMessage);
+}
+
+void CSorvaneDlg::CheckEnhancer() {
+    const bool images = std::any_of(registered_.begin(), registered_.end(), [](const auto& callback) {
+        return callback->Definition() != nullptr && callback->Definition()->datatype != u"PDF";
+    });
+    const std::string problem = images ? EnhancerProblem(environment_) : std::string();
+    if (problem.empty()) return;
+    // Every job would fail the same way: the program waits as after a job
+    // that failed for a lasting cause, and says so now.
+    backoff_.Failed(problem, {}, SteadyMs());
+    Log(QStringLiteral("%1. Photos wait in the hot folders until the enhancer can be started")
+            .arg(QString::fromStdU16String(LogTextFromBytes(problem))),
+        kLogError);
+    ShowWaiting();
 }
 
 void CSorvaneDlg::ForgetSources(const std::vector<std::string>& sources) {

@@ -4,6 +4,7 @@
 #include "hotfolder/program/sorvane_dlg.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/program/about_dlg.h"
@@ -44,6 +46,13 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 std::u16string W(const QString& text) { return text.toStdU16String(); }
 std::string U(const std::u16string& text) { return WideToUtf8(text); }
 
+// The folder of a definition's path: a wildcard definition ("folder/*.jpg")
+// names files in its folder.
+QString DefinitionFolder(QString path) {
+    if (path.contains(QLatin1Char('*'))) path.truncate(std::max(0, int(path.lastIndexOf(QLatin1Char('/')))));
+    return path;
+}
+
 }  // namespace
 
 CSorvaneDlg::CSorvaneDlg(SorvaneDlgSetup setup, QWidget* parent)
@@ -53,7 +62,8 @@ CSorvaneDlg::CSorvaneDlg(SorvaneDlgSetup setup, QWidget* parent)
       environment_(std::move(setup.environment)),
       persisted_(setup.persistedStatistics),
       expertMode_(settings_.configExpert != 0),
-      relay_(std::make_shared<CDialogRelay>(this)) {
+      relay_(std::make_shared<CDialogRelay>(this)),
+      startProblems_(std::move(setup.startProblems)) {
     trace_.Init("CSorvane", "CSorvane", true);
     setWindowTitle(kCaption);
     retryTimer_ = new QTimer(this);
@@ -187,22 +197,22 @@ void CSorvaneDlg::BuildMenus(QMenuBar* bar) {
         a->setObjectName(Id(id));
         return a;
     };
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
-    connect(action(file, 32783, QStringLiteral("Minimize to Tray")), &QAction::triggered, this, [this]() {
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    connect(action(file, 32783, QStringLiteral("&Minimize to Tray")), &QAction::triggered, this, [this]() {
         if (tray_ != nullptr)
             hide();
         else
             showMinimized();
     });
-    connect(action(file, 32772, QStringLiteral("Quit")), &QAction::triggered, this,
+    connect(action(file, 32772, QStringLiteral("&Quit")), &QAction::triggered, this,
             &CSorvaneDlg::OnCloseProcedure);
-    QMenu* configuration = bar->addMenu(QStringLiteral("Configuration"));
-    enterExpert_ = action(configuration, 32784, QStringLiteral("Enter Expert Mode ..."));
-    leaveExpert_ = action(configuration, 32786, QStringLiteral("Leave Expert Mode"));
+    QMenu* configuration = bar->addMenu(QStringLiteral("&Configuration"));
+    enterExpert_ = action(configuration, 32784, QStringLiteral("&Enter Expert Mode ..."));
+    leaveExpert_ = action(configuration, 32786, QStringLiteral("&Leave Expert Mode"));
     configuration->addSeparator();
-    setPassword_ = action(configuration, 32785, QStringLiteral("Set Expert Password ..."));
+    setPassword_ = action(configuration, 32785, QStringLiteral("Set Expert &Password ..."));
     configuration->addSeparator();
-    autostart_ = action(configuration, 40001, QStringLiteral("Autostart"));
+    autostart_ = action(configuration, 40001, QStringLiteral("&Autostart"));
     autostart_->setCheckable(true);
     connect(enterExpert_, &QAction::triggered, this, &CSorvaneDlg::OnEnterExpertMode);
     connect(leaveExpert_, &QAction::triggered, this, &CSorvaneDlg::OnLeaveExpertMode);
@@ -212,8 +222,9 @@ void CSorvaneDlg::BuildMenus(QMenuBar* bar) {
         UpdateMenuState();
     });
     connect(configuration, &QMenu::aboutToShow, this, &CSorvaneDlg::UpdateMenuState);
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
-    connect(action(help, 32771, QStringLiteral("About")), &QAction::triggered, this, &CSorvaneDlg::ShowAbout);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    connect(action(help, 32771, QStringLiteral("&About")), &QAction::triggered, this,
+            &CSorvaneDlg::ShowAbout);
 }
 
 void CSorvaneDlg::UpdateMenuState() {
@@ -233,13 +244,13 @@ void CSorvaneDlg::Initialize() {
         tray_ = new QSystemTrayIcon(ProgramIcon(), this);
         tray_->setToolTip(kCaption);
         auto* menu = new QMenu(this);
-        QAction* window = menu->addAction(QStringLiteral("Sorvane Window..."));
+        QAction* window = menu->addAction(QStringLiteral("Sorvane &Window..."));
         window->setObjectName(Id(32777));
         menu->setDefaultAction(window);
         menu->addSeparator();
-        QAction* about = menu->addAction(QStringLiteral("About Sorvane..."));
+        QAction* about = menu->addAction(QStringLiteral("&About Sorvane..."));
         about->setObjectName(Id(32778));
-        QAction* quit = menu->addAction(QStringLiteral("Quit"));
+        QAction* quit = menu->addAction(QStringLiteral("&Quit"));
         quit->setObjectName(Id(32782));
         connect(window, &QAction::triggered, this, &CSorvaneDlg::ForegroundAndShow);
         connect(about, &QAction::triggered, this, &CSorvaneDlg::ShowAbout);
@@ -304,6 +315,7 @@ void CSorvaneDlg::Initialize() {
                           QString::fromStdString(own.buildDate), QString::fromStdString(own.buildTime));
     Log(QStringLiteral("Starting Sorvane..."), kLogMessage);
     Log(buildText_, kLogMessage);
+    for (const QString& problem : startProblems_) Log(problem, kLogError);
     buildLabel_->setText(buildText_);
     if (settings_.autoStart != 0) {
         QMetaObject::invokeMethod(
@@ -352,23 +364,24 @@ void CSorvaneDlg::OnStopAfterErrorClicked() {
 }
 
 bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
-    // A wildcard definition ("folder/*.jpg") is tested on its folder.
-    QString folder = definitionPath;
-    if (folder.contains(QLatin1Char('*')))
-        folder.truncate(std::max(0, int(folder.lastIndexOf(QLatin1Char('/')))));
+    const QString folder = DefinitionFolder(definitionPath);
+    // The failed step, the folder and the system's number and words.
+    const auto failed = [&](const char* what) {
+        const int error = errno;
+        Log(QStringLiteral("error %1 folder %2, error = %3 (%4)")
+                .arg(QString::fromLatin1(what), folder)
+                .arg(error)
+                .arg(QString::fromLocal8Bit(std::strerror(error))),
+            kLogError);
+        return false;
+    };
     // A name of its own, created exclusively: the test never meets, let alone
     // deletes, a file somebody else put there. Empty, so no watcher takes it.
     std::string path = (folder + QStringLiteral("/.writable-test-XXXXXX")).toStdString();
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Log(QStringLiteral("error writing to folder %1, error = %2").arg(folder).arg(errno), kLogError);
-        return false;
-    }
+    if (fd < 0) return failed("writing to");
     ::close(fd);
-    if (::unlink(path.c_str()) != 0) {
-        Log(QStringLiteral("error deleting in folder %1, error = %2").arg(folder).arg(errno), kLogError);
-        return false;
-    }
+    if (::unlink(path.c_str()) != 0) return failed("deleting in");
     return true;
 }
 
@@ -391,7 +404,15 @@ void CSorvaneDlg::OnStart() {
                 std::shared_ptr<HotfolderEvent> shared(std::move(event));
                 relay->Post([this, shared]() { OnHotfolderEvent(shared); });
             });
-        if (!TestFolderWritable(Q(definition->hotfolder)) || !TestFolderWritable(Q(definition->destination)))
+        // A hot folder that is not there (yet) is watched all the same, as
+        // one that goes away while the program runs: the watcher says that
+        // it cannot be read, the running light shows it, and its photos are
+        // taken once it is there.
+        struct stat hotFolder {};
+        const bool hotThere =
+            ::stat(DefinitionFolder(Q(definition->hotfolder)).toStdString().c_str(), &hotFolder) == 0;
+        if ((hotThere && !TestFolderWritable(Q(definition->hotfolder))) ||
+            !TestFolderWritable(Q(definition->destination)))
             continue;
         const bool batchMode = definition->datatype != u"PDF" && settings_.multiInstance != 1;
         if (callback->RegisterWith(watcher_.get(), U(definition->hotfolder), batchMode)) {
@@ -400,6 +421,7 @@ void CSorvaneDlg::OnStart() {
             Log(QStringLiteral("Cannot register hotfolder %1").arg(Q(definition->hotfolder)), kLogError);
         }
     }
+    CheckEnhancer();
     Log(QStringLiteral("Cleaning up ..."), kLogMessage);
     CleanUpDataFolder(*executor_, 10);
     if (watcher_ != nullptr) {
@@ -528,7 +550,7 @@ void CSorvaneDlg::FinishEnding() {
     done(QDialog::Accepted);
 }
 
-void CSorvaneDlg::reject() { OnCloseProcedure(); }
+void CSorvaneDlg::reject() {}
 
 void CSorvaneDlg::closeEvent(QCloseEvent* event) {
     event->ignore();

@@ -47,6 +47,9 @@ struct SorvaneDlgSetup {
     CJobEnvironment environment;
     // The statistics kept in the settings store.
     CJobStatistics persistedStatistics;
+    // What went wrong during start-up without ending it (the trace could
+    // not be started, ...): logged as errors when the window starts.
+    std::vector<QString> startProblems;
 };
 
 // Log levels besides the executor's event codes 0 to 7.
@@ -102,7 +105,8 @@ class CSorvaneDlg : public QDialog {
     void OnSetExpertPassword();
 
   protected:
-    // Escape and the hidden Cancel button run the close procedure.
+    // Escape (and the hidden Cancel button) do nothing: the program runs
+    // unattended, and only Quit, Close or a termination signal end it.
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -122,6 +126,9 @@ class CSorvaneDlg : public QDialog {
     // After a job's end: the sources it left for a passing cause are offered
     // again by the watcher's next scan, with one log line.
     void OfferAgain(const CZiridaJob& job);
+    // At Start: an image enhancer that cannot be started is said at once,
+    // and the program waits as after a lasting cause.
+    void CheckEnhancer();
     // The watcher's next scan offers these sources again.
     void ForgetSources(const std::vector<std::string>& sources);
     // Held sources whose wait is over are offered again.
@@ -176,6 +183,7 @@ class CSorvaneDlg : public QDialog {
     std::unique_ptr<CExecute> executor_;
     std::shared_ptr<CDialogRelay> relay_;
     CTraceQvt trace_;
+    std::vector<QString> startProblems_;
 
     QTreeWidget* definitionList_ = nullptr;
     QTreeWidget* logList_ = nullptr;

@@ -329,6 +329,23 @@ TEST(HotFolderTest, OnlyLockFilesArePassedOverWithSeveralInstances) {
 
 // A watched folder that is renamed away is told once, however many scans
 // find it missing, and once more when it is back.
+// A folder missing when it is registered is watched like one that went
+// away: told once when scans cannot list it, once more when it is there,
+// and its files are then reported.
+TEST(HotFolderTest, FolderMissingAtRegistrationIsWatchedUntilItIsThere) {
+    ScratchFolder dir("hf_missing_first");
+    const std::string hot = dir.At("hot");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, hot, 0, "", false, 16, ""));
+    for (int i = 0; i < 2; ++i) watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"unreachable hot No such file or directory"}));
+    dir.File("hot/a.jpg");
+    for (int i = 0; i < 2; ++i) watcher.ScanOnce();
+    EXPECT_EQ(cb.calls,
+              Calls({"unreachable hot No such file or directory", "reachable hot ", "file a.jpg last"}));
+}
+
 TEST(HotFolderTest, MissingFolderIsToldOnceEachWay) {
     ScratchFolder dir("hf_missing");
     const std::string hot = dir.Folder("hot");
@@ -374,6 +391,7 @@ TEST_P(HotFolderRegisterTest, IsRefused) {
     CHotFolder watcher(false, 0);
     RecordingCallback cb;
     const std::string path = dir.Path() + GetParam().sub;
+    dir.File("file.txt");
     if (GetParam().secondTime) {
         ASSERT_TRUE(watcher.Register(&cb, path, 0, "", false, 16, ""));
     }
@@ -386,7 +404,7 @@ TEST_P(HotFolderRegisterTest, IsRefused) {
 const RegisterRow kRegisterRows[] = {
     {"WhileRunning", "", "", false, true},
     {"ReservedMarker", "", "*.lock", false, false},
-    {"MissingFolder", "/missing", "", false, false},
+    {"NotAFolder", "/file.txt", "", false, false},
     {"SamePathTwice", "", "", true, false},
     {"WildcardOutsideLastComponent", "/*/x.jpg", "", false, false},
 };

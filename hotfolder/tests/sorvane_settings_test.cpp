@@ -78,7 +78,7 @@ TEST_F(SorvaneSettingsTest, EveryValueRoundTrips) {
     for (size_t i = 0; i < w.statistics.size(); ++i) w.statistics[i] = static_cast<uint8_t>(255 - i * 3);
     {
         platform::SettingsStore store(kSorvaneOrganisation, kSorvaneApplication);
-        ASSERT_TRUE(WriteStoredSettings(store, w));
+        ASSERT_TRUE(WriteStoredSettings(store, SorvaneStoredSettings(), w));
     }
     // The two read-only values are set by hand, as an administrator would.
     {
@@ -121,7 +121,7 @@ TEST_F(SorvaneSettingsTest, ReadOnlyValuesAreNotWritten) {
     w.multiInstance = 1;
     w.maxUsedCores = 3;
     platform::SettingsStore store(kSorvaneOrganisation, kSorvaneApplication);
-    ASSERT_TRUE(WriteStoredSettings(store, w));
+    ASSERT_TRUE(WriteStoredSettings(store, SorvaneStoredSettings(), w));
     const std::string text = FileText();
     EXPECT_EQ(text.find("MultiInstance"), std::string::npos);
     EXPECT_EQ(text.find("MaxUsedCores"), std::string::npos);
@@ -140,13 +140,64 @@ TEST_F(SorvaneSettingsTest, ExpertModeFollowsThePassword) {
     ReadStoredSettings(store, s);
     EXPECT_EQ(s.configExpert, 0u);
     EXPECT_EQ(s.expertPasswordHash, "");
-    ASSERT_TRUE(WriteStoredSettings(store, s));
+    ASSERT_TRUE(WriteStoredSettings(store, s, s));
     store.WriteText("Settings", "ExpertPasswordHash", u"pbkdf2-sha256$1$00$00");
     ASSERT_TRUE(store.Flush());
     ReadStoredSettings(store, s);
     EXPECT_EQ(s.configExpert, 1u);
     EXPECT_EQ(s.expertPasswordHash, "");
 }
+
+struct EditRow {
+    const char* name;
+    // The program's own change of "TracePort", 0 for none.
+    uint32_t programPort;
+    // The program's own value of "ZiridaFolder", empty for none.
+    std::u16string programFolder;
+    // The file's "ZiridaFolder" and "TracePort" at the end.
+    const char* folder;
+    const char* port;
+};
+
+class SorvaneSettingsEditTest : public SorvaneSettingsTest, public ::testing::WithParamInterface<EditRow> {};
+
+// The file is edited while the program runs (ZiridaFolder set, a comment
+// and a value the program does not know added): the edit survives the
+// program's end, and the values the program changed itself are written.
+TEST_P(SorvaneSettingsEditTest, EditMadeWhileRunningSurvives) {
+    const EditRow& row = GetParam();
+    std::filesystem::create_directories(File().parent_path());
+    {
+        std::ofstream out(File(), std::ios::trunc);
+        out << "[Settings]\nZiridaExe=ZiridaCommandline\nTracePort=9000\n";
+    }
+    platform::SettingsStore store(kSorvaneOrganisation, kSorvaneApplication);
+    SorvaneStoredSettings atStart;
+    ReadStoredSettings(store, atStart);
+    SorvaneStoredSettings running = atStart;
+    if (row.programPort != 0) running.tracePort = row.programPort;
+    if (!row.programFolder.empty()) running.ziridaFolder = row.programFolder;
+    {
+        std::ofstream out(File(), std::ios::trunc);
+        out << "[Settings]\nZiridaExe=ZiridaCommandline\nTracePort=9000\nZiridaFolder=/opt/edited/\n"
+               "Unknown=kept\n";
+    }
+    ASSERT_TRUE(WriteStoredSettings(store, atStart, running));
+    const std::string text = FileText();
+    EXPECT_NE(text.find(std::string("ZiridaFolder=") + row.folder + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("TracePort=") + row.port + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Unknown=kept\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Statistics="), std::string::npos) << text;
+    EXPECT_EQ(text.find("ConfigExpert="), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SorvaneSettingsEditTest,
+    ::testing::Values(EditRow{"ProgramChangedNothing", 0, u"", "/opt/edited/", "9000"},
+                      EditRow{"ProgramChangedAnotherValue", 9001, u"", "/opt/edited/", "9001"},
+                      EditRow{"BothChangedTheSameValue", 0, u"/derived/Commandline/", "/opt/edited/",
+                              "9000"}),
+    [](const ::testing::TestParamInfo<EditRow>& info) { return std::string(info.param.name); });
 
 TEST_F(SorvaneSettingsTest, StatisticsOfAnotherSizeAreFlagged) {
     platform::SettingsStore store(kSorvaneOrganisation, kSorvaneApplication);

@@ -121,6 +121,56 @@ INSTANTIATE_TEST_SUITE_P(
                     "Execution Error = 137, Cmd = \""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StartFailureRow {
+    const char* name;
+    // What stands at the enhancer's place: nothing, or a file that may not
+    // be executed.
+    bool fileThere;
+    const char* cause;  // the cause's beginning; the program's path and the system's text follow
+    const char* words;
+};
+
+class EnhancerStartFailure : public JobFixture, public ::testing::WithParamInterface<StartFailureRow> {};
+
+// An enhancer that cannot be started leaves the source in place, is a
+// lasting cause said in words, the same before the run and after it, and
+// offers the source again.
+TEST_P(EnhancerStartFailure, IsALastingCauseInWords) {
+    const StartFailureRow& row = GetParam();
+    const std::string folder = scratch_.At("Commandline");
+    if (row.fileThere) scratch_.File("Commandline/ZiridaCommandline", "#!/bin/sh\n");
+    environment.ziridaFolder = folder + "/";
+    environment.ziridaExe = "ZiridaCommandline";
+    executor->SetJobEnvironment(environment);
+    const std::string cause = row.cause + folder + "/ZiridaCommandline: " + row.words;
+    EXPECT_EQ(EnhancerProblem(environment), cause);
+
+    const std::string source = scratch_.File("hot/a.jpg", "photo");
+    auto job = FileJob({source});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(source), "photo");
+    EXPECT_EQ(job->LastingFailure(), cause);
+    EXPECT_EQ(job->SourcesToOfferAgain(), std::vector<std::string>{source});
+    const std::string errors = EventTexts(5);
+    EXPECT_EQ(errors.rfind(cause, 0), 0u) << errors;
+    EXPECT_TRUE(IsEnhancerStartReport(errors));
+    EXPECT_EQ(errors.find("Execution Error"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EnhancerStartFailure,
+    ::testing::Values(StartFailureRow{"Missing", false, "enhancer not found: ", "No such file or directory"},
+                      StartFailureRow{"NotExecutable", true,
+                                      "enhancer cannot be started: ", "Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EnhancerProblem, NoneForAnEnhancerThatCanBeStarted) {
+    CJobEnvironment environment;
+    environment.ziridaFolder = std::filesystem::path(STAND_IN_ENHANCER).parent_path().string() + "/";
+    environment.ziridaExe = std::filesystem::path(STAND_IN_ENHANCER).filename().string();
+    EXPECT_EQ(EnhancerProblem(environment), "");
+}
+
 TEST_F(JobFixture, CommandLineAndImageList) {
     const std::string args = scratch_.At("args.txt");
     enhancer.Set("TEST_ENHANCER_ARGS_FILE", args);

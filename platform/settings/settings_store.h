@@ -32,8 +32,11 @@ class SettingsStore {
     void WriteText(const std::string& group, const std::string& name, const std::u16string& value);
     void WriteBytes(const std::string& group, const std::string& name, const std::vector<uint8_t>& bytes);
 
-    // Writes pending values to the file; false when the file could not be
-    // written or read back.
+    // Writes pending values to the file, merged with what the file holds
+    // now: only the values written through this store replace the file's.
+    // With nothing pending it reads the file again when it changed, so the
+    // Read functions see an edit made meanwhile. False when the file could
+    // not be written or read back.
     bool Flush();
     // Full path of the file.
     std::string FilePath() const;

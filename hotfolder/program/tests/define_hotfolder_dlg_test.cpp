@@ -1,10 +1,16 @@
 // The definition dialog's checks on OK and its enabling rule.
 #include "hotfolder/program/define_hotfolder_dlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <vector>
 
 #include "hotfolder/program/message_box.h"
 #include "hotfolder/program/tests/qt_test_application.h"
@@ -132,5 +138,62 @@ TEST(DefineHotfolderDialog, OutsideExpertModeOnlyTheSwitchesChange) {
     EXPECT_TRUE(Find<QCheckBox>(&dialog, 1040)->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(&dialog, 1)->isEnabled());
 }
+
+}  // namespace
+
+namespace {
+
+struct FontRow {
+    const char* name;
+    const char* family;  // empty: the application's font
+    int points;
+};
+
+class DefineHotfolderLayout : public ::testing::TestWithParam<FontRow> {};
+
+// Every text of the dialog is shown whole, in the application's font and in
+// the desktop fonts a user may have: each label, check box and radio button
+// is as wide as its text needs, and none overlaps another control. A
+// screenshot is kept.
+TEST_P(DefineHotfolderLayout, NoTextIsClipped) {
+    const FontRow& row = GetParam();
+    // The dialog is laid out in the font it is made with: the
+    // application's, as a desktop sets it.
+    struct FontGuard {
+        QFont saved = QApplication::font();
+        ~FontGuard() { QApplication::setFont(saved); }
+    } guard;
+    if (row.family[0] != '\0') QApplication::setFont(QFont(QString::fromLatin1(row.family), row.points));
+    DefineHotfolderValues values;
+    values.editable = true;
+    CDefineHotfolderDlg tested(nullptr, values, true);
+    tested.show();
+    std::vector<QWidget*> texts;
+    for (QLabel* label : tested.findChildren<QLabel*>()) texts.push_back(label);
+    for (QAbstractButton* button : tested.findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(button) == nullptr) texts.push_back(button);
+    }
+    ASSERT_GE(texts.size(), 10u);
+    for (QWidget* text : texts) {
+        const QString name = text->property("text").toString();
+        EXPECT_GE(text->width(), text->sizeHint().width()) << name.toStdString();
+        for (QWidget* other : tested.findChildren<QWidget*>()) {
+            if (other == text || other->parentWidget() != &tested ||
+                qobject_cast<QGroupBox*>(other) != nullptr)
+                continue;
+            EXPECT_FALSE(other->geometry().intersects(text->geometry()))
+                << name.toStdString() << " overlaps " << other->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(tested.grab().save(QStringLiteral(SORVANE_TEST_OUTPUT_DIR "/sorvane_define_hotfolder_%1.png")
+                                       .arg(QString::fromLatin1(row.name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, DefineHotfolderLayout,
+                         ::testing::Values(FontRow{"ApplicationFont", "", 0},
+                                           FontRow{"Sans9", "DejaVu Sans", 9},
+                                           FontRow{"Sans11", "DejaVu Sans", 11},
+                                           FontRow{"Serif10", "DejaVu Serif", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <sstream>
 
 #include "hotfolder/daily_log.h"
@@ -157,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, NewDefinitionClash,
                                                     "HotfolderName must be unique."}),
                          [](const ::testing::TestParamInfo<ClashRow>& info) { return info.param.name; });
 
-// While a job runs, Quit, Escape and Cancel all go through the close
-// procedure, which refuses with its text; after Stop the dialog closes.
+// While a job runs, Quit goes through the close procedure, which refuses
+// with its text; after Stop the dialog closes.
 TEST_F(DialogTest, CloseDuringAJobIsRefused) {
     ::setenv("TEST_ENHANCER_DELAY_MS", "1500", 1);
     Definitions({Definition("one", hot, destination)});
@@ -173,21 +176,10 @@ TEST_F(DialogTest, CloseDuringAJobIsRefused) {
     const std::string refusal = "Stop Hotfolders First, and wait for active jobs to finish";
     // Close itself is disabled while the hot folders run.
     EXPECT_FALSE(Find<QPushButton>(&dialog, 1)->isEnabled());
-    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-        {"Cancel", [&] { Find<QPushButton>(&dialog, 2)->click(); }},
-        {"Quit", [&] { dialog.findChild<QAction*>(QStringLiteral("IDC_32772"))->trigger(); }},
-        {"Escape",
-         [&] {
-             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QApplication::sendEvent(&dialog, &escape);
-         }},
-    };
-    for (const auto& [name, way] : ways) {
-        messages.clear();
-        way();
-        EXPECT_TRUE(MessageShown(refusal)) << name;
-        EXPECT_TRUE(dialog.isVisible()) << name;
-    }
+    messages.clear();
+    dialog.findChild<QAction*>(QStringLiteral("IDC_32772"))->trigger();
+    EXPECT_TRUE(MessageShown(refusal));
+    EXPECT_TRUE(dialog.isVisible());
 
     Find<QPushButton>(&dialog, 1006)->click();
     ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 20000));
@@ -200,6 +192,69 @@ TEST_F(DialogTest, CloseDuringAJobIsRefused) {
     Find<QPushButton>(&dialog, 1)->click();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+class EscapeTest : public DialogTest, public ::testing::WithParamInterface<bool> {};
+
+// Escape on the window ends nothing and asks nothing, in expert mode (where
+// Quit would end at once) as in operator mode, with the hot folders
+// stopped and running.
+TEST_P(EscapeTest, LeavesTheProgramRunning) {
+    setup.settings.configExpert = GetParam() ? 1 : 0;
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.show();
+    const auto escape = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &release);
+        QApplication::processEvents();
+    };
+    escape();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+
+    dialog.OnStart();
+    escape();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(dialog.isVisible());
+    const std::string photo = scratch_.File("hot/photo.jpg", "photo");
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 20000));
+    Find<QPushButton>(&dialog, 1006)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 20000));
+    EXPECT_EQ(dialog.result(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Modes, EscapeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Expert" : "Operator";
+                         });
+
+// Every menu of the bar, and every item of each menu, has a mnemonic of
+// its own.
+TEST_F(DialogTest, MenusHaveUniqueMnemonics) {
+    CSorvaneDlg dialog(setup);
+    auto* bar = dialog.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto mnemonic = [](const QString& text) {
+        const int at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    const auto unique = [&](const QList<QAction*>& actions, const QString& where) {
+        std::set<QChar> seen;
+        for (QAction* action : actions) {
+            if (action->isSeparator()) continue;
+            const QChar key = mnemonic(action->text());
+            EXPECT_FALSE(key.isNull()) << where.toStdString() << ": " << action->text().toStdString();
+            EXPECT_TRUE(seen.insert(key).second)
+                << where.toStdString() << ": " << action->text().toStdString();
+        }
+    };
+    unique(bar->actions(), QStringLiteral("menu bar"));
+    ASSERT_EQ(bar->actions().size(), 3);
+    for (QAction* menu : bar->actions()) unique(menu->menu()->actions(), menu->text());
 }
 
 TEST_F(DialogTest, LogListKeepsTheNewest1001Lines) {

@@ -244,6 +244,74 @@ TEST_F(FailureTest, MissingHotFolderIsShownAsALastingCauseOnce) {
     StopAndWait(dialog);
 }
 
+// A hot folder that is not there when the hot folders start is watched as
+// one that went away: one line and the red light with the cause in words,
+// then one line when it is there, and its photos are enhanced.
+TEST_F(FailureTest, HotFolderMissingAtStartIsWatchedUntilItIsThere) {
+    const std::string later = scratch_.At("later");
+    Definitions({Definition("one", later, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.OnStart();
+    const std::string missing = "Hot folder \"" + later + "\" cannot be read: No such file or directory";
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            return LinesWith(dialog, missing) == 1 &&
+                   Find<QLabel>(&dialog, 1038)
+                       ->toolTip()
+                       .contains(QStringLiteral("No such file or directory"));
+        },
+        30000))
+        << Joined(dialog);
+    const std::string photo = scratch_.File("later/photo.jpg", "p");
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 30000)) << Joined(dialog);
+    EXPECT_EQ(ReadFile(destination + "/photo.jpg"), "enhanced:p");
+    EXPECT_EQ(LinesWith(dialog, "Hot folder \"" + later + "\" can be read again"), 1) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, missing), 1) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, "error writing to folder"), 0) << Joined(dialog);
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().isEmpty());
+    StopAndWait(dialog);
+}
+
+// An enhancer that is not there is said at Start, in words, and is a
+// lasting cause: the red light says why, a job finds it missing, keeps its
+// photo and is not reported as finished; once the enhancer is there the
+// photo is enhanced.
+TEST_F(FailureTest, MissingEnhancerIsALastingCauseSaidAtStart) {
+    const std::string folder = scratch_.At("Commandline");
+    setup.environment.ziridaFolder = folder + "/";
+    setup.environment.ziridaExe = "ZiridaCommandline";
+    const std::string enhancer = folder + "/ZiridaCommandline";
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.SetRetryTimings({200, 800});
+    dialog.OnStart();
+    const std::string cause = "enhancer not found: " + enhancer + ": No such file or directory";
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().contains(QString::fromStdString(cause)));
+    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, "ERR: " + cause) == 1; }, 5000))
+        << Joined(dialog);
+
+    const std::string photo = scratch_.File("hot/photo.jpg", "p");
+    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, "failed: " + cause) == 1; }, 30000))
+        << Joined(dialog);
+    EXPECT_EQ(ReadFile(photo), "p");
+    EXPECT_EQ(LinesWith(dialog, "job finished"), 0) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, "Execution Error"), 0) << Joined(dialog);
+    EXPECT_EQ(Find<QLabel>(&dialog, 1020)->text(), QStringLiteral("0"));
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().contains(QString::fromStdString(cause)));
+
+    fs::create_directories(folder);
+    fs::copy_file(STAND_IN_ENHANCER, enhancer);
+    fs::permissions(enhancer, fs::perms::owner_all);
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 30000)) << Joined(dialog);
+    EXPECT_EQ(ReadFile(destination + "/photo.jpg"), "enhanced:p");
+    ASSERT_TRUE(ProcessUntil([&] { return LinesWith(dialog, "job finished") == 1; }, 10000))
+        << Joined(dialog);
+    EXPECT_TRUE(Find<QLabel>(&dialog, 1038)->toolTip().isEmpty());
+    StopAndWait(dialog);
+}
+
 // An empty file and a pipe named like photos stay in the hot folder for
 // ever: one log line each says why, not one per scan.
 TEST_F(FailureTest, FilesLeftAloneGetOneLogLineEach) {

@@ -119,6 +119,95 @@ TEST(SorvaneProgram, SourcesOfAFailedJobAreOfferedAgain) {
     EXPECT_EQ(ReadFile(install.destination + "/photo.jpg"), "enhanced:photo bytes");
 }
 
+// The settings file edited while the program runs, as a user sets the
+// enhancer folder: the edit survives the program's end, and the value the
+// program changed itself (the trace port of its command line) is written.
+TEST(SorvaneProgram, SettingsEditedWhileRunningSurviveTheEnd) {
+    Installation install;
+    WriteDefinitions(install.program + "/Sorvane.xml", {});
+    const uint16_t port = FreePort();
+    const pid_t program = install.Start({"-p=" + std::to_string(port)});
+    ASSERT_GT(program, 0);
+    // The settings were read before the window logs its start.
+    ASSERT_TRUE(WaitFor(
+        [&] { return DailyLogText(install.program).find("MSG: Starting Sorvane...") != std::string::npos; },
+        60))
+        << "the program did not start";
+    const std::string ini = install.configuration + "/Arvelle/Sorvane.ini";
+    std::string edited = ReadFile(ini);
+    const size_t line = edited.find("ZiridaFolder=");
+    ASSERT_NE(line, std::string::npos) << edited;
+    edited.replace(line, edited.find('\n', line) - line, "ZiridaFolder=/opt/zirida/edited/");
+    {
+        std::ofstream out(ini, std::ios::trunc);
+        out << edited;
+    }
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    const int status = Installation::Wait(program, 60);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const std::string settings = ReadFile(ini);
+    EXPECT_NE(settings.find("ZiridaFolder=/opt/zirida/edited/\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("TracePort=" + std::to_string(port) + "\n"), std::string::npos) << settings;
+}
+
+// With the enhancer folder wrong, as on a fresh installation, the log says
+// in words that the enhancer is missing; a dropped photo stays, and its job
+// is not reported as finished.
+TEST(SorvaneProgram, MissingEnhancerIsNamedAndItsJobNotReportedFinished) {
+    Installation install;
+    const std::string folder = install.At("Commandline");
+    install.SetSetting("ZiridaFolder", folder + "/");
+    install.SetSetting("ZiridaExe", "ZiridaCommandline");
+    WriteDefinitions(install.program + "/Sorvane.xml", {Definition("one", install.hot, install.destination)});
+    ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(FreePort())}), 0);
+
+    const std::string cause =
+        "enhancer not found: " + folder + "/ZiridaCommandline: No such file or directory";
+    ASSERT_TRUE(
+        WaitFor([&] { return DailyLogText(install.program).find("ERR: " + cause) != std::string::npos; }, 60))
+        << DailyLogText(install.program);
+    const std::string photo = install.File("hot/photo.jpg", "photo bytes");
+    ASSERT_TRUE(WaitFor(
+        [&] { return DailyLogText(install.program).find("failed: " + cause) != std::string::npos; }, 120))
+        << DailyLogText(install.program);
+    const std::string log = DailyLogText(install.program);
+    EXPECT_EQ(log.find("job finished"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Execution Error"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(photo), "photo bytes");
+}
+
+// With the trace port held by another program, an unattended start logs
+// why in words and runs the hot folders without the trace: no box waits.
+TEST(SorvaneProgram, TakenTracePortLeavesTheHotFoldersRunning) {
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const uint16_t port = ntohs(address.sin_port);
+
+    Installation install;
+    WriteDefinitions(install.program + "/Sorvane.xml", {Definition("one", install.hot, install.destination)});
+    const pid_t program = install.Start({"-autostart", "-p=" + std::to_string(port)});
+    ASSERT_GT(program, 0);
+    const std::string photo = install.File("hot/photo.jpg", "photo bytes");
+    const bool enhanced =
+        WaitFor([&] { return !Exists(photo) && Exists(install.destination + "/photo.jpg"); }, 120);
+    ::close(holder);
+    ASSERT_TRUE(enhanced) << DailyLogText(install.program);
+    EXPECT_EQ(ReadFile(install.destination + "/photo.jpg"), "enhanced:photo bytes");
+    const std::string log = DailyLogText(install.program);
+    EXPECT_NE(log.find("ERR: Cannot start the trace on IP address 127.0.0.1 port " + std::to_string(port) +
+                       ": Address already in use. The hot folders run without it"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(::waitpid(program, nullptr, WNOHANG), 0) << "the program ended";
+}
+
 // A link in the hot folder is never followed: what it points to is neither
 // enhanced nor copied; the link arrives in the destination as a link.
 TEST(SorvaneProgram, LinkArrivesAsALinkAndItsTargetIsNotRead) {

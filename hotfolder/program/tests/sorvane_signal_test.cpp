@@ -2,9 +2,6 @@
 // Quit command does, also in the middle of a batch. The running enhancer is
 // stopped, the batch's sources stay untouched for the next start, and the
 // settings are written back.
-#include <ctime>
-
-#include "hotfolder/daily_log.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
 
 namespace {
@@ -35,21 +32,7 @@ class SignalFixture : public ::testing::Test {
         return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
     }
 
-    // Today's log, after yesterday's when the log day turned at noon
-    // during the test.
-    std::string DailyLog() const {
-        const std::time_t now = std::time(nullptr);
-        std::string log;
-        std::string previous;
-        for (const std::time_t when : {now - 3600, now}) {
-            std::tm local{};
-            localtime_r(&when, &local);
-            const std::string path = DailyLogPath(install.program + "/", local);
-            if (path != previous) log += Utf16LeToAscii(ReadFile(path));
-            previous = path;
-        }
-        return log;
-    }
+    std::string DailyLog() const { return DailyLogText(install.program); }
 
     void ExpectSettingsWrittenBack() const {
         const std::string settings = ReadFile(install.configuration + "/Arvelle/Sorvane.ini");

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "hotfolder/daily_log.h"
 #include "hotfolder/hotfolder_definition.h"
 #include "hotfolder/tests/hot_folder_test_support.h"
 #include "trace_producer.h"
@@ -121,6 +123,22 @@ inline uint16_t FreePort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &length);
     ::close(fd);
     return ntohs(sa.sin_port);
+}
+
+// The program's daily log under dataFolder, today's after the last hour's
+// (the log day may turn during a test), as ASCII.
+inline std::string DailyLogText(const std::string& dataFolder) {
+    const std::time_t now = std::time(nullptr);
+    std::string log;
+    std::string previous;
+    for (const std::time_t when : {now - 3600, now}) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        const std::string path = DailyLogPath(dataFolder + "/", local);
+        if (path != previous) log += Utf16LeToAscii(ReadFile(path));
+        previous = path;
+    }
+    return log;
 }
 
 inline HotfolderDefinition Definition(const std::string& name, const std::string& hot,
