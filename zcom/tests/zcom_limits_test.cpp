@@ -895,4 +895,157 @@ TEST(ZcomProducerUnderAttack, DrippingPeersAreClosedAndFramedCallsServed) {
     EXPECT_EQ(Get32(reply, 1), 5u);
 }
 
+// ---- a spent frame budget and the calls of a normal client ----
+
+// Bytes written to loopback connections of `port` that their reader has not
+// taken yet: the listener's side's receive queues and the peers' side's send
+// queues, from the system's table of TCP sockets.
+uint64_t UnreadBytesOnPort(uint16_t port) {
+    std::FILE* table = std::fopen("/proc/net/tcp", "r");
+    if (table == nullptr) return UINT64_MAX;
+    char line[512];
+    uint64_t unread = 0;
+    while (std::fgets(line, sizeof line, table) != nullptr) {
+        unsigned local_port = 0, remote_port = 0, state = 0;
+        unsigned long sending = 0, receiving = 0;
+        if (std::sscanf(line, " %*u: %*8X:%4X %*8X:%4X %2X %8lX:%8lX", &local_port, &remote_port, &state,
+                        &sending, &receiving) != 5 ||
+            state != 1)  // established
+            continue;
+        if (local_port == port) unread += receiving;
+        if (remote_port == port) unread += sending;
+    }
+    std::fclose(table);
+    return unread;
+}
+
+// A SetFilter's container: `entries` unnamed one-byte values under the root.
+Bytes ByteEntriesFilter(uint32_t entries) {
+    Bytes b;
+    PutText(b, "");
+    Put32(b, entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        Put16(b, ZCOM_TYPE_UNSIGNED_CHAR);
+        Put32(b, 0);
+        Put8(b, 1);
+    }
+    return b;
+}
+
+// The calls a normal client makes, one per row, each on a new connection.
+struct NormalCall {
+    const char* name;
+    bool framed;
+    uint16_t method;
+    uint32_t filter_entries;  // SetFilter's container
+    bool served;              // else its connection is closed
+};
+
+// 16 peers at the default limits that have each announced the largest
+// frame and sent half of it (and a byte): each holds one largest frame of
+// the budget, together all of it, for as long as the message clock lets
+// them (minutes).
+class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
+  protected:
+    static void SetUpTestSuite() {
+        child_ = new ProducerChild;
+        ASSERT_NE(child_->Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+        holders_ = new std::vector<std::unique_ptr<ProducerPeer>>;
+        const uint64_t budget = ZcomKernelLimits{}.frame_budget_bytes;
+        for (uint64_t held = 0; held < budget; held += kZcomMaxFrameBytes) {
+            holders_->push_back(std::make_unique<ProducerPeer>(child_->Port()));
+            ProducerPeer& p = *holders_->back();
+            ASSERT_NE(p.handle, 0u);
+            ASSERT_TRUE(p.peer.Send(Hello()));
+            ASSERT_EQ(p.peer.Receive(9).size(), 9u);
+            Bytes call{8};
+            Put32(call, kZcomMaxFrameBytes);
+            Put32(call, p.handle);
+            Put16(call, ITraceProducer::kGetTraceData);
+            Put32(call, 1);
+            call.resize(1 + 4 + kZcomMaxFrameBytes / 2 + 1, 0x77);
+            ASSERT_TRUE(p.peer.Send(call));
+        }
+        // The producer has read every byte: past half of each frame, so each
+        // holds the whole frame.
+        ASSERT_TRUE(Within(60000, [] { return UnreadBytesOnPort(child_->Port()) == 0; }))
+            << UnreadBytesOnPort(child_->Port()) << " bytes unread";
+    }
+    static void TearDownTestSuite() {
+        delete holders_;
+        holders_ = nullptr;
+        delete child_;
+        child_ = nullptr;
+    }
+
+    static ProducerChild* child_;
+    static std::vector<std::unique_ptr<ProducerPeer>>* holders_;
+};
+
+ProducerChild* ZcomSpentBudget::child_ = nullptr;
+std::vector<std::unique_ptr<ProducerPeer>>* ZcomSpentBudget::holders_ = nullptr;
+
+TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
+    const NormalCall& row = GetParam();
+    ProducerPeer client(child_->Port());
+    ASSERT_NE(client.handle, 0u);
+    if (row.framed) {
+        ASSERT_TRUE(client.peer.Send(Hello()));
+        ASSERT_EQ(client.peer.Receive(9).size(), 9u);
+    }
+    const Bytes filter =
+        row.method == ITraceProducer::kSetFilter ? ByteEntriesFilter(row.filter_entries) : Bytes{};
+    ASSERT_LE(filter.size(), kZcomSmallMessageBytes);
+    // Several calls in a row, as a viewer polls.
+    for (uint32_t cookie = 1; cookie <= 5; ++cookie) {
+        Bytes call{uint8_t(row.framed ? 8 : 3)};
+        if (row.framed) Put32(call, uint32_t(10 + filter.size()));
+        Put32(call, client.handle);
+        Put16(call, row.method);
+        Put32(call, cookie);
+        call.insert(call.end(), filter.begin(), filter.end());
+        ASSERT_TRUE(client.peer.Send(call));
+        if (!row.served) {
+            EXPECT_TRUE(client.peer.ClosedWithin(20000));
+            return;
+        }
+        // The reply head: raw 4 and the cookie, or framed 9, the cookie and
+        // the results' length; then the results.
+        Bytes head = client.peer.Receive(row.framed ? 9 : 5, 20000);
+        ASSERT_EQ(head.size(), row.framed ? 9u : 5u) << "call " << cookie << " refused";
+        EXPECT_EQ(head[0], row.framed ? 9 : 4);
+        EXPECT_EQ(Get32(head, 1), cookie);
+        if (row.method != ITraceProducer::kSetFilter) {
+            ZcomContainer data;
+            if (row.framed) {
+                Bytes results = client.peer.Receive(Get32(head, 5), 20000);
+                ZcomMemoryStream stream(results.size() + 1);
+                stream.Write(results.data(), uint32_t(results.size()));
+                ASSERT_TRUE(data.Read(stream));
+            } else {
+                PeerStream stream(client.peer);
+                ASSERT_TRUE(data.Read(stream));
+            }
+            if (row.method == ITraceProducer::kGetTraceData) EXPECT_NE(data.Find("Clock"), nullptr);
+        } else if (row.framed) {
+            EXPECT_EQ(Get32(head, 5), 0u);
+        }
+    }
+    // The holders are still there, holding the budget.
+    for (auto& holder : *holders_) EXPECT_TRUE(holder->peer.SilentFor(0));
+}
+
+// 200 one-byte entries take 1.4 KB on the wire and about 19 KB built; 9,000
+// take 63 KB on the wire, but what they build needs the budget.
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ZcomSpentBudget,
+    testing::Values(NormalCall{"RawPoll", false, ITraceProducer::kGetTraceData, 0, true},
+                    NormalCall{"FramedPoll", true, ITraceProducer::kGetTraceData, 0, true},
+                    NormalCall{"RawFilterInfo", false, ITraceProducer::kGetFilterInfo, 0, true},
+                    NormalCall{"RawFilter", false, ITraceProducer::kSetFilter, 200, true},
+                    NormalCall{"FramedFilter", true, ITraceProducer::kSetFilter, 200, true},
+                    NormalCall{"FramedFilterBuildingMuch", true, ITraceProducer::kSetFilter, 9000, false},
+                    NormalCall{"RawFilterBuildingMuch", false, ITraceProducer::kSetFilter, 9000, false}),
+    [](const testing::TestParamInfo<NormalCall>& info) { return info.param.name; });
+
 }  // namespace
