@@ -156,7 +156,7 @@ void ZcomKernel::ReapEnded() {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         for (auto it = connections_.begin(); it != connections_.end();) {
-            if (!(*it)->IsOpen()) {
+            if ((*it)->finished_) {
                 ended.splice(ended.end(), connections_, it++);
             } else {
                 ++it;
@@ -174,6 +174,7 @@ void ZcomKernel::StartConnection(const std::shared_ptr<ZcomConnection>& connecti
     record->thread_ = std::thread([this, record] {
         record->Serve();
         if (record->accepted_) --accepted_open_;
+        record->finished_ = true;
     });
 }
 

@@ -119,8 +119,9 @@ class ZcomConnection {
     std::unique_ptr<ZcomDuplexStream> duplex_;
     ZcomStream* stream_;
     std::atomic<bool> open_{true};
-    bool accepted_ = false;  // set before the connection thread starts
-    bool ended_ = false;     // under mutex_: no waiter is woken any more
+    bool accepted_ = false;              // set before the connection thread starts
+    std::atomic<bool> finished_{false};  // the connection thread's last act
+    bool ended_ = false;                 // under mutex_: no waiter is woken any more
     uint32_t remote_address_ = 0;
     uint16_t remote_port_ = 0;
     std::mutex mutex_;
@@ -207,7 +208,8 @@ class ZcomKernel {
     void AcceptLoop();
     // Waits a pause after a failed accept; false once uninitialised.
     bool PauseAccepting(uint32_t ms);
-    // Removes the records of ended connections and joins their threads.
+    // Removes the records of connections whose thread has finished and
+    // joins those threads.
     void ReapEnded();
     void StartConnection(const std::shared_ptr<ZcomConnection>& connection);
     // Handle of an instance handed to a peer (the same handle for the same
