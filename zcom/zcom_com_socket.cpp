@@ -125,6 +125,8 @@ bool ZcomComSocket::HoldRawBytes(uint32_t length) {
 
 bool ZcomComSocket::HeldBudget() const { return frame_hold_ && frame_hold_->OnBudget(); }
 
+std::unique_ptr<ZcomFrameHold> ZcomComSocket::TakeFrameHold() { return std::move(frame_hold_); }
+
 void ZcomComSocket::ReleaseReceiveLock() {
     if (!holds_receive_lock_) return;
     holds_receive_lock_ = false;

@@ -48,6 +48,8 @@ class ZcomComSocket : public ZcomMemoryStream {
     // True when the message is held on the kernel's frame budget (it was
     // too large for its connection's reserve).
     bool HeldBudget() const;
+    // What the message holds, kept by the caller past the stream.
+    std::unique_ptr<ZcomFrameHold> TakeFrameHold();
 
     ZcomConnection& Connection() const { return *connection_; }
     const std::shared_ptr<ZcomConnection>& SharedConnection() const { return connection_; }

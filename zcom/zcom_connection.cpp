@@ -355,8 +355,7 @@ bool ZcomConnection::Dispatch(uint8_t code) {
             bool ok = stream->ReadMessage();
             receive_lock_.Unlock();
             if (!ok) {
-                kernel_->RemoveReceiveStream(stream);
-                delete stream;
+                kernel_->DisposeReceiveStream(stream);
                 return false;
             }
             kernel_->StartFramedCall(stream);

@@ -780,8 +780,7 @@ void ZcomKernelInternal::StartFramedCall(ZcomComRecv* stream) {
             ServeCall(stream, false);
             return;
         }
-        RemoveReceiveStream(stream);
-        delete stream;
+        DisposeReceiveStream(stream);
     });
 }
 
@@ -820,13 +819,20 @@ void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
         if (raw && stream->ReadsFromSocket() && stream->GetError() == ZCOM_ERROR_NOT_CONNECTED)
             connection.CloseSocket();
     }
-    // A call refused while reading its arguments, or one whose message was
+    DisposeReceiveStream(stream);  // lets the receive lock go if the call never ended its read
+}
+
+void ZcomKernelInternal::DisposeReceiveStream(ZcomComRecv* stream) {
+    // A call refused while reading its message, or one whose message was
     // too large for its connection's reserve, may have built and freed much
-    // (up to the readers' limits) on this pool thread; what it freed goes
-    // back to the system rather than stay with the thread.
+    // (up to the readers' limits) on this thread; what it freed goes back
+    // to the system rather than stay with the thread, and only then does
+    // its share of the budget, so that what the budget grants others never
+    // comes on top of memory not yet given back.
     const bool large = stream->GetError() == ZCOM_ERROR_NOT_CONNECTED || stream->HeldBudget();
+    std::unique_ptr<ZcomFrameHold> hold = large ? stream->TakeFrameHold() : nullptr;
     RemoveReceiveStream(stream);
-    delete stream;  // lets the receive lock go if the call never ended its read
+    delete stream;
     if (large) platform::ReturnFreeMemory();
 }
 

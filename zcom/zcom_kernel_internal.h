@@ -129,6 +129,10 @@ class ZcomKernelInternal : public ZcomThread {
     ZcomComSocket* MessageStream(ZcomStream* stream);
     void AddReceiveStream(ZcomComRecv* stream);
     void RemoveReceiveStream(ZcomComRecv* stream);
+    // Removes and deletes a received call's stream; what its message held
+    // is given back last, after the heap it freed has gone back to the
+    // system. The stream's connection must outlive the call.
+    void DisposeReceiveStream(ZcomComRecv* stream);
 
     // Called by a connection's reader.
     void ConnectionEnded(ZcomConnection* connection);

@@ -30,6 +30,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
+using zcom_test::ByteEntriesFilter;
 using zcom_test::Bytes;
 using zcom_test::Get32;
 using zcom_test::PeerStream;
@@ -340,20 +341,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, TraceProducerWideFilter,
                          [](const testing::TestParamInfo<WideFilterCase>& info) { return info.param.name; });
 
 // ---- filters by size and form ----
-
-// `entries` unnamed one-byte values under an unnamed root.
-Bytes ByteEntriesFilter(uint32_t entries) {
-    Bytes b;
-    Put32(b, 1);
-    Put8(b, 0);
-    Put32(b, entries);
-    for (uint32_t i = 0; i < entries; ++i) {
-        Put16(b, ZCOM_TYPE_UNSIGNED_CHAR);
-        Put32(b, 0);
-        Put8(b, 1);
-    }
-    return b;
-}
 
 // A root holding one text entry whose length field is `count`.
 Bytes TextCountFilter(uint32_t count) {
