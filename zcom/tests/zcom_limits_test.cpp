@@ -460,6 +460,13 @@ TEST(ZcomRawArguments, RawCallWithinTheBudgetIsServedAndGivesItBack) {
     EXPECT_EQ(reply[0], 4);
     EXPECT_EQ(Get32(reply, 5), 100u * 1024);
     EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    // A small call is held on its connection's reserve, and gives it back.
+    call = RawEchoHead(peer.handle, 1024);
+    call.resize(call.size() + 1024, 0x55);
+    ASSERT_TRUE(peer.peer.Send(call));
+    EXPECT_EQ(peer.peer.Receive(9 + 1024, 10000).size(), 9u + 1024);
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().ReserveBytesHeld() == 0; }));
+    EXPECT_EQ(s.Internal().FrameBytesHeld(), 0u);
 }
 
 // ---- connections beyond the limit ----
