@@ -7,16 +7,14 @@
 
 namespace {
 
-// Reads at most a given number of bytes from a source. A read past them
-// fails with error 1 and marks the reader exceeded; a failed read of the
-// source fails with error 1.
+// Reads at most a given number of bytes from a source. A read past them,
+// or a failed read of the source, fails with error 1.
 class BoundedReader : public ZcomStream {
   public:
     BoundedReader(ZcomStream& source, uint64_t limit) : source_(source), left_(limit) {}
     bool Read(void* buffer, uint32_t length) override {
         if (!IsOk()) return false;
         if (length > left_) {
-            exceeded_ = true;
             SetError(ZCOM_ERROR_NOT_CONNECTED);
             return false;
         }
@@ -27,15 +25,19 @@ class BoundedReader : public ZcomStream {
     }
     bool Write(const void*, uint32_t) override { return false; }
     bool Flush() override { return true; }
-    // The source's: an item beyond the bound is refused by its read, which
-    // tells a bound passed from a malformed message.
+    // The source's: an item beyond the bound is refused by its read.
     int64_t BytesLeft() const override { return source_.BytesLeft(); }
-    bool Exceeded() const { return exceeded_; }
+    // What the reader builds is held by the source (the call's message).
+    bool HoldBuilt(uint64_t bytes) override {
+        if (!IsOk()) return false;
+        if (source_.HoldBuilt(bytes)) return true;
+        SetError(ZCOM_ERROR_NOT_CONNECTED);
+        return false;
+    }
 
   private:
     ZcomStream& source_;
     uint64_t left_;
-    bool exceeded_ = false;
 };
 
 }  // namespace
@@ -63,10 +65,14 @@ void ITraceProducer::Invoke(ZcomStream* stream, uint16_t method, uint32_t cookie
                 BoundedReader filter(*stream, kMaxFilterBytes);
                 container.Read(filter);
                 if (!filter.IsOk()) {
-                    // What it built goes before the caller is let go.
+                    // What it built goes before the caller is let go. A
+                    // filter that does not read whole (too long, malformed,
+                    // cut short or beyond what its caller may hold) leaves
+                    // nothing to answer: the caller's connection is closed,
+                    // whether the filter came raw or framed.
                     container.Clear();
                     stream->SetError(ZCOM_ERROR_NOT_CONNECTED);
-                    if (filter.Exceeded()) RefuseCaller(stream);
+                    RefuseCaller(stream);
                 }
             }
             ArgumentsRead(stream);

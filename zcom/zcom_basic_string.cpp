@@ -207,6 +207,11 @@ bool ZcomBasicString<Char>::Read(ZcomStream& stream) {
         stream.SetError(ZCOM_ERROR_NOT_CONNECTED);
         return false;
     }
+    // A text beyond the inline buffer is a copy of its own.
+    if (count > kInlineCapacity && !stream.HoldBuilt(uint64_t(count) * sizeof(Char))) {
+        stream.SetError(ZCOM_ERROR_NOT_CONNECTED);
+        return false;
+    }
     // Known remaining bytes cover the count (AcceptCount); otherwise the
     // buffer grows as the text arrives.
     const int64_t step = stream.BytesLeft() >= 0 ? count : int64_t(kZcomReadChunkBytes / sizeof(Char));

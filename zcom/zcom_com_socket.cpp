@@ -88,7 +88,7 @@ void* ZcomComSocket::ReadPointer() { return connection_->Kernel()->ReadHandle(*c
 
 bool ZcomComSocket::ReadMessage() {
     read_from_socket_ = true;
-    if (!frame_hold_) frame_hold_ = std::make_unique<ZcomFrameHold>(connection_->Kernel());
+    if (!frame_hold_) frame_hold_ = std::make_unique<ZcomFrameHold>(*connection_);
     // The frame is read through this stream (from the socket) into its own
     // buffer, which replaces the 4 reserved bytes.
     bool ok = IsOk() && connection_->ReadFrame(*this, *this, *frame_hold_, kZcomCallHeadBytes);
@@ -114,15 +114,18 @@ bool ZcomComSocket::HoldRawBytes(uint32_t length) {
                        static_cast<const char*>(connection_->Name()));
         return false;
     }
-    // Held in steps of the read chunk, so that small fields do not each
-    // touch the shared budget.
-    if (!frame_hold_) frame_hold_ = std::make_unique<ZcomFrameHold>(connection_->Kernel());
-    const uint64_t step = kZcomReadChunkBytes;
+    // Held in steps, so that small fields do not each touch the counts.
+    if (!frame_hold_) frame_hold_ = std::make_unique<ZcomFrameHold>(*connection_);
+    const uint64_t step = 4096;
     const uint64_t target = std::min<uint64_t>((raw_bytes_ + step - 1) / step * step, kZcomMaxFrameBytes);
     if (frame_hold_->HoldTotal(target)) return true;
     ZcomLog::Write("Frame budget spent; closing %s", static_cast<const char*>(connection_->Name()));
     return false;
 }
+
+bool ZcomComSocket::HeldBudget() const { return frame_hold_ && frame_hold_->OnBudget(); }
+
+std::unique_ptr<ZcomFrameHold> ZcomComSocket::TakeFrameHold() { return std::move(frame_hold_); }
 
 void ZcomComSocket::ReleaseReceiveLock() {
     if (!holds_receive_lock_) return;
@@ -174,6 +177,16 @@ bool ZcomComSend::TakeReply(ZcomMemoryStream& payload) {
 ZcomComRecv::ZcomComRecv(std::shared_ptr<ZcomConnection> connection, bool framed, const char* pass_phrase)
     : ZcomComSocket(std::move(connection)), framed_(framed) {
     pass_phrase_ = pass_phrase;
+}
+
+bool ZcomComRecv::HoldBuilt(uint64_t bytes) {
+    if (!IsOk()) return false;
+    if (!frame_hold_) frame_hold_ = std::make_unique<ZcomFrameHold>(*connection_);
+    if (frame_hold_->HoldBuilt(bytes)) return true;
+    ZcomLog::Write("Frame budget spent by what a call builds; closing %s",
+                   static_cast<const char*>(connection_->Name()));
+    SetError(ZCOM_ERROR_NOT_CONNECTED);
+    return false;
 }
 
 void ZcomComRecv::RestartForReply() {

@@ -32,18 +32,24 @@ class ZcomComSocket : public ZcomMemoryStream {
     // Reads a framed call, int32 L and L bytes, from the socket into the
     // buffer, which becomes the read source. L above kZcomMaxFrameBytes or
     // below kZcomCallHeadBytes fails; the bytes
-    // are held from the kernel's frame budget until the stream goes.
+    // are held (see ZcomFrameHold) until the stream goes.
     bool ReadMessage();
     // The rest of the message (a raw call's arguments or a raw reply's
     // results) is read straight from the socket; with holds_lock the stream
     // holds the connection's receive lock until ReleaseReceiveLock. Like a
-    // frame, such a message may bring at most kZcomMaxFrameBytes, held from
-    // the kernel's frame budget until the stream goes; a read past either
+    // frame, such a message may bring at most kZcomMaxFrameBytes, held (see
+    // ZcomFrameHold) until the stream goes; a read past either
     // fails with error 1.
     void ReadFromSocket(bool holds_lock);
     bool HoldsReceiveLock() const { return holds_receive_lock_; }
     bool ReadsFromSocket() const { return read_from_socket_; }
     void ReleaseReceiveLock();
+
+    // True when the message is held on the kernel's frame budget (it was
+    // too large for its connection's reserve).
+    bool HeldBudget() const;
+    // What the message holds, kept by the caller past the stream.
+    std::unique_ptr<ZcomFrameHold> TakeFrameHold();
 
     ZcomConnection& Connection() const { return *connection_; }
     const std::shared_ptr<ZcomConnection>& SharedConnection() const { return connection_; }
@@ -97,6 +103,9 @@ class ZcomComRecv : public ZcomComSocket {
   public:
     ZcomComRecv(std::shared_ptr<ZcomConnection> connection, bool framed, const char* pass_phrase = nullptr);
     bool Flush() override;
+    // What the served call builds from its arguments is held with the
+    // message's bytes; past its limits the read fails with error 1.
+    bool HoldBuilt(uint64_t bytes) override;
     // After the arguments: the length goes back to 4 for the reply.
     void RestartForReply();
 

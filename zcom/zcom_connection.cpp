@@ -205,6 +205,42 @@ size_t ZcomConnection::ServedWork() const {
     return size_t(running_work_) + queued_work_.size();
 }
 
+namespace {
+
+// Adds n to a count unless that would pass the limit.
+bool TakeWithin(std::atomic<uint64_t>& count, uint64_t n, uint64_t limit) {
+    uint64_t held = count.load();
+    do {
+        if (held > limit || n > limit - held) return false;
+    } while (!count.compare_exchange_weak(held, held + n));
+    return true;
+}
+
+}  // namespace
+
+bool ZcomConnection::TakeReserve(uint64_t n) {
+    if (!TakeWithin(reserve_held_, n, kZcomSmallMessageBytes)) return false;
+    kernel_->CountReserveBytes(int64_t(n));
+    return true;
+}
+
+void ZcomConnection::GiveReserve(uint64_t n) {
+    reserve_held_ -= n;
+    kernel_->CountReserveBytes(-int64_t(n));
+}
+
+bool ZcomConnection::TakeBudget(uint64_t n) {
+    if (!TakeWithin(budget_held_, n, kZcomMaxFrameBytes)) return false;
+    if (kernel_->TakeFrameBytes(n)) return true;
+    budget_held_ -= n;
+    return false;
+}
+
+void ZcomConnection::GiveBudget(uint64_t n) {
+    budget_held_ -= n;
+    kernel_->GiveFrameBytes(n);
+}
+
 int64_t ZcomConnection::NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -319,8 +355,7 @@ bool ZcomConnection::Dispatch(uint8_t code) {
             bool ok = stream->ReadMessage();
             receive_lock_.Unlock();
             if (!ok) {
-                kernel_->RemoveReceiveStream(stream);
-                delete stream;
+                kernel_->DisposeReceiveStream(stream);
                 return false;
             }
             kernel_->StartFramedCall(stream);
@@ -345,7 +380,7 @@ bool ZcomConnection::Dispatch(uint8_t code) {
             return true;
         case ZCOM_MSG_PUBLISH: {
             ZcomMemoryStream* payload = new ZcomMemoryStream(64);
-            auto hold = std::make_shared<ZcomFrameHold>(kernel_);
+            auto hold = std::make_shared<ZcomFrameHold>(*this);
             bool ok = ReadPayload(*payload, *hold, kZcomPublicationHeadBytes);
             receive_lock_.Unlock();
             if (!ok) {
@@ -445,7 +480,7 @@ bool ZcomConnection::TakeFramedReply() {
     }
     ZcomMemoryStream payload(2048);
     // The reply is handed to its caller below; its budget goes back then.
-    ZcomFrameHold frame_hold(kernel_);
+    ZcomFrameHold frame_hold(*this);
     bool read = ReadPayload(payload, frame_hold, 0);
     receive_lock_.Unlock();
     if (!read) {

@@ -98,6 +98,14 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     // spent budget or a failed read; the connection then has to end.
     bool ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomFrameHold& hold, uint32_t least);
 
+    // What messages of this connection hold (see ZcomFrameHold): its own
+    // reserve of kZcomSmallMessageBytes, and at most kZcomMaxFrameBytes of
+    // the kernel's frame budget. Take* are false when they cannot give n.
+    bool TakeReserve(uint64_t n);
+    void GiveReserve(uint64_t n);
+    bool TakeBudget(uint64_t n);
+    void GiveBudget(uint64_t n);
+
     void LockSend() { send_lock_.Lock(); }
     void UnlockSend() { send_lock_.Unlock(); }
     void UnlockReceive() { receive_lock_.Unlock(); }
@@ -180,6 +188,8 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<bool> completed_{false};
     std::atomic<int64_t> last_completed_ms_{0};
     std::atomic<bool> message_open_{false};
+    std::atomic<uint64_t> reserve_held_{0};
+    std::atomic<uint64_t> budget_held_{0};
     std::set<uint32_t> given_;
     mutable std::mutex work_mutex_;
     std::deque<Work> queued_work_;

@@ -433,6 +433,7 @@ bool ZcomContainer::ReadAtDepth(ZcomStream& stream, int depth, uint32_t& entries
     for (uint32_t i = 0; i < uint32_t(count); ++i) {
         int16_t code = 0;
         if (!stream.ReadInt16(code)) return false;
+        if (!stream.HoldBuilt(kBuiltEntryBytes)) return false;
         ZcomContainerEntry* entry = CreateEntry(uint16_t(code));
         // The form carries no length by which an unknown entry could be
         // skipped: reading on would take its bytes for further entries.

@@ -150,15 +150,53 @@ void ZcomKernelInternal::ReaderEnded(ZcomConnection& connection) {
 }
 
 bool ZcomFrameHold::HoldTotal(uint64_t total) {
-    if (total <= held_) return true;
-    if (!kernel_->TakeFrameBytes(total - held_)) return false;
-    held_ = total;
+    if (total <= received_) return true;
+    if (!Hold(total + built_)) return false;
+    received_ = total;
+    return true;
+}
+
+bool ZcomFrameHold::HoldBuilt(uint64_t n) {
+    if (n == 0) return true;
+    if (!Hold(received_ + built_ + n)) return false;
+    built_ += n;
+    return true;
+}
+
+bool ZcomFrameHold::Hold(uint64_t wanted) {
+    if (wanted <= held_) return true;
+    if (held_ == 0 || on_reserve_) {
+        // Still small: the connection's reserve, while it has room.
+        if (wanted <= kZcomSmallMessageBytes && connection_.TakeReserve(wanted - held_)) {
+            held_ = wanted;
+            on_reserve_ = true;
+            return true;
+        }
+        // Grown out of the reserve (or the reserve is in use): the whole
+        // message moves to the budget.
+        if (!connection_.TakeBudget(wanted)) return false;
+        if (on_reserve_) connection_.GiveReserve(held_);
+        on_reserve_ = false;
+        held_ = wanted;
+        return true;
+    }
+    if (!connection_.TakeBudget(wanted - held_)) return false;
+    held_ = wanted;
     return true;
 }
 
 void ZcomFrameHold::Release() {
-    if (held_ != 0) kernel_->GiveFrameBytes(held_);
+    if (held_ != 0) {
+        if (on_reserve_) {
+            connection_.GiveReserve(held_);
+        } else {
+            connection_.GiveBudget(held_);
+        }
+    }
     held_ = 0;
+    received_ = 0;
+    built_ = 0;
+    on_reserve_ = false;
 }
 
 bool ZcomKernelInternal::TakeFrameBytes(uint64_t n) {
@@ -742,8 +780,7 @@ void ZcomKernelInternal::StartFramedCall(ZcomComRecv* stream) {
             ServeCall(stream, false);
             return;
         }
-        RemoveReceiveStream(stream);
-        delete stream;
+        DisposeReceiveStream(stream);
     });
 }
 
@@ -782,13 +819,21 @@ void ZcomKernelInternal::ServeCall(ZcomComRecv* stream, bool raw) {
         if (raw && stream->ReadsFromSocket() && stream->GetError() == ZCOM_ERROR_NOT_CONNECTED)
             connection.CloseSocket();
     }
-    // A call refused while reading its arguments may have built much (up to
-    // the readers' limits) on this pool thread; what it freed goes back to
-    // the system rather than stay with the thread.
-    const bool refused = stream->GetError() == ZCOM_ERROR_NOT_CONNECTED;
+    DisposeReceiveStream(stream);  // lets the receive lock go if the call never ended its read
+}
+
+void ZcomKernelInternal::DisposeReceiveStream(ZcomComRecv* stream) {
+    // A call refused while reading its message, or one whose message was
+    // too large for its connection's reserve, may have built and freed much
+    // (up to the readers' limits) on this thread; what it freed goes back
+    // to the system rather than stay with the thread, and only then does
+    // its share of the budget, so that what the budget grants others never
+    // comes on top of memory not yet given back.
+    const bool large = stream->GetError() == ZCOM_ERROR_NOT_CONNECTED || stream->HeldBudget();
+    std::unique_ptr<ZcomFrameHold> hold = large ? stream->TakeFrameHold() : nullptr;
     RemoveReceiveStream(stream);
-    delete stream;  // lets the receive lock go if the call never ended its read
-    if (refused) platform::ReturnFreeMemory();
+    delete stream;
+    if (large) platform::ReturnFreeMemory();
 }
 
 void ZcomKernelInternal::StartPublish(std::shared_ptr<ZcomConnection> connection, ZcomMemoryStream* payload,

@@ -31,22 +31,35 @@ class ZcomKernel;
 class ZcomLock;
 class ZcomObject;
 
-// Bytes of the kernel's frame budget held for one received frame; given
-// back when the holder goes.
+// Bytes held for one received message (its frame or raw bytes, and what a
+// served call builds from them); given back when the holder goes, which
+// keeps its connection alive until then. A message of at most
+// kZcomSmallMessageBytes is held on its connection's own reserve while that
+// has room, so it never waits for the shared budget; a larger one (or one
+// the reserve cannot take) is held wholly from the kernel's frame budget,
+// of which one connection holds at most kZcomMaxFrameBytes.
 class ZcomFrameHold {
   public:
-    explicit ZcomFrameHold(ZcomKernelInternal* kernel) : kernel_(kernel) {}
+    explicit ZcomFrameHold(ZcomConnection& connection) : connection_(connection) {}
     ~ZcomFrameHold() { Release(); }
     ZcomFrameHold(const ZcomFrameHold&) = delete;
     ZcomFrameHold& operator=(const ZcomFrameHold&) = delete;
-    // Holds `total` bytes in all; false (holding what it held) when the
-    // budget cannot give the difference.
+    // Holds `total` received bytes in all; false (holding what it held)
+    // when neither the reserve nor the budget can give the difference.
     bool HoldTotal(uint64_t total);
+    // Holds `n` more bytes built from the message; false as above.
+    bool HoldBuilt(uint64_t n);
     void Release();
+    bool OnBudget() const { return held_ != 0 && !on_reserve_; }
 
   private:
-    ZcomKernelInternal* kernel_;
+    bool Hold(uint64_t wanted);
+
+    ZcomConnection& connection_;
+    uint64_t received_ = 0;
+    uint64_t built_ = 0;
     uint64_t held_ = 0;
+    bool on_reserve_ = false;
 };
 
 class ZcomKernelInternal : public ZcomThread {
@@ -70,6 +83,9 @@ class ZcomKernelInternal : public ZcomThread {
     bool TakeFrameBytes(uint64_t n);
     void GiveFrameBytes(uint64_t n);
     uint64_t FrameBytesHeld() const { return frame_bytes_; }
+    // Bytes small messages hold on their connections' reserves.
+    void CountReserveBytes(int64_t n) { reserve_bytes_ += uint64_t(n); }
+    uint64_t ReserveBytesHeld() const { return reserve_bytes_; }
     // Accepted connections whose reader still runs.
     uint32_t AcceptedConnections() const { return accepted_open_; }
     uint32_t Address() const;
@@ -113,6 +129,10 @@ class ZcomKernelInternal : public ZcomThread {
     ZcomComSocket* MessageStream(ZcomStream* stream);
     void AddReceiveStream(ZcomComRecv* stream);
     void RemoveReceiveStream(ZcomComRecv* stream);
+    // Removes and deletes a received call's stream; what its message held
+    // is given back last, after the heap it freed has gone back to the
+    // system. The stream's connection must outlive the call.
+    void DisposeReceiveStream(ZcomComRecv* stream);
 
     // Called by a connection's reader.
     void ConnectionEnded(ZcomConnection* connection);
@@ -180,6 +200,7 @@ class ZcomKernelInternal : public ZcomThread {
     std::atomic<uint32_t> min_rate_;
     std::atomic<uint64_t> frame_budget_;
     std::atomic<uint64_t> frame_bytes_{0};
+    std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
     bool refusing_ = false;  // accepting thread only
     ZcomString address_text_;

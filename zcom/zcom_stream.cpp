@@ -44,6 +44,8 @@ bool ZcomStream::AcceptCount(uint64_t bytes) {
     return true;
 }
 
+bool ZcomStream::HoldBuilt(uint64_t) { return true; }
+
 bool ZcomStream::WriteInt8(int value) { return WriteLittleEndian(*this, uint8_t(value)); }
 bool ZcomStream::WriteInt16(int value) { return WriteLittleEndian(*this, uint16_t(value)); }
 bool ZcomStream::WriteInt32(int value) { return WriteLittleEndian(*this, uint32_t(value)); }

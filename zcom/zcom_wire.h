@@ -33,6 +33,12 @@ constexpr const char* kZcomBanner = "Tarvik Component Object Model";
 // connection before anything is allocated.
 constexpr uint32_t kZcomMaxFrameBytes = 16u * 1024u * 1024u;
 
+// Messages from a peer of at most this many bytes (with what a served call
+// builds from them) are held on their connection's own reserve, not on the
+// shared frame budget: every call of this system's programs fits, so a
+// normal caller is served however much of the budget others hold.
+constexpr uint32_t kZcomSmallMessageBytes = 64u * 1024u;
+
 // Least lengths of frames from a peer: a framed invoke carries at least its
 // target handle, method and cookie; a publication at least its sub-code. A
 // shorter one is malformed. A framed reply may be empty.

@@ -30,6 +30,7 @@ namespace {
 const char kFrameTitle[] = "Quillwatch";
 const char kFileFilter[] = "Trace Set Files (*.set)";
 const char kRecentGroup[] = "Recent File List";
+const char kTraceFilesGroup[] = "Trace Files";
 
 // The tray and window picture for an icon number: a dot, green while
 // connected, red while disconnected, grey without a port, with the port's
@@ -99,6 +100,15 @@ CMainFrame::CMainFrame(CQuillwatchDoc& document, COutputToggles& toggles, QWidge
     }
     CreateActions();
     CreateTray();
+    CHtmlTraceOutput& file = document_.FileOutput();
+    const uint32_t limit_mb = profile_.ReadNumber(kTraceFilesGroup, "FolderLimitMB",
+                                                  uint32_t(CHtmlTraceOutput::kDefaultFolderLimit >> 20));
+    file.SetFolderLimit(limit_mb != 0 ? uint64_t(limit_mb) << 20 : CHtmlTraceOutput::kDefaultFolderLimit);
+    // Files are written on this thread; the queued form covers any other.
+    file.SetProblemHandler([this](const std::string& text, bool failed) {
+        QMetaObject::invokeMethod(
+            this, [this, text, failed] { ShowFileProblem(text, failed); }, Qt::AutoConnection);
+    });
     setWindowIcon(DrawIcon(kNoPortIcon, ""));
     setAcceptDrops(true);
     document_.AttachFrame(this);
@@ -112,6 +122,7 @@ CMainFrame::~CMainFrame() {
     // thread ends before the receiver forgets the frame it reports to.
     delete view_;
     view_ = nullptr;
+    document_.FileOutput().SetProblemHandler(nullptr);
     document_.Receiver().Stop();
     document_.AttachFrame(nullptr);
 }
@@ -344,6 +355,13 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 void CMainFrame::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.front().isLocalFile()) OpenDocument(urls.front().toLocalFile());
+}
+
+QString CMainFrame::MessageText() const { return message_pane_->text(); }
+
+void CMainFrame::ShowFileProblem(const std::string& text, bool failed) {
+    message_pane_->setText(failed ? QString::fromStdString(text) : QStringLiteral("Ready"));
+    document_.WindowOutput().AddEntry(CTraceEntry::Local(text, CTraceReceiver::kLocalColor));
 }
 
 void CMainFrame::UpdateCaption() { setWindowTitle(document_.Title() + " - " + kFrameTitle); }

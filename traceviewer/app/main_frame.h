@@ -1,6 +1,9 @@
 // CMainFrame: the program's main window: menus, toolbar, a status bar with
 // the message, address and connection-state panes, and an optional tray
-// icon that tells the connection by its picture. The receiver's reconnect
+// icon that tells the connection by its picture. The message pane tells
+// when the HTML trace file cannot be written. The profile value
+// "FolderLimitMB" of group "Trace Files" sets the most the trace files of
+// a document may take in their folder (2048 MB when absent or 0). The receiver's reconnect
 // thread reports the connection state through PostConnectionState, which
 // hands it to the frame's own thread. Without a system tray the program
 // runs on with a plain window.
@@ -66,6 +69,11 @@ class CMainFrame : public QMainWindow, public CReceiverFrame {
     CQuillwatchView* View() const { return view_; }
     QString AddressText() const;
     QString StateText() const;
+    // The message pane: "Ready", or why the trace file is not written.
+    QString MessageText() const;
+    // A trace file that could not be written (failed) or is written again:
+    // shown in the message pane and logged once in the output window.
+    void ShowFileProblem(const std::string& text, bool failed);
     int TrayIconNumber() const { return tray_icon_; }
     QString TrayToolTip() const { return tool_tip_; }
 

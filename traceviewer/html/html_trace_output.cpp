@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -78,6 +81,7 @@ size_t CharBoundary(const std::string& text, size_t cut, size_t start) {
 struct HistoryFile {
     std::string path;
     std::time_t written;
+    uint64_t size;
 };
 
 bool AllDigits(const std::string& text, size_t from, size_t count) {
@@ -115,14 +119,20 @@ std::vector<HistoryFile> OwnFiles(const std::string& base_name, const char* suff
             continue;
         struct stat info {};
         if (::stat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        files.push_back({it->path().string(), info.st_mtime});
+        files.push_back({it->path().string(), info.st_mtime, uint64_t(info.st_size)});
     }
     return files;
 }
 
 }  // namespace
 
-CHtmlTraceOutput::CHtmlTraceOutput() : clock_([] { return std::time(nullptr); }) {}
+CHtmlTraceOutput::CHtmlTraceOutput()
+    : opener_([](const std::string& path) { return std::fopen(path.c_str(), "wb"); }),
+      clock_([] { return std::time(nullptr); }),
+      monotonic_ms_([] {
+          using namespace std::chrono;
+          return int64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+      }) {}
 
 CHtmlTraceOutput::~CHtmlTraceOutput() { Close(); }
 
@@ -210,11 +220,19 @@ std::string CHtmlTraceOutput::FormatEntry(const CTraceEntry& entry) const {
 
 void CHtmlTraceOutput::Write(const std::string& text) {
     if (file_ == nullptr) return;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-        // A write error closes the file quietly until the next Open.
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
+        Fail(errno != 0 ? errno : EIO);
+}
+
+void CHtmlTraceOutput::Fail(int error) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    retry_at_ms_ = monotonic_ms_() + kRetryMs;
+    if (failing_) return;
+    failing_ = true;
+    if (problem_handler_)
+        problem_handler_("Trace file " + current_name_ + " not written: " + std::strerror(error), true);
 }
 
 void CHtmlTraceOutput::WriteLocal(const std::string& text) {
@@ -222,6 +240,9 @@ void CHtmlTraceOutput::WriteLocal(const std::string& text) {
 }
 
 void CHtmlTraceOutput::AddEntry(const CTraceEntry& entry) {
+    // After a failure a new file is tried now and then; the entries in
+    // between are lost.
+    if (file_ == nullptr && failing_ && monotonic_ms_() >= retry_at_ms_) Open();
     if (file_ == nullptr) return;
     Write(FormatEntry(entry));
     if (file_ != nullptr && std::ftell(file_) > long(max_file_size_)) Switch();
@@ -252,6 +273,10 @@ bool CHtmlTraceOutput::Open() {
     if (file_ != nullptr) return true;
     DeleteHistory();
     if (compress_history_ == 1) CompressHistory();
+    KeepWithinFolderLimit();
+    // Restored when no file comes of this open, so that the next one links
+    // back to the last file written.
+    const std::string previous_before = previous_name_, current_before = current_name_;
     if (successor_name_ != current_name_) {
         previous_name_ = current_name_;
         current_name_ = FreshName();
@@ -259,8 +284,14 @@ bool CHtmlTraceOutput::Open() {
     // A name prepared by a switch is used once: a later reopen must not
     // empty the file it named.
     successor_name_.clear();
-    file_ = std::fopen(current_name_.c_str(), "wb");
-    if (file_ == nullptr) return false;
+    errno = 0;
+    file_ = opener_(current_name_);
+    if (file_ == nullptr) {
+        Fail(errno != 0 ? errno : EIO);
+        previous_name_ = previous_before;
+        current_name_ = current_before;
+        return false;
+    }
     for (const char* part :
          {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">\r\n", "<HTML>\r\n", "<HEAD>",
           "<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; charset=utf-8\">\r\n",
@@ -275,10 +306,23 @@ bool CHtmlTraceOutput::Open() {
               ".</a>\r\n");
     }
     WriteLocal("Trace output file open");
-    return file_ != nullptr;
+    if (file_ == nullptr) {
+        // Not even its head could be written: it holds nothing to keep.
+        ::unlink(current_name_.c_str());
+        previous_name_ = previous_before;
+        current_name_ = current_before;
+        return false;
+    }
+    if (failing_) {
+        failing_ = false;
+        if (problem_handler_) problem_handler_("Trace file written again: " + current_name_, false);
+    }
+    return true;
 }
 
 void CHtmlTraceOutput::Close() {
+    // Closed on purpose: no new file is tried after a failure.
+    failing_ = false;
     if (file_ == nullptr) return;
     WriteLocal("Trace output file closed");
     for (const char* part : {"</PRE>", "</BODY>\r\n", "</HTML>\r\n"}) Write(part);
@@ -320,6 +364,19 @@ void CHtmlTraceOutput::DeleteHistory() const {
     for (const char* suffix : {".html", ".zip"})
         for (const HistoryFile& file : OwnFiles(base_name_, suffix))
             if (file.written < limit) ::unlink(file.path.c_str());
+}
+
+void CHtmlTraceOutput::KeepWithinFolderLimit() const {
+    std::vector<HistoryFile> files = OwnFiles(base_name_, ".html");
+    for (HistoryFile& file : OwnFiles(base_name_, ".zip")) files.push_back(std::move(file));
+    std::sort(files.begin(), files.end(),
+              [](const HistoryFile& a, const HistoryFile& b) { return a.written < b.written; });
+    uint64_t total = uint64_t(std::max(max_file_size_, 0));
+    for (const HistoryFile& file : files) total += file.size;
+    for (const HistoryFile& file : files) {
+        if (total <= folder_limit_) break;
+        if (::unlink(file.path.c_str()) == 0) total -= file.size;
+    }
 }
 
 void CHtmlTraceOutput::CompressHistory() const {

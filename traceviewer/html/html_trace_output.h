@@ -5,7 +5,14 @@
 // that name is taken); past the size limit, or on request, a file is closed
 // with a link to its successor, which links back. Opening a file first
 // deletes this document's HTML and ZIP files older than the history days
-// and, when enabled, packs its older HTML files into ZIP archives.
+// and, when enabled, packs its older HTML files into ZIP archives; then,
+// oldest first, it deletes this document's trace files until they and the
+// new file's size limit fit in the folder limit.
+//
+// A file that cannot be created or written is closed; the problem handler
+// is told once, with the cause in words ("No space left on device"), and
+// entries are dropped until, at most every kRetryMs, a new file can be
+// opened again, which the handler is told once too.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +26,17 @@
 class CHtmlTraceOutput : public CTraceOutput {
   public:
     static constexpr uint32_t kLocalColor = 0x808080;  // grey
+    // Bytes this document's trace files may take in their folder at most.
+    static constexpr uint64_t kDefaultFolderLimit = 2048ull << 20;
+    // Least pause between two attempts to write again after a failure.
+    static constexpr int64_t kRetryMs = 10000;
+
+    // Told `failed` with the problem ("Trace file <name> not written:
+    // <cause>"), then not again until writing goes on, which it is told
+    // with failed false ("Trace file written again: <name>").
+    using ProblemHandler = std::function<void(const std::string& text, bool failed)>;
+    // Opens a trace file for writing; null (errno set) when it cannot.
+    using FileOpener = std::function<std::FILE*(const std::string& path)>;
 
     CHtmlTraceOutput();
     ~CHtmlTraceOutput() override;
@@ -48,11 +66,21 @@ class CHtmlTraceOutput : public CTraceOutput {
     int GetCompressAfterDays() const { return compress_after_days_; }
     void SetCompressHistory(int on) { compress_history_ = on; }
     int GetCompressHistory() const { return compress_history_; }
+    void SetFolderLimit(uint64_t bytes) { folder_limit_ = bytes; }
+    uint64_t GetFolderLimit() const { return folder_limit_; }
+
+    void SetProblemHandler(ProblemHandler handler) { problem_handler_ = std::move(handler); }
+    // True from a failed write until a file is written again.
+    bool Failing() const { return failing_; }
 
     const std::string& GetBaseName() const { return base_name_; }
     const std::string& GetCurrentName() const { return current_name_; }
     // The wall clock used for file names and history ages (tests set one).
     void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+    // The monotonic millisecond clock of the pauses after a failure, and
+    // the opener of files (tests set their own).
+    void SetMonotonicClock(std::function<int64_t()> clock) { monotonic_ms_ = std::move(clock); }
+    void SetFileOpener(FileOpener opener) { opener_ = std::move(opener); }
 
     // The block one entry becomes, from "<FONT" to "</FONT>\r\n".
     std::string FormatEntry(const CTraceEntry& entry) const;
@@ -65,6 +93,11 @@ class CHtmlTraceOutput : public CTraceOutput {
     void WriteLocal(const std::string& text);
     void DeleteHistory() const;
     void CompressHistory() const;
+    // Oldest first, deletes this document's trace files until they and one
+    // more file of the size limit fit in the folder limit.
+    void KeepWithinFolderLimit() const;
+    // Closes the file after a failed open or write with the system error.
+    void Fail(int error);
 
     std::FILE* file_ = nullptr;
     std::string base_name_ = "Default";
@@ -75,5 +108,11 @@ class CHtmlTraceOutput : public CTraceOutput {
     int history_days_ = 10;
     int compress_after_days_ = 1;
     int compress_history_ = 0;
+    uint64_t folder_limit_ = kDefaultFolderLimit;
+    bool failing_ = false;
+    int64_t retry_at_ms_ = 0;
+    ProblemHandler problem_handler_;
+    FileOpener opener_;
     std::function<std::time_t()> clock_;
+    std::function<int64_t()> monotonic_ms_;
 };

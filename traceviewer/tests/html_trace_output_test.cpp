@@ -8,11 +8,15 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "html/html_trace_output.h"
 
@@ -268,6 +272,121 @@ TEST_F(HtmlFiles, ReopenAfterSwitchLinksBackWithoutEmptyingTheFile) {
     EXPECT_NE(output_.GetCurrentName(), second);
     output_.Close();
     EXPECT_NE(Read(second).find("kept"), std::string::npos);
+}
+
+// ---- files that cannot be written, and the folder limit ----
+
+// Trace files opened on a full device while `full` holds: every write to
+// them fails with "No space left on device".
+class HtmlFullDisk : public HtmlFiles {
+  protected:
+    void SetUp() override {
+        HtmlFiles::SetUp();
+        output_.SetMonotonicClock([this] { return now_ms_; });
+        output_.SetFileOpener(
+            [this](const std::string& path) { return std::fopen(full_ ? "/dev/full" : path.c_str(), "wb"); });
+        output_.SetProblemHandler([this](const std::string& text, bool failed) {
+            told_.push_back({text, failed});
+        });
+    }
+    // Entries delivered while the pause after a failure runs and once it
+    // is over.
+    void DeliverAcrossAPause(const std::string& text) {
+        for (int i = 0; i < 3; ++i) output_.AddEntry(Entry(text));
+        now_ms_ += CHtmlTraceOutput::kRetryMs;
+        output_.AddEntry(Entry(text));
+    }
+
+    bool full_ = true;
+    int64_t now_ms_ = 1000;
+    std::vector<std::pair<std::string, bool>> told_;
+};
+
+TEST_F(HtmlFullDisk, WriteFailureIsToldOnceWithItsCauseAndWritingGoesOnInANewFile) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    EXPECT_FALSE(output_.Open());
+    EXPECT_TRUE(output_.Failing());
+    DeliverAcrossAPause("lost");
+    DeliverAcrossAPause("lost");
+    ASSERT_EQ(told_.size(), 1u);
+    EXPECT_TRUE(told_[0].second);
+    EXPECT_NE(told_[0].first.find("Sorvane_0703_1423.html"), std::string::npos) << told_[0].first;
+    EXPECT_NE(told_[0].first.find("No space left on device"), std::string::npos) << told_[0].first;
+    // Room again: after the pause a new file takes the entries.
+    full_ = false;
+    DeliverAcrossAPause("kept");
+    ASSERT_EQ(told_.size(), 2u);
+    EXPECT_FALSE(told_[1].second);
+    EXPECT_FALSE(output_.Failing());
+    ASSERT_TRUE(output_.IsOpen());
+    const std::string written = output_.GetCurrentName();
+    EXPECT_NE(told_[1].first.find(written), std::string::npos) << told_[1].first;
+    output_.Close();
+    EXPECT_NE(Read(written).find("kept"), std::string::npos);
+    EXPECT_EQ(Read(written).find("lost"), std::string::npos);
+}
+
+// A file that takes `room` bytes and then fails every write with "No space
+// left on device", as one does that fills its disk.
+std::FILE* FileWithRoom(const std::string& path, size_t room) {
+    struct Cookie {
+        std::FILE* file;
+        size_t room;
+    };
+    cookie_io_functions_t io{};
+    io.write = [](void* c, const char* data, size_t n) -> ssize_t {
+        auto* cookie = static_cast<Cookie*>(c);
+        if (n > cookie->room) {
+            errno = ENOSPC;
+            return -1;
+        }
+        cookie->room -= n;
+        return ssize_t(std::fwrite(data, 1, n, cookie->file));
+    };
+    io.close = [](void* c) {
+        auto* cookie = static_cast<Cookie*>(c);
+        std::fclose(cookie->file);
+        delete cookie;
+        return 0;
+    };
+    std::FILE* real = std::fopen(path.c_str(), "wb");
+    if (real == nullptr) return nullptr;
+    return ::fopencookie(new Cookie{real, room}, "w", io);
+}
+
+TEST_F(HtmlFiles, FileThatFillsItsDiskIsToldOnce) {
+    std::vector<std::string> told;
+    output_.SetFileOpener([](const std::string& path) { return FileWithRoom(path, 4000); });
+    output_.SetProblemHandler([&](const std::string& text, bool) { told.push_back(text); });
+    ASSERT_TRUE(output_.Open());
+    const std::string written = output_.GetCurrentName();
+    for (int i = 0; i < 200; ++i) output_.AddEntry(Entry("entry " + std::to_string(i)));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(written + " not written: No space left on device"), std::string::npos) << told[0];
+    EXPECT_NE(Read(written).find("entry 1"), std::string::npos);
+}
+
+TEST_F(HtmlFiles, OldestTraceFilesGoFirstPastTheFolderLimit) {
+    // Three files of 1 GiB (sparse), an hour apart, against the default
+    // limit of 2 GiB: the two oldest go, the newest and the user's file stay.
+    const uint64_t limit = output_.GetFolderLimit();
+    ASSERT_EQ(limit, CHtmlTraceOutput::kDefaultFolderLimit);
+    const char* names[] = {"Sorvane_0703_1100.html", "Sorvane_0703_1200.zip", "Sorvane_0703_1300.html",
+                           "Sorvane_notes.html"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = dir_ + "/" + names[i];
+        std::ofstream(path) << "<HTML>";
+        fs::resize_file(path, limit / 2);
+        const std::time_t written = now_ - (3 - i) * 3600;
+        const utimbuf times{written, written};
+        ASSERT_EQ(::utime(path.c_str(), &times), 0);
+    }
+    ASSERT_TRUE(output_.Open());
+    output_.Close();
+    EXPECT_FALSE(fs::exists(dir_ + "/" + names[0]));
+    EXPECT_FALSE(fs::exists(dir_ + "/" + names[1]));
+    EXPECT_TRUE(fs::exists(dir_ + "/" + names[2]));
+    EXPECT_TRUE(fs::exists(dir_ + "/" + names[3]));
 }
 
 TEST(HtmlTraceOutputPath, BaseNameFromTheDocumentPath) {

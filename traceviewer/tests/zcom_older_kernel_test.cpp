@@ -3,15 +3,25 @@
 // as a local alias, and the faults of peer data that end a connection.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "fuzz/zcom_older_reader_fuzz.h"
 #include "receiver/trace_producer_proxy.h"
 #include "zcom/tests/raw_peer.h"
+#include "zcom/tests/zcom_wait.h"
 #include "zcom_older/zcom_older_kernel.h"
 
 namespace {
@@ -234,5 +244,95 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultRow{"CallOfUnknownHandle", Message({3, 0x39, 0x30, 0, 0, 2, 0, 1, 0, 0, 0})},
                     FaultRow{"Close", Message({5})}),
     [](const testing::TestParamInfo<FaultRow>& info) { return info.param.name; });
+
+// ---- what the listener grants its peers ----
+
+TEST_F(ZcomOlderKernelTest, ConnectionsPastTheCapAreRefused) {
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (uint32_t i = 0; i < zcom_older::ZcomKernel::kMaxConnections; ++i) {
+        peers.push_back(std::make_unique<RawPeer>(server_.GetPort()));
+        ASSERT_NE(RawConnect(*peers.back()), 0u) << "connection " << i + 1;
+    }
+    RawPeer refused(server_.GetPort());
+    ASSERT_TRUE(refused.Connected());
+    EXPECT_TRUE(refused.ClosedWithin(10000));
+    EXPECT_EQ(server_.AcceptedConnections(), zcom_older::ZcomKernel::kMaxConnections);
+    // A place given up is taken again.
+    peers.front().reset();
+    ASSERT_TRUE(zcom_test::Within(
+        10000, [&] { return server_.AcceptedConnections() < zcom_older::ZcomKernel::kMaxConnections; }));
+    RawPeer later(server_.GetPort());
+    EXPECT_NE(RawConnect(later), 0u);
+}
+
+// Lowers this process's descriptor limit to what is open and fills it; the
+// limit and the descriptors come back at Release or destruction.
+class DescriptorShortage {
+  public:
+    DescriptorShortage() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 2;
+        DIR* dir = ::opendir("/proc/self/fd");
+        if (dir == nullptr) return;
+        while (dirent* entry = ::readdir(dir)) highest = std::max(highest, std::atoi(entry->d_name));
+        ::closedir(dir);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = rlim_t(highest + 8);
+        if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return;
+        for (;;) {
+            int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                exhausted_ = errno == EMFILE;
+                break;
+            }
+            filler_.push_back(fd);
+        }
+    }
+    ~DescriptorShortage() { Release(); }
+    bool Exhausted() const { return exhausted_; }
+    void Release() {
+        for (int fd : filler_) ::close(fd);
+        filler_.clear();
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+  private:
+    rlimit saved_{};
+    std::vector<int> filler_;
+    bool exhausted_ = false;
+};
+
+TEST_F(ZcomOlderKernelTest, ListenerAcceptsAgainOnceDescriptorsAreFree) {
+    // The peer's own descriptor is made before the shortage; its connect
+    // completes in the system's backlog, but the listener cannot take it.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    {
+        DescriptorShortage shortage;
+        ASSERT_TRUE(shortage.Exhausted());
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(server_.GetPort());
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        EXPECT_TRUE(zcom_test::Within(10000, [&] { return server_.AcceptFailures() > 0; }));
+    }
+    // Descriptors free again: the waiting peer is taken and served, and so
+    // is a new one.
+    Bytes connect;
+    Put8(connect, 1);
+    Put32(connect, ITraceProducer::kInterfaceId);
+    Put32(connect, 0);
+    Put32(connect, 7);
+    ASSERT_EQ(::send(fd, connect.data(), connect.size(), MSG_NOSIGNAL), ssize_t(connect.size()));
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 20000), 1);
+    uint8_t reply[13];
+    EXPECT_EQ(::recv(fd, reply, sizeof reply, MSG_WAITALL), ssize_t(sizeof reply));
+    EXPECT_EQ(reply[0], 2);
+    ::close(fd);
+    RawPeer later(server_.GetPort());
+    EXPECT_NE(RawConnect(later), 0u);
+}
 
 }  // namespace

@@ -109,9 +109,13 @@ void ZcomConnection::Serve() {
     kernel_.Log("Connection from %s (local) to %s (remote) created", local.c_str(), remote.c_str());
     const int32_t message_wait = kernel_.ReplyWaitSeconds();
     int8_t code = 0;
+    // An accepted peer must begin its first message within the stall time.
+    bool first = accepted_;
     for (;;) {
-        // A connection may stay idle; a message that has begun must go on.
-        socket_.SetReceiveWait(0);
+        // A connection may then stay idle; a message that has begun must go
+        // on.
+        socket_.SetReceiveWait(first ? ZcomKernel::kFirstMessageSeconds : 0);
+        first = false;
         if (!stream_->ReadInt8(code) || code == kClose) break;
         socket_.SetReceiveWait(message_wait);
         receive_lock_.Lock();

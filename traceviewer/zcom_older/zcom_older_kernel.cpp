@@ -3,13 +3,26 @@
 // to peers, and the bookkeeping of this process's proxies.
 #include "zcom_older_kernel.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
+#include <cstring>
 
+#include "platform/sockets/tcp_socket.h"
 #include "zcom_log.h"
 #include "zcom_older_id.h"
 #include "zcom_older_object.h"
 
 namespace zcom_older {
+
+namespace {
+
+// Pauses of the accepting thread after a failed accept: the first, and the
+// longest the doubling reaches.
+constexpr uint32_t kAcceptPauseFirstMs = 100;
+constexpr uint32_t kAcceptPauseLastMs = 1000;
+
+}  // namespace
 
 ZcomKernel::ZcomKernel() : listener_(1024) {}
 
@@ -43,6 +56,7 @@ void ZcomKernel::Uninitialize() {
         port_ = 0;
         listener_.Close();
     }
+    accept_wake_.notify_all();
     if (accept_thread_.joinable()) accept_thread_.join();
     std::list<std::shared_ptr<ZcomConnection>> connections;
     {
@@ -87,22 +101,81 @@ std::string ZcomKernel::AddressText() const {
 }
 
 void ZcomKernel::AcceptLoop() {
+    uint32_t pause_ms = kAcceptPauseFirstMs;
+    bool failing = false;
     for (;;) {
+        ReapEnded();
         auto connection = std::make_shared<ZcomConnection>(*this);
-        if (!listener_.Accept(connection->socket_)) break;
+        int error = 0;
+        if (!listener_.Accept(connection->socket_, &error)) {
+            // Only a listening socket that is closed or no longer valid ends
+            // the loop; a shortage of descriptors, buffers or memory, or a
+            // connection aborted before it was taken, is waited out.
+            if (listener_.GetState() != ZCOM_SOCKET_LISTENING || platform::AcceptFailureIsLasting(error))
+                break;
+            if (error == 0) continue;
+            ++accept_failures_;
+            if (!failing) {
+                failing = true;
+                Log("Accept failed on %s (%s); accepting again after pauses", AddressText().c_str(),
+                    std::strerror(error));
+            }
+            if (!PauseAccepting(pause_ms)) break;
+            pause_ms = std::min(pause_ms * 2, kAcceptPauseLastMs);
+            continue;
+        }
+        if (failing) Log("Accepting again on %s", AddressText().c_str());
+        failing = false;
+        pause_ms = kAcceptPauseFirstMs;
         connection->remote_address_ = connection->socket_.GetRemoteAddress();
         connection->remote_port_ = connection->socket_.GetRemotePort();
-        std::lock_guard<std::mutex> hold(mutex_);
+        std::unique_lock<std::mutex> hold(mutex_);
         if (!initialized_) break;
+        if (accepted_open_ >= kMaxConnections) {
+            hold.unlock();
+            Log("Connection from %s refused: %u connections open",
+                ZcomAddressText(connection->remote_address_, connection->remote_port_).c_str(),
+                unsigned(kMaxConnections));
+            connection->Close();
+            continue;
+        }
+        connection->accepted_ = true;
+        ++accepted_open_;
         connections_.push_back(connection);
         StartConnection(connection);
+    }
+}
+
+bool ZcomKernel::PauseAccepting(uint32_t ms) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return !accept_wake_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return !initialized_; });
+}
+
+void ZcomKernel::ReapEnded() {
+    std::list<std::shared_ptr<ZcomConnection>> ended;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if ((*it)->finished_) {
+                ended.splice(ended.end(), connections_, it++);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& connection : ended) {
+        if (connection->thread_.joinable()) connection->thread_.join();
     }
 }
 
 void ZcomKernel::StartConnection(const std::shared_ptr<ZcomConnection>& connection) {
     // The list keeps the record alive until its thread has been joined.
     ZcomConnection* record = connection.get();
-    record->thread_ = std::thread([record] { record->Serve(); });
+    record->thread_ = std::thread([this, record] {
+        record->Serve();
+        if (record->accepted_) --accepted_open_;
+        record->finished_ = true;
+    });
 }
 
 std::shared_ptr<ZcomConnection> ZcomKernel::OpenConnection(uint32_t address, uint16_t port,

@@ -18,6 +18,13 @@
 //
 // Faults of peer data end the connection: an unknown code, a reply whose
 // cookie is not awaited on that connection, a call for an unknown handle.
+//
+// What the listener grants its peers: at most kMaxConnections accepted
+// connections at once (a further one is closed as soon as it is accepted);
+// an accepted connection whose first message has not begun within
+// kFirstMessageSeconds is closed; an accept that fails for want of
+// descriptors, buffers or memory is tried again after growing pauses, so
+// the listener carries on once they are free.
 #pragma once
 
 #include <atomic>
@@ -79,6 +86,8 @@ class ZcomConnection {
     // whoever has read the message to its end.
     ZcomLock& ReceiveLock() { return receive_lock_; }
     bool IsOpen() const { return open_; }
+    // Accepted by the kernel's listener (else dialled by this process).
+    bool Accepted() const { return accepted_; }
     uint64_t Id() const { return id_; }
     uint32_t RemoteAddress() const { return remote_address_; }
     uint16_t RemotePort() const { return remote_port_; }
@@ -110,7 +119,9 @@ class ZcomConnection {
     std::unique_ptr<ZcomDuplexStream> duplex_;
     ZcomStream* stream_;
     std::atomic<bool> open_{true};
-    bool ended_ = false;  // under mutex_: no waiter is woken any more
+    bool accepted_ = false;              // set before the connection thread starts
+    std::atomic<bool> finished_{false};  // the connection thread's last act
+    bool ended_ = false;                 // under mutex_: no waiter is woken any more
     uint32_t remote_address_ = 0;
     uint16_t remote_port_ = 0;
     std::mutex mutex_;
@@ -132,6 +143,11 @@ class ZcomKernel {
     // with at most 501 records, about 1.1 MB.
     static constexpr uint64_t kMaxReplyBytes = 16u * 1024u * 1024u;
     static constexpr uint32_t kLoopback = 0x0100007Fu;  // 127.0.0.1, network order
+    // Accepted connections open at once: far above the few peers that call
+    // a viewer, far below the threads and descriptors a process has.
+    static constexpr uint32_t kMaxConnections = 64;
+    // Longest wait of an accepted connection for its first message.
+    static constexpr int32_t kFirstMessageSeconds = 30;
 
     ZcomKernel();
     // Uninitialises first.
@@ -176,6 +192,11 @@ class ZcomKernel {
     // Ends the connections of replies that outlast their deadline.
     ZcomReplyWatch& ReplyWatch() { return reply_watch_; }
 
+    // Accepted connections whose thread still runs.
+    uint32_t AcceptedConnections() const { return accepted_open_; }
+    // Accepts that failed and were waited out since Initialize.
+    uint64_t AcceptFailures() const { return accept_failures_; }
+
     // The connection whose stream this is; null when none. The connection
     // must be kept alive by the caller (a reply waiter or its own thread).
     ZcomConnection* ConnectionOfStream(const ZcomStream* stream);
@@ -185,6 +206,11 @@ class ZcomKernel {
     friend class ZcomObject;
 
     void AcceptLoop();
+    // Waits a pause after a failed accept; false once uninitialised.
+    bool PauseAccepting(uint32_t ms);
+    // Removes the records of connections whose thread has finished and
+    // joins those threads.
+    void ReapEnded();
     void StartConnection(const std::shared_ptr<ZcomConnection>& connection);
     // Handle of an instance handed to a peer (the same handle for the same
     // instance); 0 for null.
@@ -215,6 +241,9 @@ class ZcomKernel {
     bool initialized_ = false;
     ZcomSocket listener_;
     std::thread accept_thread_;
+    std::condition_variable accept_wake_;  // with mutex_: Uninitialize
+    std::atomic<uint32_t> accepted_open_{0};
+    std::atomic<uint64_t> accept_failures_{0};
     std::atomic<int32_t> reply_wait_{kReplyWaitSeconds};
     std::atomic<uint64_t> max_reply_bytes_{kMaxReplyBytes};
     std::mutex streams_mutex_;

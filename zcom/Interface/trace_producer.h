@@ -5,8 +5,9 @@
 // Methods (containers travel in their binary form):
 //   0 GetFilterInfo: no arguments; replies a copy of the description tree.
 //   1 SetFilter: one container, the filter tree; replies nothing after the
-//     reply head. A filter of more than kMaxFilterBytes in its binary form
-//     is refused and its connection closed.
+//     reply head. A filter of more than kMaxFilterBytes in its binary form,
+//     a malformed one, or one whose built tree passes what its caller may
+//     hold (see ZcomKernelLimits) is refused and its connection closed.
 //   2 GetTraceData: no arguments; replies "Clock" and one sub-container per
 //     record queued since the previous call, named "0", "1", ... in queue
 //     order and listed from the newest to the oldest, "Clock" first.

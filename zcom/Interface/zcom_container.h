@@ -214,6 +214,10 @@ class ZcomContainer : public ZcomContainerEntry {
     // far above the trees of this system (a trace poll of 501 records holds
     // a few thousand), far below what a 16 MiB message could announce.
     static constexpr uint32_t kMaxReadEntries = 262144;
+    // What the binary reader tells its stream (ZcomStream::HoldBuilt) each
+    // entry it creates takes in memory, allocator included; a text or array
+    // beyond an entry's own storage is told apart.
+    static constexpr uint32_t kBuiltEntryBytes = 96;
 
     ZcomContainer() = default;
     ~ZcomContainer() override { Clear(); }

@@ -39,6 +39,11 @@ class ZcomStream {
     // (a socket). Readers check peer counts against it before allocating.
     virtual int64_t BytesLeft() const { return -1; }
 
+    // Bytes a reader builds in memory from what it read (entries, texts,
+    // arrays), told before it builds them. A message stream counts them
+    // against its message's limits; false (error 1 set) refuses them.
+    virtual bool HoldBuilt(uint64_t bytes);
+
     int32_t GetError() const { return error_; }
     bool IsOk() const { return error_ == ZCOM_OK; }
     // Only the first error counts.

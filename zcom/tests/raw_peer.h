@@ -35,6 +35,20 @@ inline uint32_t Get32(const Bytes& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
+// A container in its binary form: an unnamed root of `entries` unnamed
+// one-byte values (type code 4), 7 bytes each, as a filter argument.
+inline Bytes ByteEntriesFilter(uint32_t entries) {
+    Bytes b;
+    PutText(b, "");
+    Put32(b, entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        Put16(b, 4);
+        Put32(b, 0);
+        Put8(b, 1);
+    }
+    return b;
+}
+
 class RawPeer {
   public:
     // receive_buffer: a small socket receive buffer (0: the system's).

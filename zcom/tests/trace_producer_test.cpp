@@ -30,6 +30,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
+using zcom_test::ByteEntriesFilter;
 using zcom_test::Bytes;
 using zcom_test::Get32;
 using zcom_test::PeerStream;
@@ -339,24 +340,38 @@ INSTANTIATE_TEST_SUITE_P(Rows, TraceProducerWideFilter,
                                          WideFilterCase{"EightMegabytesBeforeTheCount", 1024, 8192}),
                          [](const testing::TestParamInfo<WideFilterCase>& info) { return info.param.name; });
 
-// ---- filters by size ----
+// ---- filters by size and form ----
+
+// A root holding one text entry whose length field is `count`.
+Bytes TextCountFilter(uint32_t count) {
+    Bytes b;
+    Put32(b, 1);
+    Put8(b, 0);
+    Put32(b, 1);
+    Put16(b, ZCOM_TYPE_STRING);
+    Put32(b, 2);
+    b.insert(b.end(), {'t', 0});
+    Put32(b, count);
+    b.insert(b.end(), {'x', 0});
+    return b;
+}
 
 struct SizedFilterCase {
     const char* name;
-    uint32_t text_bytes;  // of each of two texts
-    bool framed;          // sent by a peer of level 30, framed
+    std::function<Bytes()> filter;
+    bool framed;  // sent by a peer of level 30, framed
     bool taken;
 };
 
 class TraceProducerSizedFilter : public TraceProducerLoopback,
                                  public testing::WithParamInterface<SizedFilterCase> {};
 
-TEST_P(TraceProducerSizedFilter, IsTakenOnlyWithinItsLimit) {
+TEST_P(TraceProducerSizedFilter, IsTakenOnlyWithinItsLimits) {
     Start(500);
     CTraceQvt& job = Handle("CJob", "a");
     SetFilter(*FilterFor("CJob/a", {"1"}));
     const SizedFilterCase& row = GetParam();
-    Bytes filter = WideFilter(2, row.text_bytes, 0);
+    Bytes filter = row.filter();
     Bytes call;
     if (row.framed) {
         Bytes hello{6, 0, 0, 0, 0, 30, 0, 0, 0};
@@ -390,11 +405,31 @@ TEST_P(TraceProducerSizedFilter, IsTakenOnlyWithinItsLimit) {
     EXPECT_TRUE(job.IsEnabled(TRACE_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TraceProducerSizedFilter,
-                         testing::Values(SizedFilterCase{"RawThreeMegabytes", 3u << 19, false, true},
-                                         SizedFilterCase{"RawFiveMegabytes", 5u << 19, false, false},
-                                         SizedFilterCase{"FramedThreeMegabytes", 3u << 19, true, true},
-                                         SizedFilterCase{"FramedFiveMegabytes", 5u << 19, true, false}),
-                         [](const testing::TestParamInfo<SizedFilterCase>& info) { return info.param.name; });
+// 100,000 one-byte entries build about 10 MB, within what one caller may
+// hold (one largest frame); 200,000 build about 19 MB, beyond it, though
+// their 1.4 MB are within the filter's limit.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TraceProducerSizedFilter,
+    testing::Values(
+        SizedFilterCase{"RawThreeMegabytes", [] { return WideFilter(2, 3u << 19, 0); }, false, true},
+        SizedFilterCase{"RawFiveMegabytes", [] { return WideFilter(2, 5u << 19, 0); }, false, false},
+        SizedFilterCase{"FramedThreeMegabytes", [] { return WideFilter(2, 3u << 19, 0); }, true, true},
+        SizedFilterCase{"FramedFiveMegabytes", [] { return WideFilter(2, 5u << 19, 0); }, true, false},
+        SizedFilterCase{"RawEntriesBuildingTenMegabytes", [] { return ByteEntriesFilter(100000); }, false,
+                        true},
+        SizedFilterCase{"FramedEntriesBuildingTenMegabytes", [] { return ByteEntriesFilter(100000); }, true,
+                        true},
+        SizedFilterCase{"RawEntriesBuildingBeyondOneFrame", [] { return ByteEntriesFilter(200000); }, false,
+                        false},
+        SizedFilterCase{"FramedEntriesBuildingBeyondOneFrame", [] { return ByteEntriesFilter(200000); }, true,
+                        false},
+        SizedFilterCase{"RawTextOfLengthMinusOne", [] { return TextCountFilter(0xFFFFFFFFu); }, false, false},
+        SizedFilterCase{"FramedTextOfLengthMinusOne", [] { return TextCountFilter(0xFFFFFFFFu); }, true,
+                        false},
+        SizedFilterCase{"RawTextOfLengthTwoToThe31", [] { return TextCountFilter(0x80000000u); }, false,
+                        false},
+        SizedFilterCase{"FramedTextOfLengthTwoToThe31", [] { return TextCountFilter(0x80000000u); }, true,
+                        false}),
+    [](const testing::TestParamInfo<SizedFilterCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/peer_stream.h"
+#include "tests/producer_child.h"
 #include "tests/raw_peer.h"
 #include "tests/zcom_test_objects.h"
 #include "tests/zcom_wait.h"
@@ -38,23 +39,10 @@
 #include "zcom_wire.h"
 #include "zcom_wstring.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace zcom_test;
 using Clock = std::chrono::steady_clock;
-
-int CountEntries(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return -1;
-    int n = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.') ++n;
-    }
-    ::closedir(dir);
-    return n;
-}
 
 Bytes Hello() {
     Bytes b{6, 0, 0, 0, 0, 30, 0, 0, 0};
@@ -472,6 +460,13 @@ TEST(ZcomRawArguments, RawCallWithinTheBudgetIsServedAndGivesItBack) {
     EXPECT_EQ(reply[0], 4);
     EXPECT_EQ(Get32(reply, 5), 100u * 1024);
     EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    // A small call is held on its connection's reserve, and gives it back.
+    call = RawEchoHead(peer.handle, 1024);
+    call.resize(call.size() + 1024, 0x55);
+    ASSERT_TRUE(peer.peer.Send(call));
+    EXPECT_EQ(peer.peer.Receive(9 + 1024, 10000).size(), 9u + 1024);
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().ReserveBytesHeld() == 0; }));
+    EXPECT_EQ(s.Internal().FrameBytesHeld(), 0u);
 }
 
 // ---- connections beyond the limit ----
@@ -603,107 +598,6 @@ TEST(ZcomThreadPool, IdleWorkersEndAfterTheirIdleTime) {
 }
 
 // ---- the listener after descriptors ran out ----
-
-// Descriptors above 2 without close-on-exec.
-std::vector<int> InheritedDescriptors() {
-    std::vector<int> fds;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) return fds;
-    while (dirent* entry = ::readdir(dir)) {
-        int fd = std::atoi(entry->d_name);
-        if (entry->d_name[0] == '.' || fd <= 2 || fd == ::dirfd(dir)) continue;
-        int flags = ::fcntl(fd, F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) fds.push_back(fd);
-    }
-    ::closedir(dir);
-    return fds;
-}
-
-// The demo producer as a child whose descriptor limit the test lowers.
-class ProducerChild {
-  public:
-    // `limits`: the demo producer's limit options (--stall-ms=N and so on).
-    explicit ProducerChild(std::vector<std::string> limits = {}) {
-        int from_child[2];
-        if (::pipe2(from_child, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        // Descriptors this process leaves open for its children are closed
-        // in this one, so that its descriptor numbers stay dense.
-        for (int fd : InheritedDescriptors())
-            if (fd != from_child[1]) posix_spawn_file_actions_addclose(&actions, fd);
-        std::vector<std::string> arguments{"0", "120"};
-        arguments.insert(arguments.end(), limits.begin(), limits.end());
-        std::vector<char*> argv{const_cast<char*>(TRACE_DEMO_PRODUCER)};
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TRACE_DEMO_PRODUCER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(from_child[1]);
-        out_ = ::fdopen(from_child[0], "r");
-        unsigned p = 0;
-        if (pid_ > 0 && out_ != nullptr && std::fscanf(out_, "trace producer on 127.0.0.1:%u", &p) == 1)
-            port_ = uint16_t(p);
-    }
-    ~ProducerChild() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ != nullptr) std::fclose(out_);
-    }
-    uint16_t Port() const { return port_; }
-    int OpenDescriptors() const { return CountEntries(FdFolder()); }
-    std::string FdFolder() const { return "/proc/" + std::to_string(pid_) + "/fd"; }
-    // Highest descriptor number open in the child, or -1.
-    int HighestFd() const {
-        DIR* dir = ::opendir(FdFolder().c_str());
-        if (dir == nullptr) return -1;
-        int highest = -1;
-        while (dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.') highest = std::max(highest, std::atoi(entry->d_name));
-        }
-        ::closedir(dir);
-        return highest;
-    }
-    // Resident memory in bytes, from the child's status; 0 when unknown.
-    uint64_t ResidentBytes() const {
-        std::FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
-        if (status == nullptr) return 0;
-        char line[256];
-        unsigned long long kib = 0;
-        while (std::fgets(line, sizeof line, status) != nullptr) {
-            if (std::sscanf(line, "VmRSS: %llu kB", &kib) == 1) break;
-        }
-        std::fclose(status);
-        return uint64_t(kib) * 1024;
-    }
-    // Sockets the child holds open (its listener and its connections).
-    int OpenSockets() const {
-        DIR* dir = ::opendir(FdFolder().c_str());
-        if (dir == nullptr) return -1;
-        int n = 0;
-        while (dirent* entry = ::readdir(dir)) {
-            char target[64] = {0};
-            std::string link = FdFolder() + "/" + entry->d_name;
-            if (::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
-                std::strncmp(target, "socket:", 7) == 0)
-                ++n;
-        }
-        ::closedir(dir);
-        return n;
-    }
-    bool LimitDescriptors(rlim_t n) {
-        rlimit limit{n, n};
-        return ::prlimit(pid_, RLIMIT_NOFILE, &limit, nullptr) == 0;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::FILE* out_ = nullptr;
-    uint16_t port_ = 0;
-};
 
 bool ConnectReplied(RawPeer& peer, int ms) {
     Bytes connect{1};
@@ -894,5 +788,145 @@ TEST(ZcomProducerUnderAttack, DrippingPeersAreClosedAndFramedCallsServed) {
     EXPECT_EQ(reply[0], 9);
     EXPECT_EQ(Get32(reply, 1), 5u);
 }
+
+// ---- a spent frame budget and the calls of a normal client ----
+
+// Bytes written to loopback connections of `port` that their reader has not
+// taken yet: the listener's side's receive queues and the peers' side's send
+// queues, from the system's table of TCP sockets.
+uint64_t UnreadBytesOnPort(uint16_t port) {
+    std::FILE* table = std::fopen("/proc/net/tcp", "r");
+    if (table == nullptr) return UINT64_MAX;
+    char line[512];
+    uint64_t unread = 0;
+    while (std::fgets(line, sizeof line, table) != nullptr) {
+        unsigned local_port = 0, remote_port = 0, state = 0;
+        unsigned long sending = 0, receiving = 0;
+        if (std::sscanf(line, " %*u: %*8X:%4X %*8X:%4X %2X %8lX:%8lX", &local_port, &remote_port, &state,
+                        &sending, &receiving) != 5 ||
+            state != 1)  // established
+            continue;
+        if (local_port == port) unread += receiving;
+        if (remote_port == port) unread += sending;
+    }
+    std::fclose(table);
+    return unread;
+}
+
+// The calls a normal client makes, one per row, each on a new connection.
+struct NormalCall {
+    const char* name;
+    bool framed;
+    uint16_t method;
+    uint32_t filter_entries;  // SetFilter's container
+    bool served;              // else its connection is closed
+};
+
+// 16 peers at the default limits that have each announced the largest
+// frame and sent half of it (and a byte): each holds one largest frame of
+// the budget, together all of it, for as long as the message clock lets
+// them (minutes).
+class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
+  protected:
+    static void SetUpTestSuite() {
+        child_ = new ProducerChild;
+        ASSERT_NE(child_->Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+        holders_ = new std::vector<std::unique_ptr<ProducerPeer>>;
+        const uint64_t budget = ZcomKernelLimits{}.frame_budget_bytes;
+        for (uint64_t held = 0; held < budget; held += kZcomMaxFrameBytes) {
+            holders_->push_back(std::make_unique<ProducerPeer>(child_->Port()));
+            ProducerPeer& p = *holders_->back();
+            ASSERT_NE(p.handle, 0u);
+            ASSERT_TRUE(p.peer.Send(Hello()));
+            ASSERT_EQ(p.peer.Receive(9).size(), 9u);
+            Bytes call{8};
+            Put32(call, kZcomMaxFrameBytes);
+            Put32(call, p.handle);
+            Put16(call, ITraceProducer::kGetTraceData);
+            Put32(call, 1);
+            call.resize(1 + 4 + kZcomMaxFrameBytes / 2 + 1, 0x77);
+            ASSERT_TRUE(p.peer.Send(call));
+        }
+        // The producer has read every byte: past half of each frame, so each
+        // holds the whole frame.
+        ASSERT_TRUE(Within(60000, [] { return UnreadBytesOnPort(child_->Port()) == 0; }))
+            << UnreadBytesOnPort(child_->Port()) << " bytes unread";
+    }
+    static void TearDownTestSuite() {
+        delete holders_;
+        holders_ = nullptr;
+        delete child_;
+        child_ = nullptr;
+    }
+
+    static ProducerChild* child_;
+    static std::vector<std::unique_ptr<ProducerPeer>>* holders_;
+};
+
+ProducerChild* ZcomSpentBudget::child_ = nullptr;
+std::vector<std::unique_ptr<ProducerPeer>>* ZcomSpentBudget::holders_ = nullptr;
+
+TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
+    const NormalCall& row = GetParam();
+    ProducerPeer client(child_->Port());
+    ASSERT_NE(client.handle, 0u);
+    if (row.framed) {
+        ASSERT_TRUE(client.peer.Send(Hello()));
+        ASSERT_EQ(client.peer.Receive(9).size(), 9u);
+    }
+    const Bytes filter =
+        row.method == ITraceProducer::kSetFilter ? ByteEntriesFilter(row.filter_entries) : Bytes{};
+    ASSERT_LE(filter.size(), kZcomSmallMessageBytes);
+    // Several calls in a row, as a viewer polls.
+    for (uint32_t cookie = 1; cookie <= 5; ++cookie) {
+        Bytes call{uint8_t(row.framed ? 8 : 3)};
+        if (row.framed) Put32(call, uint32_t(10 + filter.size()));
+        Put32(call, client.handle);
+        Put16(call, row.method);
+        Put32(call, cookie);
+        call.insert(call.end(), filter.begin(), filter.end());
+        ASSERT_TRUE(client.peer.Send(call));
+        if (!row.served) {
+            EXPECT_TRUE(client.peer.ClosedWithin(20000));
+            return;
+        }
+        // The reply head: raw 4 and the cookie, or framed 9, the cookie and
+        // the results' length; then the results.
+        Bytes head = client.peer.Receive(row.framed ? 9 : 5, 20000);
+        ASSERT_EQ(head.size(), row.framed ? 9u : 5u) << "call " << cookie << " refused";
+        EXPECT_EQ(head[0], row.framed ? 9 : 4);
+        EXPECT_EQ(Get32(head, 1), cookie);
+        if (row.method != ITraceProducer::kSetFilter) {
+            ZcomContainer data;
+            if (row.framed) {
+                Bytes results = client.peer.Receive(Get32(head, 5), 20000);
+                ZcomMemoryStream stream(results.size() + 1);
+                stream.Write(results.data(), uint32_t(results.size()));
+                ASSERT_TRUE(data.Read(stream));
+            } else {
+                PeerStream stream(client.peer);
+                ASSERT_TRUE(data.Read(stream));
+            }
+            if (row.method == ITraceProducer::kGetTraceData) EXPECT_NE(data.Find("Clock"), nullptr);
+        } else if (row.framed) {
+            EXPECT_EQ(Get32(head, 5), 0u);
+        }
+    }
+    // The holders are still there, holding the budget.
+    for (auto& holder : *holders_) EXPECT_TRUE(holder->peer.SilentFor(0));
+}
+
+// 200 one-byte entries take 1.4 KB on the wire and about 19 KB built; 9,000
+// take 63 KB on the wire, but what they build needs the budget.
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ZcomSpentBudget,
+    testing::Values(NormalCall{"RawPoll", false, ITraceProducer::kGetTraceData, 0, true},
+                    NormalCall{"FramedPoll", true, ITraceProducer::kGetTraceData, 0, true},
+                    NormalCall{"RawFilterInfo", false, ITraceProducer::kGetFilterInfo, 0, true},
+                    NormalCall{"RawFilter", false, ITraceProducer::kSetFilter, 200, true},
+                    NormalCall{"FramedFilter", true, ITraceProducer::kSetFilter, 200, true},
+                    NormalCall{"FramedFilterBuildingMuch", true, ITraceProducer::kSetFilter, 9000, false},
+                    NormalCall{"RawFilterBuildingMuch", false, ITraceProducer::kSetFilter, 9000, false}),
+    [](const testing::TestParamInfo<NormalCall>& info) { return info.param.name; });
 
 }  // namespace
