@@ -136,7 +136,8 @@ TEST_F(JobFixture, CommandLineAndImageList) {
     // The hot folder's own name inside the path is not replaced.
     EXPECT_EQ(ReadText(list),
               a + "|" + destination + "/\xC3\xA4 one.jpg\n" + b + "|" + destination + "/hot/two.png\n");
-    EXPECT_EQ(ReadText(args), "-l\n" + list + "\n-s\n-i\n-b\n" + destination + "\n-p\n" + parameters + "\n");
+    EXPECT_EQ(ReadText(args),
+              "-l\n" + list + "\n-s\n-i\n-k\n-b\n" + destination + "\n-p\n" + parameters + "\n");
     EXPECT_EQ(job->GetImageCount(), 2);
     EXPECT_EQ(job->Settings()->exitCode, 0u);
     EXPECT_TRUE(job->Settings()->runResult);
