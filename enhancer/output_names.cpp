@@ -228,15 +228,18 @@ OutputPlacer::Result OutputNames::Place(const ImageListEntry& entry, const void*
         const std::string candidate = n < 0 ? listed : AlternativeOutputName(listed, n);
         const bool own = candidate == listed;
         if (n >= 0 && own) continue;  // "name.jpg" is its own JPEG name
-        if (!own && (ListedByAnotherLine(candidate, listed) || WrittenEarlier(candidate))) continue;
+        // The line's replaceable file is its own whoever lists its name: no
+        // other line may take a file that exists.
+        const bool replaceable = IsReplaceable(candidate, entry.replaceable);
+        if (!own && !replaceable && (ListedByAnotherLine(candidate, listed) || WrittenEarlier(candidate)))
+            continue;
         if (EncoderFormatFor(candidate) != format) {
             if (format != AV_FormatJPEG) return OutputPlacer::kWantsJpeg;
             continue;
         }
         // Never over the source, whatever the line allows.
         if (IsSameFile(entry.source, candidate)) continue;
-        const bool replace = IsReplaceable(candidate, entry.replaceable) ||
-                             (own && !keepExisting_ && !WrittenEarlier(candidate));
+        const bool replace = replaceable || (own && !keepExisting_ && !WrittenEarlier(candidate));
         OutputPlacer::Result result = OutputPlacer::kFailed;
         if (tryName(candidate, replace, result)) return result;
     }

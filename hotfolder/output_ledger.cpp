@@ -5,6 +5,7 @@
 // a file written whole never ends otherwise.
 #include "hotfolder/output_ledger.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -266,10 +267,31 @@ bool OutputLedger::Note(const std::string& output, const std::string& sourceName
 
 namespace {
 
-// Whether the record's output is gone while its folder is there: a folder
-// that cannot be reached (a drive unplugged, a share that is down, a mount
-// point left empty) keeps its records.
-bool RemovedOrChanged(const std::string& output, int64_t size, int64_t sec, int64_t nsec) {
+// Whether a folder is there and holds something. A folder that is gone or
+// empty may be a destination out of reach: a drive unplugged (its mount
+// point left empty), a share that is down.
+bool ReachableFolder(const std::string& folder, std::map<std::string, bool>& known) {
+    const auto found = known.find(folder);
+    if (found != known.end()) return found->second;
+    bool reachable = false;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                reachable = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    known[folder] = reachable;
+    return reachable;
+}
+
+// Whether the record's output is gone, or changed since, while its folder
+// can be reached: the records of a folder out of reach are kept.
+bool RemovedOrChanged(const std::string& output, int64_t size, int64_t sec, int64_t nsec,
+                      std::map<std::string, bool>& reachable) {
     struct stat st {};
     if (::lstat(output.c_str(), &st) == 0)
         return !S_ISREG(st.st_mode) || size != static_cast<int64_t>(st.st_size) ||
@@ -278,8 +300,7 @@ bool RemovedOrChanged(const std::string& output, int64_t size, int64_t sec, int6
     if (errno != ENOENT) return false;
     const size_t slash = output.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash == 0 ? 1 : slash);
-    struct stat folderStat {};
-    return ::stat(folder.c_str(), &folderStat) == 0 && S_ISDIR(folderStat.st_mode);
+    return ReachableFolder(folder, reachable);
 }
 
 }  // namespace
@@ -295,10 +316,11 @@ int OutputLedger::Save() {
     std::vector<std::string> lines;
     std::vector<Record> kept;
     std::set<std::string> outputs;
+    std::map<std::string, bool> reachable;
     size_t bytes = 0;
     for (auto it = records_.rbegin(); it != records_.rend() && lines.size() < kMaxLedgerRecords; ++it) {
         if (!outputs.insert(it->output).second) continue;
-        if (RemovedOrChanged(it->output, it->size, it->modifiedSec, it->modifiedNsec)) continue;
+        if (RemovedOrChanged(it->output, it->size, it->modifiedSec, it->modifiedNsec, reachable)) continue;
         char numbers[96];
         std::snprintf(numbers, sizeof numbers, "%" PRId64 " %" PRId64 " %" PRId64 " ", it->size,
                       it->modifiedSec, it->modifiedNsec);

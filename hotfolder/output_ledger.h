@@ -66,7 +66,9 @@ class OutputLedger {
     // named sourceName; false when the output cannot be examined.
     bool Note(const std::string& output, const std::string& sourceName);
     // Writes the ledger through a temporary file renamed over it, with the
-    // newest records within both limits; a damaged file that could not be
+    // newest records within both limits: one per output, of outputs still
+    // as noted, and of outputs whose folder is gone or empty (a destination
+    // out of reach); a damaged file that could not be
     // set aside at Load is set aside first, and nothing is written while it
     // cannot be. 0 or the system error code.
     int Save();

@@ -167,9 +167,9 @@ TEST_F(OutputLedgerTest, TheOldestRecordsGoAtTheByteLimit) {
     EXPECT_EQ(ledger.OwnerOf(newest), "newest.jpg");
 }
 
-// Records of a destination that cannot be reached now (its folder gone: a
-// drive unplugged, its mount point left empty) are kept whoever saves the
-// ledger; a record of an output removed from a folder that is there goes.
+// Records of a destination that cannot be reached now (a drive unplugged,
+// its mount point left empty) are kept whoever saves the ledger; a record of
+// an output removed from a folder that holds other files goes.
 TEST_F(OutputLedgerTest, RecordsOfAnUnreachableDestinationAreKept) {
     const std::string drive = scratch_.Folder("drive");
     std::ofstream(drive + "/Holiday.jpg") << "raw's result";
@@ -178,8 +178,11 @@ TEST_F(OutputLedgerTest, RecordsOfAnUnreachableDestinationAreKept) {
     ASSERT_TRUE(ledger.Note(drive + "/Holiday.jpg", "Holiday.cr2"));
     ASSERT_TRUE(ledger.Note(Output("removed.jpg"), "removed.jpg"));
     std::remove(Out("removed.jpg").c_str());
+    Output("other.jpg");
     std::filesystem::rename(drive, drive + ".unplugged");
+    std::filesystem::create_directory(drive);
     ASSERT_EQ(ledger.Save(), 0);
+    std::filesystem::remove(drive);
     std::filesystem::rename(drive + ".unplugged", drive);
     OutputLedger again(Ledger());
     ASSERT_EQ(again.Load(), "");
