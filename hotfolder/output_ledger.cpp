@@ -116,7 +116,8 @@ std::string OutputLedger::Load() {
     // Opened without waiting: something other than a file may stand there.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return std::string();
+        // No ledger yet, or no data folder to hold one.
+        if (errno == ENOENT || errno == ENOTDIR) return std::string();
         damage = std::string("cannot be read (") + std::strerror(errno) + ")";
     } else {
         struct stat st {};

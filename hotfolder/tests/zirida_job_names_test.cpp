@@ -311,4 +311,70 @@ const DamageRow kDamageRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, LedgerDamageTest, ::testing::ValuesIn(kDamageRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Starts the job helper with the arguments; it waits for `go` to end.
+pid_t StartHelper(const std::vector<std::string>& args, int go, const std::string& log) {
+    std::vector<std::string> all = {ZIRIDA_JOB_HELPER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, go, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+class TwoProcessesTest : public NamesFixture, public ::testing::WithParamInterface<bool> {};
+
+// Two processes run a job each at the same moment on one hot folder into
+// one destination (case-blind where it can be mounted), with one data
+// folder or one each (two hosts): their stems collide (a raw and a JPEG of
+// one name, names that differ in case), and nothing is lost: every source
+// goes with its own result, no result replaces another.
+TEST_P(TwoProcessesTest, LoseNothingWhenStemsCollide) {
+    if (small_photo::Jpeg().empty()) GTEST_SKIP() << "libjpeg cannot write the test photos";
+    CaseBlindFolder share(NewFolder("mount"));
+    if (share.Ready()) destination = share.Path();
+    const std::vector<std::vector<std::pair<std::string, int>>> batches = {
+        {{"S10.cr2", 96}, {"S11.jpg", 92}, {"S12.cr2", 88}, {"\xC3\x89t\xC3\xA9.jpg", 84}},
+        {{"S10.jpg", 80}, {"S11.cr2", 76}, {"S12.JPG", 72}, {"\xC3\xA9t\xC3\xA9.jpg", 68}}};
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    std::vector<pid_t> helpers;
+    std::multiset<int> widths;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const std::string dataFolder = GetParam() ? data : data + std::to_string(i);
+        std::vector<std::string> args = {ZIRIDA_COMMANDLINE, dataFolder, hot, destination, "jpg,cr2"};
+        for (const auto& [name, width] : batches[i]) {
+            args.push_back(Photo(name, width));
+            widths.insert(width);
+        }
+        helpers.push_back(StartHelper(args, fds[0], scratch_.At("helper" + std::to_string(i) + ".log")));
+        ASSERT_GT(helpers.back(), 0);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    int enhanced = 0;
+    for (const pid_t pid : helpers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        enhanced += WEXITSTATUS(status);
+    }
+    for (size_t i = 0; i < batches.size(); ++i)
+        EXPECT_EQ(ReadText(scratch_.At("helper" + std::to_string(i) + ".log")), "") << i;
+    EXPECT_EQ(enhanced, 8);
+    EXPECT_TRUE(fs::is_empty(hot));
+    std::multiset<int> found;
+    for (const auto& [name, width] : WidthsIn(destination)) found.insert(width);
+    EXPECT_EQ(found, widths);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolders, TwoProcessesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OneShared" : "OneEach"); });
+
 }  // namespace

@@ -190,6 +190,19 @@ TEST_F(JobFixture, FailedUnsupportedMoveFailsThatFileOnly) {
     EXPECT_EQ(job->ReceivedFileCount(), 3);
 }
 
+// A job whose list cannot be written (its data folder is a file) holds its
+// one photo once, however many steps find it left.
+TEST_F(JobFixture, SourcesThatStayAreCountedOnce) {
+    std::filesystem::create_directories(data);
+    std::ofstream(environment.ziridaDataFolder) << "not a folder";
+    const std::string photo = scratch_.File("hot/a.jpg", "a");
+    auto job = FileJob({photo});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(photo), "a");
+    EXPECT_NE(EventTexts(5).find("Error generating job file list"), std::string::npos) << EventTexts(5);
+    EXPECT_EQ(job->SourcesToOfferAgain(), std::vector<std::string>{photo});
+}
+
 TEST_F(JobFixture, NamesThatBreakAListLineStayInPlace) {
     const std::string bad = scratch_.File("hot/a|b.jpg", "bad");
     const std::string good = scratch_.File("hot/good.jpg", "good");
