@@ -260,14 +260,23 @@ int CZiridaJob::ReadResults() {
         // unknown file, and the photo dropped again could not replace it.
         // The ledger is read again: other jobs may have written it.
         int error = 0;
+        std::vector<Enhanced> noted;
         {
             std::lock_guard<std::mutex> guard(LedgerLock());
             LedgerFileLock fileLock(LedgerPath());
             LoadLedger(ledger);
-            for (const Enhanced& e : enhancedSources)
-                if (!ledger.Note(e.output, GetFileName(e.source))) error = error != 0 ? error : ENOENT;
-            if (error == 0) error = ledger.Save();
+            for (const Enhanced& e : enhancedSources) {
+                if (ledger.Note(e.output, GetFileName(e.source))) {
+                    noted.push_back(e);
+                } else {
+                    ReportError("The enhancer's output " + e.output + " for \"" + e.source +
+                                "\" is gone; the file stays in place");
+                    failed = true;
+                }
+            }
+            error = ledger.Save();
         }
+        enhancedSources = noted;
         if (error != 0) {
             ReportError("Cannot write " + LedgerPath() + ", error = " + std::to_string(error) + " (" +
                         std::strerror(error) + "): the enhanced sources of this job stay in the hot folder");
