@@ -10,6 +10,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             result.version = true;
             continue;
         }
+        if (arg == "-k") {
+            result.run.keepExisting = true;
+            continue;
+        }
         std::string* value = arg == "-l"   ? &result.run.listPath
                              : arg == "-b" ? &result.run.destination
                              : arg == "-p" ? &result.run.parFile
@@ -30,6 +34,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 const char* UsageText() {
-    return "usage: ZiridaCommandline -l LIST [-s] [-i] [-b DESTINATION] [-p PARAMETERS]\n"
+    return "usage: ZiridaCommandline -l LIST [-s] [-i] [-k] [-b DESTINATION] [-p PARAMETERS]\n"
            "       ZiridaCommandline -v\n";
 }

@@ -1,8 +1,9 @@
 // The enhancer's command line:
-//   ZiridaCommandline -l LIST [-s] [-i] [-b DESTINATION] [-p PARAMETERS]
+//   ZiridaCommandline -l LIST [-s] [-i] [-k] [-b DESTINATION] [-p PARAMETERS]
 //   ZiridaCommandline -v
 // "-s" and "-i" are accepted as the hot folder passes them and change
-// nothing here. Empty arguments are ignored.
+// nothing here; "-k" keeps existing files (EnhancerRunOptions). Empty
+// arguments are ignored.
 #pragma once
 
 #include <string>

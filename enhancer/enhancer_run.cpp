@@ -41,11 +41,12 @@ const char* Disposal(int32_t code) {
 // One source whatever happens to it: a failure that escapes the enhancer
 // (no memory for a huge photo) becomes this source's code, so that every
 // other line of the list is still done and reported.
-ImageOutcome EnhanceOne(CImageEnhancer& enhancer, const std::string& source, const std::string& output) {
+ImageOutcome EnhanceOne(CImageEnhancer& enhancer, const std::string& source, const std::string& output,
+                        OutputPlacer& placer) {
     const auto start = std::chrono::steady_clock::now();
     std::string why;
     try {
-        return enhancer.Enhance(source, output);
+        return enhancer.Enhance(source, output, &placer);
     } catch (const std::bad_alloc&) {
         why = "not enough memory to enhance the source";
     } catch (const std::exception& e) {
@@ -58,6 +59,20 @@ ImageOutcome EnhanceOne(CImageEnhancer& enhancer, const std::string& source, con
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return outcome;
 }
+
+// The names of one list line, decided as its output is written.
+class LinePlacer : public OutputPlacer {
+  public:
+    LinePlacer(OutputNames& names, const ImageListEntry& entry) : names_(names), entry_(entry) {}
+    Result Place(const void* data, size_t size, int32_t format, std::string& path,
+                 std::string& error) override {
+        return names_.Place(entry_, data, size, format, path, error);
+    }
+
+  private:
+    OutputNames& names_;
+    const ImageListEntry& entry_;
+};
 
 }  // namespace
 
@@ -86,13 +101,9 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     std::vector<std::string> listedOutputs;
     for (const ImageListEntry& entry : entries)
         if (entry.valid) listedOutputs.push_back(entry.output);
-    OutputNames outputNames(listedOutputs);
+    OutputNames outputNames(listedOutputs, options.keepExisting);
     // A run that was killed may have left the hidden part of an output.
-    std::vector<std::string> mayHaveParts;
-    for (const std::string& output : listedOutputs)
-        for (const std::string& name : {output, WithJpegExtension(output), output + ".jpg"})
-            mayHaveParts.push_back(name);
-    RemoveStaleTemporaryFiles(mayHaveParts);
+    RemoveStaleTemporaryFiles(listedOutputs);
 
     std::vector<ResultLine> lines;
     ResultSummary summary;
@@ -105,15 +116,8 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
         ResultLine line;
         ImageOutcome outcome;
         if (entry.valid) {
-            const std::string output = outputNames.Choose(entry.output);
-            if (output.empty()) {
-                outcome.code = kOutputNotWritten;
-                outcome.output = entry.output;
-                outcome.description = "no free name for the JPEG output of " + entry.output;
-            } else {
-                outcome = EnhanceOne(*enhancer, entry.source, output);
-                if (outcome.code == 0) outputNames.Written(outcome.output);
-            }
+            LinePlacer placer(outputNames, entry);
+            outcome = EnhanceOne(*enhancer, entry.source, entry.output, placer);
             line.source = entry.source;
             line.output = outcome.output;
         } else {

@@ -10,6 +10,9 @@ struct EnhancerRunOptions {
     std::string listPath;
     std::string destination;  // the hot folder's destination; informational
     std::string parFile;      // empty: the library's default parameters
+    // No existing file is replaced but the one a list line names as
+    // replaceable (image_list.h); a taken name gives a free one.
+    bool keepExisting = false;
 };
 
 // Exit codes of the program.

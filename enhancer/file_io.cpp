@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include <system_error>
 #include <unordered_set>
 #include <utility>
+
+#include "alternative_names.h"
 
 namespace {
 
@@ -123,8 +127,18 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsig
     return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
+PartFile::~PartFile() { Drop(); }
+
+void PartFile::Drop() {
+    if (!part_.empty()) ::unlink(part_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+    part_.clear();
+    fd_ = -1;
+}
+
+bool PartFile::Write(const std::string& path, const void* data, size_t size, std::string& error) {
     namespace fs = std::filesystem;
+    Drop();
     const fs::path target(path);
     const fs::path folder = target.parent_path();
     std::error_code ec;
@@ -137,34 +151,109 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
     }
     // A hidden name that fits the folder's limit whatever the output's length.
     const std::string folderName = folder.empty() ? std::string(".") : folder.string();
-    std::string temp =
+    const std::string pattern =
         (folder / (TemporaryNamePrefix(target.filename().string(), NameMaxOf(folderName)) + "XXXXXX"))
             .string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = Reason("cannot create a temporary file for", path, errno);
+    // The part is locked at once; a clean-up that took it in the instant
+    // before (it could lock it then) has removed it, so it is made anew.
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        std::string temp = pattern;
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            error = Reason("cannot create a temporary file for", path, errno);
+            return false;
+        }
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        struct stat held {};
+        struct stat named {};
+        // Where the file system has no locks, the part is written unlocked.
+        const bool ours = locked != 0 || (::fstat(fd, &held) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+                                          held.st_dev == named.st_dev && held.st_ino == named.st_ino);
+        if (!ours) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        part_ = temp;
+    }
+    if (fd_ < 0) {
+        error = "cannot keep a temporary file for " + path + ": it is removed again and again";
         return false;
     }
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
-    if (!ok) error = Reason("cannot write", temp, errno);
-    if (ok && ::fchmod(fd, NewFileMode()) != 0) {
-        error = Reason("cannot set the permissions of", temp, errno);
+    bool ok = WriteAll(fd_, static_cast<const unsigned char*>(data), size);
+    if (!ok) error = Reason("cannot write", part_, errno);
+    if (ok && ::fchmod(fd_, NewFileMode()) != 0) {
+        error = Reason("cannot set the permissions of", part_, errno);
         ok = false;
     }
-    if (ok && ::fsync(fd) != 0) {
-        error = Reason("cannot flush", temp, errno);
+    if (ok && ::fsync(fd_) != 0) {
+        error = Reason("cannot flush", part_, errno);
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
-        error = Reason("cannot close", temp, errno);
-        ok = false;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = Reason("cannot rename the temporary file to", path, errno);
-        ok = false;
-    }
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok) Drop();
     return ok;
+}
+
+bool PartFile::Replace(const std::string& path, std::string& error) {
+    if (part_.empty()) {
+        error = "nothing written for " + path;
+        return false;
+    }
+    if (std::rename(part_.c_str(), path.c_str()) != 0) {
+        error = Reason("cannot rename the temporary file to", path, errno);
+        Drop();
+        return false;
+    }
+    part_.clear();
+    Drop();
+    return true;
+}
+
+int PartFile::TakeNew(const std::string& path, std::string& error) {
+    if (part_.empty()) {
+        error = "nothing written for " + path;
+        return EINVAL;
+    }
+    if (::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        part_.clear();
+        Drop();
+        return 0;
+    }
+    int err = errno;
+    if (err == EEXIST) return EEXIST;
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
+        error = Reason("cannot rename the temporary file to", path, err);
+        return err;
+    }
+    // Without the no-replace rename (FAT and exFAT through FUSE, some
+    // shares): the name is taken by an exclusive create, which the file
+    // system answers with its own comparison of names, and the part then
+    // replaces that empty placeholder.
+    const int placeholder =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
+    if (placeholder < 0) {
+        err = errno;
+        if (err != EEXIST) error = Reason("cannot create", path, err);
+        return err;
+    }
+    ::close(placeholder);
+    if (std::rename(part_.c_str(), path.c_str()) != 0) {
+        err = errno;
+        error = Reason("cannot rename the temporary file to", path, err);
+        ::unlink(path.c_str());
+        return err;
+    }
+    part_.clear();
+    Drop();
+    return 0;
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
+    PartFile part;
+    return part.Write(path, data, size, error) && part.Replace(path, error);
 }
 
 std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax) {
@@ -188,19 +277,69 @@ std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax) {
     return "." + fileName.substr(0, cut) + tail;
 }
 
-int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths) {
+namespace {
+
+// Whether `name` is one of the names an output called `listed` may be
+// written under: the name itself, its JPEG name, "listed.jpg" or
+// "listed-N.jpg" (N from 2 to kMaxAlternativeOutputName, written without
+// leading zeros).
+bool IsNameOfListed(const std::string& name, const std::unordered_set<std::string>& listed,
+                    const std::unordered_set<std::string>& jpegNames) {
+    if (listed.count(name) != 0 || jpegNames.count(name) != 0) return true;
+    const std::string jpg = ".jpg";
+    if (name.size() <= jpg.size() || name.compare(name.size() - jpg.size(), jpg.size(), jpg) != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - jpg.size());
+    if (listed.count(stem) != 0) return true;
+    const size_t dash = stem.rfind('-');
+    if (dash == std::string::npos || dash + 1 >= stem.size() || stem[dash + 1] == '0' ||
+        stem.size() - dash > 4)
+        return false;
+    int n = 0;
+    for (size_t i = dash + 1; i < stem.size(); ++i) {
+        if (stem[i] < '0' || stem[i] > '9') return false;
+        n = n * 10 + (stem[i] - '0');
+    }
+    return n >= 2 && n <= kMaxAlternativeOutputName && listed.count(stem.substr(0, dash)) != 0;
+}
+
+// Removes the part at `path` when this process can lock it: a writer holds
+// its lock until the part has its name. True when removed.
+bool RemoveUnheldPart(const std::string& path) {
+    // Opened for writing where possible: a lock on a network share may
+    // need it.
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
     namespace fs = std::filesystem;
-    // The file names of the paths by folder; one folder may be spelt in
+    // The file names of the outputs by folder; one folder may be spelt in
     // several ways, so folders are told apart by device and inode.
     std::map<std::string, std::vector<std::string>> byFolderName;
-    for (const std::string& path : paths) {
+    for (const std::string& path : outputs) {
         const fs::path target(path);
         const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
         byFolderName[folder].push_back(target.filename().string());
     }
     struct Folder {
         std::string name;
-        std::unordered_set<std::string> prefixes;
+        size_t nameMax = NAME_MAX;
+        std::unordered_set<std::string> listed, jpegNames;
+        // Shortened prefixes (with a hash) of the names too long for a
+        // whole temporary name.
+        std::unordered_set<std::string> hashedPrefixes;
     };
     std::map<std::pair<dev_t, ino_t>, Folder> folders;
     for (const auto& [folderName, fileNames] : byFolderName) {
@@ -208,24 +347,43 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths) {
         if (::stat(folderName.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
         Folder& folder = folders[{info.st_dev, info.st_ino}];
         if (folder.name.empty()) folder.name = folderName;
-        const size_t nameMax = NameMaxOf(folderName);
-        for (const std::string& fileName : fileNames)
-            folder.prefixes.insert(TemporaryNamePrefix(fileName, nameMax));
+        folder.nameMax = NameMaxOf(folderName);
+        const std::string longest = "-" + std::to_string(kMaxAlternativeOutputName) + ".jpg";
+        for (const std::string& fileName : fileNames) {
+            folder.listed.insert(fileName);
+            folder.jpegNames.insert(WithJpegExtension(fileName));
+            // Every name of the output fits a whole temporary name unless
+            // its longest one does not.
+            if (TemporaryNamePrefix(fileName + longest, folder.nameMax).find('~') == std::string::npos)
+                continue;
+            for (int n = -1; n <= kMaxAlternativeOutputName; ++n) {
+                const std::string name = n < 0 ? fileName : AlternativeOutputName(fileName, n);
+                const std::string prefix = TemporaryNamePrefix(name, folder.nameMax);
+                if (prefix != "." + name + kPartMarker) folder.hashedPrefixes.insert(prefix);
+            }
+        }
     }
+    const size_t marker = sizeof kPartMarker - 1;
     int removed = 0;
     for (const auto& [id, folder] : folders) {
         std::error_code ec;
         for (fs::directory_iterator it(folder.name, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (name.size() <= kUniqueLength || name[0] != '.') continue;
+            if (name.size() <= kUniqueLength + marker + 1 || name[0] != '.') continue;
             const size_t unique = name.size() - kUniqueLength;
             bool madeUnique = true;
             for (size_t i = unique; i < name.size(); ++i)
                 madeUnique = madeUnique && IsUniqueCharacter(name[i]);
-            if (!madeUnique || folder.prefixes.count(name.substr(0, unique)) == 0) continue;
+            if (!madeUnique || name.compare(unique - marker, marker, kPartMarker) != 0) continue;
+            const std::string prefix = name.substr(0, unique);
+            const std::string whole = name.substr(1, unique - marker - 1);
+            const bool ours = folder.hashedPrefixes.count(prefix) != 0 ||
+                              (TemporaryNamePrefix(whole, folder.nameMax) == prefix &&
+                               IsNameOfListed(whole, folder.listed, folder.jpegNames));
+            if (!ours) continue;
             std::error_code typeError;
             if (it->symlink_status(typeError).type() != fs::file_type::regular) continue;
-            if (::unlink(it->path().c_str()) == 0) ++removed;
+            if (RemoveUnheldPart(it->path().string())) ++removed;
         }
     }
     return removed;

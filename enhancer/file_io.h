@@ -13,11 +13,45 @@
 bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsigned char>& bytes,
                    std::string& error);
 
-// Creates the missing folders of `path`, writes the bytes into a new hidden
-// file beside it, flushes that to disk and renames it over `path`. An
-// existing file at `path` is therefore replaced only by a complete new one,
-// and a failure or a crash never leaves a partial file under that name.
-// The new file gets the permissions a newly created file would get. False
+// A file written beside its final name under a hidden temporary name (the
+// "part", TemporaryNamePrefix), that takes its name only once it is
+// complete and flushed to disk. The part is locked (flock) from its creation
+// until it has its name, so that RemoveStaleTemporaryFiles of another run,
+// which removes only parts it can lock itself, never takes it from its
+// writer. Destroying the object removes a part that got no name.
+class PartFile {
+  public:
+    PartFile() = default;
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    // Creates the missing folders of `path` and writes the bytes into a new
+    // part beside it, with the permissions a newly created file would get,
+    // flushed to disk. False with the reason (nothing left behind).
+    bool Write(const std::string& path, const void* data, size_t size, std::string& error);
+    // Renames the part to `path`, replacing a file of that name. False with
+    // the reason; the part is then removed.
+    bool Replace(const std::string& path, std::string& error);
+    // Gives the part the name `path` only when no entry of that name exists,
+    // as the file system compares names (case, Unicode folding): the
+    // no-replace rename where the file system has it, else an exclusive
+    // create of `path` that the part is renamed over. Two writers, in one
+    // process or two, on one host or two sharing the folder, never both get
+    // one name. 0; EEXIST when the name is taken (the part stays for the
+    // next name); another system error with the reason in `error`.
+    int TakeNew(const std::string& path, std::string& error);
+
+  private:
+    void Drop();
+
+    std::string part_;
+    int fd_ = -1;
+};
+
+// Writes the bytes through a PartFile and renames it over `path`: an
+// existing file at `path` is replaced only by a complete new one, and a
+// failure or a crash never leaves a partial file under that name. False
 // (the reason in `error`, the temporary file removed) on any failure.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error);
 
@@ -30,12 +64,14 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 // therefore have different temporary names.
 std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax);
 
-// Removes the hidden temporary files WriteFileAtomically leaves beside the
-// files of `paths` when the process is killed before the rename: regular
-// files (not links) whose names are exactly the temporary names of one of
-// `paths`. Each folder is listed once however many paths lie in it; the
+// Removes the hidden temporary files a PartFile leaves beside the outputs
+// when the process is killed before the part got its name: regular files
+// (not links) whose names are exactly the temporary names of one of
+// `outputs` or of one of their alternative names (alternative_names.h),
+// and that no writer holds: each is removed only while this call holds its
+// lock. Each folder is listed once however many outputs lie in it; the
 // number removed.
-int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths);
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs);
 
 // True when both paths name one existing file (the same device and inode).
 bool IsSameFile(const std::string& a, const std::string& b);

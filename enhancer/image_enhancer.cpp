@@ -224,7 +224,8 @@ std::string CImageEnhancer::LastError() const {
     return text;
 }
 
-ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::string& output) {
+ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::string& output,
+                                     OutputPlacer* placer) {
     const auto start = std::chrono::steady_clock::now();
     ImageOutcome outcome;
     outcome.output = output;
@@ -321,15 +322,32 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     for (uint32_t k = 0; k < result->FaceCount && k < AV_MAX_FACES; ++k)
         if (result->Faces[k].EyeCount == 0) outcome.faceWithoutEyes = true;
 
-    unsigned char* encoded = nullptr;
-    int32_t encodedSize = 0;
-    code = goofymickeydagobert(result, &encoded, &encodedSize, format);
-    if (code != 0)
-        return fail(kOutputNotWritten,
-                    "the library cannot encode the enhanced image as " + FormatName(format));
-    const bool written = WriteFileAtomically(outcome.output, encoded, size_t(encodedSize), error);
-    std::free(encoded);
-    if (!written) return fail(kOutputNotWritten, error);
+    for (;;) {
+        unsigned char* encoded = nullptr;
+        int32_t encodedSize = 0;
+        code = goofymickeydagobert(result, &encoded, &encodedSize, format);
+        if (code != 0)
+            return fail(kOutputNotWritten,
+                        "the library cannot encode the enhanced image as " + FormatName(format));
+        OutputPlacer::Result placed = OutputPlacer::kFailed;
+        if (placer == nullptr) {
+            placed = WriteFileAtomically(outcome.output, encoded, size_t(encodedSize), error)
+                         ? OutputPlacer::kPlaced
+                         : OutputPlacer::kFailed;
+        } else {
+            placed = placer->Place(encoded, size_t(encodedSize), format, outcome.output, error);
+        }
+        std::free(encoded);
+        if (placed == OutputPlacer::kPlaced) break;
+        if (placed != OutputPlacer::kWantsJpeg || format == AV_FormatJPEG)
+            return fail(kOutputNotWritten, error);
+        // The listed name is taken; the free names are JPEG names.
+        format = AV_FormatJPEG;
+        if (std::max(outWidth, outHeight) > JPEG_MAX_DIMENSION)
+            return fail(kOutputNotWritten, "a JPEG file holds at most " + std::to_string(JPEG_MAX_DIMENSION) +
+                                               " pixels a side, the enhanced image has " +
+                                               std::to_string(outWidth) + "x" + std::to_string(outHeight));
+    }
     outcome.seconds = Seconds(start);
     return outcome;
 }

@@ -28,6 +28,20 @@ struct ImageOutcome {
     bool faceWithoutEyes = false;
 };
 
+// Gives an enhanced image's encoded bytes their output name, when the name
+// is decided only as the file is written (enhancer_run.cpp).
+class OutputPlacer {
+  public:
+    enum Result { kPlaced, kWantsJpeg, kFailed };
+    virtual ~OutputPlacer() = default;
+    // Writes the bytes, encoded in `format`, under the name they get, which
+    // goes to `path`. kWantsJpeg when every name left for them is a JPEG
+    // name (the caller encodes as JPEG and calls again); kFailed with the
+    // reason in `error`.
+    virtual Result Place(const void* data, size_t size, int32_t format, std::string& path,
+                         std::string& error) = 0;
+};
+
 class CImageEnhancer {
   public:
     ~CImageEnhancer();
@@ -44,7 +58,12 @@ class CImageEnhancer {
     // could not be read); empty when there is none.
     const std::string& SettingsNote() const { return settingsNote_; }
 
-    ImageOutcome Enhance(const std::string& source, const std::string& output);
+    // Enhances source into output (its format by the output's extension,
+    // JPEG under the ".jpg" name when the library has no encoder for it).
+    // With a placer the output's name is the placer's choice; without one
+    // the output is written atomically under its name.
+    ImageOutcome Enhance(const std::string& source, const std::string& output,
+                         OutputPlacer* placer = nullptr);
 
   private:
     CImageEnhancer(AV_EnhanceHandle* handle, const OutputSettings& settings);

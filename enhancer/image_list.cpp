@@ -6,14 +6,52 @@
 
 namespace {
 
+// Reads a decimal number of at most 18 digits (a leading "-" where
+// `negative` allows it) at `at`, up to a blank; false when there is none.
+bool NumberAt(const std::string& text, size_t& at, bool negative, int64_t& value) {
+    bool minus = false;
+    if (negative && at < text.size() && text[at] == '-') {
+        minus = true;
+        ++at;
+    }
+    const size_t start = at;
+    value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 18)
+        value = value * 10 + (text[at++] - '0');
+    if (at == start || at >= text.size() || text[at] != ' ') return false;
+    ++at;
+    if (minus) value = -value;
+    return true;
+}
+
+// The replace field "replace SIZE SECONDS NANOSECONDS NAME".
+bool ParseReplaceable(const std::string& field, ReplaceableFile& file) {
+    const std::string keyword = "replace ";
+    if (field.compare(0, keyword.size(), keyword) != 0) return false;
+    size_t at = keyword.size();
+    if (!NumberAt(field, at, false, file.size) || !NumberAt(field, at, true, file.modifiedSec) ||
+        !NumberAt(field, at, false, file.modifiedNsec) || file.modifiedNsec > 999999999)
+        return false;
+    file.name = field.substr(at);
+    return !file.name.empty() && file.name.find('/') == std::string::npos && file.name != "." &&
+           file.name != "..";
+}
+
 ImageListEntry EntryOf(std::string line) {
     ImageListEntry entry;
     const size_t bar = line.find('|');
-    const bool oneBar = bar != std::string::npos && line.find('|', bar + 1) == std::string::npos;
-    if (oneBar && bar > 0 && bar + 1 < line.size() && line.find('\0') == std::string::npos) {
+    const size_t second = bar == std::string::npos ? bar : line.find('|', bar + 1);
+    const size_t outputEnd = second == std::string::npos ? line.size() : second;
+    ReplaceableFile replaceable;
+    const bool fields =
+        bar != std::string::npos &&
+        (second == std::string::npos || (line.find('|', second + 1) == std::string::npos &&
+                                         ParseReplaceable(line.substr(second + 1), replaceable)));
+    if (fields && bar > 0 && bar + 1 < outputEnd && line.find('\0') == std::string::npos) {
         entry.valid = true;
         entry.source = line.substr(0, bar);
-        entry.output = line.substr(bar + 1);
+        entry.output = line.substr(bar + 1, outputEnd - bar - 1);
+        entry.replaceable = replaceable;
     }
     entry.line = std::move(line);
     return entry;

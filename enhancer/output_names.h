@@ -1,13 +1,20 @@
-// The output paths of one enhancer run. Two lines of a list never end in one
-// file: a line whose output extension has no encoder is written as JPEG
-// under a ".jpg" name of its own, and so is a line whose listed output turns
-// out to be a file this run has written already (a destination that ignores
-// case takes "Beach.jpg" and "BEACH.JPG" for one file). Such a name is never
-// the output another line of the list names, one given out earlier in the
-// run, or a file that exists already (an enhancer run only replaces the
-// outputs the list names). Otherwise two sources ("Holiday.cr2" and
-// "Holiday.jpg") would be reported with one output, and the hot folder would
-// delete both sources for one surviving photo.
+// The output paths of one enhancer run. An output's name is decided as its
+// file is written, by the destination itself: a free name is taken by an
+// exclusive create (PartFile::TakeNew), which the file system answers with
+// its own comparison of names, so that two lines, two runs or two hosts
+// sharing a folder never both get one name. Two lines of a list never end
+// in one file: a line whose output extension has no encoder is written as
+// JPEG under a ".jpg" name of its own, and so is a line whose listed output
+// is taken. Such a name is never the output another line of the list names
+// (compared as the folder compares names), one given out earlier in the
+// run, or a file that exists already. Otherwise two sources ("Holiday.cr2"
+// and "Holiday.jpg") would be reported with one output, and the hot folder
+// would delete both sources for one surviving photo.
+//
+// What becomes of an existing file under the listed output itself depends
+// on the run: a run that keeps existing files (the hot folder's) replaces
+// only the file the line names as replaceable, while it is still as named;
+// any other run replaces the listed output unless it wrote that file itself.
 #pragma once
 
 #include <map>
@@ -16,30 +23,55 @@
 #include <vector>
 
 #include "alternative_names.h"
+#include "image_enhancer.h"
+#include "image_list.h"
+
+// How a folder compares file names: byte for byte, ignoring the case of
+// ASCII letters, or ignoring case of every letter (FAT and exFAT media,
+// many network shares).
+enum class NameFolding { kExact, kAscii, kUnicode };
+
+// Finds out how the folder (or, while it does not exist, its nearest
+// existing parent) compares names, with a hidden probe file that is removed
+// again. A folder that cannot be probed is taken to ignore case.
+NameFolding FolderFolding(const std::string& folder);
+
+// The key under which two names the folding takes for one name meet.
+std::string FoldedName(const std::string& name, NameFolding folding);
 
 class OutputNames {
   public:
     // listedOutputs: the output of every valid line of the list.
-    explicit OutputNames(const std::vector<std::string>& listedOutputs);
+    // keepExisting: no file that exists is replaced except a line's
+    // replaceable file.
+    OutputNames(const std::vector<std::string>& listedOutputs, bool keepExisting);
 
-    // The path a line writes: its listed output when the library encodes that
-    // extension and the output is not a file this run has written, else the
-    // first free one of "name.jpg" (extension replaced), "name.ext.jpg",
-    // "name.ext-2.jpg", "name.ext-3.jpg", ...; the chosen name is taken from
-    // then on. Empty when no free name was found.
-    std::string Choose(const std::string& listedOutput);
-
-    // Notes a file the run has written: a later line whose listed output is
-    // the same file writes under a free name instead.
-    void Written(const std::string& path);
+    // Writes the bytes, encoded in `format`, for the list line `entry` and
+    // gives them the first name the line may have: its listed output when
+    // the library encodes that extension, then "name.jpg" (extension
+    // replaced), "name.ext.jpg", "name.ext-2.jpg", ... up to
+    // kMaxAlternativeOutputName. kWantsJpeg when the names left are JPEG
+    // names but the bytes are not JPEG.
+    OutputPlacer::Result Place(const ImageListEntry& entry, const void* data, size_t size, int32_t format,
+                               std::string& path, std::string& error);
 
   private:
-    bool Free(const std::string& path) const;
-    bool WrittenEarlier(const std::string& path) const;
+    struct Folder {
+        NameFolding folding = NameFolding::kUnicode;
+        std::multiset<std::string> listed;  // folded names of the listed outputs
+        std::set<std::string> written;      // folded names of the files written
+    };
+    Folder& FolderOf(const std::string& path);
+    std::string Key(const std::string& path);
+    bool ListedByAnotherLine(const std::string& candidate, const std::string& listedOutput);
+    bool WrittenEarlier(const std::string& path);
+    void Written(const std::string& path);
 
-    std::set<std::string> taken_;
-    // Written files by their case-folded path.
-    std::multimap<std::string, std::string> written_;
+    bool keepExisting_;
+    // File names of the listed outputs by folder, folded once the folder's
+    // comparison is known.
+    std::map<std::string, std::vector<std::string>> listedNames_;
+    std::map<std::string, Folder> folders_;
     // Device and inode of each written file, as written.
     std::set<std::pair<unsigned long long, unsigned long long>> writtenFiles_;
 };

@@ -1,16 +1,21 @@
 // The ledger file: a first line naming the form, then one line per record,
 // oldest first: size, seconds and nanoseconds of the modification time, the
 // source's file name and the output path, the names as hexadecimal bytes (a
-// name may hold any byte but "/" and NUL).
+// name may hold any byte but "/" and NUL). Every line ends in a line feed:
+// a file written whole never ends otherwise.
 #include "hotfolder/output_ledger.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "enhancer/alternative_names.h"
@@ -53,6 +58,35 @@ bool RegularFile(const std::string& path, struct stat& st) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Reads up to `count` bytes at `offset`; false on a read error.
+bool ReadAt(int fd, uint64_t offset, size_t count, std::string& bytes) {
+    bytes.resize(count);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, &bytes[done], count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+// The text from the first line that starts at or after `from`.
+std::string WholeLinesFrom(const std::string& text, size_t from) {
+    if (from == 0 || from > text.size()) return from == 0 ? text : std::string();
+    if (text[from - 1] == '\n') return text.substr(from);
+    const size_t end = text.find('\n', from);
+    return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
+// The said damaged files, so that each is reported once.
+std::set<std::string>& SaidDamage() {
+    static std::set<std::string> said;
+    return said;
+}
+
 }  // namespace
 
 std::mutex& LedgerLock() {
@@ -60,46 +94,131 @@ std::mutex& LedgerLock() {
     return lock;
 }
 
-OutputLedger::OutputLedger(std::string path) : path_(std::move(path)) {}
-
-void OutputLedger::Load() {
-    records_.clear();
-    byOutput_.clear();
-    std::FILE* file = std::fopen(path_.c_str(), "rb");
-    if (file == nullptr) return;
-    // Read up to one byte past the limit, so that a longer file is seen cut.
-    std::string text;
-    char block[65536];
-    size_t got = 0;
-    while (text.size() <= kMaxLedgerBytes && (got = std::fread(block, 1, sizeof block, file)) > 0)
-        text.append(block, got);
-    std::fclose(file);
-    Parse(std::move(text));
+LedgerFileLock::LedgerFileLock(const std::string& ledgerPath) {
+    const std::string path = ledgerPath + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
 }
 
-void OutputLedger::Parse(std::string text) {
+LedgerFileLock::~LedgerFileLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+OutputLedger::OutputLedger(std::string path) : path_(std::move(path)) {}
+
+std::string OutputLedger::Load() {
     records_.clear();
     byOutput_.clear();
-    // A ledger cut at the byte limit loses its last, partly read line.
-    if (text.size() >= kMaxLedgerBytes) {
-        text.resize(kMaxLedgerBytes);
-        text.resize(text.rfind('\n') + 1);
+    damagedInPlace_ = false;
+    std::string damage;
+    // Opened without waiting: something other than a file may stand there.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // No ledger yet, or no data folder to hold one.
+        if (errno == ENOENT || errno == ENOTDIR) return std::string();
+        damage = std::string("cannot be read (") + std::strerror(errno) + ")";
+    } else {
+        struct stat st {};
+        std::string text;
+        if (::fstat(fd, &st) != 0) {
+            damage = std::string("cannot be read (") + std::strerror(errno) + ")";
+        } else if (!S_ISREG(st.st_mode)) {
+            damage = "is not a file";
+        } else {
+            const uint64_t size = static_cast<uint64_t>(st.st_size);
+            const size_t formLength = sizeof kFormLine;  // with its line feed
+            bool read = true;
+            if (size <= kMaxLedgerBytes + formLength) {
+                read = ReadAt(fd, 0, static_cast<size_t>(size), text);
+            } else {
+                // The newest records: the form line, then whole lines of the
+                // last kMaxLedgerBytes bytes.
+                std::string head, tail;
+                read = ReadAt(fd, 0, formLength, head) &&
+                       ReadAt(fd, size - kMaxLedgerBytes - 1, kMaxLedgerBytes + 1, tail);
+                text = head + WholeLinesFrom(tail, 1);
+                if (read && !tail.empty() && tail.back() != '\n') damage = "is cut short";
+            }
+            if (!read) damage = std::string("cannot be read (") + std::strerror(errno) + ")";
+        }
+        ::close(fd);
+        if (!text.empty() || damage.empty()) {
+            const std::string parsed = Parse(std::move(text));
+            if (damage.empty()) damage = parsed;
+        }
     }
-    std::istringstream lines(text);
-    std::string line;
-    if (!std::getline(lines, line) || line != kFormLine) return;
-    while (std::getline(lines, line)) {
+    if (damage.empty()) return std::string();
+    damagedInPlace_ = true;
+    std::string aside;
+    const int error = SetAside(aside);
+    std::string report = "The output ledger " + path_ + " " + damage + "; ";
+    if (error == 0) {
+        report += "it is set aside as " + aside;
+    } else {
+        report += std::string("it cannot be set aside (") + std::strerror(error) +
+                  "), and no ledger is written while it is there";
+    }
+    report += ". Outputs it does not know are kept: their photos get free names";
+    if (!SaidDamage().insert(error == 0 ? aside : path_).second) return std::string();
+    return report;
+}
+
+int OutputLedger::SetAside(std::string& asidePath) {
+    for (int n = 1; n <= 100; ++n) {
+        asidePath = path_ + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, asidePath.c_str(), RENAME_NOREPLACE) == 0) {
+            damagedInPlace_ = false;
+            return 0;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        struct stat st {};
+        if (::lstat(asidePath.c_str(), &st) == 0) continue;
+        if (::rename(path_.c_str(), asidePath.c_str()) != 0) return errno;
+        damagedInPlace_ = false;
+        return 0;
+    }
+    return EEXIST;
+}
+
+std::string OutputLedger::Parse(std::string text) {
+    records_.clear();
+    byOutput_.clear();
+    if (text.empty()) return "is empty";
+    const size_t formEnd = text.find('\n');
+    if (formEnd == std::string::npos || text.compare(0, formEnd, kFormLine) != 0)
+        return "is not an output ledger";
+    std::string body = text.substr(formEnd + 1);
+    // A longer text gives its newest records.
+    if (body.size() > kMaxLedgerBytes) body = WholeLinesFrom(body, body.size() - kMaxLedgerBytes);
+    std::string damage;
+    if (!body.empty() && body.back() != '\n') {
+        damage = "is cut short";
+        body.resize(body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1);
+    }
+    size_t start = 0;
+    bool badLines = false;
+    while (start < body.size()) {
+        const size_t end = body.find('\n', start);
+        const std::string line = body.substr(start, end - start);
+        start = end + 1;
         std::istringstream fields(line);
         Record record;
-        std::string source, output;
-        if (!(fields >> record.size >> record.modifiedSec >> record.modifiedNsec >> source >> output))
+        std::string source, output, rest;
+        if (!(fields >> record.size >> record.modifiedSec >> record.modifiedNsec >> source >> output) ||
+            (fields >> rest) || !FromHex(source, record.sourceName) || !FromHex(output, record.output)) {
+            badLines = true;
             continue;
-        if (!FromHex(source, record.sourceName) || !FromHex(output, record.output)) continue;
+        }
         records_.push_back(std::move(record));
     }
+    if (badLines && damage.empty()) damage = "holds lines that are not records";
     if (records_.size() > kMaxLedgerRecords)
         records_.erase(records_.begin(), records_.end() - static_cast<std::ptrdiff_t>(kMaxLedgerRecords));
     Reindex();
+    return damage;
 }
 
 void OutputLedger::Reindex() {
@@ -147,35 +266,76 @@ bool OutputLedger::Note(const std::string& output, const std::string& sourceName
     return true;
 }
 
+namespace {
+
+// Whether a folder is there and holds something. A folder that is gone or
+// empty may be a destination out of reach: a drive unplugged (its mount
+// point left empty), a share that is down.
+bool ReachableFolder(const std::string& folder, std::map<std::string, bool>& known) {
+    const auto found = known.find(folder);
+    if (found != known.end()) return found->second;
+    bool reachable = false;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                reachable = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    known[folder] = reachable;
+    return reachable;
+}
+
+// Whether the record's output is gone, or changed since, while its folder
+// can be reached: the records of a folder out of reach are kept.
+bool RemovedOrChanged(const std::string& output, int64_t size, int64_t sec, int64_t nsec,
+                      std::map<std::string, bool>& reachable) {
+    struct stat st {};
+    if (::lstat(output.c_str(), &st) == 0)
+        return !S_ISREG(st.st_mode) || size != static_cast<int64_t>(st.st_size) ||
+               sec != static_cast<int64_t>(st.st_mtim.tv_sec) ||
+               nsec != static_cast<int64_t>(st.st_mtim.tv_nsec);
+    if (errno != ENOENT) return false;
+    const size_t slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash == 0 ? 1 : slash);
+    return ReachableFolder(folder, reachable);
+}
+
+}  // namespace
+
 int OutputLedger::Save() {
-    // Only records of outputs still as noted are kept, one per output, and
-    // those of a destination that cannot be reached now (a share that is
-    // down) as well.
+    if (damagedInPlace_) {
+        std::string aside;
+        const int error = SetAside(aside);
+        if (error != 0) return error;
+    }
+    // Newest first: one record per output, of outputs still as noted or
+    // out of reach, as many as both limits allow.
+    std::vector<std::string> lines;
     std::vector<Record> kept;
     std::set<std::string> outputs;
-    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+    std::map<std::string, bool> reachable;
+    size_t bytes = 0;
+    for (auto it = records_.rbegin(); it != records_.rend() && lines.size() < kMaxLedgerRecords; ++it) {
         if (!outputs.insert(it->output).second) continue;
-        struct stat st {};
-        if (::lstat(it->output.c_str(), &st) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR) continue;
-        } else if (!S_ISREG(st.st_mode) || it->size != static_cast<int64_t>(st.st_size) ||
-                   it->modifiedSec != static_cast<int64_t>(st.st_mtim.tv_sec) ||
-                   it->modifiedNsec != static_cast<int64_t>(st.st_mtim.tv_nsec)) {
-            continue;
-        }
+        if (RemovedOrChanged(it->output, it->size, it->modifiedSec, it->modifiedNsec, reachable)) continue;
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, "%" PRId64 " %" PRId64 " %" PRId64 " ", it->size,
+                      it->modifiedSec, it->modifiedNsec);
+        std::string line = numbers + Hex(it->sourceName) + " " + Hex(it->output) + "\n";
+        if (bytes + line.size() > kMaxLedgerBytes) break;
+        bytes += line.size();
+        lines.push_back(std::move(line));
         kept.push_back(*it);
-        if (kept.size() == kMaxLedgerRecords) break;
     }
+    std::string text = std::string(kFormLine) + "\n";
+    text.reserve(text.size() + bytes);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) text += *it;
     records_.assign(kept.rbegin(), kept.rend());
     Reindex();
-
-    std::string text = std::string(kFormLine) + "\n";
-    for (const Record& r : records_) {
-        char numbers[96];
-        std::snprintf(numbers, sizeof numbers, "%" PRId64 " %" PRId64 " %" PRId64 " ", r.size, r.modifiedSec,
-                      r.modifiedNsec);
-        text += numbers + Hex(r.sourceName) + " " + Hex(r.output) + "\n";
-    }
     const std::string temporary = path_ + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno;
@@ -193,26 +353,26 @@ int OutputLedger::Save() {
     return error;
 }
 
-std::multiset<std::string>& OutputsInFlight() {
-    static std::multiset<std::string> outputs;
-    return outputs;
+bool FindOwnResult(const OutputLedger& ledger, const std::string& output, const std::string& sourceName,
+                   OwnResult& found) {
+    for (int n = WrittenUnderListedName(output) ? -1 : 0; n <= kMaxAlternativeOutputName; ++n) {
+        const std::string candidate = n < 0 ? output : AlternativeOutputName(output, n);
+        if (n >= 0 && candidate == output) continue;
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) != 0) return false;
+        if (!S_ISREG(st.st_mode) || ledger.OwnerOf(candidate) != sourceName) continue;
+        found.path = candidate;
+        found.size = static_cast<int64_t>(st.st_size);
+        found.modifiedSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+        found.modifiedNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+        return true;
+    }
+    return false;
 }
 
-std::string OutputForSource(const OutputLedger& ledger, const std::string& output,
-                            const std::string& sourceName, const std::set<std::string>& takenFolded,
-                            const std::set<std::string>& busyFolded) {
-    const std::string owner = ledger.OwnerOf(output);
-    // A running job's output, or the JPEG name the enhancer gives this one.
-    const bool busy = busyFolded.count(platform::CaseFolded(output)) != 0 ||
-                      (!WrittenUnderListedName(output) &&
-                       busyFolded.count(platform::CaseFolded(WithJpegExtension(output))) != 0);
-    if ((owner.empty() || owner == sourceName) && !busy) return output;
-    for (int n = 0; n <= kMaxAlternativeOutputName; ++n) {
-        const std::string candidate = AlternativeOutputName(output, n);
-        const std::string folded = platform::CaseFolded(candidate);
-        if (takenFolded.count(folded) != 0 || busyFolded.count(folded) != 0) continue;
-        struct stat st {};
-        if (::lstat(candidate.c_str(), &st) != 0 || ledger.OwnerOf(candidate) == sourceName) return candidate;
-    }
-    return std::string();
+std::string ReplaceField(const OwnResult& result) {
+    const size_t slash = result.path.rfind('/');
+    return "replace " + std::to_string(result.size) + " " + std::to_string(result.modifiedSec) + " " +
+           std::to_string(result.modifiedNsec) + " " +
+           (slash == std::string::npos ? result.path : result.path.substr(slash + 1));
 }

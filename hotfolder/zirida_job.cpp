@@ -1,6 +1,7 @@
 // The enhancer job's run: preparation, image list and enhancer command.
 #include "hotfolder/zirida_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,12 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "enhancer/alternative_names.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
 #include "hotfolder/output_ledger.h"
 #include "platform/files/move_file.h"
-#include "platform/files/same_entry.h"
 #include "platform/guid/guid.h"
 
 namespace fs = std::filesystem;
@@ -45,16 +44,7 @@ CZiridaJob::CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJo
     if (TraceHandle() != nullptr) TraceHandle()->AddCategory(kTraceConsole, "Console");
 }
 
-CZiridaJob::~CZiridaJob() { ReleaseOutputs(); }
-
-void CZiridaJob::ReleaseOutputs() {
-    std::lock_guard<std::mutex> guard(LedgerLock());
-    for (const std::string& output : outputsInFlight_) {
-        const auto it = OutputsInFlight().find(output);
-        if (it != OutputsInFlight().end()) OutputsInFlight().erase(it);
-    }
-    outputsInFlight_.clear();
-}
+CZiridaJob::~CZiridaJob() = default;
 
 std::string CZiridaJob::ListPath() const {
     return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".lst";
@@ -78,38 +68,34 @@ std::string CZiridaJob::UsualOutput(const std::string& image) const {
     return ReplaceLeadingPrefix(image, prefix, replacement);
 }
 
-std::vector<std::string> CZiridaJob::ChooseOutputs(const std::vector<std::string>& images) {
-    std::vector<std::string> outputs;
-    std::set<std::string> taken;
-    for (const std::string& image : images) {
-        outputs.push_back(UsualOutput(image));
-        taken.insert(platform::CaseFolded(outputs.back()));
-    }
+void CZiridaJob::LoadLedger(OutputLedger& ledger) {
+    const std::string damage = ledger.Load();
+    if (!damage.empty()) ReportError(damage);
+}
+
+void CZiridaJob::OfferAgain(const std::string& source) {
+    if (std::find(offerAgain_.begin(), offerAgain_.end(), source) == offerAgain_.end())
+        offerAgain_.push_back(source);
+}
+
+std::vector<std::string> CZiridaJob::ListedOutputs(const std::vector<std::string>& images) {
+    std::vector<std::string> fields;
     std::lock_guard<std::mutex> guard(LedgerLock());
+    LedgerFileLock fileLock(LedgerPath());
     OutputLedger ledger(LedgerPath());
-    ledger.Load();
-    const std::set<std::string> busy(OutputsInFlight().begin(), OutputsInFlight().end());
-    for (size_t i = 0; i < images.size(); ++i) {
-        const std::string name = GetFileName(images[i]);
-        const std::string chosen = OutputForSource(ledger, outputs[i], name, taken, busy);
-        if (chosen != outputs[i]) {
-            Tracef(TRACE_VERBOSE,
-                   "%s is the result of another photo or of a running job; %s is written to %s",
-                   outputs[i].c_str(), images[i].c_str(), chosen.empty() ? "no free name" : chosen.c_str());
-        }
-        outputs[i] = chosen;
-        if (chosen.empty()) continue;
-        taken.insert(platform::CaseFolded(chosen));
-        std::vector<std::string> claims = {platform::CaseFolded(chosen)};
-        // The enhancer writes such a source under its JPEG name.
-        if (!WrittenUnderListedName(chosen))
-            claims.push_back(platform::CaseFolded(WithJpegExtension(chosen)));
-        for (const std::string& claim : claims) {
-            outputsInFlight_.push_back(claim);
-            OutputsInFlight().insert(claim);
+    LoadLedger(ledger);
+    for (const std::string& image : images) {
+        const std::string output = UsualOutput(image);
+        OwnResult own;
+        if (FindOwnResult(ledger, output, GetFileName(image), own)) {
+            Tracef(TRACE_VERBOSE, "%s is the earlier result of %s, which may replace it", own.path.c_str(),
+                   image.c_str());
+            fields.push_back(output + "|" + ReplaceField(own));
+        } else {
+            fields.push_back(output);
         }
     }
-    return outputs;
+    return fields;
 }
 
 bool CZiridaJob::WriteImageList(const std::vector<std::string>& images,
@@ -193,7 +179,7 @@ bool CZiridaJob::Run() {
                               "folder and is offered again",
                               jobName.c_str(), error, std::strerror(error), file.c_str());
                 ReportError(text, offerAgain_.empty());
-                offerAgain_.push_back(file);
+                OfferAgain(file);
                 NoteLastingFailure(std::strerror(error));
             }
         }
@@ -230,20 +216,8 @@ bool CZiridaJob::Run() {
         }
         listable.push_back(image);
     }
-    const std::vector<std::string> chosen = ChooseOutputs(listable);
-    std::vector<std::string> listed;
-    std::vector<std::string> outputs;
-    for (size_t i = 0; i < listable.size(); ++i) {
-        if (chosen[i].empty()) {
-            ReportError("Cannot Execute Job \"" + jobName + "\" for file \"" + listable[i] +
-                        "\": its output " + UsualOutput(listable[i]) +
-                        " is the result of another photo and no free name is left for it; the file is left "
-                        "in the hot folder");
-            continue;
-        }
-        listed.push_back(listable[i]);
-        outputs.push_back(chosen[i]);
-    }
+    const std::vector<std::string>& listed = listable;
+    const std::vector<std::string> outputs = ListedOutputs(listable);
     int listError = 0;
     if (!WriteImageList(listed, outputs, listError)) {
         // The data folder is full or not writable: the sources wait.
@@ -279,8 +253,10 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
 
     if (IsImageJob()) {
         program = Trimmed(env.ziridaFolder) + "/" + env.ziridaExe;
-        std::vector<std::string> arguments = {"-l", ListPath(), "-s", "-i", "-b", s->destination};
-        parameters = "-l " + Quoted(ListPath()) + " -s -i -b " + Quoted(s->destination) + " ";
+        // "-k": the enhancer replaces no existing file but the one a line
+        // names as the source's own earlier result.
+        std::vector<std::string> arguments = {"-l", ListPath(), "-s", "-i", "-k", "-b", s->destination};
+        parameters = "-l " + Quoted(ListPath()) + " -s -i -k -b " + Quoted(s->destination) + " ";
         if (!parameterFile.empty()) {
             arguments.push_back("-p");
             arguments.push_back(parameterFile);

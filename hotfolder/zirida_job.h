@@ -15,6 +15,7 @@
 
 #include "hotfolder/enhancer_version.h"
 #include "hotfolder/file_identity.h"
+#include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_external.h"
 
 // Trace category of the enhancer's output lines.
@@ -95,17 +96,19 @@ class CZiridaJob : public CZiridaExternal {
     std::string ResultPath() const;
 
   private:
-    // The output each image is listed with: its usual one, or a free name
-    // when the destination's file of that name is another source's result
-    // (output_ledger.h); empty when no name is free.
-    std::vector<std::string> ChooseOutputs(const std::vector<std::string>& images);
+    // What each image's list line holds after its source: its usual output,
+    // followed by the replace field when the ledger knows one of the
+    // output's names as this source's earlier result (output_ledger.h).
+    std::vector<std::string> ListedOutputs(const std::vector<std::string>& images);
     // Writes the list file, outputs[i] beside images[i]; false with the
     // system error code.
     bool WriteImageList(const std::vector<std::string>& images, const std::vector<std::string>& outputs,
                         int& error);
     std::string LedgerPath() const;
-    // Ends the job's claim on the outputs it listed (OutputsInFlight).
-    void ReleaseOutputs();
+    // Loads the ledger, reporting a damaged one (once).
+    void LoadLedger(OutputLedger& ledger);
+    // Adds the source to those offered again, once.
+    void OfferAgain(const std::string& source);
     // The output an image has by the usual rule: its path with the source
     // folder replaced by the destination.
     std::string UsualOutput(const std::string& image) const;
@@ -146,8 +149,6 @@ class CZiridaJob : public CZiridaExternal {
     std::vector<ListedSource> listed_;
     std::vector<std::string> offerAgain_;
     std::string lastingFailure_;
-    // This job's entries in OutputsInFlight().
-    std::vector<std::string> outputsInFlight_;
     int32_t enhanced_ = 0;
     int32_t received_ = 0;
     // Every listed source still present joins offerAgain_.

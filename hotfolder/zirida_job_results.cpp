@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "enhancer/alternative_names.h"
 #include "enhancer/enhancer_codes.h"
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/execute.h"
@@ -120,11 +121,6 @@ void CZiridaJob::NoteLastingFailure(const std::string& reason) {
 }
 
 bool CZiridaJob::Finalize() {
-    // Whatever the outcome, the outputs are written or never will be.
-    struct Release {
-        CZiridaJob* job;
-        ~Release() { job->ReleaseOutputs(); }
-    } release{this};
     CJobSettings* s = Settings();
     if (s == nullptr) return CZiridaExternal::Finalize();
     if (IsImageJob()) {
@@ -139,7 +135,7 @@ bool CZiridaJob::Finalize() {
 
 void CZiridaJob::OfferListedAgain() {
     for (const ListedSource& listed : listed_) {
-        if (IdentityOf(listed.path).known) offerAgain_.push_back(listed.path);
+        if (IdentityOf(listed.path).known) OfferAgain(listed.path);
     }
 }
 
@@ -163,10 +159,15 @@ int CZiridaJob::ReadResults() {
     OutputLedger ledger(LedgerPath());
     {
         std::lock_guard<std::mutex> guard(LedgerLock());
-        ledger.Load();
+        LedgerFileLock fileLock(LedgerPath());
+        LoadLedger(ledger);
     }
-    // Outputs of deleted sources with the sources' names, for the ledger.
-    std::vector<std::pair<std::string, std::string>> enhancedOutputs;
+    // Enhanced sources with their outputs: deleted once the ledger holds
+    // whose results the outputs are.
+    struct Enhanced {
+        std::string source, output;
+    };
+    std::vector<Enhanced> enhancedSources;
     std::set<std::string> handledSources;
     std::vector<bool> answered(listed_.size(), false);
     int counted = 0;
@@ -207,19 +208,14 @@ int CZiridaJob::ReadResults() {
                 failed = true;
                 continue;
             }
-            enhancedOutputs.emplace_back(line.output, name);
-            Tracef(TRACE_VERBOSE, "deleting source file %s after enhancement", line.source.c_str());
-            if (std::remove(line.source.c_str()) != 0) {
-                const int error = errno;
-                std::snprintf(text, sizeof text, "Error deleting Source file %s, error = %i",
-                              line.source.c_str(), error);
-                ReportError(text);
-                offerAgain_.push_back(line.source);
-                NoteLastingFailure(std::strerror(error));
-            } else {
-                ++counted;
-                ++enhanced_;
-            }
+            // The operator who finds another photo under the expected name
+            // learns why from the log.
+            const std::string usual = UsualOutput(line.source);
+            const std::string expected = WrittenUnderListedName(usual) ? usual : WithJpegExtension(usual);
+            if (line.output != expected)
+                ReportInfo("\"" + line.source + "\" is enhanced to " + line.output + ": " + expected +
+                           " is taken by another photo");
+            enhancedSources.push_back({line.source, line.output});
             continue;
         }
         Tracef(TRACE_ERROR, "enhancement returned error %d, moving source %s unprocessed", line.code,
@@ -232,7 +228,7 @@ int CZiridaJob::ReadResults() {
         if (line.code < -149) {
             // An output that could not be written is the destination's fault.
             if (line.code == kOutputNotWritten) {
-                offerAgain_.push_back(line.source);
+                OfferAgain(line.source);
                 // Only the first cause is kept: the enhancer's output, which
                 // grows with the batch, is searched once.
                 if (lastingFailure_.empty()) {
@@ -251,22 +247,58 @@ int CZiridaJob::ReadResults() {
             std::snprintf(text, sizeof text, "Cannot move unprocessed file '%s' to '%s', error = %i",
                           line.source.c_str(), target.c_str(), error);
             ReportError(text);
-            offerAgain_.push_back(line.source);
+            OfferAgain(line.source);
             NoteLastingFailure(std::strerror(error));
             failed = true;
         } else {
             ++counted;
         }
     }
-    if (!enhancedOutputs.empty()) {
-        // Added to the ledger as it is now: other jobs may have written it.
-        std::lock_guard<std::mutex> guard(LedgerLock());
-        ledger.Load();
-        for (const auto& output : enhancedOutputs) ledger.Note(output.first, output.second);
-        const int error = ledger.Save();
-        if (error != 0)
+    if (!enhancedSources.empty()) {
+        // A source is deleted only once the ledger on disk says whose result
+        // its output is: otherwise a later photo could not tell it from an
+        // unknown file, and the photo dropped again could not replace it.
+        // The ledger is read again: other jobs may have written it.
+        int error = 0;
+        std::vector<Enhanced> noted;
+        {
+            std::lock_guard<std::mutex> guard(LedgerLock());
+            LedgerFileLock fileLock(LedgerPath());
+            LoadLedger(ledger);
+            for (const Enhanced& e : enhancedSources) {
+                if (ledger.Note(e.output, GetFileName(e.source))) {
+                    noted.push_back(e);
+                } else {
+                    ReportError("The enhancer's output " + e.output + " for \"" + e.source +
+                                "\" is gone; the file stays in place");
+                    failed = true;
+                }
+            }
+            error = ledger.Save();
+        }
+        enhancedSources = noted;
+        if (error != 0) {
             ReportError("Cannot write " + LedgerPath() + ", error = " + std::to_string(error) + " (" +
-                        std::strerror(error) + "): whose results the outputs of this job are is not kept");
+                        std::strerror(error) + "): the enhanced sources of this job stay in the hot folder");
+            NoteLastingFailure(std::strerror(error));
+            for (const Enhanced& e : enhancedSources) OfferAgain(e.source);
+            failed = true;
+            enhancedSources.clear();
+        }
+        for (const Enhanced& e : enhancedSources) {
+            Tracef(TRACE_VERBOSE, "deleting source file %s after enhancement", e.source.c_str());
+            if (std::remove(e.source.c_str()) != 0) {
+                const int removeError = errno;
+                std::snprintf(text, sizeof text, "Error deleting Source file %s, error = %i",
+                              e.source.c_str(), removeError);
+                ReportError(text);
+                OfferAgain(e.source);
+                NoteLastingFailure(std::strerror(removeError));
+            } else {
+                ++counted;
+                ++enhanced_;
+            }
+        }
     }
     // A source the result does not answer for, line by line, is left alone.
     std::set<std::string> said;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "enhancer_codes.h"
+#include "file_io.h"
 #include "hostile_files.h"
 #include "imageio/decode_limits.h"
 #include "platform/tests/helpers/case_blind_folder.h"
@@ -89,6 +90,7 @@ class EnhancerProgramTest : public testing_support::TempFileTest {
         for (const std::string& l : lines) text += l + "\n";
         Write(text);
         std::vector<std::string> args = {"-l", path_, "-s", "-i", "-b", (dir_ / "out").string(), ""};
+        if (keepExisting_) args.push_back("-k");
         if (!parFile.empty()) args.insert(args.end(), {"-p", parFile});
         return Run(args, limits);
     }
@@ -98,6 +100,7 @@ class EnhancerProgramTest : public testing_support::TempFileTest {
     std::string Out(const std::string& name) const { return (dir_ / "out" / name).string(); }
 
     std::string output_;
+    bool keepExisting_ = false;  // run as the hot folder runs it ("-k")
 };
 
 TEST_F(EnhancerProgramTest, PhotosFailuresAndSummary) {
@@ -300,35 +303,134 @@ const NamingRow kNamingRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, OutputNamingTest, ::testing::ValuesIn(kNamingRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A destination that ignores case takes "Beach.jpg", "beach.jpg" and
-// "BEACH.JPG" for one file: the second and third line write under free
-// names instead of replacing the first line's output, and say so.
-TEST_F(EnhancerProgramTest, NamesDifferingInCaseKeepTheirOwnOutputs) {
+struct KeepRow {
+    const char* name;
+    const char* source;    // a copy of the sample, listed with the output of its name
+    const char* existing;  // a file in the destination before the run, or null
+    const char* replace;   // the file the line names as replaceable, or null
+    bool stale;            // the line names it with another size than it has
+    const char* output;    // the reported output
+    bool existingKept;
+};
+
+class KeepExistingTest : public EnhancerProgramTest, public ::testing::WithParamInterface<KeepRow> {
+  protected:
+    KeepExistingTest() { keepExisting_ = true; }
+};
+
+// Run as the hot folder runs it: an existing file is replaced only when the
+// line names it as replaceable and it is still as named; whatever else is
+// there is kept and the photo gets a free name.
+TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsItWas) {
+    const KeepRow& row = GetParam();
+    fs::create_directories(dir_ / "out");
+    if (row.existing != nullptr) std::ofstream(Out(row.existing)) << "earlier result";
+    const std::string source = (dir_ / row.source).string();
+    fs::copy_file(ZIRIDA_SAMPLE_PHOTO, source);
+    std::string line = source + "|" + Out(row.source);
+    if (row.replace != nullptr) {
+        struct stat st {};
+        ASSERT_EQ(::stat(Out(row.replace).c_str(), &st), 0);
+        line += "|replace " + std::to_string(st.st_size + (row.stale ? 1 : 0)) + " " +
+                std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
+                row.replace;
+    }
+    ASSERT_EQ(RunList({line}), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].code, 0) << output_;
+    EXPECT_EQ(r.lines[0].output, Out(row.output));
+    EXPECT_TRUE(DecodeFile(Out(row.output)).ok);
+    if (row.existing != nullptr) {
+        EXPECT_EQ(ReadAll(Out(row.existing)) == "earlier result", row.existingKept) << row.existing;
+    }
+}
+
+const KeepRow kKeepRows[] = {
+    {"UnknownFileKept", "Holiday.jpg", "Holiday.jpg", nullptr, false, "Holiday.jpg.jpg", true},
+    {"OwnResultReplaced", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", false, "Holiday.jpg", false},
+    {"ChangedResultKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", true, "Holiday.jpg.jpg", true},
+    {"RawsOwnResultReplaced", "Holiday.cr2", "Holiday.jpg", "Holiday.jpg", false, "Holiday.jpg", false},
+    {"RawKeepsAnUnknownFile", "Holiday.cr2", "Holiday.jpg", nullptr, false, "Holiday.cr2.jpg", true},
+    {"RawsResultUnderItsFreeName", "Holiday.cr2", "Holiday.cr2.jpg", "Holiday.cr2.jpg", false, "Holiday.jpg",
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeepExistingTest, ::testing::ValuesIn(kKeepRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CaseBlindNamesTest : public EnhancerProgramTest, public ::testing::WithParamInterface<bool> {};
+
+// A destination that ignores case (exFAT here, which folds accented letters
+// too) takes "Été.jpg", "été.jpg" and "ÉTÉ.JPG" for one file: each line
+// after the first writes under a free name instead of replacing another
+// line's output, and says so; a WebP source's JPEG name that only differs
+// in case from a later line's output is taken as listed. Every photo keeps
+// its own result, with or without "-k".
+TEST_P(CaseBlindNamesTest, EveryPhotoKeepsItsOwnResult) {
     CaseBlindFolder destination(dir_.string());
     if (!destination.Ready()) GTEST_SKIP() << "no case-ignoring folder here: " << destination.Reason();
-    const std::vector<std::string> names = {"Beach.jpg", "beach.jpg", "BEACH.JPG"};
-    const std::vector<int> widths = {96, 80, 64};
+    keepExisting_ = GetParam();
+    struct Line {
+        std::string name, output;
+    };
+    const std::vector<Line> names = {
+        {"\xC3\x89t\xC3\xA9.jpg", "\xC3\x89t\xC3\xA9.jpg"},
+        {"\xC3\xA9t\xC3\xA9.jpg", "\xC3\xA9t\xC3\xA9.jpg.jpg"},
+        {"\xC3\x89T\xC3\x89.JPG", "\xC3\x89T\xC3\x89.JPG-2.jpg"},
+        {"\xC3\x98rsted.jpg", "\xC3\x98rsted.jpg"},
+        {"\xC3\xB8rsted.jpg", "\xC3\xB8rsted.jpg.jpg"},
+        {"Holiday.webp", "Holiday.webp.jpg"},
+        {"holiday.jpg", "holiday.jpg"},
+    };
     std::vector<std::string> lines;
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string source = (dir_ / names[i]).string();
-        std::ofstream(source, std::ios::binary) << small_photo::Jpeg(widths[i], 64);
-        lines.push_back(source + "|" + destination.Path() + "/" + names[i]);
+        const std::string source = (dir_ / ("source" + std::to_string(i)) / names[i].name).string();
+        fs::create_directories(fs::path(source).parent_path());
+        std::ofstream(source, std::ios::binary) << small_photo::Jpeg(int(96 - 8 * i), 48);
+        lines.push_back(source + "|" + destination.Path() + "/" + names[i].name);
     }
     ASSERT_EQ(RunList(lines), 0) << output_;
     const result_reader::Results r = Results();
     ASSERT_EQ(r.lines.size(), names.size());
-    const std::vector<std::string> expected = {"Beach.jpg", "beach.jpg.jpg", "BEACH.JPG-2.jpg"};
     for (size_t i = 0; i < names.size(); ++i) {
-        SCOPED_TRACE(names[i]);
+        SCOPED_TRACE(names[i].name);
         EXPECT_EQ(r.lines[i].code, 0) << output_;
-        EXPECT_EQ(r.lines[i].output, destination.Path() + "/" + expected[i]);
+        EXPECT_EQ(r.lines[i].output, destination.Path() + "/" + names[i].output);
         const Decoded d = DecodeFile(r.lines[i].output);
         EXPECT_TRUE(d.ok);
-        EXPECT_EQ(d.width, widths[i]);
+        EXPECT_EQ(d.width, int(96 - 8 * i));
     }
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(destination.Path())) files += entry.is_regular_file();
     EXPECT_EQ(files, names.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CaseBlindNamesTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "KeepExisting" : "Standalone");
+});
+
+// Two runs into one folder: the first holds its written part (as a run
+// does until the part has its name) while a second run, listing a photo
+// whose JPEG name is the first run's output, cleans up the parts it finds;
+// the first run's part is not taken, and its output is written. The part a
+// killed run left under an alternative name goes.
+TEST_F(EnhancerProgramTest, PartHeldByAnotherRunSurvivesTheCleanUp) {
+    fs::create_directories(dir_ / "out");
+    PartFile firstRun;
+    std::string error;
+    ASSERT_TRUE(firstRun.Write(Out("photo.jpg"), "first run's photo", 17, error)) << error;
+    const std::string killedRunsPart = Out(".photo.png-2.jpg.part-Ab12Cd");
+    std::ofstream(killedRunsPart) << "half";
+
+    keepExisting_ = true;
+    ASSERT_EQ(RunList({std::string(ZIRIDA_SAMPLE_PHOTO) + "|" + Out("photo.png")}), 0) << output_;
+    EXPECT_EQ(Results().lines.at(0).code, 0) << output_;
+    EXPECT_FALSE(fs::exists(killedRunsPart));
+
+    ASSERT_EQ(firstRun.TakeNew(Out("photo.jpg"), error), 0) << error;
+    EXPECT_EQ(ReadAll(Out("photo.jpg")), "first run's photo");
+    EXPECT_TRUE(DecodeFile(Out("photo.png")).ok);
 }
 
 // A run killed while writing leaves the hidden part of an output; the next

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -215,6 +217,51 @@ TEST_F(FileIoTest, StalePartsOfListedOutputsAloneAreRemoved) {
     EXPECT_TRUE(fs::is_symlink(dir_ / linkName));
     EXPECT_TRUE(fs::exists(dir_ / "elsewhere"));
     EXPECT_TRUE(fs::is_directory(dir_ / folderName));
+}
+
+// A part a writer still holds stays, whichever run cleans up; the parts a
+// killed run left under the alternative names of a listed output go by the
+// same rule, and names that are not alternative names stay.
+TEST_F(FileIoTest, CleanUpTakesOnlyUnheldPartsOfListedNamesAndTheirAlternatives) {
+    PartFile held;
+    std::string error;
+    ASSERT_TRUE(held.Write(path_, "held", 4, error)) << error;
+    const std::vector<std::string> stale = {".out.jpg.part-Ab12Cd", ".out.jpg-2.jpg.part-Ab12Cd",
+                                            ".out.jpg-999.jpg.part-Ab12Cd", ".out.jpg.jpg.part-Ab12Cd"};
+    const std::vector<std::string> kept = {".out.jpg-1.jpg.part-Ab12Cd", ".out.jpg-02.jpg.part-Ab12Cd",
+                                           ".out.jpg-1000.jpg.part-Ab12Cd", ".out.jpg-2.png.part-Ab12Cd",
+                                           ".other.jpg-2.jpg.part-Ab12Cd"};
+    for (const std::string& name : stale) std::ofstream(dir_ / name) << "half";
+    for (const std::string& name : kept) std::ofstream(dir_ / name) << "not ours";
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles({path_}), int(stale.size()));
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+    ASSERT_EQ(held.TakeNew(path_, error), 0) << error;
+    EXPECT_EQ(Read(), "held");
+}
+
+// A taken name is never replaced by TakeNew: the part waits for the next
+// name and goes when it gets none.
+TEST_F(FileIoTest, TakeNewNeverReplacesAndLeavesNoPart) {
+    Write("earlier photo");
+    const std::string free = (dir_ / "out.jpg.jpg").string();
+    {
+        PartFile part;
+        std::string error;
+        ASSERT_TRUE(part.Write(path_, "new", 3, error)) << error;
+        EXPECT_EQ(part.TakeNew(path_, error), EEXIST);
+        EXPECT_EQ(Read(), "earlier photo");
+        ASSERT_EQ(part.TakeNew(free, error), 0) << error;
+    }
+    {
+        PartFile unnamed;
+        std::string error;
+        ASSERT_TRUE(unnamed.Write(path_, "dropped", 7, error)) << error;
+    }
+    std::vector<std::string> names = Names(dir_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.jpg", "out.jpg.jpg"}));
 }
 
 TEST_F(FileIoTest, SameFileFollowsLinksAndNeedsBothFiles) {

@@ -17,7 +17,16 @@ struct ListRow {
     std::vector<std::string> expected;
 };
 
-std::string Describe(const ImageListEntry& e) { return e.valid ? e.source + ">" + e.output : "!" + e.line; }
+// A replaceable file follows as "~NAME SIZE SECONDS NANOSECONDS".
+std::string Describe(const ImageListEntry& e) {
+    if (!e.valid) return "!" + e.line;
+    std::string text = e.source + ">" + e.output;
+    const ReplaceableFile& r = e.replaceable;
+    if (!r.name.empty())
+        text += "~" + r.name + " " + std::to_string(r.size) + " " + std::to_string(r.modifiedSec) + " " +
+                std::to_string(r.modifiedNsec);
+    return text;
+}
 
 class ImageListTest : public ::testing::TestWithParam<ListRow> {};
 
@@ -48,6 +57,16 @@ const ListRow kListRows[] = {
     {"EmptyOutputIsInvalid", "/a/1.jpg|\n", {"!/a/1.jpg|"}},
     {"NulIsInvalid", std::string("/a/1\0.jpg|/b/1.jpg\n", 19), {std::string("!/a/1\0.jpg|/b/1.jpg", 19)}},
     {"EmptyText", "", {}},
+    {"ReplaceField",
+     "/a/1.cr2|/b/1.cr2|replace 1234 -5 999999999 1 x.jpg\n",
+     {"/a/1.cr2>/b/1.cr2~1 x.jpg 1234 -5 999999999"}},
+    {"ReplaceFieldMalformed",
+     "/a/1.jpg|/b/1.jpg|replace 1 2 3\n/a/2.jpg|/b/2.jpg|replace 1 2 1000000000 2.jpg\n"
+     "/a/3.jpg|/b/3.jpg|replace 1 2 3 d/3.jpg\n/a/4.jpg|/b/4.jpg|replace 1 2 3 4.jpg|x\n"
+     "/a/5.jpg|/b/5.jpg|keep 1 2 3 5.jpg\n/a/6.jpg||replace 1 2 3 6.jpg\n",
+     {"!/a/1.jpg|/b/1.jpg|replace 1 2 3", "!/a/2.jpg|/b/2.jpg|replace 1 2 1000000000 2.jpg",
+      "!/a/3.jpg|/b/3.jpg|replace 1 2 3 d/3.jpg", "!/a/4.jpg|/b/4.jpg|replace 1 2 3 4.jpg|x",
+      "!/a/5.jpg|/b/5.jpg|keep 1 2 3 5.jpg", "!/a/6.jpg||replace 1 2 3 6.jpg"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ImageListTest, ::testing::ValuesIn(kListRows),

@@ -3,14 +3,16 @@
 #include "hotfolder/output_ledger.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <iterator>
 #include "hotfolder/tests/hot_folder_test_support.h"
-#include "platform/files/same_entry.h"
 
 namespace {
 
@@ -72,110 +74,176 @@ TEST_F(OutputLedgerTest, ChangedAndRemovedOutputsAreForgotten) {
 struct DamageRow {
     const char* name;
     std::string text;
+    bool damaged;
 };
 
 class DamagedLedgerTest : public OutputLedgerTest, public ::testing::WithParamInterface<DamageRow> {};
 
-// A damaged or foreign ledger file is an empty ledger or loses only its bad
-// lines, and reading stops at the byte limit.
-TEST_P(DamagedLedgerTest, IsReadWithoutHarm) {
+// A damaged or foreign ledger file loses only its bad lines and is set
+// aside, never overwritten, with one report; reading stops at the byte
+// limit.
+TEST_P(DamagedLedgerTest, IsSetAsideWithOneReport) {
     std::ofstream(Ledger(), std::ios::binary) << GetParam().text;
     OutputLedger ledger(Ledger());
-    ledger.Load();
+    const std::string report = ledger.Load();
     EXPECT_LE(ledger.Size(), 1u);
     EXPECT_EQ(ledger.OwnerOf(Output("x.jpg")), "");
+    EXPECT_EQ(report.empty(), !GetParam().damaged) << report;
+    if (!GetParam().damaged) return;
+    EXPECT_FALSE(std::filesystem::exists(Ledger()));
+    std::ifstream aside(Ledger() + ".damaged", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(aside), std::istreambuf_iterator<char>()) ==
+                GetParam().text);
+    EXPECT_EQ(ledger.Load(), "");
+    ASSERT_EQ(ledger.Save(), 0);
+    EXPECT_TRUE(std::filesystem::exists(Ledger() + ".damaged"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DamagedLedgerTest,
-    ::testing::Values(DamageRow{"Empty", ""}, DamageRow{"Foreign", "not a ledger\n1 2 3 61 62\n"},
+    ::testing::Values(DamageRow{"Empty", "", true}, DamageRow{"Foreign", "not a ledger\n1 2 3 61 62\n", true},
                       DamageRow{"BadLines",
                                 "zirida output ledger 1\n1 2\nx y z 61 62\n1 2 3 6 62\n1 2 3 00 62\n"
-                                "1 2 3 61 2f78\n"},
-                      DamageRow{"Huge", "zirida output ledger 1\n" + std::string(kMaxLedgerBytes + 10, '1')}),
+                                "1 2 3 61 2f78\n",
+                                true},
+                      DamageRow{"CutShort", "zirida output ledger 1\n1 2 3 61 2f78\n1 2 3 61 2f", true},
+                      DamageRow{"OnlyItsForm", "zirida output ledger 1\n", false},
+                      DamageRow{"Huge", "zirida output ledger 1\n" + std::string(kMaxLedgerBytes + 10, '1'),
+                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The fuzz target's seeds, through the same reading.
-TEST(OutputLedgerCorpus, SeedsAreReadWithoutHarm) {
-    size_t seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(LEDGER_CORPUS_DIR)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        OutputLedger ledger("/nonexistent/outputs.ledger");
-        ledger.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-        EXPECT_LE(ledger.Size(), 2u) << entry.path();
-        EXPECT_EQ(ledger.OwnerOf("/nonexistent/out/a.jpg"), "");
-        ++seeds;
-    }
-    EXPECT_GE(seeds, 4u);
+// A folder or something else that is not a file under the ledger's name is
+// set aside too, and a second damaged file does not overwrite the first.
+TEST_F(OutputLedgerTest, WhatIsNotAFileIsSetAsideBesideEarlierOnes) {
+    std::ofstream(Ledger() + ".damaged") << "earlier damage";
+    std::filesystem::create_directory(Ledger());
+    OutputLedger ledger(Ledger());
+    EXPECT_NE(ledger.Load(), "");
+    EXPECT_TRUE(std::filesystem::is_directory(Ledger() + ".damaged-2"));
+    std::ifstream earlier(Ledger() + ".damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), std::istreambuf_iterator<char>()),
+              "earlier damage");
+    ASSERT_TRUE(ledger.Note(Output("a.jpg"), "a.jpg"));
+    ASSERT_EQ(ledger.Save(), 0);
+    OutputLedger again(Ledger());
+    EXPECT_EQ(again.Load(), "");
+    EXPECT_EQ(again.OwnerOf(Out("a.jpg")), "a.jpg");
 }
 
-struct NamingRow {
+std::string HexOf(const std::string& bytes) {
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 15];
+    }
+    return hex;
+}
+
+// Over the byte limit the oldest records go, on load as on save: the
+// newest record, the last photo's, is always kept.
+TEST_F(OutputLedgerTest, TheOldestRecordsGoAtTheByteLimit) {
+    // Records of outputs in a folder that is not there (kept as out of
+    // reach), long enough that the byte limit comes before the count limit.
+    const std::string far = scratch_.At("away/") + std::string(180, 'f');
+    std::string text = "zirida output ledger 1\n";
+    for (size_t i = 0; text.size() <= kMaxLedgerBytes + 4096; ++i)
+        text += "1 2 3 61 " + HexOf(far + std::to_string(i) + ".jpg") + "\n";
+    const std::string newest = Output("newest.jpg");
+    struct stat st {};
+    ASSERT_EQ(::stat(newest.c_str(), &st), 0);
+    text += std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + " " +
+            std::to_string(st.st_mtim.tv_nsec) + " " + HexOf("newest.jpg") + " " + HexOf(newest) + "\n";
+    std::ofstream(Ledger(), std::ios::binary) << text;
+    {
+        OutputLedger ledger(Ledger());
+        ASSERT_EQ(ledger.Load(), "");
+        EXPECT_EQ(ledger.OwnerOf(newest), "newest.jpg");
+        EXPECT_LT(ledger.Size(), kMaxLedgerRecords);
+        ASSERT_EQ(ledger.Save(), 0);
+    }
+    EXPECT_LE(std::filesystem::file_size(Ledger()), kMaxLedgerBytes + sizeof "zirida output ledger 1");
+    OutputLedger ledger(Ledger());
+    ASSERT_EQ(ledger.Load(), "");
+    EXPECT_EQ(ledger.OwnerOf(newest), "newest.jpg");
+}
+
+// Records of a destination that cannot be reached now (a drive unplugged,
+// its mount point left empty) are kept whoever saves the ledger; a record of
+// an output removed from a folder that holds other files goes.
+TEST_F(OutputLedgerTest, RecordsOfAnUnreachableDestinationAreKept) {
+    const std::string drive = scratch_.Folder("drive");
+    std::ofstream(drive + "/Holiday.jpg") << "raw's result";
+    OutputLedger ledger(Ledger());
+    ASSERT_EQ(ledger.Load(), "");
+    ASSERT_TRUE(ledger.Note(drive + "/Holiday.jpg", "Holiday.cr2"));
+    ASSERT_TRUE(ledger.Note(Output("removed.jpg"), "removed.jpg"));
+    std::remove(Out("removed.jpg").c_str());
+    Output("other.jpg");
+    std::filesystem::rename(drive, drive + ".unplugged");
+    std::filesystem::create_directory(drive);
+    ASSERT_EQ(ledger.Save(), 0);
+    std::filesystem::remove(drive);
+    std::filesystem::rename(drive + ".unplugged", drive);
+    OutputLedger again(Ledger());
+    ASSERT_EQ(again.Load(), "");
+    EXPECT_EQ(again.Size(), 1u);
+    EXPECT_EQ(again.OwnerOf(drive + "/Holiday.jpg"), "Holiday.cr2");
+}
+
+struct OwnRow {
     const char* name;
-    const char* owner;                  // source noted for Holiday.jpg, or null
-    std::vector<std::string> existing;  // other files in the destination, each noted for its owner
-    const char* existingOwner;          // null: not in the ledger
-    std::vector<std::string> taken;     // outputs of other lines of the list
-    const char* expected;
-    std::vector<std::string> busy = {};  // outputs of jobs running now
+    const char* source;                                      // the source's file name
+    std::vector<std::pair<std::string, const char*>> files;  // destination files and their noted owners
+    const char* changed;                                     // a file rewritten after it was noted, or null
+    const char* expected;                                    // the replaceable file, or "" for none
 };
 
-class OutputForSourceTest : public OutputLedgerTest, public ::testing::WithParamInterface<NamingRow> {};
+class FindOwnResultTest : public OutputLedgerTest, public ::testing::WithParamInterface<OwnRow> {};
 
-// The output "Holiday.jpg" is listed with for a source "Holiday.jpg".
-TEST_P(OutputForSourceTest, ReplacesOnlyTheSameSourcesResult) {
-    const NamingRow& row = GetParam();
+// Which existing file a list line lets the enhancer replace.
+TEST_P(FindOwnResultTest, NamesOnlyTheSourcesOwnResultAsNoted) {
+    const OwnRow& row = GetParam();
     OutputLedger ledger(Ledger());
-    ledger.Load();
-    Output("Holiday.jpg");
-    if (row.owner != nullptr) ASSERT_TRUE(ledger.Note(Out("Holiday.jpg"), row.owner));
-    for (const std::string& name : row.existing) {
+    ASSERT_EQ(ledger.Load(), "");
+    for (const auto& [name, owner] : row.files) {
         Output(name);
-        if (row.existingOwner != nullptr) ASSERT_TRUE(ledger.Note(Out(name), row.existingOwner));
+        if (owner != nullptr) {
+            ASSERT_TRUE(ledger.Note(Out(name), owner));
+        }
     }
-    std::set<std::string> taken;
-    for (const std::string& name : row.taken) taken.insert(platform::CaseFolded(Out(name)));
-    std::set<std::string> busy;
-    for (const std::string& name : row.busy) busy.insert(platform::CaseFolded(Out(name)));
-    EXPECT_EQ(OutputForSource(ledger, Out("Holiday.jpg"), "Holiday.jpg", taken, busy),
-              row.expected[0] == '\0' ? std::string() : Out(row.expected));
+    if (row.changed != nullptr) Output(row.changed, "changed since");
+    OwnResult own;
+    const bool found = FindOwnResult(ledger, Out(row.source), row.source, own);
+    EXPECT_EQ(found ? own.path : std::string(), row.expected[0] == '\0' ? std::string() : Out(row.expected));
+    if (found) {
+        EXPECT_EQ(ReplaceField(own).rfind("replace " + std::to_string(own.size) + " ", 0), 0u);
+        EXPECT_EQ(ReplaceField(own).substr(ReplaceField(own).rfind(' ') + 1), row.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, OutputForSourceTest,
+    Rows, FindOwnResultTest,
     ::testing::Values(
-        NamingRow{"UnknownFileIsReplaced", nullptr, {}, nullptr, {}, "Holiday.jpg"},
-        NamingRow{"SamePhotoAgain", "Holiday.jpg", {}, nullptr, {}, "Holiday.jpg"},
-        NamingRow{"RawsResult", "Holiday.cr2", {}, nullptr, {}, "Holiday.jpg.jpg"},
-        NamingRow{"FreeNameOfItsOwnReplaced",
-                  "Holiday.cr2",
-                  {"Holiday.jpg.jpg"},
-                  "Holiday.jpg",
-                  {},
-                  "Holiday.jpg.jpg"},
-        NamingRow{
-            "UnknownFileOnTheFreeName", "Holiday.cr2", {"Holiday.jpg.jpg"}, nullptr, {}, "Holiday.jpg-2.jpg"},
-        NamingRow{"AnotherLinesOutput", "Holiday.cr2", {}, nullptr, {"holiday.JPG.jpg"}, "Holiday.jpg-2.jpg"},
-        NamingRow{"RunningJobsOutput",
-                  nullptr,
-                  {},
-                  nullptr,
-                  {},
-                  "Holiday.jpg-2.jpg",
-                  {"HOLIDAY.jpg", "Holiday.jpg.jpg"}}),
+        OwnRow{"UnknownFile", "Holiday.jpg", {{"Holiday.jpg", nullptr}}, nullptr, ""},
+        OwnRow{"SamePhotoAgain", "Holiday.jpg", {{"Holiday.jpg", "Holiday.jpg"}}, nullptr, "Holiday.jpg"},
+        OwnRow{"ChangedSince", "Holiday.jpg", {{"Holiday.jpg", "Holiday.jpg"}}, "Holiday.jpg", ""},
+        OwnRow{"AnotherSourcesResult", "Holiday.jpg", {{"Holiday.jpg", "Holiday.cr2"}}, nullptr, ""},
+        OwnRow{"OwnResultUnderItsFreeName",
+               "Holiday.jpg",
+               {{"Holiday.jpg", "Holiday.cr2"}, {"Holiday.jpg.jpg", "Holiday.jpg"}},
+               nullptr,
+               "Holiday.jpg.jpg"},
+        OwnRow{"RawDroppedAgain", "Holiday.cr2", {{"Holiday.jpg", "Holiday.cr2"}}, nullptr, "Holiday.jpg"},
+        OwnRow{"RawsResultAfterAJpegs",
+               "Holiday.cr2",
+               {{"Holiday.jpg", "Holiday.jpg"}, {"Holiday.cr2.jpg", "Holiday.cr2"}},
+               nullptr,
+               "Holiday.cr2.jpg"},
+        OwnRow{"SearchEndsAtTheFirstFreeName",
+               "Holiday.cr2",
+               {{"Holiday.jpg", "Holiday.jpg"}, {"Holiday.cr2-2.jpg", "Holiday.cr2"}},
+               nullptr,
+               ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace
-
-namespace {
-
-// A raw photo is written under its JPEG name: while a running job lists that
-// name, the raw gets the next free one; a PNG keeps its own name.
-TEST_F(OutputLedgerTest, RunningJobsJpegNameIsNotListedForARaw) {
-    OutputLedger ledger(Ledger());
-    ledger.Load();
-    const std::set<std::string> busy = {platform::CaseFolded(Out("Holiday.JPG"))};
-    EXPECT_EQ(OutputForSource(ledger, Out("Holiday.cr2"), "Holiday.cr2", {}, busy), Out("Holiday.cr2.jpg"));
-    EXPECT_EQ(OutputForSource(ledger, Out("Holiday.png"), "Holiday.png", {}, busy), Out("Holiday.png"));
-}
 
 }  // namespace

@@ -186,7 +186,8 @@ TEST_F(JobFixture, CommandLineAndImageList) {
     // The hot folder's own name inside the path is not replaced.
     EXPECT_EQ(ReadText(list),
               a + "|" + destination + "/\xC3\xA4 one.jpg\n" + b + "|" + destination + "/hot/two.png\n");
-    EXPECT_EQ(ReadText(args), "-l\n" + list + "\n-s\n-i\n-b\n" + destination + "\n-p\n" + parameters + "\n");
+    EXPECT_EQ(ReadText(args),
+              "-l\n" + list + "\n-s\n-i\n-k\n-b\n" + destination + "\n-p\n" + parameters + "\n");
     EXPECT_EQ(job->GetImageCount(), 2);
     EXPECT_EQ(job->Settings()->exitCode, 0u);
     EXPECT_TRUE(job->Settings()->runResult);
@@ -237,6 +238,19 @@ TEST_F(JobFixture, FailedUnsupportedMoveFailsThatFileOnly) {
     EXPECT_EQ(job->LastingFailure(), "File exists");
     EXPECT_EQ(job->EnhancedCount(), 1);
     EXPECT_EQ(job->ReceivedFileCount(), 3);
+}
+
+// A job whose list cannot be written (its data folder is a file) holds its
+// one photo once, however many steps find it left.
+TEST_F(JobFixture, SourcesThatStayAreCountedOnce) {
+    std::filesystem::create_directories(data);
+    std::ofstream(environment.ziridaDataFolder) << "not a folder";
+    const std::string photo = scratch_.File("hot/a.jpg", "a");
+    auto job = FileJob({photo});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(photo), "a");
+    EXPECT_NE(EventTexts(5).find("Error generating job file list"), std::string::npos) << EventTexts(5);
+    EXPECT_EQ(job->SourcesToOfferAgain(), std::vector<std::string>{photo});
 }
 
 TEST_F(JobFixture, NamesThatBreakAListLineStayInPlace) {

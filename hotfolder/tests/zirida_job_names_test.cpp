@@ -1,0 +1,380 @@
+// Whose result each output is, through the real enhancer: every photo has a
+// size of its own, so that each output is traced to its source. Names the
+// destination folds together, a raw dropped again, a damaged ledger, and
+// two processes sharing a hot folder, a destination and a data folder.
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "enhancer/tests/small_photo.h"
+#include "hotfolder/output_ledger.h"
+#include "hotfolder/tests/zirida_job_test_support.h"
+#include "platform/tests/helpers/case_blind_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace zirida_job_test;
+namespace fs = std::filesystem;
+
+// The width a JPEG's frame header declares; 0 when there is none.
+int JpegWidth(const std::string& path) {
+    const std::string b = ReadText(path);
+    size_t at = 2;
+    while (at + 9 < b.size() && static_cast<unsigned char>(b[at]) == 0xFF) {
+        const unsigned char marker = static_cast<unsigned char>(b[at + 1]);
+        const size_t length =
+            (size_t(static_cast<unsigned char>(b[at + 2])) << 8) | static_cast<unsigned char>(b[at + 3]);
+        if (marker >= 0xC0 && marker <= 0xC2)
+            return (static_cast<unsigned char>(b[at + 7]) << 8) | static_cast<unsigned char>(b[at + 8]);
+        at += 2 + length;
+    }
+    return 0;
+}
+
+// The widths of the photos in a folder by file name.
+std::map<std::string, int> WidthsIn(const std::string& folder) {
+    std::map<std::string, int> widths;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) widths[e.path().filename().string()] = JpegWidth(e.path().string());
+    return widths;
+}
+
+class NamesFixture : public JobFixture {
+  public:
+    NamesFixture() {
+        environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+        environment.ziridaExe = "ZiridaCommandline";
+        environment.enhancerTimeoutMsPerImage = 300000;
+        executor->SetJobEnvironment(environment);
+    }
+
+    // A photo `width` pixels wide in the hot folder.
+    std::string Photo(const std::string& name, int width) {
+        const std::string path = hot + "/" + name;
+        std::ofstream(path, std::ios::binary) << small_photo::Jpeg(width, 48);
+        return path;
+    }
+
+    // One batch of photos (name, width) through a file job.
+    void Batch(const std::vector<std::pair<std::string, int>>& photos) {
+        std::vector<std::string> sources;
+        for (const auto& [name, width] : photos) sources.push_back(Photo(name, width));
+        auto job = FileJob(sources, "jpg,cr2");
+        job->Execute(0, 0, nullptr);
+    }
+
+    // Error events that name the ledger.
+    int LedgerReports() const {
+        int count = 0;
+        for (const RecordedEvent& e : Events(5)) count += e.text.find("outputs.ledger") != std::string::npos;
+        return count;
+    }
+
+    std::string Ledger() const { return environment.ziridaDataFolder + "/outputs.ledger"; }
+    std::string& Destination() { return destination; }
+    std::string NewFolder(const std::string& name) { return scratch_.Folder(name); }
+};
+
+std::string HexOf(const std::string& bytes) {
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 15];
+    }
+    return hex;
+}
+
+// Names an exFAT destination takes for one (it folds accented letters as
+// well): in one batch, and in batches one after the other, every photo
+// keeps its own result, every source goes, and each renamed result has its
+// log line.
+TEST_F(NamesFixture, NamesTheDestinationFoldsKeepEveryResult) {
+    if (small_photo::Jpeg().empty()) GTEST_SKIP() << "libjpeg cannot write the test photos";
+    CaseBlindFolder share(scratch_.Folder("mount"));
+    if (!share.Ready()) GTEST_SKIP() << "no case-ignoring folder here: " << share.Reason();
+    destination = share.Path();
+    Batch({{"\xC3\x89t\xC3\xA9.jpg", 96}, {"\xC3\xA9t\xC3\xA9.jpg", 88}, {"\xC3\x89T\xC3\x89.JPG", 80}});
+    Batch({{"\xC3\x98rsted.jpg", 72}});
+    Batch({{"\xC3\xB8rsted.jpg", 64}});
+
+    EXPECT_EQ(EventTexts(5), "");
+    EXPECT_TRUE(fs::is_empty(hot));
+    const std::map<std::string, int> expected = {{"\xC3\x89t\xC3\xA9.jpg", 96},
+                                                 {"\xC3\xA9t\xC3\xA9.jpg.jpg", 88},
+                                                 {"\xC3\x89T\xC3\x89.JPG-2.jpg", 80},
+                                                 {"\xC3\x98rsted.jpg", 72},
+                                                 {"\xC3\xB8rsted.jpg.jpg", 64}};
+    EXPECT_EQ(WidthsIn(destination), expected);
+    int renamed = 0;
+    for (const RecordedEvent& e : Events(6))
+        renamed += e.text.find("is taken by another photo") != std::string::npos;
+    EXPECT_EQ(renamed, 3) << EventTexts(6);
+}
+
+// A raw dropped again replaces its own result, each time, like a JPEG.
+TEST_F(NamesFixture, RawDroppedAgainReplacesItsOwnResult) {
+    if (small_photo::Jpeg().empty()) GTEST_SKIP() << "libjpeg cannot write the test photos";
+    for (const int width : {96, 80, 64}) {
+        Batch({{"Holiday.cr2", width}});
+        EXPECT_EQ(WidthsIn(destination), (std::map<std::string, int>{{"Holiday.jpg", width}}));
+    }
+    EXPECT_EQ(EventTexts(5), "");
+    EXPECT_TRUE(fs::is_empty(hot));
+}
+
+// The effective capabilities of the calling thread without those that let
+// root read any file, for as long as the object lives.
+class WithoutFileOverride {
+  public:
+    WithoutFileOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutFileOverride() {
+        if (active_) ::syscall(SYS_capset, &header_, saved_);
+    }
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+// A small file system mounted over a folder, full but for `freeBlocks`
+// blocks, for the life of the object; needs root.
+class FullFolder {
+  public:
+    FullFolder(const std::string& folder, uint64_t freeBlocks) : folder_(folder) {
+        if (::geteuid() != 0 || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) return;
+        mounted_ = true;
+        struct statvfs fs {};
+        if (::statvfs(folder.c_str(), &fs) != 0 || fs.f_bavail <= freeBlocks) return;
+        std::ofstream(folder + "/filler", std::ios::binary)
+            << std::string((fs.f_bavail - freeBlocks) * fs.f_bsize, 'f');
+        ready_ = ::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == freeBlocks;
+    }
+    ~FullFolder() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool Ready() const { return ready_; }
+
+  private:
+    std::string folder_;
+    bool mounted_ = false;
+    bool ready_ = false;
+};
+
+struct DamageRow {
+    const char* name;
+    // Done between the raw's first batch and the second batch; returns an
+    // empty text, or why the row cannot run here.
+    std::function<std::string(NamesFixture&, std::unique_ptr<FullFolder>&)> damage;
+    int reports;       // error events naming the ledger
+    bool sourcesStay;  // the ledger cannot be saved: the sources wait
+    bool ownReplaced;  // the ledger still knew the raw's result
+    bool unreadable = false;
+};
+
+class LedgerDamageTest : public NamesFixture, public ::testing::WithParamInterface<DamageRow> {};
+
+// The raw "Holiday.cr2" is enhanced to "Holiday.jpg"; then the ledger is
+// damaged, and a batch brings a JPEG "Holiday.jpg" with the raw once more.
+// Whatever the damage, no result is replaced by another source's result,
+// every photo's result is there, and the damage is logged once.
+TEST_P(LedgerDamageTest, NoResultIsReplacedByAnotherSourcesResult) {
+    if (small_photo::Jpeg().empty()) GTEST_SKIP() << "libjpeg cannot write the test photos";
+    const DamageRow& row = GetParam();
+    Batch({{"Holiday.cr2", 96}});
+    ASSERT_EQ(WidthsIn(destination), (std::map<std::string, int>{{"Holiday.jpg", 96}}));
+    std::unique_ptr<FullFolder> full;
+    const std::string cannot = row.damage(*this, full);
+    if (!cannot.empty()) GTEST_SKIP() << cannot;
+    {
+        std::unique_ptr<WithoutFileOverride> unreadable;
+        if (row.unreadable) unreadable = std::make_unique<WithoutFileOverride>();
+        Batch({{"Holiday.jpg", 80}, {"Holiday.cr2", 72}});
+    }
+    full.reset();
+
+    const std::map<std::string, int> widths = WidthsIn(destination);
+    // The raw's name holds the raw's photo, old or new; the JPEG's photo and
+    // the raw's new one are both there.
+    ASSERT_EQ(widths.count("Holiday.jpg"), 1u);
+    EXPECT_TRUE(widths.at("Holiday.jpg") == 96 || widths.at("Holiday.jpg") == 72) << widths.at("Holiday.jpg");
+    std::multiset<int> all;
+    for (const auto& [name, width] : widths) all.insert(width);
+    EXPECT_EQ(all.count(80), 1u);
+    EXPECT_EQ(all.count(72), 1u);
+    EXPECT_EQ(widths.at("Holiday.jpg") == 72, row.ownReplaced);
+    EXPECT_EQ(LedgerReports(), row.reports) << EventTexts(5);
+    EXPECT_EQ(Exists(hot + "/Holiday.jpg"), row.sourcesStay);
+    EXPECT_EQ(Exists(hot + "/Holiday.cr2"), row.sourcesStay);
+}
+
+std::string Overwrite(NamesFixture& f, const std::string& bytes) {
+    std::ofstream(f.Ledger(), std::ios::binary | std::ios::trunc) << bytes;
+    return std::string();
+}
+
+const DamageRow kDamageRows[] = {
+    {"Garbage",
+     [](NamesFixture& f, std::unique_ptr<FullFolder>&) {
+         return Overwrite(f, std::string("\x01\xFFgarbage\x00\x7F|||\n\n", 16));
+     },
+     1, false, false},
+    {"Empty", [](NamesFixture& f, std::unique_ptr<FullFolder>&) { return Overwrite(f, ""); }, 1, false,
+     false},
+    {"Cut",
+     [](NamesFixture& f, std::unique_ptr<FullFolder>&) {
+         const std::string text = ReadText(f.Ledger());
+         return Overwrite(f, text.substr(0, text.size() > 40 ? text.size() - 40 : 0));
+     },
+     1, false, false},
+    {"Unreadable",
+     [](NamesFixture& f, std::unique_ptr<FullFolder>&) {
+         ::chmod(f.Ledger().c_str(), 0);
+         return std::string();
+     },
+     1, false, false, true},
+    {"AFolder",
+     [](NamesFixture& f, std::unique_ptr<FullFolder>&) {
+         fs::remove(f.Ledger());
+         fs::create_directories(f.Ledger() + "/inside");
+         return std::string();
+     },
+     1, false, false},
+    // The data folder is full once the list and the result file are
+    // written (a block each): the ledger cannot be saved.
+    {"SaveFailsOnAFullFolder",
+     [](NamesFixture& f, std::unique_ptr<FullFolder>& full) {
+         const std::string data = fs::path(f.Ledger()).parent_path().string();
+         const std::string ledger = ReadText(f.Ledger());
+         full = std::make_unique<FullFolder>(data, 3);
+         if (!full->Ready()) return std::string("cannot mount a small full folder here (needs root)");
+         std::ofstream(f.Ledger(), std::ios::binary) << ledger;
+         return std::string();
+     },
+     1, true, true},
+    // Older records of another destination fill the ledger past its byte
+    // limit; the raw's record is the newest.
+    {"AtItsByteLimit",
+     [](NamesFixture& f, std::unique_ptr<FullFolder>&) {
+         const std::string text = ReadText(f.Ledger());
+         const size_t formEnd = text.find('\n') + 1;
+         std::string older;
+         for (size_t i = 0; older.size() <= kMaxLedgerBytes; ++i)
+             older +=
+                 "1 2 3 61 " + HexOf("/nowhere/" + std::string(200, 'f') + std::to_string(i) + ".jpg") + "\n";
+         return Overwrite(f, text.substr(0, formEnd) + older + text.substr(formEnd));
+     },
+     0, false, true},
+    // The destination's drive is unplugged (its mount point left empty)
+    // while a job of another destination writes the ledger.
+    {"UnreachableDestination",
+     [](NamesFixture& f, std::unique_ptr<FullFolder>&) {
+         const std::string drive = f.Destination();
+         fs::rename(drive, drive + ".unplugged");
+         fs::create_directory(drive);
+         f.Destination() = f.NewFolder("elsewhere");
+         f.Batch({{"Beach.jpg", 64}});
+         f.Destination() = drive;
+         fs::remove(drive);
+         fs::rename(drive + ".unplugged", drive);
+         return std::string();
+     },
+     0, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, LedgerDamageTest, ::testing::ValuesIn(kDamageRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Starts the job helper with the arguments; it waits for `go` to end.
+pid_t StartHelper(const std::vector<std::string>& args, int go, const std::string& log) {
+    std::vector<std::string> all = {ZIRIDA_JOB_HELPER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, go, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+class TwoProcessesTest : public NamesFixture, public ::testing::WithParamInterface<bool> {};
+
+// Two processes run a job each at the same moment on one hot folder into
+// one destination (case-blind where it can be mounted), with one data
+// folder or one each (two hosts): their stems collide (a raw and a JPEG of
+// one name, names that differ in case), and nothing is lost: every source
+// goes with its own result, no result replaces another.
+TEST_P(TwoProcessesTest, LoseNothingWhenStemsCollide) {
+    if (small_photo::Jpeg().empty()) GTEST_SKIP() << "libjpeg cannot write the test photos";
+    CaseBlindFolder share(NewFolder("mount"));
+    if (share.Ready()) destination = share.Path();
+    const std::vector<std::vector<std::pair<std::string, int>>> batches = {
+        {{"S10.cr2", 96}, {"S11.jpg", 92}, {"S12.cr2", 88}, {"\xC3\x89t\xC3\xA9.jpg", 84}},
+        {{"S10.jpg", 80}, {"S11.cr2", 76}, {"S12.JPG", 72}, {"\xC3\xA9t\xC3\xA9.jpg", 68}}};
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    std::vector<pid_t> helpers;
+    std::multiset<int> widths;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const std::string dataFolder = GetParam() ? data : data + std::to_string(i);
+        std::vector<std::string> args = {ZIRIDA_COMMANDLINE, dataFolder, hot, destination, "jpg,cr2"};
+        for (const auto& [name, width] : batches[i]) {
+            args.push_back(Photo(name, width));
+            widths.insert(width);
+        }
+        helpers.push_back(StartHelper(args, fds[0], scratch_.At("helper" + std::to_string(i) + ".log")));
+        ASSERT_GT(helpers.back(), 0);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    int enhanced = 0;
+    for (const pid_t pid : helpers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        enhanced += WEXITSTATUS(status);
+    }
+    for (size_t i = 0; i < batches.size(); ++i)
+        EXPECT_EQ(ReadText(scratch_.At("helper" + std::to_string(i) + ".log")), "") << i;
+    EXPECT_EQ(enhanced, 8);
+    EXPECT_TRUE(fs::is_empty(hot));
+    std::multiset<int> found;
+    for (const auto& [name, width] : WidthsIn(destination)) found.insert(width);
+    EXPECT_EQ(found, widths);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolders, TwoProcessesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OneShared" : "OneEach"); });
+
+}  // namespace
