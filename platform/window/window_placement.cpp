@@ -50,12 +50,14 @@ QScreen* ScreenOf(const QRect& frame) {
 
 // Once a placed window is shown and its frame known, moves and shrinks it
 // into its screen's available area again when the frame turned out larger
-// than the margin kept for it.
+// than the margin kept for it. A place given meanwhile by someone else
+// stands.
 class FrameCheck : public QObject {
   public:
     explicit FrameCheck(QWidget& window) : QObject(&window), window_(window) {
         window.installEventFilter(this);
     }
+    void SetPlaced(const QRect& placed) { placed_ = placed; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -79,7 +81,7 @@ class FrameCheck : public QObject {
         const QRect frame = window_.frameGeometry();
         const QRect client = window_.geometry();
         QScreen* screen = ScreenOf(frame);
-        if (frame == client || screen == nullptr) return;
+        if (client != placed_ || frame == client || screen == nullptr) return;
         const QMargins margins = MarginsBetween(frame, client);
         const QRect fitted =
             FitFrameIntoArea(frame, MinimumClientSize(window_).grownBy(margins), screen->availableGeometry());
@@ -87,6 +89,7 @@ class FrameCheck : public QObject {
     }
 
     QWidget& window_;
+    QRect placed_;
 };
 
 // Centres each dialog on the visible part of its window before it is first
@@ -135,7 +138,7 @@ QRect FirstFrameInArea(const QSize& designedFrame, const QSize& minimumFrame, co
 }
 
 void PlaceMainWindow(QWidget& window, const QByteArray& saved) {
-    if (!window.isVisible()) new FrameCheck(window);
+    FrameCheck* check = window.isVisible() ? nullptr : new FrameCheck(window);
     const QMargins margins = FrameMargins(window);
     const QSize minimumFrame = MinimumClientSize(window).grownBy(margins);
     if (!saved.isEmpty() && window.restoreGeometry(saved)) {
@@ -143,17 +146,15 @@ void PlaceMainWindow(QWidget& window, const QByteArray& saved) {
         // window system; the toolkit has already put it on a screen.
         if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
         const QRect frame = window.geometry().marginsAdded(margins);
-        QScreen* screen = ScreenOf(frame);
-        if (screen == nullptr) return;
+        if (QScreen* screen = ScreenOf(frame))
+            window.setGeometry(
+                FitFrameIntoArea(frame, minimumFrame, screen->availableGeometry()).marginsRemoved(margins));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         window.setGeometry(
-            FitFrameIntoArea(frame, minimumFrame, screen->availableGeometry()).marginsRemoved(margins));
-        return;
+            FirstFrameInArea(window.size().grownBy(margins), minimumFrame, screen->availableGeometry())
+                .marginsRemoved(margins));
     }
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    window.setGeometry(
-        FirstFrameInArea(window.size().grownBy(margins), minimumFrame, screen->availableGeometry())
-            .marginsRemoved(margins));
+    if (check != nullptr) check->SetPlaced(window.geometry());
 }
 
 void CentreDialogsOnVisibleWindowParts() {
