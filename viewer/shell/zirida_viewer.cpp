@@ -252,10 +252,10 @@ void ZiridaViewer::InitParameterSets() {
     initParameterSet.CropBottom = state.cropBottom;
     initParameterSet.CropRight = state.cropRight;
     state.resizeMode = initParameterSet.ResizeMode;
-    const std::u16string profile = u"c:\\temp\\myiccprofile.icc";
+    // No output profile is proposed: the options page's field stays empty
+    // until the user chooses one of their own.
     std::fill(std::begin(initParameterSet.OutputProfilePath), std::end(initParameterSet.OutputProfilePath),
               0);
-    std::copy(profile.begin(), profile.end(), initParameterSet.OutputProfilePath);
     viewer::CopyParFile(workParameterSet, initParameterSet, false);
     viewer::CopyParFile(parameterSet, initParameterSet, false);
     UpdateSettingsFromParameterSet();
