@@ -1,11 +1,12 @@
 // Where the main window opens: at the first start within the screen's
 // available area, and at the next start with the size and place it had when
-// it closed.
+// it closed; where its boxes open: on the part of it on the screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "main_frame.h"
 #include "platform/settings/settings_store.h"
+#include "platform/window/window_placement.h"
 #include "quillwatch_app.h"
 
 namespace {
@@ -66,6 +68,29 @@ TEST_F(QuillwatchWindowPlacement, NextStartHasThePlaceOfTheLastEnd) {
     ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=1"}));
     ASSERT_TRUE(ProcessUntil([&] { return app.Frame()->isVisible(); }));
     EXPECT_EQ(app.Frame()->geometry(), left) << Describe(app.Frame()->geometry());
+}
+
+// A window moved half off the screen: its box opens centred on the part
+// that is still on the screen, not on the whole window.
+TEST_F(QuillwatchWindowPlacement, ADialogIsCentredOnTheVisiblePartOfItsWindow) {
+    platform::CentreDialogsOnVisibleWindowParts();
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=1"}));
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(ProcessUntil([&] { return frame->isVisible(); }));
+    const QRect half(-400, Available().top() + 40, 800, 400);
+    frame->setGeometry(half);
+    ASSERT_TRUE(ProcessUntil([&] { return frame->geometry() == half; }));
+    const QRect visible = frame->frameGeometry().intersected(Available());
+
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Quillwatch"), QStringLiteral("A message"),
+                    QMessageBox::Ok, frame);
+    box.show();
+    ASSERT_TRUE(ProcessUntil([&] { return box.isVisible(); }));
+    const QPoint offset = box.frameGeometry().center() - visible.center();
+    EXPECT_LE(offset.manhattanLength(), 2)
+        << Describe(box.frameGeometry()) << " over the visible part " << Describe(visible);
+    box.close();
 }
 
 }  // namespace
