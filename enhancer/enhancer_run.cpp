@@ -31,11 +31,12 @@ std::string Fixed(const char* format, double value) {
     return text;
 }
 
-// What the hot folder will do with the source, for the progress line.
+// What becomes of the source, for the progress line. The enhancer moves no
+// source; a hot folder passes a refused one on unprocessed.
 const char* Disposal(int32_t code) {
     if (code == 0) return "enhanced";
     if (code < -149) return "not enhanced, source stays";
-    return "not enhanced, source moved unprocessed";
+    return "not enhanced (a hot folder passes such a source on unprocessed)";
 }
 
 // One source whatever happens to it: a failure that escapes the enhancer

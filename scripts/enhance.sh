@@ -16,7 +16,9 @@ caller_dir=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '7,14p' "$0" | sed 's/^# \{0,1\}//'; }
+# The usage text: the comment block from "usage:" to the first line that is
+# not a comment.
+usage() { sed -n '/^# usage:/,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; }
 
 outdir=""
 inputs=()
@@ -38,6 +40,8 @@ case "$outdir" in
   /*) ;;
   *) outdir="$caller_dir/$outdir" ;;
 esac
+# Printed and listed without "." and ".." steps (links are not resolved).
+outdir=$(realpath -m -s -- "$outdir")
 
 build_dir=$(./scripts/build-release.sh)
 # shellcheck source=scripts/photo-list.sh

@@ -1,6 +1,6 @@
 # Sourced by the enhancement and benchmark scripts: finds the photos to work
 # on. collect_photos BUILD_DIR [PHOTO|FOLDER ...] fills the array `photos`
-# with absolute paths: the files given, the images directly inside the
+# with absolute, normalised paths: the files given, the images directly inside the
 # folders given; with nothing given, the shared test photos when present,
 # else the generated sample photo of BUILD_DIR.
 
@@ -25,6 +25,8 @@ collect_photos() {
   local arg f
   for arg in "$@"; do
     case "$arg" in /*) ;; *) arg="$caller_dir/$arg" ;; esac
+    # Reported without "." and ".." steps (links are not resolved).
+    arg=$(realpath -m -s -- "$arg")
     if [ -d "$arg" ]; then
       while IFS= read -r -d '' f; do
         if is_photo_name "$f"; then photos+=("$f"); fi

@@ -18,12 +18,15 @@
 #include "platform/settings/settings_store.h"
 #include "platform/signals/quit_signals.h"
 #include "platform/sockets/tcp_socket.h"
+#include "platform/window/window_placement.h"
 #include "trace_collector.h"
 #include "trace_qvt.h"
 
 namespace {
 
 constexpr const char* kTraceAddress = "127.0.0.1";
+// The main window's size, position and maximised state at the last end.
+constexpr const char* kWindowGeometryValue = "WindowGeometry";
 constexpr int kConsumerWaitMs = 5000;
 
 // Starts the trace viewer from the program folder unless one showing this
@@ -58,6 +61,7 @@ const char* TracePortProblem(uint16_t port) {
 int RunSorvane(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::CentreDialogsOnVisibleWindowParts();
     // SIGTERM, SIGINT and SIGHUP end the program through its own exit path:
     // the dialog's end from outside, and the settings written back below.
     // Before the dialog runs, a signal only ends a box's event loop.
@@ -138,10 +142,17 @@ int RunSorvane(int argc, char** argv) {
         CSorvaneDlg dialog(std::move(setup));
         QObject::connect(&instance, &platform::SingleInstance::ArgumentsReceived, &dialog,
                          [&dialog]() { dialog.BringToFront(); });
+        std::vector<uint8_t> geometry;
+        store.ReadBytes(kSorvaneSettingsGroup, kWindowGeometryValue, geometry);
+        platform::PlaceMainWindow(dialog, QByteArray(reinterpret_cast<const char*>(geometry.data()),
+                                                     static_cast<int>(geometry.size())));
         dialog.show();
         running = &dialog;
         dialog.exec();
         running = nullptr;
+        const QByteArray placed = dialog.saveGeometry();
+        store.WriteBytes(kSorvaneSettingsGroup, kWindowGeometryValue,
+                         std::vector<uint8_t>(placed.begin(), placed.end()));
         SorvaneStoredSettings out = dialog.Settings();
         out.statistics = dialog.PersistedStatistics().ToBytes();
         if (!WriteStoredSettings(store, atStart, out)) result = 1;

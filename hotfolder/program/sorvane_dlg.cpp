@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
@@ -98,10 +99,17 @@ void CSorvaneDlg::BuildWindow() {
     auto* bar = new QMenuBar(this);
     layout->setMenuBar(bar);
     BuildMenus(bar);
-    auto* content = new QWidget(this);
-    layout->addWidget(content);
+    // The form keeps its dialog-unit layout and scrolls in a window smaller
+    // than it (a screen narrower than the form); the window's designed size
+    // shows the whole form.
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroller);
+    auto* content = new QWidget(scroller);
     const DialogUnits du(font());
     content->setFixedSize(du.X(655), du.Y(317));
+    scroller->setWidget(content);
+    resize(content->width(), content->height() + bar->sizeHint().height());
 
     auto group = [&](const QString& title, int x, int y, int w, int h) {
         auto* box = new QGroupBox(title, content);

@@ -4,10 +4,12 @@
 
 #include "main_frame.h"
 #include "platform/signals/quit_signals.h"
+#include "platform/window/window_placement.h"
 #include "quillwatch_app.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    platform::CentreDialogsOnVisibleWindowParts();
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     CQuillwatchApp app;

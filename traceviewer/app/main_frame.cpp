@@ -18,9 +18,12 @@
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <vector>
 
 #include "find_dlg.h"
 #include "output_wnd.h"
+#include "platform/window/window_placement.h"
 #include "quillwatch_doc.h"
 #include "quillwatch_view.h"
 #include "tray_icon_choice.h"
@@ -31,6 +34,9 @@ const char kFrameTitle[] = "Quillwatch";
 const char kFileFilter[] = "Trace Set Files (*.set)";
 const char kRecentGroup[] = "Recent File List";
 const char kTraceFilesGroup[] = "Trace Files";
+// The window's size, position and maximised state at the last end.
+const char kSettingsGroup[] = "Settings";
+const char kWindowGeometryValue[] = "WindowGeometry";
 
 // The tray and window picture for an icon number: a dot, green while
 // connected, red while disconnected, grey without a port, with the port's
@@ -113,6 +119,10 @@ CMainFrame::CMainFrame(CQuillwatchDoc& document, COutputToggles& toggles, QWidge
     setAcceptDrops(true);
     document_.AttachFrame(this);
     resize(800, 500);
+    std::vector<uint8_t> placed;
+    profile_.ReadBytes(kSettingsGroup, kWindowGeometryValue, placed);
+    platform::PlaceMainWindow(
+        *this, QByteArray(reinterpret_cast<const char*>(placed.data()), static_cast<int>(placed.size())));
     UpdateCaption();
 }
 
@@ -345,6 +355,10 @@ void CMainFrame::OnAppExit() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (tray_ != nullptr) tray_->hide();
+    const QByteArray placed = saveGeometry();
+    profile_.WriteBytes(kSettingsGroup, kWindowGeometryValue,
+                        std::vector<uint8_t>(placed.begin(), placed.end()));
+    profile_.Flush();
     event->accept();
 }
 

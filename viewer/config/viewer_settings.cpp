@@ -4,6 +4,7 @@
 
 const QString CViewerSettings::kOrganisation = QStringLiteral("Arvelle");
 const QString CViewerSettings::kApplication = QStringLiteral("ZIRIDA Viewer");
+const QString CViewerSettings::kWindowGeometryKey = QStringLiteral("windowGeometry");
 
 bool CViewerSettings::readSettings() {
     {
@@ -15,6 +16,8 @@ bool CViewerSettings::readSettings() {
         if (store.contains(QStringLiteral("mode"))) mode = store.value(QStringLiteral("mode")).toInt();
         if (store.contains(QStringLiteral("displaymode")))
             displaymode = store.value(QStringLiteral("displaymode")).toInt();
+        if (store.contains(kWindowGeometryKey))
+            windowGeometry = store.value(kWindowGeometryKey).toByteArray();
     }
     display.readSettings(kOrganisation, kApplication);
     saveOptions.readSettings(kOrganisation, kApplication);
@@ -37,6 +40,7 @@ bool CViewerSettings::writeSettings() const {
         store.setValue(QStringLiteral("language"), language);
         store.setValue(QStringLiteral("mode"), mode);
         store.setValue(QStringLiteral("displaymode"), displaymode);
+        if (!windowGeometry.isEmpty()) store.setValue(kWindowGeometryKey, windowGeometry);
     }
     display.writeSettings(kOrganisation, kApplication);
     saveOptions.writeSettings(kOrganisation, kApplication);

@@ -4,6 +4,7 @@
 // every read and write opens its own store object.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -14,6 +15,7 @@ class CViewerSettings {
   public:
     static const QString kOrganisation;
     static const QString kApplication;
+    static const QString kWindowGeometryKey;
 
     CViewerSettings() = default;
     CViewerSettings(const CViewerSettings&) = default;
@@ -44,4 +46,7 @@ class CViewerSettings {
     int32_t displaymode = 0;
     // How an alpha channel is shown (0, 1, 2); not stored.
     int32_t alphaMode = 0;
+    // The main window's size, position and maximised state at the last end
+    // (QWidget::saveGeometry); empty until the window first closed.
+    QByteArray windowGeometry;
 };

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/window/window_placement.h"
 #include "viewer/driver/enhance.h"
 #include "viewer/driver/parameter_set.h"
 #include "viewer/panels/image_label.h"
@@ -127,7 +128,6 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     lastParFilePath = dataFolder + QStringLiteral("/") + kLastParametersFileName;
 
     settings.readSettings();
-    showMaximized();
 
     InitEnhancement();
     if (processingMode == 0) setWindowTitle(windowTitleText);
@@ -150,7 +150,11 @@ ZiridaViewer::ZiridaViewer(QWidget* parent, Qt::WindowFlags flags) : QMainWindow
     UpdateBarVisibility();
     UpdateControls();
 
-    showMaximized();
+    // Placed once its panels are built, which decide its minimum size: the
+    // designed size where the screen holds it, else what fits; from the
+    // second start on, the size and place of the last end, on the screen.
+    platform::PlaceMainWindow(*this, settings.windowGeometry);
+    show();
     if (processingMode == 0) setWindowTitle(windowTitleText);
     setWindowIcon(QIcon(QStringLiteral(":/Icons/ZIRIDAviewer.ico")));
     ConnectEnhancing();
@@ -248,10 +252,10 @@ void ZiridaViewer::InitParameterSets() {
     initParameterSet.CropBottom = state.cropBottom;
     initParameterSet.CropRight = state.cropRight;
     state.resizeMode = initParameterSet.ResizeMode;
-    const std::u16string profile = u"c:\\temp\\myiccprofile.icc";
+    // No output profile is proposed: the options page's field stays empty
+    // until the user chooses one of their own.
     std::fill(std::begin(initParameterSet.OutputProfilePath), std::end(initParameterSet.OutputProfilePath),
               0);
-    std::copy(profile.begin(), profile.end(), initParameterSet.OutputProfilePath);
     viewer::CopyParFile(workParameterSet, initParameterSet, false);
     viewer::CopyParFile(parameterSet, initParameterSet, false);
     UpdateSettingsFromParameterSet();
@@ -380,8 +384,10 @@ void ZiridaViewer::closeEvent(QCloseEvent* event) {
     StopBatchAndWait();
     enhance->DeleteEnhancementObject();
     enhance->FreeAllImages();
-    // The settings, the one-time manual-correction notice and the last
-    // parameter set; written also when no image was opened.
+    // The settings with the window's place, the one-time manual-correction
+    // notice and the last parameter set; written also when no image was
+    // opened.
+    settings.windowGeometry = saveGeometry();
     SaveSettings();
     event->accept();
 }

@@ -197,6 +197,9 @@ class ZiridaViewer : public QMainWindow {
     bool SelectSaveFileName(const QString& caption, const QString& folder, const QString& proposedName,
                             const QString& extension, QString& fileName);
     void GetSaveFileFilter(const QString& extension, QString& filter) const;
+    // Why a save name of `bytes` bytes is refused where names take at most
+    // `limit`.
+    QString LongNameText(int bytes, int limit) const;
     // Enhancing, versions, parameter sets and the interactive red-eye mode
     // Enhances the loaded image into slot versionCounter modulo 8; in batch
     // mode a failure comes back in errMsg instead of a box.

@@ -9,6 +9,7 @@
 
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/shell/save_name.h"
 #include "viewer/shell/zirida_viewer.h"
 
 QString ZiridaViewer::ReportError(bool interactive, const QString& title, int icon, const QString& text,
@@ -105,7 +106,10 @@ bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& err
     const int cut = tag.indexOf(QRegularExpression(QStringLiteral("[./\\\\]")));
     if (cut >= 0) tag.truncate(cut);
     if (settings.saveOptions.usesavepath != 0) folder = settings.saveOptions.savepath;
-    const QString name = base + tag + QStringLiteral(".") + suffix;
+    // A long original's stem is shortened so that the proposal fits the
+    // file system's limit on names.
+    const QString fitted = FitSaveName(base, tag, suffix, FileNameLimit(folder));
+    const QString name = fitted.isEmpty() ? base + tag + QStringLiteral(".") + suffix : fitted;
     QString path = folder + QStringLiteral("/") + name;
 
     if (!batch) {

@@ -2,9 +2,14 @@
 // say), interactively through the save dialog or for the batch worker.
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "viewer/driver/enhance.h"
+#include "viewer/shell/save_name.h"
 #include "viewer/shell/zirida_viewer.h"
 
 bool ZiridaViewer::SaveImage(QString& errMsg) {
@@ -34,6 +39,12 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
     return ok;
 }
 
+QString ZiridaViewer::LongNameText(int bytes, int limit) const {
+    return tr("This name is %1 bytes long; the file system takes names of at most %2 bytes.")
+        .arg(bytes)
+        .arg(limit);
+}
+
 bool ZiridaViewer::SelectSaveFileName(const QString& caption, const QString& folder,
                                       const QString& proposedName, const QString& extension,
                                       QString& fileName) {
@@ -41,8 +52,44 @@ bool ZiridaViewer::SelectSaveFileName(const QString& caption, const QString& fol
     const QString proposed = proposedName.isEmpty() ? start : start + QStringLiteral("/") + proposedName;
     QString filter;
     GetSaveFileFilter(extension.toLower(), filter);
-    fileName = QFileDialog::getSaveFileName(this, caption, proposed, filter);
-    return !fileName.isEmpty();
+    QFileDialog dialog(this, caption, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog greys Save out for a name over the limit without a
+    // word: a line under the name says why.
+    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (nameEdit != nullptr && grid != nullptr) {
+        auto* reason = new QLabel(&dialog);
+        reason->setObjectName(QStringLiteral("longNameReason"));
+        reason->setWordWrap(true);
+        reason->hide();
+        grid->addWidget(reason, grid->rowCount(), 0, 1, grid->columnCount());
+        connect(nameEdit, &QLineEdit::textChanged, reason, [this, reason, &dialog](const QString& text) {
+            const int bytes = FileNameBytes(QFileInfo(text).fileName());
+            const int limit = FileNameLimit(dialog.directory().absolutePath());
+            reason->setText(bytes > limit ? LongNameText(bytes, limit) : QString());
+            reason->setVisible(bytes > limit);
+        });
+    }
+    fileName.clear();
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        fileName = dialog.selectedFiles().constFirst();
+    if (fileName.isEmpty()) return false;
+    // A name the dialog let through (its check counts characters, the file
+    // system bytes) is refused here with the reason.
+    const QFileInfo chosen(fileName);
+    const int bytes = FileNameBytes(chosen.fileName());
+    const int limit = FileNameLimit(chosen.absolutePath());
+    if (bytes > limit) {
+        QMessageBox box(QMessageBox::Warning, tr("Save Image"), LongNameText(bytes, limit), QMessageBox::Ok,
+                        this);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+        fileName.clear();
+        return false;
+    }
+    return true;
 }
 
 void ZiridaViewer::GetSaveFileFilter(const QString& extension, QString& filter) const {

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include "viewer/config/viewer_settings.h"
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
+#include "viewer/shell/save_name.h"
 #include "viewer/shell/zirida_viewer.h"
 
 namespace {
@@ -350,6 +352,62 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveNameRow{"BatchRefusesTheOriginalsName", "photo.jpg", "", true, true, "", "", "",
                                   kIdenticalBatch}),
     [](const ::testing::TestParamInfo<SaveNameRow>& info) { return std::string(info.param.name); });
+
+// A photo with a 250-character name: the save dialog proposes a name the
+// file system takes, and says why a longer typed name is refused.
+TEST_F(MainWindowFlowTest, ALongNameProposesASaveNameWithinTheLimit) {
+    ASSERT_EQ(FileNameLimit(m_dir.path()), 255) << "the test folder's file system is not the usual one";
+    const QString original = PathOf(QString(250, QLatin1Char('a')) + QStringLiteral(".jpg"));
+    WriteJpeg(original, 16, 16);
+    Build();
+    OpenThroughDialog(original);
+    QString proposed;
+    QString reason;
+    bool reasonShown = false;
+    m_answerer.ReadFileDialog([&](QDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name != nullptr) {
+            proposed = name->text();
+            name->setText(QString(300, QLatin1Char('b')) + QStringLiteral(".jpg"));
+        }
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("longNameReason"))) {
+            reason = label->text();
+            reasonShown = label->isVisible();
+        }
+        dialog->reject();
+    });
+    QString saveName;
+    QString errMsg;
+    EXPECT_FALSE(m_window->BuildSaveFileName(false, saveName, errMsg));
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(proposed, QString(244, QLatin1Char('a')) + QStringLiteral("_zirida.jpg"));
+    EXPECT_TRUE(reasonShown);
+    EXPECT_EQ(reason, QStringLiteral(
+                          "This name is 304 bytes long; the file system takes names of at most 255 bytes."));
+}
+
+// A typed name of 150 two-byte characters passes the dialog, which counts
+// characters, and is refused with the reason before anything is written.
+TEST_F(MainWindowFlowTest, ATypedNameOverTheLimitIsRefusedWithTheReason) {
+    const QString original = PathOf(QStringLiteral("photo.jpg"));
+    WriteJpeg(original, 16, 16);
+    Build();
+    OpenThroughDialog(original);
+    const QString typed = PathOf(QString::fromUtf8("\xc3\xa9").repeated(150) + QStringLiteral(".jpg"));
+    m_answerer.AnswerFileDialog(typed);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    QString saveName;
+    QString errMsg;
+    EXPECT_FALSE(m_window->BuildSaveFileName(false, saveName, errMsg));
+    ExpectNoUnexpectedBoxes();
+    EXPECT_TRUE(saveName.isEmpty());
+    EXPECT_TRUE(errMsg.isEmpty());
+    ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
+    EXPECT_EQ(
+        m_answerer.MessageBoxTexts().last(),
+        QStringLiteral("Save Image: This name is 304 bytes long; the file system takes names of at most "
+                       "255 bytes."));
+}
 
 struct FilterRow {
     const char* name;

@@ -115,6 +115,16 @@ TEST_F(ZiridaViewerTest, AnyOtherAnswerSelectsEnglish) {
     EXPECT_EQ(m_window->viewerSettings().language, 0);
 }
 
+// The save settings page shows the output profile path of the settings: a
+// fresh start proposes none rather than a folder of another system.
+TEST_F(ZiridaViewerTest, AFreshStartProposesNoOutputProfile) {
+    Seed({{QStringLiteral("language"), 0}});
+    ModalAnswerer answerer;
+    Build(answerer);
+    EXPECT_TRUE(m_window->viewerSettings().saveOptions.outputProfilePath.isEmpty())
+        << m_window->viewerSettings().saveOptions.outputProfilePath.toStdString();
+}
+
 struct ConfirmationRow {
     const char* name;
     const char* button;        // UTF-8

@@ -1966,6 +1966,7 @@ auf Verbessern klicken, um das Bild zuzuschneiden.</translation>
     </message>
     <message>
         <source>English language selected.</source>
+        <extracomment>Confirms the chosen language; each translation names its own language.</extracomment>
         <translation>Deutsche Sprache ausgewählt.</translation>
     </message>
     <message>
@@ -2607,6 +2608,10 @@ Alphakanal vorhanden</translation>
     <message>
         <source>Show the right tab (...)</source>
         <translation>Rechtes Register einblenden (...)</translation>
+    </message>
+    <message>
+        <source>This name is %1 bytes long; the file system takes names of at most %2 bytes.</source>
+        <translation>Dieser Name ist %1 Byte lang; das Dateisystem nimmt Namen von höchstens %2 Byte.</translation>
     </message>
 </context>
 <context>

@@ -1966,6 +1966,7 @@ pulse Mejorar para recortar la imagen.</translation>
     </message>
     <message>
         <source>English language selected.</source>
+        <extracomment>Confirms the chosen language; each translation names its own language.</extracomment>
         <translation>Idioma español seleccionado.</translation>
     </message>
     <message>
@@ -2607,6 +2608,10 @@ Canal alfa disponible</translation>
     <message>
         <source>Show the right tab (...)</source>
         <translation>Mostrar la pestaña derecha (...)</translation>
+    </message>
+    <message>
+        <source>This name is %1 bytes long; the file system takes names of at most %2 bytes.</source>
+        <translation>Este nombre ocupa %1 bytes; el sistema de archivos admite nombres de %2 bytes como máximo.</translation>
     </message>
 </context>
 <context>

@@ -1966,6 +1966,7 @@ cliquez sur Améliorer pour recadrer l&apos;image.</translation>
     </message>
     <message>
         <source>English language selected.</source>
+        <extracomment>Confirms the chosen language; each translation names its own language.</extracomment>
         <translation>Langue française sélectionnée.</translation>
     </message>
     <message>
@@ -2607,6 +2608,10 @@ Canal alpha disponible</translation>
     <message>
         <source>Show the right tab (...)</source>
         <translation>Afficher l&apos;onglet de droite (...)</translation>
+    </message>
+    <message>
+        <source>This name is %1 bytes long; the file system takes names of at most %2 bytes.</source>
+        <translation>Ce nom fait %1 octets ; le système de fichiers accepte des noms de %2 octets au plus.</translation>
     </message>
 </context>
 <context>

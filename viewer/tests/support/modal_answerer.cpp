@@ -51,6 +51,10 @@ void ModalAnswerer::CancelFileDialog() {
     m_answers.push_back({Answer::Cancel, QMessageBox::NoButton, QString()});
 }
 
+void ModalAnswerer::ReadFileDialog(std::function<void(QDialog*)> answer) {
+    m_answers.push_back({Answer::ReadFile, QMessageBox::NoButton, QString(), std::move(answer)});
+}
+
 void ModalAnswerer::AnswerDialog(std::function<void(QDialog*)> answer) {
     m_answers.push_back({Answer::Dialog, QMessageBox::NoButton, QString(), std::move(answer)});
 }
@@ -92,11 +96,12 @@ void ModalAnswerer::Respond(QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     auto* files = qobject_cast<QFileDialog*>(modal);
     auto* other = box == nullptr && files == nullptr ? qobject_cast<QDialog*>(modal) : nullptr;
-    const bool fits =
-        !m_answers.empty() && ((box != nullptr && m_answers.front().kind == Answer::Box) ||
-                               (files != nullptr && (m_answers.front().kind == Answer::File ||
-                                                     m_answers.front().kind == Answer::Cancel)) ||
-                               (other != nullptr && m_answers.front().kind == Answer::Dialog));
+    const bool fits = !m_answers.empty() &&
+                      ((box != nullptr && m_answers.front().kind == Answer::Box) ||
+                       (files != nullptr &&
+                        (m_answers.front().kind == Answer::File || m_answers.front().kind == Answer::Cancel ||
+                         m_answers.front().kind == Answer::ReadFile)) ||
+                       (other != nullptr && m_answers.front().kind == Answer::Dialog));
     if (!fits) {
         m_unexpected << QString::fromLatin1(modal->metaObject()->className());
         if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -124,6 +129,10 @@ void ModalAnswerer::Respond(QWidget* modal) {
             button->click();
         else
             box->reject();
+        return;
+    }
+    if (answer.kind == Answer::ReadFile) {
+        answer.dialog(files);
         return;
     }
     if (answer.kind == Answer::Cancel) {

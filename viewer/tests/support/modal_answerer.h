@@ -39,6 +39,8 @@ class ModalAnswerer : public QObject {
     void AnswerFileDialog(const QString& path);
     // The next file dialog is cancelled.
     void CancelFileDialog();
+    // The next file dialog is handed to answer, which reads it and closes it.
+    void ReadFileDialog(std::function<void(QDialog*)> answer);
     // The next modal dialog that is neither a message box nor a file
     // dialog is handed to answer, which reads it and closes it.
     void AnswerDialog(std::function<void(QDialog*)> answer);
@@ -58,7 +60,7 @@ class ModalAnswerer : public QObject {
 
   private:
     struct Answer {
-        enum Kind { Box, File, Cancel, Dialog } kind;
+        enum Kind { Box, File, Cancel, ReadFile, Dialog } kind;
         QMessageBox::StandardButton button;
         // The path for a file dialog, or the button text for a box.
         QString path;

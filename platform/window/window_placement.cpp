@@ -1,0 +1,170 @@
+#include "platform/window/window_placement.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+const QString kDialogCentringName = QStringLiteral("platform.DialogCentring");
+
+QSize BoundedSize(const QSize& wanted, const QSize& minimum, const QRect& available) {
+    return wanted.boundedTo(available.size()).expandedTo(minimum);
+}
+
+// Moves `start` with length `length` so that it lies within [low, low +
+// span); `low` wins when it cannot.
+int MovedInto(int start, int length, int low, int span) {
+    if (start + length > low + span) start = low + span - length;
+    return std::max(start, low);
+}
+
+QMargins MarginsBetween(const QRect& frame, const QRect& client) {
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+// The frame around the client area: what the window system reports once
+// the window was shown, else the title bar a window manager adds.
+QMargins FrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    if (frame != window.geometry()) return MarginsBetween(frame, window.geometry());
+    return QMargins(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0, 0);
+}
+
+QSize MinimumClientSize(const QWidget& window) {
+    return window.minimumSize().expandedTo(window.minimumSizeHint()).expandedTo(QSize(0, 0));
+}
+
+QScreen* ScreenOf(const QRect& frame) {
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+// Once a placed window is shown and its frame known, moves and shrinks it
+// into its screen's available area again when the frame turned out larger
+// than the margin kept for it. A place given meanwhile by someone else
+// stands.
+class FrameCheck : public QObject {
+  public:
+    explicit FrameCheck(QWidget& window) : QObject(&window), window_(window) {
+        window.installEventFilter(this);
+    }
+    void SetPlaced(const QRect& placed) { placed_ = placed; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Show) {
+            window_.removeEventFilter(this);
+            // The window system gives the frame once the window is mapped.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    Check();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    void Check() {
+        if ((window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+        const QRect frame = window_.frameGeometry();
+        const QRect client = window_.geometry();
+        QScreen* screen = ScreenOf(frame);
+        if (client != placed_ || frame == client || screen == nullptr) return;
+        const QMargins margins = MarginsBetween(frame, client);
+        const QRect fitted =
+            FitFrameIntoArea(frame, MinimumClientSize(window_).grownBy(margins), screen->availableGeometry());
+        if (fitted != frame) window_.setGeometry(fitted.marginsRemoved(margins));
+    }
+
+    QWidget& window_;
+    QRect placed_;
+};
+
+// Centres each dialog on the visible part of its window before it is first
+// painted; the dialog's own centring then stands aside (it is "moved").
+class DialogCentring : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || event->spontaneous()) return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog == nullptr || !dialog->isWindow() || dialog->parentWidget() == nullptr) return false;
+        const QWidget* owner = dialog->parentWidget()->window();
+        // A window not shown yet counts with the place it was given.
+        if (owner == nullptr || owner == dialog) return false;
+        const QRect ownerFrame = owner->frameGeometry();
+        QScreen* screen = ScreenOf(ownerFrame);
+        if (screen == nullptr) return false;
+        const QRect available = screen->availableGeometry();
+        QRect visible = ownerFrame.intersected(available);
+        if (visible.isEmpty()) visible = available;
+        QRect frame(QPoint(0, 0), dialog->frameGeometry().size());
+        frame.moveCenter(visible.center());
+        dialog->move(FitFrameIntoArea(frame, frame.size(), available).topLeft());
+        return false;
+    }
+};
+
+}  // namespace
+
+QRect FitFrameIntoArea(const QRect& frame, const QSize& minimumFrame, const QRect& available) {
+    if (available.isEmpty()) return frame;
+    const QSize size = BoundedSize(frame.size(), minimumFrame, available);
+    return QRect(MovedInto(frame.x(), size.width(), available.x(), available.width()),
+                 MovedInto(frame.y(), size.height(), available.y(), available.height()), size.width(),
+                 size.height());
+}
+
+QRect FirstFrameInArea(const QSize& designedFrame, const QSize& minimumFrame, const QRect& available) {
+    if (available.isEmpty()) return QRect(QPoint(0, 0), designedFrame);
+    const QSize size = BoundedSize(designedFrame, minimumFrame, available);
+    return QRect(available.x() + std::max(0, (available.width() - size.width()) / 2),
+                 available.y() + std::max(0, (available.height() - size.height()) / 2), size.width(),
+                 size.height());
+}
+
+void PlaceMainWindow(QWidget& window, const QByteArray& saved) {
+    FrameCheck* check = window.isVisible() ? nullptr : new FrameCheck(window);
+    const QMargins margins = FrameMargins(window);
+    const QSize minimumFrame = MinimumClientSize(window).grownBy(margins);
+    if (!saved.isEmpty() && window.restoreGeometry(saved)) {
+        // A maximised or full-screen window takes the screen's size from the
+        // window system; the toolkit has already put it on a screen.
+        if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+        const QRect frame = window.geometry().marginsAdded(margins);
+        if (QScreen* screen = ScreenOf(frame))
+            window.setGeometry(
+                FitFrameIntoArea(frame, minimumFrame, screen->availableGeometry()).marginsRemoved(margins));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.setGeometry(
+            FirstFrameInArea(window.size().grownBy(margins), minimumFrame, screen->availableGeometry())
+                .marginsRemoved(margins));
+    }
+    if (check != nullptr) check->SetPlaced(window.geometry());
+}
+
+void CentreDialogsOnVisibleWindowParts() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr ||
+        application->findChild<QObject*>(kDialogCentringName, Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    auto* centring = new DialogCentring(application);
+    centring->setObjectName(kDialogCentringName);
+    application->installEventFilter(centring);
+}
+
+}  // namespace platform
