@@ -4,8 +4,11 @@
 // 8192 x 8192 progressive JPEGs of 300 and 10,000 scans, image files of a
 // few megapixels cut short, a FIFO, an empty file, a 70000 x 1 photo to
 // JPEG, DNGs declaring 20000 and 30000 pixels a side in tiles that all
-// share one small tile, a 3-megapixel camera-layout DNG whole and cut
-// short). The wall time is the run's (program start included: the
+// share one small tile, DNGs of 256 x 256 whose one tile stream declares
+// 28000 x 28000 (lossy) or 65535 x 65535 of 6 samples (lossless) and one
+// of 512 x 512 whose four tiles read one stream of 65535 x 65535, a TIFF
+// and a DNG whose header names no directory yet, a 3-megapixel
+// camera-layout DNG whole and cut short). The wall time is the run's (program start included: the
 // EmptyList row is that start alone); cpu_s is the program's processor time and
 // peak_MB its peak resident memory from wait4, which on Linux includes the
 // peak of the process it was started from (start_MB, kept small: the files
@@ -75,11 +78,23 @@ bool MakeFiles() {
                             WriteBytes(d / "wide.tif", hf::PlainTiff(70000, 1)) &&
                             WriteBytes(d / "caf\xE9.jpg", small_photo::Jpeg());
             const std::string dng = testing_support::CameraLayoutDng(2000, 1500);
-            const bool raws = WriteBytes(d / "shared-20000.dng", testing_support::SharedTileDng(20000)) &&
-                              WriteBytes(d / "shared-30000.dng", testing_support::SharedTileDng(30000)) &&
-                              WriteBytes(d / "camera.dng", dng) &&
-                              WriteBytes(d / "camera-cut-1.dng", hf::CutBy(dng, 1)) &&
-                              WriteBytes(d / "camera-cut-half.dng", hf::CutBy(dng, dng.size() / 2));
+            const bool raws =
+                WriteBytes(d / "shared-20000.dng", testing_support::SharedTileDng(20000)) &&
+                WriteBytes(d / "shared-30000.dng", testing_support::SharedTileDng(30000)) &&
+                WriteBytes(
+                    d / "lossy-tile-28000.dng",
+                    testing_support::TileStreamDng(
+                        256, 256, 34892, testing_support::ProgressiveJpegDeclaring(28000, 28000, true))) &&
+                WriteBytes(d / "lossless-tile-65535x6.dng",
+                           testing_support::TileStreamDng(
+                               256, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 6, 250))) &&
+                WriteBytes(d / "lossless-tiles-65535.dng",
+                           testing_support::TileStreamDng(
+                               512, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 1, 250))) &&
+                WriteBytes(d / "open.tif", hf::TiffAwaitingItsDirectory(false, 3000000)) &&
+                WriteBytes(d / "open.dng", hf::TiffAwaitingItsDirectory(false, 3000000)) &&
+                WriteBytes(d / "camera.dng", dng) && WriteBytes(d / "camera-cut-1.dng", hf::CutBy(dng, 1)) &&
+                WriteBytes(d / "camera-cut-half.dng", hf::CutBy(dng, dng.size() / 2));
             _exit(ok && raws ? 0 : 1);
         }
         int status = 0;
@@ -146,6 +161,11 @@ HOSTILE(TooWideForJpeg, "wide.tif");
 HOSTILE(Latin1Name, "caf\xE9.jpg");
 HOSTILE(Dng20000SquareThroughSharedTiles, "shared-20000.dng");
 HOSTILE(Dng30000SquareThroughSharedTiles, "shared-30000.dng");
+HOSTILE(LossyDngTileDeclaring28000Square, "lossy-tile-28000.dng");
+HOSTILE(LosslessDngTileDeclaring65535SquareSixComponents, "lossless-tile-65535x6.dng");
+HOSTILE(LosslessDngFourTilesDeclaring65535Square, "lossless-tiles-65535.dng");
+HOSTILE(TiffWithoutFirstDirectory, "open.tif");
+HOSTILE(DngWithoutFirstDirectory, "open.dng");
 HOSTILE(CameraDng2000x1500, "camera.dng");
 HOSTILE(CameraDngCutByOneByte, "camera-cut-1.dng");
 HOSTILE(CameraDngCutInHalf, "camera-cut-half.dng");

@@ -255,7 +255,12 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     // The decoder picks the camera-raw decoder by the name's extension.
     std::strncpy(img.FileName, source.c_str(), AV_TEXT_SIZE - 1);
     int32_t code = mickeyplutodagobert(&img, bytes.data(), int32_t(bytes.size()));
-    if (code != 0) return fail(code, "not an image the library can decode");
+    if (code != 0) {
+        // The library leaves the reason in this thread's instance: a limit
+        // of the decode it passes, or that it decodes no such image.
+        const std::string reason = LastError();
+        return fail(code, reason.empty() ? "not an image the library can decode" : reason);
+    }
     bytes = std::vector<unsigned char>();
     outcome.width = img.Width;
     outcome.height = img.Height;

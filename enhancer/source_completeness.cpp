@@ -187,12 +187,27 @@ size_t TiffTypeBytes(uint64_t type) {
     }
 }
 
-// Whether the first directory of a classic TIFF, the link after it or a
-// value it keeps outside its entries lies beyond the end of the file. A
-// writer usually puts the directory and those values last, so they are
-// what a file cut short loses first.
-bool TiffDirectoryCut(const unsigned char* data, size_t size) {
-    if (size < 8) return true;
+// The start of every reason of a TIFF-structured file cut short.
+std::string EndsAfter(uint64_t size) {
+    return "the TIFF file ends after " + std::to_string(size) + " bytes, ";
+}
+
+std::string Bytes(uint64_t from, uint64_t count) {
+    return "at bytes " + std::to_string(from) + " to " + std::to_string(from + count);
+}
+
+// A header that names no first directory: a writer fills in its offset
+// when it closes the file, so the file is still being written.
+const char kNoDirectoryYet[] =
+    "the TIFF header names no image directory yet: the file is still being written";
+
+// Whether the first directory of a classic TIFF or a value it keeps
+// outside its entries lies beyond the end of the file, or the header names
+// none; what and where, empty when all is inside. A writer usually puts the
+// directory and those values last, so they are what a file cut short
+// loses first.
+std::string FirstDirectoryReason(const unsigned char* data, size_t size) {
+    if (size < 8) return "the TIFF file ends inside its header";
     const bool little = data[0] == 'I';
     const auto value = [&](uint64_t at, size_t bytes) {
         uint64_t v = 0;
@@ -200,15 +215,21 @@ bool TiffDirectoryCut(const unsigned char* data, size_t size) {
         return v;
     };
     const uint64_t directory = value(4, 4);
-    if (directory + 2 > size) return true;
+    if (directory == 0) return kNoDirectoryYet;
+    if (directory + 2 > size)
+        return EndsAfter(size) + "before its first directory at byte " + std::to_string(directory);
     const uint64_t entries = value(directory, 2);
-    if (directory + 2 + entries * 12 + 4 > size) return true;
+    if (directory + 2 + entries * 12 + 4 > size)
+        return EndsAfter(size) + "inside its first directory at byte " + std::to_string(directory) + " (" +
+               std::to_string(entries) + " entries)";
     for (uint64_t i = 0; i < entries; ++i) {
         const uint64_t at = directory + 2 + i * 12;
         const uint64_t bytes = value(at + 4, 4) * TiffTypeBytes(value(at + 2, 2));
-        if (bytes > 4 && value(at + 8, 4) + bytes > size) return true;
+        if (bytes > 4 && value(at + 8, 4) + bytes > size)
+            return EndsAfter(size) + "before the values of tag " + std::to_string(value(at, 2)) +
+                   " of its first directory, " + Bytes(value(at + 8, 4), bytes);
     }
-    return false;
+    return std::string();
 }
 
 // Most directories the walk below visits, and most strip and tile
@@ -232,19 +253,21 @@ class TiffWalk {
     // strip, tile (273/279, 324/325) and embedded JPEG (513/514) they
     // point at lie inside the file; else what lies beyond it.
     std::string Reason() {
-        std::vector<uint64_t> pending{Value(4, 4)};
+        if (Value(4, 4) == 0) return kNoDirectoryYet;
+        std::vector<Link> pending{{Value(4, 4), "first directory"}};
         std::vector<uint64_t> visited;
         while (!pending.empty() && visited.size() < kMaxTiffDirectories) {
-            uint64_t directory = pending.back();
+            Link link = pending.back();
             pending.pop_back();
             // A chain or link that comes back to a directory ends there.
-            while (directory != 0 && std::find(visited.begin(), visited.end(), directory) == visited.end() &&
+            while (link.at != 0 && std::find(visited.begin(), visited.end(), link.at) == visited.end() &&
                    visited.size() < kMaxTiffDirectories) {
-                visited.push_back(directory);
+                visited.push_back(link.at);
                 uint64_t next = 0;
-                std::string reason = Directory(directory, pending, next);
+                std::string reason = Directory(link, pending, next);
                 if (!reason.empty()) return reason;
-                directory = next;
+                link =
+                    Link{next, "next directory linked from the directory at byte " + std::to_string(link.at)};
             }
         }
         return std::string();
@@ -254,6 +277,11 @@ class TiffWalk {
     struct Entry {
         uint64_t tag = 0, type = 0, count = 0, at = 0;  // at: where the values lie
         bool present = false;
+    };
+    // A directory to read and what links it, as a reason names it.
+    struct Link {
+        uint64_t at;
+        std::string what;
     };
 
     uint64_t Value(uint64_t at, size_t bytes) const {
@@ -271,11 +299,13 @@ class TiffWalk {
 
     static bool Integers(const Entry& e) { return e.type == 3 || e.type == 4 || e.type == 13; }
 
-    std::string Directory(uint64_t at, std::vector<uint64_t>& pending, uint64_t& next) {
-        static const std::string cut = "the TIFF file ends before the end of a directory it links";
-        if (at > size_ || size_ - at < 2) return cut;
+    std::string Directory(const Link& link, std::vector<Link>& pending, uint64_t& next) {
+        const uint64_t at = link.at;
+        const std::string where = "the " + link.what + " at byte " + std::to_string(at);
+        if (at > size_ || size_ - at < 2) return EndsAfter(size_) + "before " + where;
         const uint64_t count = Value(at, 2);
-        if (size_ - at - 2 < count * 12 + 4) return cut;
+        if (size_ - at - 2 < count * 12 + 4)
+            return EndsAfter(size_) + "inside " + where + " (" + std::to_string(count) + " entries)";
         Entry offsets, counts, tileOffsets, tileCounts, jpeg, jpegLength;
         for (uint64_t i = 0; i < count; ++i) {
             const uint64_t entry = at + 2 + i * 12;
@@ -288,7 +318,9 @@ class TiffWalk {
             e.at = entry + 8;
             if (bytes > 4) {
                 e.at = Value(entry + 8, 4);
-                if (e.at > size_ || bytes > size_ - e.at) return cut;
+                if (e.at > size_ || bytes > size_ - e.at)
+                    return EndsAfter(size_) + "before the values of tag " + std::to_string(e.tag) + " of " +
+                           where + ", " + Bytes(e.at, bytes);
             }
             if (!Integers(e)) continue;
             switch (e.tag) {
@@ -311,30 +343,38 @@ class TiffWalk {
                     jpegLength = e;
                     break;
                 case 330:
-                case 34665:
+                case 34665: {
+                    const std::string what = std::string(e.tag == 330 ? "sub-directory" : "EXIF directory") +
+                                             " linked from the directory at byte " + std::to_string(at);
                     for (uint64_t k = 0; k < e.count && pending.size() < kMaxTiffDirectories; ++k)
-                        pending.push_back(Element(e, k));
+                        pending.push_back(Link{Element(e, k), what});
                     break;
+                }
                 default:
                     break;
             }
         }
         next = Value(at + 2 + count * 12, 4);
-        if (!Inside(offsets, counts) || !Inside(tileOffsets, tileCounts) || !Inside(jpeg, jpegLength))
-            return "the TIFF file ends before the last strip or tile of one of its images: data is missing";
-        return std::string();
+        std::string reason = Outside(offsets, counts, "strip", where);
+        if (reason.empty()) reason = Outside(tileOffsets, tileCounts, "tile", where);
+        if (reason.empty()) reason = Outside(jpeg, jpegLength, "embedded JPEG", where);
+        return reason;
     }
 
-    // Whether every block the two entries give (offsets, byte counts) lies
-    // inside the file; true when either is absent or the budget is spent.
-    bool Inside(const Entry& starts, const Entry& lengths) {
-        if (!starts.present || !lengths.present) return true;
+    // Empty when every block the two entries give (offsets, byte counts)
+    // lies inside the file, or either is absent, or the budget is spent;
+    // else which block ends where.
+    std::string Outside(const Entry& starts, const Entry& lengths, const char* block,
+                        const std::string& where) {
+        if (!starts.present || !lengths.present) return std::string();
         const uint64_t n = std::min(starts.count, lengths.count);
         for (uint64_t i = 0; i < n && entriesLeft_ > 0; ++i, --entriesLeft_) {
             const uint64_t start = Element(starts, i), length = Element(lengths, i);
-            if (start > size_ || length > size_ - start) return false;
+            if (start > size_ || length > size_ - start)
+                return EndsAfter(size_) + "before the end of " + block + " " + std::to_string(i) + " of " +
+                       where + ", " + Bytes(start, length) + ": data is missing";
         }
-        return true;
+        return std::string();
     }
 
     const unsigned char* data_;
@@ -364,16 +404,18 @@ std::string FirstImageReason(const unsigned char* data, size_t size) {
         const uint64_t offset = TIFFGetStrileOffset(tif, i);
         const uint64_t bytes = TIFFGetStrileByteCount(tif, i);
         if (offset > uint64_t(size) || bytes > uint64_t(size) - offset)
-            reason = "the TIFF file ends before its last " +
-                     std::string(TIFFIsTiled(tif) ? "tile" : "strip") + ": rows are missing";
+            reason = EndsAfter(size) + "before the end of " + (TIFFIsTiled(tif) ? "tile " : "strip ") +
+                     std::to_string(i) + " of its first image, " + Bytes(offset, bytes) +
+                     ": rows are missing";
     }
     TIFFClose(tif);
     return reason;
 }
 
 std::string TiffReason(const unsigned char* data, size_t size) {
-    if (TiffDirectoryCut(data, size)) return "the TIFF file ends before the end of its image directory";
-    const std::string reason = FirstImageReason(data, size);
+    std::string reason = FirstDirectoryReason(data, size);
+    if (!reason.empty()) return reason;
+    reason = FirstImageReason(data, size);
     if (!reason.empty()) return reason;
     return TiffWalk(data, size).Reason();
 }
@@ -482,7 +524,7 @@ std::string IncompleteSourceReason(const unsigned char* data, size_t size) {
     if (Starts(data, size, kSignatures[4])) return WebpReason(data, size);
     for (const Signature& signature : kRawTiffSignatures) {
         if (!Starts(data, size, signature)) continue;
-        if (size < 8) return "the TIFF file ends before the end of its image directory";
+        if (size < 8) return "the TIFF file ends inside its header";
         return TiffWalk(data, size).Reason();
     }
     if (IsCr3(data, size)) return Cr3Reason(data, size);

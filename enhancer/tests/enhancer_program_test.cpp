@@ -27,6 +27,7 @@
 #include "result_reader.h"
 #include "small_photo.h"
 #include "testing/crafted_jpeg.h"
+#include "testing/crafted_raw.h"
 #include "testing/shared_data.h"
 #include "testing/temp_file.h"
 #include "zarada_64.h"
@@ -556,7 +557,10 @@ TEST_F(EnhancerProgramTest, TiffMissingTheRowsOfItsLastStripIsRefused) {
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0].code, 0) << output_;
     EXPECT_EQ(r.lines[1].code, kSourceIncomplete) << output_;
-    EXPECT_NE(output_.find("strip: rows are missing"), std::string::npos) << output_;
+    EXPECT_NE(
+        output_.find("the TIFF file ends after 812 bytes, before the end of strip 1 of its first image"),
+        std::string::npos)
+        << output_;
     EXPECT_FALSE(fs::exists(Out("cut.tif")));
 }
 
@@ -726,10 +730,18 @@ const SourceCodeRow kSourceCodeRows[] = {
          return testing_support::EncodeGreyJpeg(64, 48, testing_support::GreyScanScript(kMaxJpegScans + 1));
      },
      "scans.jpg", kSourceIncomplete, "scans"},
-    // Refused by the library before decoding, as no image it can decode.
+    // Refused by the library before decoding, with the limit it passes.
     {"TinyJpegDeclaring60000Square", "huge.jpg",
      [] { return testing_support::ProgressiveJpegDeclaring(60000, 60000, true); }, "huge.jpg", -1,
-     "not an image"},
+     "too large: 60000 x 60000 needs 20.1 GB to decode, over the 1 GB limit"},
+    {"RawDeclaringMoreThanTheCap", "huge.dng", [] { return testing_support::SharedTileDng(20000); },
+     "huge.jpg", -1, "too large: 20000 x 20000 needs 4.8 GB to decode, over the 1 GB limit"},
+    {"RawTileStreamDeclaringMoreThanTheCap", "tile.dng",
+     [] {
+         return testing_support::TileStreamDng(256, 256, 34892,
+                                               testing_support::ProgressiveJpegDeclaring(28000, 28000, true));
+     },
+     "tile.jpg", -1, "too large: 28000 x 28000 needs 4.4 GB to decode, over the 1 GB limit"},
     {"PhotoWiderThanJpegAllows", "wide.png", [] { return WidePng(70000); }, "wide.jpg", kOutputNotWritten,
      "at most 65500 pixels"},
 };

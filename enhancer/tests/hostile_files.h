@@ -108,6 +108,15 @@ inline std::string PlainTiff(uint32_t width, uint32_t height) {
     return t.bytes;
 }
 
+// A TIFF as a writer leaves it before it closes the file: the header, its
+// first-directory offset still 0, and the strip data written so far; the
+// directory comes last, at the close.
+inline std::string TiffAwaitingItsDirectory(bool bigEndian, size_t dataBytes) {
+    std::string t = bigEndian ? std::string("MM\0*\0\0\0\0", 8) : std::string("II*\0\0\0\0\0", 8);
+    for (size_t i = 0; i < dataBytes; ++i) t += char(40 + (i * 13) % 170);
+    return t;
+}
+
 inline std::string CutBy(std::string bytes, size_t missing) {
     bytes.resize(bytes.size() > missing ? bytes.size() - missing : 0);
     return bytes;

@@ -206,6 +206,38 @@ const HostileRow kHostileRows[] = {
      [](const fs::path& p) { return WriteBytes(p, testing_support::SharedTileDng(20000)); }, -1},
     {"Dng30000SquareThroughSharedTiles", "shared-30000.dng",
      [](const fs::path& p) { return WriteBytes(p, testing_support::SharedTileDng(30000)); }, -1},
+    // Streams inside a raw of 256 x 256 (512 x 512 in four tiles) declaring
+    // far more than their tile, every tile read from the one stream:
+    // refused before LibRaw decodes any.
+    {"LossyDngTileDeclaring28000Square", "lossy-tile-28000.dng",
+     [](const fs::path& p) {
+         return WriteBytes(
+             p, testing_support::TileStreamDng(
+                    256, 256, 34892, testing_support::ProgressiveJpegDeclaring(28000, 28000, true)));
+     },
+     -1},
+    {"LosslessDngTileDeclaring65535SquareSixComponents", "lossless-tile-65535x6.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::TileStreamDng(
+                                  256, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 6, 250)));
+     },
+     -1},
+    {"LosslessDngFourTilesDeclaring65535Square", "lossless-tiles-65535.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::TileStreamDng(
+                                  512, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 1, 250)));
+     },
+     -1},
+    // Written until the writer closes it, the header names no directory.
+    {"LittleEndianTiffWithoutFirstDirectory", "open-le.tif",
+     [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(false, 300000)); },
+     kSourceIncomplete},
+    {"BigEndianTiffWithoutFirstDirectory", "open-be.tif",
+     [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(true, 300000)); },
+     kSourceIncomplete},
+    {"DngWithoutFirstDirectory", "open.dng",
+     [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(false, 300000)); },
+     kSourceIncomplete},
     // Preview first, raw data last: cut anywhere, the raw data or its
     // directory is missing.
     {"CameraDngComplete", "camera.dng", [](const fs::path& p) { return WriteBytes(p, CameraDng()); }, 0},

@@ -232,19 +232,45 @@ const CheckRow kCheckRows[] = {
     {"TiffMissingPartOfItsEntries", [] { return Cut(TiffWithDirectoryLast(false), 60); }, "directory"},
     {"TiffMissingItsDirectory", [] { return Cut(TiffWithDirectoryLast(true), 140); }, "directory"},
     {"TiffHeaderOnly", [] { return TiffWithDirectoryLast(true).substr(0, 8); }, "directory"},
+    // A writer fills in the first directory's offset when it closes the file.
+    {"LittleEndianTiffNamingNoDirectoryYet", [] { return WithLong(TiffWithDirectoryLast(true), 4, 0); },
+     "no image directory yet"},
+    {"BigEndianTiffNamingNoDirectoryYet",
+     [] {
+         std::string b = TiffWithDirectoryLast(false);
+         b.replace(4, 4, std::string(4, '\0'));
+         return b;
+     },
+     "no image directory yet"},
+    {"OrfSignatureDngNamingNoDirectoryYet", [] { return WithLong("IIRO" + CameraDng().substr(4), 4, 0); },
+     "no image directory yet"},
+    {"TiffNamingADirectoryBeyondItsEnd", [] { return WithLong(TiffWithDirectoryLast(true), 4, 0x10000); },
+     "before its first directory at byte 65536"},
     {"CompleteWebp", [] { return Riff("WEBP", 40, 40); }, ""},
     {"WebpShorterThanItsRiffSize", [] { return Riff("WEBP", 4000, 40); }, "RIFF header"},
     {"WebpCutInsideItsHeader", [] { return std::string("RIFF\x10\0\0\0WE", 10); }, "header"},
     {"RiffOfAnotherForm", [] { return Riff("WAVE", 4000, 40); }, ""},
     {"CompleteCameraDng", [] { return CameraDng(); }, ""},
-    {"CameraDngMissingItsLastByte", [] { return Cut(CameraDng(), 1); }, "strip or tile"},
+    {"CameraDngMissingItsLastByte", [] { return Cut(CameraDng(), 1); }, "data is missing"},
     {"CameraDngCutInsideItsRawDirectory",
-     [] { return CameraDng().substr(0, RawDirectory(CameraDng()) + 40); }, "directory it links"},
+     [] { return CameraDng().substr(0, RawDirectory(CameraDng()) + 40); },
+     "inside the sub-directory linked from the directory at byte 8"},
     {"CameraDngEndingWhereItsRawDirectoryBegins",
-     [] { return CameraDng().substr(0, RawDirectory(CameraDng())); }, "directory it links"},
+     [] { return CameraDng().substr(0, RawDirectory(CameraDng())); },
+     "before the sub-directory linked from the directory at byte 8"},
     {"CameraDngWithItsExifDirectoryBeyondItsEnd",
      [] { return WithLong(CameraDng(), EntryValueAt(CameraDng(), 8, 34665), 0x7FFFFFF0); },
-     "directory it links"},
+     "before the EXIF directory linked from the directory at byte 8 at byte 2147483632"},
+    {"CameraDngLinkingANextDirectoryBeyondItsEnd",
+     [] {
+         const std::string dng = CameraDng();
+         const uint32_t entries = uint32_t(uint8_t(dng[8])) | uint32_t(uint8_t(dng[9])) << 8;
+         return WithLong(dng, 8 + 2 + entries * 12, 0x7FFFFFF0);
+     },
+     "before the next directory linked from the directory at byte 8 at byte 2147483632"},
+    {"CameraDngWithAValueBeyondItsEnd",
+     [] { return WithLong(CameraDng(), EntryValueAt(CameraDng(), 8, 271) - 4, 0x100000); },
+     "before the values of tag 271 of its first directory"},
     {"CameraDngWithItsRawDirectoryLinkingItself",
      [] {
          const std::string dng = CameraDng();
@@ -256,18 +282,18 @@ const CheckRow kCheckRows[] = {
     {"CameraDngWithItsSubDirectoryLinkingTheFirst",
      [] { return WithLong(CameraDng(), EntryValueAt(CameraDng(), 8, 330), 8); }, ""},
     {"OrfSignatureCameraDngMissingItsLastByte", [] { return Cut("IIRO" + CameraDng().substr(4), 1); },
-     "strip or tile"},
+     "data is missing"},
     {"CompleteOrfSignatureCameraDng", [] { return "IIRO" + CameraDng().substr(4); }, ""},
     // Every tile inside the file: the decoder refuses the size.
     {"SharedTileDng20000Square", [] { return testing_support::SharedTileDng(20000); }, ""},
     {"SharedTileDngMissingItsTile", [] { return Cut(testing_support::SharedTileDng(2000), 100); },
-     "strip or tile"},
+     "data is missing"},
     {"ChainOfTenThousandDirectories", [] { return DirectoryChain(10000, false); }, ""},
     {"LoopOfThreeDirectories", [] { return DirectoryChain(3, true); }, ""},
     {"ChainWhoseStripIsCut", [] { return Cut(DirectoryChain(3, false), 2); }, "strip"},
     {"CompleteTiffLayoutCr2", [] { return testing_support::TiffLayoutCr2(64, 48); }, ""},
     {"TiffLayoutCr2MissingItsLastByte", [] { return Cut(testing_support::TiffLayoutCr2(64, 48), 1); },
-     "strip or tile"},
+     "data is missing"},
     {"CompleteCr3Boxes", [] { return Cr3Boxes(); }, ""},
     {"Cr3MissingItsLastByte", [] { return Cut(Cr3Boxes(), 1); }, "CR3"},
     {"Cr3CutInsideItsMovieBox", [] { return Cr3Boxes().substr(0, 60); }, "CR3"},

@@ -1,7 +1,13 @@
 // mickeyplutodagobert: decodes an image file held in memory into a public
-// image record. Needs no instance.
+// image record. Needs no instance; a failure leaves its reason in the error
+// text of the calling thread's instance (enhance_handle.h), where a caller
+// that holds one reads it with plutocarlodaniel: why a file the library
+// refuses at a limit is refused, else that it is no image the library can
+// decode.
 #include <cstring>
+#include <string>
 
+#include "api/enhance_handle.h"
 #include "api/image_record.h"
 #include "imageio/image_dispatch.h"
 #include "zarada_64.h"
@@ -15,13 +21,18 @@ ZARADA_API int32_t mickeyplutodagobert(AV_Image* image, const unsigned char* dat
         std::memcpy(fileName, image->FileName, sizeof fileName);
         InitImageRecord(image, AV_RGB, AV_PixelInt);
         std::memcpy(image->FileName, fileName, sizeof fileName);
-        if (data == nullptr || size < kSignatureBytes) return -1;
-        unsigned char first[kSignatureBytes];
-        std::memcpy(first, data, sizeof first);
-        int32_t type = kFileUnknown;
-        DetectImageFormat(first, type);
-        return LoadImageFromMemory(data, uint64_t(size), *image, type) ? 0 : -1;
+        std::string reason;
+        if (data != nullptr && size >= kSignatureBytes) {
+            unsigned char first[kSignatureBytes];
+            std::memcpy(first, data, sizeof first);
+            int32_t type = kFileUnknown;
+            DetectImageFormat(first, type);
+            if (LoadImageFromMemory(data, uint64_t(size), *image, type, &reason)) return 0;
+        }
+        ReportToThreadInstance(reason.empty() ? "not an image the library can decode" : reason.c_str());
+        return -1;
     } catch (...) {
+        ReportToThreadInstance("not an image the library can decode");
         return -1;
     }
 }

@@ -83,8 +83,19 @@ struct AV_EnhanceHandle {
 
 // 0 for a valid handle, -1 (AV_ErrNullHandle) for null, -3
 // (AV_ErrInvalidHandle) when the magic or the version does not match. Only
-// reads the handle.
+// reads the handle (a valid one becomes the calling thread's instance).
 int32_t CheckHandle(const AV_EnhanceHandle* handle);
+
+// The instance whose error text takes the reason of a failed memory decode,
+// an export without a handle: the one the calling thread created or last
+// passed to an export, as long as it exists. Creation registers an
+// instance and deletion removes it before its memory is freed; a valid
+// handle passed to CheckHandle becomes its thread's instance.
+void RegisterInstance(AV_EnhanceHandle* handle);
+void UnregisterInstance(AV_EnhanceHandle* handle);
+// Writes `text` into the error text of the calling thread's instance, when
+// there is one.
+void ReportToThreadInstance(const char* text);
 
 // Monotonic clock in milliseconds for the statistics' clock fields; 64 bits,
 // so no call spans a wrap.

@@ -158,6 +158,7 @@ void DestroyInstance(AV_EnhanceHandle* handle) {
     s.resize = handle->resize;
     s.ga = handle->ga;
     DestroySubObjects(s);
+    UnregisterInstance(handle);
     // A stale pointer to a deleted instance must not pass validation.
     std::memset(handle->magic, 0, sizeof(handle->magic));
     delete handle;
@@ -168,7 +169,10 @@ ZARADA_API AV_EnhanceHandle* trackdonaldtick(int32_t colorOrder, int32_t interle
     try {
         ApplyThreadSetting();
         AV_EnhanceHandle* h = BuildInstance(colorOrder, interleave, s);
-        if (h == nullptr) DestroySubObjects(s);
+        if (h == nullptr)
+            DestroySubObjects(s);
+        else
+            RegisterInstance(h);
         return h;
     } catch (...) {
         DestroySubObjects(s);

@@ -28,6 +28,12 @@ constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
 // below stops a decode that meets more all the same.
 constexpr int kMaxJpegScans = 100;
 
+// Longest a camera-raw decode may take, from opening the data to the
+// developed image, in milliseconds of the monotonic clock. A raw whose
+// declared sizes all pass may still keep LibRaw busy for minutes (streams
+// that decode far more than they store); LibRaw is cancelled at this bound.
+constexpr int64_t kMaxRawDecodeMilliseconds = 60000;
+
 // Bytes per line of a pixel-interleaved line of `width` pixels with `channels`
 // bytes each, rounded up to a multiple of 16; 0 when the line would not fit
 // an int32 or the cap.

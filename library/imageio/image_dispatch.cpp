@@ -28,14 +28,20 @@ const Signature kSignatures[] = {
     {kFilePng, "\x89PNG", 4},   {kFileBmp, "BM", 2},   {kFileRiff, "RIFF", 4},
 };
 
+// Runs one decoder in its own codec object; a decode refused at a limit
+// leaves its reason in `limitReason`.
 template <typename Codec, typename Decoder>
-int32_t RunDecoder(Decoder decoder, const unsigned char* data, uint64_t size, AV_Image& img) {
+int32_t RunDecoder(Decoder decoder, const unsigned char* data, uint64_t size, AV_Image& img,
+                   std::string* limitReason) {
     Codec codec;
-    return decoder(codec, data, size, img);
+    const int32_t result = decoder(codec, data, size, img);
+    if (result != 0 && limitReason != nullptr && !codec.LimitReason().empty())
+        *limitReason = codec.LimitReason();
+    return result;
 }
 
-int32_t RunRaw(const unsigned char* data, uint64_t size, AV_Image& img) {
-    return RunDecoder<CAE_LoadRAW>(LoadRawFromMemory, data, size, img);
+int32_t RunRaw(const unsigned char* data, uint64_t size, AV_Image& img, std::string* limitReason) {
+    return RunDecoder<CAE_LoadRAW>(LoadRawFromMemory, data, size, img, limitReason);
 }
 
 }  // namespace
@@ -66,35 +72,36 @@ bool IsCameraRawExtension(const std::string& extension) {
     return false;
 }
 
-bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img, int32_t type) {
+bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img, int32_t type,
+                         std::string* limitReason) {
     std::string extension = FileNameExtension(img.FileName);
     bool raw = IsCameraRawExtension(extension);
     int32_t result = 0;
     switch (type) {
         case kFileJpeg:
-            result = RunDecoder<CAE_LoadJPG>(LoadImageFile_IJG, data, size, img);
+            result = RunDecoder<CAE_LoadJPG>(LoadImageFile_IJG, data, size, img, limitReason);
             break;
         case kFileTiff:
             if (strcasecmp(extension.c_str(), ".tif") == 0 || strcasecmp(extension.c_str(), ".tiff") == 0)
-                result = RunDecoder<CAE_LoadTiff>(LoadTiffFromMemory, data, size, img);
+                result = RunDecoder<CAE_LoadTiff>(LoadTiffFromMemory, data, size, img, limitReason);
             else if (raw)
-                result = RunRaw(data, size, img);
+                result = RunRaw(data, size, img, limitReason);
             else
                 return false;
             break;
         case kFilePng:
-            result = RunDecoder<CAE_LoadPNG>(LoadPngFromMemory, data, size, img);
+            result = RunDecoder<CAE_LoadPNG>(LoadPngFromMemory, data, size, img, limitReason);
             break;
         case kFileRiff:
-            result = RunDecoder<CAE_LoadWEBP>(LoadWebpFromMemory, data, size, img);
+            result = RunDecoder<CAE_LoadWEBP>(LoadWebpFromMemory, data, size, img, limitReason);
             break;
         case kFileUnknown:
-            return raw && RunRaw(data, size, img) == 0;
+            return raw && RunRaw(data, size, img, limitReason) == 0;
         default:
             return false;
     }
     if (result == 0) return true;
     // A camera-raw file may carry a JPEG or TIFF signature; its extension
     // decides.
-    return raw && RunRaw(data, size, img) == 0;
+    return raw && RunRaw(data, size, img, limitReason) == 0;
 }

@@ -31,7 +31,9 @@ bool IsCameraRawExtension(const std::string& extension);
 
 // Runs the decoder for `type` (camera raw by extension, also as fallback
 // after a failed decode) into the record initialised by the caller. True
-// when a decoder succeeded.
-bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img, int32_t type);
+// when a decoder succeeded. When one was refused at a limit of the decode
+// (CAE_LoadImage::LimitReason), its reason goes to `limitReason` if given.
+bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img, int32_t type,
+                         std::string* limitReason = nullptr);
 
 #endif

@@ -1,6 +1,7 @@
 #include "imageio/load_image.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,10 +56,33 @@ int32_t CAE_LoadImage::ReserveDecodeBytes(uint64_t bytes) {
     if (bytes > DecodeBytesLeft()) {
         SetMessage("AllocateMemory error. Allocation of %llu bytes (%0.1f MBytes) failed.",
                    static_cast<unsigned long long>(bytes), double(bytes) / 1048576.0);
+        SetOverCapReason(m_declaredWidth, m_declaredHeight, SaturatingSum({m_decodeBytes, bytes}));
         return -8;
     }
     m_decodeBytes += bytes;
     return 0;
+}
+
+void CAE_LoadImage::SetOverCapReason(int64_t width, int64_t height, uint64_t bytes) {
+    // Gigabytes while they tell the need from the cap at one decimal, else
+    // megabytes (just over the cap, 1.0 GB would read as no more than it).
+    constexpr double kGiB = 1073741824.0;
+    char amount[64];
+    if (bytes == UINT64_MAX)
+        std::snprintf(amount, sizeof amount, "more than can be counted");
+    else if (double(bytes) / kGiB >= double(kMaxImageBytes) / kGiB + 0.05)
+        std::snprintf(amount, sizeof amount, "%.1f GB", double(bytes) / kGiB);
+    else
+        std::snprintf(amount, sizeof amount, "%.1f MB", double(bytes) / 1048576.0);
+    char text[256];
+    if (width > 0 && height > 0)
+        std::snprintf(text, sizeof text, "too large: %lld x %lld needs %s to decode, over the %.0f GB limit",
+                      static_cast<long long>(width), static_cast<long long>(height), amount,
+                      double(kMaxImageBytes) / kGiB);
+    else
+        std::snprintf(text, sizeof text, "too large: the image needs %s to decode, over the %.0f GB limit",
+                      amount, double(kMaxImageBytes) / kGiB);
+    m_limitReason = text;
 }
 
 CAE_LoadImage::~CAE_LoadImage() = default;
@@ -140,6 +164,9 @@ int32_t AllocatePixelBuffer(CAE_LoadImage& codec, AV_Image& img, int32_t width, 
     if (size > kMaxImageBytes) {
         codec.SetMessage("AllocateMemory error. Allocation of %llu bytes (%0.1f MBytes) failed.",
                          static_cast<unsigned long long>(size), double(size) / 1048576.0);
+        const bool declared = codec.m_declaredWidth > 0 && codec.m_declaredHeight > 0;
+        codec.SetOverCapReason(declared ? codec.m_declaredWidth : width,
+                               declared ? codec.m_declaredHeight : height, size);
         return -8;
     }
     uint64_t current = uint64_t(img.BytesPerLine < 0 ? 0 : img.BytesPerLine) *

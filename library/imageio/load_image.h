@@ -56,9 +56,17 @@ class CAE_LoadImage {
 
     // One decode's cap: a decoder reserves the sum of the buffers it will
     // hold at once before it allocates the first. 0, or -8 with the
-    // allocation message when the sum would pass kMaxImageBytes (nothing is
-    // reserved then).
+    // allocation message and the limit reason (for the declared size) when
+    // the sum would pass kMaxImageBytes (nothing is reserved then).
     int32_t ReserveDecodeBytes(uint64_t bytes);
+    // Why the decode was refused at one of its limits, in words for the
+    // person who dropped the file ("too large: 11008 x 7504 needs 1024.1 MB
+    // to decode, over the 1 GB limit"); empty when no limit refused it.
+    const std::string& LimitReason() const { return m_limitReason; }
+    // Sets it for a width x height image (or a stream inside the file)
+    // whose decode would hold `bytes`.
+    void SetOverCapReason(int64_t width, int64_t height, uint64_t bytes);
+    void SetLimitReason(const std::string& reason) { m_limitReason = reason; }
     // What the cap leaves after the reservations so far.
     uint64_t DecodeBytesLeft() const { return kMaxImageBytes - m_decodeBytes; }
 
@@ -73,6 +81,7 @@ class CAE_LoadImage {
 
   private:
     uint64_t m_decodeBytes = 0;
+    std::string m_limitReason;
     int32_t TakeLayoutMessage(int32_t result, const std::string& message);
     wchar_t m_message[kMessageLength];
 };

@@ -3,9 +3,13 @@
 #include <libraw/libraw.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "imageio/decode_limits.h"
 
@@ -35,8 +39,238 @@ struct ImageDeleter {
     void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
 };
 
-int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size, AV_Image& img) {
-    int rc = raw.open_buffer(const_cast<unsigned char*>(data), size_t(size));
+// The file in memory as LibRaw reads it, ending the decode once its time
+// bound has passed: LibRaw checks its own cancel flag only between stages
+// and some of its decoders loop long inside one, but every one of them
+// reads. The clock is read every few thousand reads.
+class DeadlineStream : public LibRaw_buffer_datastream {
+  public:
+    DeadlineStream(const unsigned char* data, uint64_t size, std::chrono::steady_clock::time_point deadline)
+        : LibRaw_buffer_datastream(const_cast<unsigned char*>(data), size_t(size)), deadline_(deadline) {}
+
+    int read(void* buffer, size_t size, size_t count) override {
+        Tick();
+        return LibRaw_buffer_datastream::read(buffer, size, count);
+    }
+    int seek(INT64 offset, int whence) override {
+        Tick();
+        return LibRaw_buffer_datastream::seek(offset, whence);
+    }
+    int get_char() override {
+        Tick();
+        return LibRaw_buffer_datastream::get_char();
+    }
+
+    // Whether the bound has passed (read now).
+    bool Expired() {
+        if (!expired_ && std::chrono::steady_clock::now() > deadline_) expired_ = true;
+        return expired_;
+    }
+
+  private:
+    void Tick() {
+        if ((++reads_ & 0xFFF) == 0 && Expired()) throw LIBRAW_EXCEPTION_CANCELLED_BY_CALLBACK;
+    }
+
+    std::chrono::steady_clock::time_point deadline_;
+    uint64_t reads_ = 0;
+    bool expired_ = false;
+};
+
+// LibRaw's progress callback: a non-zero answer cancels the decode at the
+// next stage.
+int CancelPastDeadline(void* stream, enum LibRaw_progress, int, int) {
+    return static_cast<DeadlineStream*>(stream)->Expired() ? 1 : 0;
+}
+
+// What the frame header of a JPEG stream inside a raw declares.
+struct JpegFrame {
+    uint64_t width = 0, height = 0, components = 0;
+    bool lossless = false;
+    // Decoded through a whole-image coefficient buffer (progressive, or a
+    // first scan without every component).
+    bool wholeImage = false;
+    uint64_t coefficientBytes = 0;
+};
+
+uint32_t BigEndian16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+// Reads the frame header (SOFn) of the JPEG stream at data[0, size) and the
+// first scan header after it. False when the stream does not begin with a
+// JPEG signature or ends before a frame header.
+bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    bool found = false;
+    uint32_t hMax = 1, vMax = 1;
+    uint32_t sampling[256][2] = {};
+    uint64_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return found;
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9) return found;
+        const uint64_t length = BigEndian16(data + at + 2);
+        if (length < 2 || at + 2 + length > size) return found;
+        const unsigned char* segment = data + at + 4;
+        const bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof && !found && length >= 8) {
+            found = true;
+            frame.height = BigEndian16(segment + 1);
+            frame.width = BigEndian16(segment + 3);
+            frame.components = segment[5];
+            frame.lossless = (marker & 3) == 3;
+            frame.wholeImage = (marker & 3) == 2;
+            for (uint64_t c = 0; c < frame.components && 6 + 3 * c + 2 < length - 2; ++c) {
+                const uint32_t h = std::max<uint32_t>(1, segment[6 + 3 * c + 1] >> 4);
+                const uint32_t v = std::max<uint32_t>(1, segment[6 + 3 * c + 1] & 15);
+                sampling[c & 255][0] = h;
+                sampling[c & 255][1] = v;
+                hMax = std::max(hMax, h);
+                vMax = std::max(vMax, v);
+            }
+        }
+        if (marker == 0xDA) {
+            if (!found) return false;
+            if (length >= 3 && segment[0] < frame.components) frame.wholeImage = true;
+            break;
+        }
+        at += 2 + length;
+    }
+    if (!found) return false;
+    if (!frame.lossless && frame.wholeImage) {
+        for (uint64_t c = 0; c < frame.components && c < 256; ++c) {
+            const uint64_t h = sampling[c][0] ? sampling[c][0] : 1, v = sampling[c][1] ? sampling[c][1] : 1;
+            const uint64_t across = ((frame.width * h + hMax - 1) / hMax + 7) / 8;
+            const uint64_t down = ((frame.height * v + vMax - 1) / vMax + 7) / 8;
+            frame.coefficientBytes += (across + h - 1) / h * h * ((down + v - 1) / v * v) * 128;
+        }
+    }
+    return true;
+}
+
+// The streams inside a tiled or stripped DNG, read before LibRaw decodes
+// any: the offset of every tile or strip (in the order LibRaw's loader
+// reads them) is followed to the JPEG stream there, whose frame header may
+// declare no more than its tile holds: a lossless stream no more samples,
+// a lossy one no more columns or lines, and no more than kMaxJpegScans
+// scans. LibRaw's work is then bounded by the raw's declared size, which
+// has passed the cap, however many tiles read one stream. The working memory of the largest stream is
+// reserved against the decode's cap, as LibRaw holds one stream at a time.
+// 0, -8 with the reason, or -20 for a lossy stream without a frame header
+// (LibRaw's libjpeg decode of it fails and leaks its decoder).
+int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size) {
+    libraw_decoder_info_t decoder{};
+    if (raw.get_decoder_info(&decoder) != LIBRAW_SUCCESS || decoder.decoder_name == nullptr) return 0;
+    const std::string name = decoder.decoder_name;
+    const bool lossy = name == "lossy_dng_load_raw()";
+    if (!lossy && name != "lossless_dng_load_raw()") return 0;
+    const unpacker_data_t& unpacker = raw.get_internal_data_pointer()->unpacker_data;
+    const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+    const uint64_t rawWidth = sizes.raw_width, rawHeight = sizes.raw_height;
+    if (rawWidth == 0 || rawHeight == 0) return 0;
+    const bool tiled = unpacker.tile_length < unsigned(INT_MAX);
+    // LibRaw's steps over the raw: a tile, or the whole raw in one stream.
+    const uint64_t stepWidth = tiled ? std::max(1u, unpacker.tile_width) : rawWidth;
+    const uint64_t stepHeight = tiled ? std::max(1u, unpacker.tile_length) : rawHeight;
+    // What one stream may hold: its tile, which a writer may pad past the
+    // raw's edge up to a multiple of 16 pixels (TIFF's tile unit), no more.
+    const auto padded = [](uint64_t v) { return (v + 15) / 16 * 16; };
+    const uint64_t tileWidth = std::min(stepWidth, padded(rawWidth));
+    const uint64_t tileHeight = std::min(stepHeight, padded(rawHeight));
+    const uint64_t tileSamples = tileWidth * tileHeight * std::max(1u, unpacker.tiff_samples);
+    const bool little = unpacker.order == 0x4949;
+    const auto value32 = [&](uint64_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(data[at + uint64_t(little ? i : 3 - i)]) << (8 * i);
+        return v;
+    };
+    std::vector<uint64_t> starts;
+    const int64_t first = unpacker.data_offset;
+    if (first < 0) return 0;
+    if (tiled) {
+        const uint64_t count =
+            (rawWidth + stepWidth - 1) / stepWidth * ((rawHeight + stepHeight - 1) / stepHeight);
+        // The table ends inside the file: LibRaw stops at the first stream
+        // it cannot start.
+        for (uint64_t i = 0; i < count && uint64_t(first) + 4 * i + 4 <= size; ++i)
+            starts.push_back(value32(uint64_t(first) + 4 * i));
+    } else {
+        starts.push_back(uint64_t(first));
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    uint64_t mostWork = 0;
+    for (uint64_t start : starts) {
+        JpegFrame frame;
+        if (start >= size || !ReadJpegFrame(data + start, size - start, frame)) {
+            if (!lossy) continue;
+            codec.SetMessage("Cannot unpack filestream: a lossy tile without a JPEG frame header\n");
+            return kRawFailed;
+        }
+        uint64_t work = 0, declared = 0;
+        bool beyondTile = false;
+        if (lossy) {
+            beyondTile = frame.width > tileWidth || frame.height > tileHeight;
+            work = SaturatingSum({frame.coefficientBytes, frame.width * 3 * 2});
+            declared = SaturatingSum(
+                {PixelBufferBytes(int64_t(frame.width), int64_t(frame.height), 3), frame.coefficientBytes});
+            if (!beyondTile &&
+                JpegScanCount(data + start, size_t(size - start), kMaxJpegScans) > kMaxJpegScans) {
+                codec.SetMessage("Cannot unpack filestream: a lossy tile of more than %d scans\n",
+                                 kMaxJpegScans);
+                codec.SetLimitReason("too large: a tile inside the raw holds more than " +
+                                     std::to_string(kMaxJpegScans) + " scans, over the limit");
+                return -8;
+            }
+        } else {
+            const uint64_t samples = frame.width * frame.height * frame.components;
+            beyondTile = samples > tileSamples;
+            // LibRaw's two lines of the stream.
+            work = frame.width * frame.components * 4;
+            declared = samples * 2;
+        }
+        if (beyondTile) {
+            codec.SetMessage(
+                "AllocateMemory error. A stream of %llu x %llu in a tile of %llu x %llu.",
+                static_cast<unsigned long long>(frame.width), static_cast<unsigned long long>(frame.height),
+                static_cast<unsigned long long>(tileWidth), static_cast<unsigned long long>(tileHeight));
+            if (declared > kMaxImageBytes)
+                codec.SetOverCapReason(int64_t(frame.width), int64_t(frame.height), declared);
+            else
+                codec.SetLimitReason("too large: a stream inside the raw declares " +
+                                     std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                                     ", more than its tile of " + std::to_string(tileWidth) + " x " +
+                                     std::to_string(tileHeight));
+            return -8;
+        }
+        mostWork = std::max(mostWork, work);
+    }
+    return codec.ReserveDecodeBytes(mostWork);
+}
+
+// The time bound's message and reason.
+int32_t TimedOut(CAE_LoadRAW& codec) {
+    codec.SetMessage("Cannot unpack filestream: cancelled after %lld ms\n",
+                     static_cast<long long>(kMaxRawDecodeMilliseconds));
+    codec.SetLimitReason("too slow: the raw takes more than " +
+                         std::to_string(kMaxRawDecodeMilliseconds / 1000) +
+                         " s to decode, over the time limit");
+    return kRawFailed;
+}
+
+int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, DeadlineStream& stream, const unsigned char* data,
+                uint64_t size, AV_Image& img) {
+    raw.set_progress_handler(CancelPastDeadline, &stream);
+    int rc = raw.open_datastream(&stream);
+    if (rc == LIBRAW_CANCELLED_BY_CALLBACK) return TimedOut(codec);
     if (rc != LIBRAW_SUCCESS) {
         codec.SetMessage("Cannot open filestream: %s\n", libraw_strerror(rc));
         return kRawOpenFailed;
@@ -52,13 +286,22 @@ int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint
     const int32_t reserved = codec.ReserveDecodeBytes(
         RawDecodeBytes(sizes.raw_width, sizes.raw_height, rawPixelBytes, sizes.width, sizes.height));
     if (reserved != 0) return reserved;
+    // The streams inside the raw declare their own sizes.
+    const int32_t streams = CheckDngStreams(codec, raw, data, size);
+    if (streams != 0) return streams;
     rc = raw.unpack();
+    if (rc == LIBRAW_CANCELLED_BY_CALLBACK) return TimedOut(codec);
+    if (rc == LIBRAW_TOO_BIG)
+        codec.SetLimitReason("too large: " + std::to_string(sizes.width) + " x " +
+                             std::to_string(sizes.height) + " needs more than the " +
+                             std::to_string(kMaxImageBytes >> 30) + " GB limit to decode");
     if (rc != LIBRAW_SUCCESS) {
         codec.SetMessage("Cannot unpack filestream: %s\n", libraw_strerror(rc));
         return kRawFailed;
     }
     raw.imgdata.params.use_camera_wb = 1;
     rc = raw.dcraw_process();
+    if (rc == LIBRAW_CANCELLED_BY_CALLBACK) return TimedOut(codec);
     if (rc != LIBRAW_SUCCESS) {
         codec.SetMessage("Cannot do postpocessing on filestream: %s\n", libraw_strerror(rc));
         if (rc < -100000) return kRawFailed;
@@ -103,11 +346,15 @@ int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_
     if (data == nullptr) return kRawOpenFailed;
     UseUtcOnce();
     try {
+        // Declared before LibRaw, which reads it until it is destroyed.
+        DeadlineStream stream(
+            data, size,
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds));
         auto raw =
             std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
         // LibRaw's own bound on the raw data it allocates, the decode's cap.
         raw->imgdata.params.max_raw_memory_mb = unsigned(kMaxImageBytes >> 20);
-        int32_t result = Develop(codec, *raw, data, size, img);
+        int32_t result = Develop(codec, *raw, stream, data, size, img);
         raw->recycle();
         return result;
     } catch (...) {

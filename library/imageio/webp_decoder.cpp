@@ -11,6 +11,8 @@ int32_t LoadWebpFromMemory(CAE_LoadWEBP& codec, const unsigned char* data, uint6
     if (data == nullptr || !WebPGetInfo(data, size_t(size), &width, &height)) return kWebpFailed;
     // A lossless image is decoded whole into libwebp's own ARGB buffer before
     // it reaches the record: both count against the decode's cap.
+    codec.m_declaredWidth = width;
+    codec.m_declaredHeight = height;
     WebPBitstreamFeatures features;
     const bool lossless =
         WebPGetFeatures(data, size_t(size), &features) == VP8_STATUS_OK && features.format == 2;

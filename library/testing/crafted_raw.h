@@ -3,7 +3,8 @@
 // a little-endian TIFF writer: a DNG laid out as a camera writes one (a
 // small RGB preview in the first directory, the raw mosaic in a
 // sub-directory whose data comes last), a DNG whose raw directory declares
-// a huge mosaic in lossless-JPEG tiles that all point at one small tile,
+// a huge mosaic in lossless-JPEG tiles that all point at one small tile, a
+// DNG whose tiles all point at one stream that declares more than a tile,
 // and a CR2 whose raw directory, last in the chain, holds its mosaic as a
 // lossless JPEG at the end of the file.
 #pragma once
@@ -75,6 +76,12 @@ class TiffDirectory {
             b.U32(v.second);
         }
         Set(tag, type, uint32_t(values.size()), b.bytes);
+    }
+
+    void Erase(uint16_t tag) {
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(), [&](const Field& f) { return f.tag == tag; }),
+            entries_.end());
     }
 
     // Bytes of the directory with its out-of-line values.
@@ -224,59 +231,49 @@ inline std::string CameraLayoutDng(uint32_t width, uint32_t height, uint32_t pre
     return t.bytes;
 }
 
-// A lossless JPEG (SOF3) tile header of `side` x `side` 16-bit samples,
-// every difference coded in one bit, followed by zero bits up to `bytes`
-// bytes in all: far fewer than the tile needs.
-inline std::string ShortLosslessJpegTile(uint32_t side, size_t bytes) {
+// The frame and scan headers of a lossless JPEG (SOF3, predictor 1) of
+// width x height pixels of `components` samples of `bits` bits each, every
+// component coded with Huffman table 0.
+inline std::string LosslessFrameAndScan(uint32_t bits, uint32_t width, uint32_t height, uint32_t components) {
+    std::string j;
+    const uint32_t frameLength = 8 + 3 * components;
+    j += std::string("\xFF\xC3", 2);
+    j += char(frameLength >> 8);
+    j += char(frameLength & 0xFF);
+    j += char(bits);
+    j += char(height >> 8);
+    j += char(height & 0xFF);
+    j += char(width >> 8);
+    j += char(width & 0xFF);
+    j += char(components);
+    for (uint32_t c = 0; c < components; ++c) j += std::string{char(c + 1), '\x11', '\0'};
+    const uint32_t scanLength = 6 + 2 * components;
+    j += std::string("\xFF\xDA", 2);
+    j += char(scanLength >> 8);
+    j += char(scanLength & 0xFF);
+    j += char(components);
+    for (uint32_t c = 0; c < components; ++c) j += std::string{char(c + 1), '\0'};
+    j += std::string("\x01\x00\x00", 3);
+    return j;
+}
+
+// A lossless JPEG (SOF3) header of width x height pixels of `components`
+// 16-bit samples each, every difference coded in one bit, followed by zero
+// bits up to `bytes` bytes in all: far fewer than such an image needs.
+inline std::string ShortLosslessJpeg(uint32_t width, uint32_t height, uint32_t components, size_t bytes) {
     std::string j = "\xFF\xD8";
     // One Huffman table: a single one-bit code for difference category 0.
     j += std::string("\xFF\xC4\x00\x14\x00", 5);
     j += std::string("\x01", 1) + std::string(15, '\0');
     j += std::string("\x00", 1);
-    j += std::string("\xFF\xC3\x00\x0B\x10", 5);
-    j += char(side >> 8);
-    j += char(side & 0xFF);
-    j += char(side >> 8);
-    j += char(side & 0xFF);
-    j += std::string("\x01\x01\x11\x00", 4);
-    j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x01\x00\x00", 10);
+    j += LosslessFrameAndScan(16, width, height, components);
     if (j.size() + 2 < bytes) j += std::string(bytes - j.size() - 2, '\0');
     return j + "\xFF\xD9";
 }
 
-// A DNG whose raw sub-directory declares a side x side mosaic in 256 x 256
-// lossless-JPEG tiles whose offsets all point at the same 250-byte tile: a
-// few tens of kilobytes for billions of pixels. Every byte it points at is
-// inside the file.
-inline std::string SharedTileDng(uint32_t side) {
-    constexpr uint32_t kTile = 256, kTileBytes = 250, kPreview = 8;
-    const uint32_t across = (side + kTile - 1) / kTile;
-    const uint32_t tiles = across * across;
-    TiffDirectory main, raw;
-    DngMainTags(main, kPreview, kPreview);
-    main.Longs(273, {0});
-    main.Longs(279, {kPreview * kPreview * 3});
-    main.Longs(330, {0});
-    DngRawTags(raw, side, side, 7);
-    raw.Longs(322, {kTile});
-    raw.Longs(323, {kTile});
-    raw.Longs(324, std::vector<uint32_t>(tiles, 0));
-    raw.Longs(325, std::vector<uint32_t>(tiles, kTileBytes));
-    const uint32_t mainAt = 8;
-    const uint32_t previewAt = mainAt + main.Size();
-    const uint32_t rawAt = previewAt + kPreview * kPreview * 3;
-    const uint32_t tileAt = rawAt + raw.Size();
-    main.Longs(273, {previewAt});
-    main.Longs(330, {rawAt});
-    raw.Longs(324, std::vector<uint32_t>(tiles, tileAt));
-
-    TiffBytes t;
-    t.U32(mainAt);
-    main.AppendTo(t, 0);
-    t.bytes += std::string(kPreview * kPreview * 3, '\x80');
-    raw.AppendTo(t, 0);
-    t.bytes += ShortLosslessJpegTile(kTile, kTileBytes);
-    return t.bytes;
+// A lossless JPEG tile of `side` x `side` 16-bit samples in ShortLosslessJpeg's form.
+inline std::string ShortLosslessJpegTile(uint32_t side, size_t bytes) {
+    return ShortLosslessJpeg(side, side, 1, bytes);
 }
 
 // A lossless JPEG (SOF3, predictor 1) of `components` interleaved
@@ -290,24 +287,7 @@ inline std::string LosslessJpeg(const std::vector<uint16_t>& samples, uint32_t c
     j += std::string("\xFF\xC4\x00\x24\x00", 5);
     for (int length = 1; length <= 16; ++length) j += char(length == 5 ? 17 : 0);
     for (int category = 0; category <= 16; ++category) j += char(category);
-    const uint32_t frameLength = 8 + 3 * components;
-    j += std::string("\xFF\xC3", 2);
-    j += char(frameLength >> 8);
-    j += char(frameLength & 0xFF);
-    j += char(kBits);
-    j += char(rows >> 8);
-    j += char(rows & 0xFF);
-    j += char(columns >> 8);
-    j += char(columns & 0xFF);
-    j += char(components);
-    for (uint32_t c = 0; c < components; ++c) j += std::string{char(c + 1), '\x11', '\0'};
-    const uint32_t scanLength = 6 + 2 * components;
-    j += std::string("\xFF\xDA", 2);
-    j += char(scanLength >> 8);
-    j += char(scanLength & 0xFF);
-    j += char(components);
-    for (uint32_t c = 0; c < components; ++c) j += std::string{char(c + 1), '\0'};
-    j += std::string("\x01\x00\x00", 3);
+    j += LosslessFrameAndScan(kBits, columns, rows, components);
 
     uint32_t buffer = 0;
     int filled = 0;
@@ -394,6 +374,60 @@ inline std::string TiffLayoutCr2(uint32_t width, uint32_t height) {
     for (uint32_t i = 0; i < kPreviewWidth * kPreviewHeight * 3; ++i) t.bytes += char(60 + (i * 7) % 120);
     raw.AppendTo(t, 0);
     return t.bytes + jpeg;
+}
+
+// A DNG whose raw sub-directory declares a rawSide x rawSide image in
+// tileSide x tileSide tiles, every tile's offset pointing at the one
+// `stream` that follows the directory: a lossless-JPEG mosaic (compression
+// 7) or lossy-JPEG RGB tiles (34892, 8-bit linear raw). A stream that
+// declares more than its tile is what the raw decoder must refuse before
+// it decodes it.
+inline std::string TileStreamDng(uint32_t rawSide, uint32_t tileSide, uint32_t compression,
+                                 const std::string& stream) {
+    constexpr uint32_t kPreview = 8;
+    const uint32_t across = (rawSide + tileSide - 1) / tileSide;
+    const uint32_t tiles = across * across;
+    TiffDirectory main, raw;
+    DngMainTags(main, kPreview, kPreview);
+    main.Longs(273, {0});
+    main.Longs(279, {kPreview * kPreview * 3});
+    main.Longs(330, {0});
+    DngRawTags(raw, rawSide, rawSide, compression);
+    if (compression == 34892) {
+        raw.Shorts(258, {8, 8, 8});
+        raw.Shorts(262, {34892});  // linear raw
+        raw.Shorts(277, {3});
+        raw.Erase(33421);
+        raw.Erase(33422);
+        raw.Longs(50717, {255});
+    }
+    raw.Longs(322, {tileSide});
+    raw.Longs(323, {tileSide});
+    raw.Longs(324, std::vector<uint32_t>(tiles, 0));
+    raw.Longs(325, std::vector<uint32_t>(tiles, uint32_t(stream.size())));
+    const uint32_t mainAt = 8;
+    const uint32_t previewAt = mainAt + main.Size();
+    const uint32_t rawAt = previewAt + kPreview * kPreview * 3;
+    const uint32_t streamAt = rawAt + raw.Size();
+    main.Longs(273, {previewAt});
+    main.Longs(330, {rawAt});
+    raw.Longs(324, std::vector<uint32_t>(tiles, streamAt));
+
+    TiffBytes t;
+    t.U32(mainAt);
+    main.AppendTo(t, 0);
+    t.bytes += std::string(kPreview * kPreview * 3, '\x80');
+    raw.AppendTo(t, 0);
+    return t.bytes + stream;
+}
+
+// A DNG whose raw sub-directory declares a side x side mosaic in 256 x 256
+// lossless-JPEG tiles whose offsets all point at the same 250-byte tile: a
+// few tens of kilobytes for billions of pixels. Every byte it points at is
+// inside the file.
+inline std::string SharedTileDng(uint32_t side) {
+    constexpr uint32_t kTile = 256, kTileBytes = 250;
+    return TileStreamDng(side, kTile, 7, ShortLosslessJpegTile(kTile, kTileBytes));
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // Replays the committed fuzz corpus through the decode export: every entry
-// decodes or fails cleanly (the sanitizers catch the rest), and the seed
-// files of real images decode.
+// decodes or fails cleanly (the sanitizers catch the rest), the seed files
+// of real images decode and those named "refused_" (a stream inside a raw
+// declaring more than its tile) are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,8 +26,8 @@ TEST(DecodeCorpus, EveryEntryDecodesOrFailsCleanly) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         int32_t result = DecodeFuzzInput(data.data(), data.size());
-        // The seeds are valid images.
-        EXPECT_EQ(result, 0) << entry.path().filename();
+        const bool refused = entry.path().filename().string().rfind("refused_", 0) == 0;
+        EXPECT_EQ(result, refused ? -1 : 0) << entry.path().filename();
         // Cut copies of each seed must fail or decode without harm: every
         // seventh, or 160 spread over a larger seed (each failed camera raw
         // decode builds LibRaw's state twice, slow under the sanitizers).

@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "imageio/tests/image_fixtures.h"
+#include "testing/crafted_jpeg.h"
+#include "testing/crafted_raw.h"
 #include "zarada_64.h"
 
 namespace {
@@ -136,6 +140,99 @@ TEST(DecodeExport, WebpAndPng) {
     Record p("a.png");
     ASSERT_EQ(DecodeExport(p, fixtures::EncodePng({})), 0);
     EXPECT_EQ(p.img.Info.FileFormat, AV_FormatPNG);
+}
+
+Bytes AsBytes(const std::string& file) { return Bytes(file.begin(), file.end()); }
+
+// A TIFF of width x height RGB pixels in one LZW strip of one byte.
+Bytes TiffDeclaring(uint32_t width, uint32_t height) {
+    testing_support::TiffDirectory d;
+    d.Longs(256, {width});
+    d.Longs(257, {height});
+    d.Shorts(258, {8, 8, 8});
+    d.Shorts(259, {5});
+    d.Shorts(262, {2});
+    d.Longs(273, {8});
+    d.Shorts(277, {3});
+    d.Longs(278, {height});
+    d.Longs(279, {1});
+    testing_support::TiffBytes t;
+    t.U32(10);
+    t.U16(0);
+    d.AppendTo(t, 0);
+    return AsBytes(t.bytes);
+}
+
+struct ReasonRow {
+    const char* name;
+    Bytes (*make)();
+    const char* fileName;
+    const char* reason;
+};
+
+class DecodeReasonTest : public ::testing::TestWithParam<ReasonRow> {};
+
+// The export still answers -1; the reason goes to the error text of the
+// instance the calling thread created or last used.
+TEST_P(DecodeReasonTest, GoesToTheThreadsInstance) {
+    AV_EnhanceHandle* handle = trackdonaldtick(AV_RGB, AV_PixelInt);
+    ASSERT_NE(handle, nullptr);
+    Record r(GetParam().fileName);
+    EXPECT_EQ(DecodeExport(r, GetParam().make()), -1);
+    char text[AV_TEXT_SIZE];
+    EXPECT_EQ(plutocarlodaniel(handle, text), 0);
+    EXPECT_STREQ(text, GetParam().reason);
+    trickdonaldtrick(handle);
+}
+
+const ReasonRow kReasonRows[] = {
+    {"JpegOverTheCap", [] { return AsBytes(testing_support::ProgressiveJpegDeclaring(60000, 60000, true)); },
+     "a.jpg", "too large: 60000 x 60000 needs 20.1 GB to decode, over the 1 GB limit"},
+    {"TiffOverTheCap", [] { return TiffDeclaring(30000, 20000); }, "a.tif",
+     "too large: 30000 x 20000 needs 1.7 GB to decode, over the 1 GB limit"},
+    {"RawOverTheCap", [] { return AsBytes(testing_support::SharedTileDng(20000)); }, "a.dng",
+     "too large: 20000 x 20000 needs 4.8 GB to decode, over the 1 GB limit"},
+    {"RawTileStreamOverTheCap",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(
+             256, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 6, 250)));
+     },
+     "a.dng", "too large: 65535 x 65535 needs 48.0 GB to decode, over the 1 GB limit"},
+    {"RawTileStreamBeyondItsTile",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(256, 256, 7,
+                                                       testing_support::ShortLosslessJpeg(256, 257, 1, 250)));
+     },
+     "a.dng", "too large: a stream inside the raw declares 256 x 257, more than its tile of 256 x 256"},
+    {"Bmp",
+     [] {
+         Bytes bmp(64, 0);
+         bmp[0] = 'B';
+         bmp[1] = 'M';
+         return bmp;
+     },
+     "a.bmp", "not an image the library can decode"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, DecodeReasonTest, ::testing::ValuesIn(kReasonRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another thread's failed decode, and one after the instance is deleted,
+// write nowhere.
+TEST(DecodeExport, ReasonReachesOnlyALiveInstanceOfTheThread) {
+    AV_EnhanceHandle* handle = trackdonaldtick(AV_RGB, AV_PixelInt);
+    ASSERT_NE(handle, nullptr);
+    const Bytes huge = AsBytes(testing_support::SharedTileDng(20000));
+    std::thread([&] {
+        Record r("a.dng");
+        EXPECT_EQ(DecodeExport(r, huge), -1);
+    }).join();
+    char text[AV_TEXT_SIZE];
+    EXPECT_EQ(plutocarlodaniel(handle, text), 0);
+    EXPECT_STREQ(text, "");
+    trickdonaldtrick(handle);
+    Record r("a.dng");
+    EXPECT_EQ(DecodeExport(r, huge), -1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "imageio/tests/image_fixtures.h"
 #include "imageio/tiff_decoder.h"
 #include "imageio/webp_decoder.h"
+#include "testing/crafted_jpeg.h"
 #include "testing/crafted_raw.h"
 
 namespace {
@@ -214,6 +215,33 @@ const HostileRow kRows[] = {
     {"dng_20000_square_in_shared_tiles", [] { return AsBytes(testing_support::SharedTileDng(20000)); },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
     {"dng_30000_square_in_shared_tiles", [] { return AsBytes(testing_support::SharedTileDng(30000)); },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // A raw of 256 x 256 (512 x 512 in four tiles) whose tile stream
+    // declares far more than its tile: refused before LibRaw decodes it.
+    {"dng_lossy_tile_stream_28000_square",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(
+             256, 256, 34892, testing_support::ProgressiveJpegDeclaring(28000, 28000, true)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    {"dng_lossless_tile_stream_65535_square_of_6_samples",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(
+             256, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 6, 250)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    {"dng_four_lossless_tiles_reading_one_65535_square_stream",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(
+             512, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 1, 250)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // Just more than its tile: refused though its decode would fit the cap.
+    {"dng_lossless_tile_stream_one_line_longer_than_its_tile",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(256, 256, 7,
+                                                       testing_support::ShortLosslessJpeg(256, 257, 1, 250)));
+     },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
 };
 
