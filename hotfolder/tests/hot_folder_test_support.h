@@ -108,4 +108,14 @@ class RecordingCallback : public CHotFolderCallback {
     std::vector<std::string> leftAlone;
 };
 
+// The ledger's spelling of a name: two hex digits a byte.
+inline std::string HexOf(const std::string& bytes) {
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 15];
+    }
+    return hex;
+}
+
 }  // namespace hotfolder_test

@@ -16,6 +16,7 @@
 
 namespace {
 
+using hotfolder_test::HexOf;
 using hotfolder_test::ScratchFolder;
 
 class OutputLedgerTest : public ::testing::Test {
@@ -128,15 +129,6 @@ TEST_F(OutputLedgerTest, WhatIsNotAFileIsSetAsideBesideEarlierOnes) {
     OutputLedger again(Ledger());
     EXPECT_EQ(again.Load(), "");
     EXPECT_EQ(again.OwnerOf(Out("a.jpg")), "a.jpg");
-}
-
-std::string HexOf(const std::string& bytes) {
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        hex += "0123456789abcdef"[c >> 4];
-        hex += "0123456789abcdef"[c & 15];
-    }
-    return hex;
 }
 
 // Over the byte limit the oldest records go, on load as on save: the

@@ -34,6 +34,7 @@ extern char** environ;
 namespace {
 
 using namespace zirida_job_test;
+using hotfolder_test::HexOf;
 namespace fs = std::filesystem;
 
 // The width a JPEG's frame header declares; 0 when there is none.
@@ -94,15 +95,6 @@ class NamesFixture : public JobFixture {
     std::string& Destination() { return destination; }
     std::string NewFolder(const std::string& name) { return scratch_.Folder(name); }
 };
-
-std::string HexOf(const std::string& bytes) {
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        hex += "0123456789abcdef"[c >> 4];
-        hex += "0123456789abcdef"[c & 15];
-    }
-    return hex;
-}
 
 // Names an exFAT destination takes for one (it folds accented letters as
 // well): in one batch, and in batches one after the other, every photo

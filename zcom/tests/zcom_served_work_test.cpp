@@ -2,7 +2,6 @@
 // at most a few calls of that connection at a time, drops the connection
 // once its send wait runs out (or its queue is full), goes back to its
 // threads of before, and answers other clients meanwhile.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/producer_child.h"
 #include "tests/raw_peer.h"
 #include "tests/zcom_test_objects.h"
 #include "zcom_connection.h"
@@ -23,16 +23,7 @@ namespace {
 using namespace zcom_test;
 using Clock = std::chrono::steady_clock;
 
-int ThreadCount() {
-    DIR* dir = ::opendir("/proc/self/task");
-    if (dir == nullptr) return -1;
-    int n = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.') ++n;
-    }
-    ::closedir(dir);
-    return n;
-}
+int ThreadCount() { return CountEntries("/proc/self/task"); }
 
 // True once the kernel has closed its side (a FIN arrived), whatever the
 // peer has left unread.
