@@ -78,8 +78,16 @@ class FrameCheck : public QObject {
   private:
     void Check() {
         if ((window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
-        const QRect frame = window_.frameGeometry();
         const QRect client = window_.geometry();
+        // Showing lays the panels out and can grow the window to a minimum
+        // measured before they were shown; the place given stands as soon
+        // as the minimum of the shown window allows it.
+        if (client.topLeft() == placed_.topLeft() && client.size() != placed_.size() &&
+            placed_.size().expandedTo(MinimumClientSize(window_)) == placed_.size()) {
+            window_.setGeometry(placed_);
+            return;
+        }
+        const QRect frame = window_.frameGeometry();
         QScreen* screen = ScreenOf(frame);
         if (client != placed_ || frame == client || screen == nullptr) return;
         const QMargins margins = MarginsBetween(frame, client);
@@ -145,10 +153,14 @@ void PlaceMainWindow(QWidget& window, const QByteArray& saved) {
         // A maximised or full-screen window takes the screen's size from the
         // window system; the toolkit has already put it on a screen.
         if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+        // The saved size was one the window had, so at least its minimum
+        // then; the minimum measured before the first show can be larger
+        // than the one the window gets once shown, and must not grow it.
         const QRect frame = window.geometry().marginsAdded(margins);
         if (QScreen* screen = ScreenOf(frame))
             window.setGeometry(
-                FitFrameIntoArea(frame, minimumFrame, screen->availableGeometry()).marginsRemoved(margins));
+                FitFrameIntoArea(frame, minimumFrame.boundedTo(frame.size()), screen->availableGeometry())
+                    .marginsRemoved(margins));
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         window.setGeometry(
             FirstFrameInArea(window.size().grownBy(margins), minimumFrame, screen->availableGeometry())

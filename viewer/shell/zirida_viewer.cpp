@@ -302,7 +302,10 @@ void ZiridaViewer::UpdateSettingsFromParameterSet() {
     settings.saveOptions.jpegQuality = parameterSet.JpegComprQuality;
     settings.saveOptions.dpiResolution = parameterSet.DPIResolutionSaveDefault;
     settings.saveOptions.dpiSaveMode = parameterSet.DPIResolutionSaveMode;
-    settings.saveOptions.outputProfilePath = QString::fromUtf16(parameterSet.OutputProfilePath);
+    // The parameter file says "none" where there is no output profile; the
+    // save settings then propose no path.
+    const QString profile = QString::fromUtf16(parameterSet.OutputProfilePath);
+    settings.saveOptions.outputProfilePath = profile == QLatin1String("none") ? QString() : profile;
     settings.miscellaneous.writeResultFiles = parameterSet.WriteResultFiles;
     settings.resizeCroppingState.resizeMode = parameterSet.ResizeMode;
 }

@@ -90,7 +90,9 @@ TEST_P(MainWindowRestoreTest, NextStartHasTheLastPlaceWithinTheScreen) {
 
     ASSERT_TRUE(Start());
     if (row.kept) {
-        EXPECT_EQ(m_window->geometry(), row.left);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->geometry() == row.left; }, 5000))
+            << "window at " << m_window->geometry().x() << "," << m_window->geometry().y() << " size "
+            << m_window->geometry().width() << "x" << m_window->geometry().height();
     }
     EXPECT_TRUE(Available().contains(m_window->frameGeometry()))
         << "window at " << m_window->frameGeometry().x() << "," << m_window->frameGeometry().y() << " size "
@@ -99,6 +101,9 @@ TEST_P(MainWindowRestoreTest, NextStartHasTheLastPlaceWithinTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Places, MainWindowRestoreTest,
                          ::testing::Values(RestoreRow{"ResizedToFit", QRect(40, 50, 1200, 720), true},
+                                           // Narrower than the bottom row's groups before the
+                                           // window is first shown, above its minimum after.
+                                           RestoreRow{"ResizedSmall", QRect(120, 60, 900, 600), true},
                                            // Left on a larger screen than this one.
                                            RestoreRow{"FromALargerScreen", QRect(300, 200, 1900, 1150),
                                                       false}),

@@ -125,6 +125,24 @@ TEST_F(ZiridaViewerTest, AFreshStartProposesNoOutputProfile) {
         << m_window->viewerSettings().saveOptions.outputProfilePath.toStdString();
 }
 
+// The end writes the last parameter set, whose file says "none" for no
+// output profile; the next start proposes no path either.
+TEST_F(ZiridaViewerTest, TheNextStartProposesNoOutputProfileEither) {
+    Seed({{QStringLiteral("language"), 0}});
+    {
+        ModalAnswerer answerer;
+        Build(answerer);
+        m_window->close();
+        m_window.reset();
+    }
+    ASSERT_TRUE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                              QStringLiteral("/ZiridaViewerLastPars.ini")));
+    ModalAnswerer answerer;
+    Build(answerer);
+    EXPECT_TRUE(m_window->viewerSettings().saveOptions.outputProfilePath.isEmpty())
+        << m_window->viewerSettings().saveOptions.outputProfilePath.toStdString();
+}
+
 struct ConfirmationRow {
     const char* name;
     const char* button;        // UTF-8
