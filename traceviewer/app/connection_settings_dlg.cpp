@@ -8,6 +8,10 @@
 CConnectionSettingsDlg::CConnectionSettingsDlg(const QString& address, const QString& port, QWidget* parent)
     : QDialog(parent), address_(new QLineEdit(address, this)), port_(new QLineEdit(port, this)) {
     setWindowTitle(QStringLiteral("Connection Settings"));
+    // Room for a whole address as typed, which also leaves the title bar
+    // room for the dialog's name.
+    address_->setMinimumWidth(2 *
+                              address_->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")));
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("IP Adress:"), address_);
     layout->addRow(QStringLiteral("Port:"), port_);
