@@ -253,6 +253,9 @@ bool ZcomKernelInternal::Initialize(int port, const char* address_text) {
         address_ = listener_.GetLocalAddress();
         port_ = listener_.GetLocalPort();
         ZcomFormatAddress(address_, port_, address_text_);
+        // Peers' frames of up to kZcomMaxFrameBytes come and go on many
+        // threads: each must go back to the system when it is freed.
+        platform::KeepLargeBlocksMapped();
         text = address_text_;
     }
     // The accepting thread starts without the kernel mutex held.

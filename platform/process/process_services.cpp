@@ -30,4 +30,10 @@ std::string LocalDateTimeText() {
 
 void ReturnFreeMemory() { ::malloc_trim(0); }
 
+void KeepLargeBlocksMapped() {
+    // Setting the size also ends the allocator's own adjustment of it.
+    constexpr int kLargeBlockBytes = 128 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+}
+
 }  // namespace platform

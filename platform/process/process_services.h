@@ -21,4 +21,11 @@ std::string LocalDateTimeText();
 // otherwise keeps it for the thread that freed it).
 void ReturnFreeMemory();
 
+// Keeps large heap blocks (128 KiB and more) in mappings of their own for
+// the rest of the process, so that freeing one gives it back at once. The
+// allocator otherwise raises that size to the largest block freed so far,
+// and later blocks of that size come from per-thread heaps whose free end
+// ReturnFreeMemory cannot give back.
+void KeepLargeBlocksMapped();
+
 }  // namespace platform

@@ -813,6 +813,41 @@ uint64_t UnreadBytesOnPort(uint16_t port) {
     return unread;
 }
 
+// Frames that fill the budget and are dropped when their peers leave go
+// back to the system, round after round: the allocator is not left to keep
+// blocks of that size in the heaps of the threads that read them.
+TEST(ZcomProducerUnderAttack, FramesOfPeersThatLeftGoBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory back; resident size means little here";
+#endif
+    ProducerChild child;
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    const uint64_t budget = ZcomKernelLimits{}.frame_budget_bytes;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<ProducerPeer>> peers;
+        for (uint64_t held = 0; held < budget; held += kZcomMaxFrameBytes) {
+            peers.push_back(std::make_unique<ProducerPeer>(child.Port()));
+            ProducerPeer& p = *peers.back();
+            ASSERT_NE(p.handle, 0u);
+            ASSERT_TRUE(p.peer.Send(Hello()));
+            ASSERT_EQ(p.peer.Receive(9).size(), 9u);
+            // Every byte of the largest frame but its last.
+            Bytes call{8};
+            Put32(call, kZcomMaxFrameBytes);
+            Put32(call, p.handle);
+            Put16(call, ITraceProducer::kGetTraceData);
+            Put32(call, 1);
+            call.resize(1 + 4 + kZcomMaxFrameBytes - 1, 0x77);
+            ASSERT_TRUE(p.peer.Send(call));
+        }
+        ASSERT_TRUE(Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; }))
+            << "round " << round << ": " << UnreadBytesOnPort(child.Port()) << " bytes unread";
+        peers.clear();
+        EXPECT_TRUE(Within(20000, [&] { return child.ResidentBytes() < 64ull * 1000 * 1000; }))
+            << "round " << round << ": " << child.ResidentBytes() << " bytes resident after the peers left";
+    }
+}
+
 // The calls a normal client makes, one per row, each on a new connection.
 struct NormalCall {
     const char* name;
