@@ -281,6 +281,12 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         starts.push_back(uint64_t(first));
     }
     std::sort(starts.begin(), starts.end());
+    // What the tiles sharing a stream read again.
+    uint64_t sharedBytes = 0;
+    for (size_t i = 1; i < starts.size(); ++i)
+        if (starts[i] == starts[i - 1] && starts[i] < size)
+            sharedBytes = SaturatingSum({sharedBytes, size - starts[i]});
+    const uint64_t tileReads = starts.size();
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     uint64_t mostWork = 0;
     for (uint64_t start : starts) {
@@ -338,6 +344,16 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
             return -8;
         }
         mostWork = std::max(mostWork, work);
+    }
+    if (sharedBytes > kMaxSharedStreamBytes) {
+        codec.SetMessage("Cannot unpack filestream: %llu tiles read %llu streams\n",
+                         static_cast<unsigned long long>(tileReads),
+                         static_cast<unsigned long long>(starts.size()));
+        codec.SetLimitReason("too large: the raw's " + std::to_string(tileReads) + " tiles share " +
+                             std::to_string(starts.size()) + (starts.size() == 1 ? " stream" : " streams") +
+                             " and read " + std::to_string(sharedBytes >> 20) + " MB again, over the " +
+                             std::to_string(kMaxSharedStreamBytes >> 20) + " MB limit");
+        return -8;
     }
     return codec.ReserveDecodeBytes(mostWork);
 }

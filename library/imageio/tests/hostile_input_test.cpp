@@ -260,6 +260,15 @@ const HostileRow kRows[] = {
                                                           65535, 65535, 6, 250)));
      },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // Every stream within its tile, but each tile reads the one stream's
+    // megabytes again: refused before LibRaw decodes any.
+    // 65536 tiles of 16 x 16 on one stream with 2 MB of stray bytes.
+    {"dng_tiles_reading_one_padded_lossy_stream",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(4096, 16, 34892,
+                                                       testing_support::JpegWithStrayBytes(16, 2 << 20)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
 };
 
 // Records the largest single allocation while a decode runs, through the
