@@ -134,6 +134,9 @@ class CZiridaJob : public CZiridaExternal {
     // fact is logged.
     bool StillListedFile(const ListedSource& listed);
 
+    // The description that ends the enhancer's progress line for a source
+    // with the given code (why it was not enhanced); empty when it gave none.
+    std::string ProgressDescription(int code, const std::string& source) const;
     // The enhancer's reason for an output it could not write, from its
     // progress line for the source; empty when it gave none.
     std::string OutputFailureReason(const std::string& source) const;

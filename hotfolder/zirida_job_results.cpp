@@ -100,11 +100,10 @@ bool CZiridaJob::StillListedFile(const ListedSource& listed) {
     return false;
 }
 
-std::string CZiridaJob::OutputFailureReason(const std::string& source) const {
-    // The progress line: "image i/N: ... (code -151) SOURCE: DESCRIPTION",
-    // whose description ends in the system's text after its last ": ".
+std::string CZiridaJob::ProgressDescription(int code, const std::string& source) const {
+    // The progress line: "image i/N: ... (code CODE) SOURCE: DESCRIPTION".
     const std::string text = OutputText();
-    const std::string key = "(code " + std::to_string(kOutputNotWritten) + ") " + source + ": ";
+    const std::string key = "(code " + std::to_string(code) + ") " + source + ": ";
     const size_t at = text.find(key);
     if (at == std::string::npos) return std::string();
     const size_t start = at + key.size();
@@ -112,6 +111,12 @@ std::string CZiridaJob::OutputFailureReason(const std::string& source) const {
     if (end == std::string::npos) end = text.size();
     std::string description = text.substr(start, end - start);
     if (!description.empty() && description.back() == '\r') description.pop_back();
+    return description;
+}
+
+std::string CZiridaJob::OutputFailureReason(const std::string& source) const {
+    // The description ends in the system's text after its last ": ".
+    const std::string description = ProgressDescription(kOutputNotWritten, source);
     const size_t colon = description.rfind(": ");
     return colon == std::string::npos ? description : description.substr(colon + 2);
 }
@@ -221,9 +226,13 @@ int CZiridaJob::ReadResults() {
         Tracef(TRACE_ERROR, "enhancement returned error %d, moving source %s unprocessed", line.code,
                line.source.c_str());
         if (line.code != 0) {
-            std::snprintf(text, sizeof text, "Error %i during enhancement of %s", line.code,
-                          line.source.c_str());
-            ReportError(text);
+            // The enhancer's reason tells the operator what to look at (the
+            // structure of a file cut short, the limit a photo is over); an
+            // output not written has its cause said once per wait instead.
+            const std::string why =
+                line.code == kOutputNotWritten ? std::string() : ProgressDescription(line.code, line.source);
+            ReportError("Error " + std::to_string(line.code) + " during enhancement of " + line.source +
+                        (why.empty() ? "" : ": " + why));
         }
         if (line.code < -149) {
             // An output that could not be written is the destination's fault.

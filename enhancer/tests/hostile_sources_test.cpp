@@ -228,6 +228,23 @@ const HostileRow kHostileRows[] = {
                                   512, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 1, 250)));
      },
      -1},
+    // The stream's tile declared first in a frame header LibRaw's loader
+    // reads past, 65535 x 65535 of 6 samples in the frame it decodes.
+    {"LosslessDngTileRedeclaring65535SquareSixComponents", "lossless-tile-redeclared.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::TileStreamDng(256, 256, 7,
+                                                             testing_support::ShortLosslessJpegRedeclared(
+                                                                 256, 0xC5, "", 65535, 65535, 6, 250)));
+     },
+     -1},
+    // Every stream within its tile, but 65536 tiles of 16 x 16 read one
+    // stream with 2 MB of stray bytes that libjpeg passes over every time.
+    {"LossyDngTilesReadingOnePaddedStream", "lossy-tiles-padded.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::TileStreamDng(
+                                  4096, 16, 34892, testing_support::JpegWithStrayBytes(16, 2 << 20)));
+     },
+     -1},
     // Written until the writer closes it, the header names no directory.
     {"LittleEndianTiffWithoutFirstDirectory", "open-le.tif",
      [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(false, 300000)); },

@@ -28,6 +28,14 @@ constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
 // below stops a decode that meets more all the same.
 constexpr int kMaxJpegScans = 100;
 
+// Most bytes the tiles or strips of a camera raw may read again through a
+// stream another tile reads too: a writer gives every tile a stream of its
+// own, while a crafted file points thousands of tiles at one stream that
+// costs its decoder a pass over megabytes (bytes between segments or scans,
+// header segments) before it yields its few pixels. Each sharing tile after
+// the first counts the bytes from its stream's start to the end of the file.
+constexpr uint64_t kMaxSharedStreamBytes = uint64_t(64) << 20;
+
 // Longest a camera-raw decode may take, from opening the data to the
 // developed image, in milliseconds of the monotonic clock. A raw whose
 // declared sizes all pass may still keep LibRaw busy for minutes (streams

@@ -85,7 +85,7 @@ bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img
             if (strcasecmp(extension.c_str(), ".tif") == 0 || strcasecmp(extension.c_str(), ".tiff") == 0)
                 result = RunDecoder<CAE_LoadTiff>(LoadTiffFromMemory, data, size, img, limitReason);
             else if (raw)
-                result = RunRaw(data, size, img, limitReason);
+                return RunRaw(data, size, img, limitReason) == 0;
             else
                 return false;
             break;

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imageio/decode_limits.h"
@@ -75,6 +78,36 @@ class DeadlineStream : public LibRaw_buffer_datastream {
     std::chrono::steady_clock::time_point deadline_;
     uint64_t reads_ = 0;
     bool expired_ = false;
+};
+
+// Sets LibRaw's cancel flag once the time bound has passed, from a thread of
+// its own: a stream whose entropy data ends in a marker is decoded from
+// zero bits without another read, so no read sees the bound pass, but
+// LibRaw's loaders test the flag on every line. Ends (joined) before the
+// LibRaw it watches is destroyed.
+class CancelAtDeadline {
+  public:
+    CancelAtDeadline(LibRaw& raw, std::chrono::steady_clock::time_point deadline)
+        : thread_([this, &raw, deadline] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!woken_.wait_until(lock, deadline, [this] { return done_; })) raw.setCancelFlag();
+          }) {}
+    ~CancelAtDeadline() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        woken_.notify_one();
+        thread_.join();
+    }
+    CancelAtDeadline(const CancelAtDeadline&) = delete;
+    CancelAtDeadline& operator=(const CancelAtDeadline&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool done_ = false;
+    std::thread thread_;  // last: started once the members it uses exist
 };
 
 // LibRaw's progress callback: a non-zero answer cancels the decode at the
@@ -156,10 +189,52 @@ bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
     return true;
 }
 
+// Reads the frame a lossless stream at data[0, size) declares as LibRaw's
+// lossless loader reads it: the second byte must be 0xD8; then up to 1025
+// segments of a 16-bit marker above 0xFF00 and a 16-bit length (a marker
+// without length, such as an end-of-image, is read as one with a length
+// all the same) until the start of scan, each SOF0, SOF1 or SOF3 replacing
+// what an earlier one declared (a SOF3 whose first component is sampled at
+// more than 1 x 1 adds up to 3 samples a pixel, kept for later frames).
+// False when LibRaw would decode nothing: the stream ends, or breaks this
+// form, before its start of scan. A frame segment too short to hold its
+// sizes is read as declaring the most LibRaw accepts.
+bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
+    if (size < 2 || data[1] != 0xD8) return false;
+    uint64_t at = 2;
+    uint32_t sraw = 0;
+    bool found = false;
+    for (int segments = 0; segments <= 1024; ++segments) {
+        if (at + 4 > size) return false;
+        const uint32_t tag = BigEndian16(data + at);
+        const uint32_t length = uint16_t(BigEndian16(data + at + 2) - 2);
+        if (tag <= 0xFF00) return false;
+        const unsigned char* segment = data + at + 4;
+        at += 4 + length;
+        if (tag == 0xFFDA) return found;
+        if (at > size) return false;
+        if (tag != 0xFFC0 && tag != 0xFFC1 && tag != 0xFFC3) continue;
+        found = true;
+        frame.lossless = true;
+        if (length < 8) {
+            frame.width = frame.height = 65535;
+            frame.components = 6;
+            continue;
+        }
+        if (tag == 0xFFC3) sraw = ((uint32_t(segment[7] >> 4) * (segment[7] & 15)) - 1) & 3;
+        frame.height = BigEndian16(segment + 1);
+        frame.width = BigEndian16(segment + 3);
+        frame.components = segment[5] + sraw;
+    }
+    return false;
+}
+
 // The streams inside a tiled or stripped DNG, read before LibRaw decodes
 // any: the offset of every tile or strip (in the order LibRaw's loader
-// reads them) is followed to the JPEG stream there, whose frame header may
-// declare no more than its tile holds: a lossless stream no more samples,
+// reads them) is followed to the JPEG stream there, whose frame header, as
+// the decoder of that stream reads it (LibRaw's own for a lossless stream,
+// libjpeg for a lossy one), may declare no more than its tile holds: a
+// lossless stream no more samples,
 // a lossy one no more columns or lines, and no more than kMaxJpegScans
 // scans. LibRaw's work is then bounded by the raw's declared size, which
 // has passed the cap, however many tiles read one stream. The working memory of the largest stream is
@@ -206,11 +281,19 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         starts.push_back(uint64_t(first));
     }
     std::sort(starts.begin(), starts.end());
+    // What the tiles sharing a stream read again.
+    uint64_t sharedBytes = 0;
+    for (size_t i = 1; i < starts.size(); ++i)
+        if (starts[i] == starts[i - 1] && starts[i] < size)
+            sharedBytes = SaturatingSum({sharedBytes, size - starts[i]});
+    const uint64_t tileReads = starts.size();
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     uint64_t mostWork = 0;
     for (uint64_t start : starts) {
         JpegFrame frame;
-        if (start >= size || !ReadJpegFrame(data + start, size - start, frame)) {
+        const bool read = start < size && (lossy ? ReadJpegFrame(data + start, size - start, frame)
+                                                 : ReadLosslessFrame(data + start, size - start, frame));
+        if (!read) {
             if (!lossy) continue;
             codec.SetMessage("Cannot unpack filestream: a lossy tile without a JPEG frame header\n");
             return kRawFailed;
@@ -244,14 +327,33 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
                 static_cast<unsigned long long>(tileWidth), static_cast<unsigned long long>(tileHeight));
             if (declared > kMaxImageBytes)
                 codec.SetOverCapReason(int64_t(frame.width), int64_t(frame.height), declared);
-            else
-                codec.SetLimitReason("too large: a stream inside the raw declares " +
-                                     std::to_string(frame.width) + " x " + std::to_string(frame.height) +
-                                     ", more than its tile of " + std::to_string(tileWidth) + " x " +
-                                     std::to_string(tileHeight));
+            else {
+                // Samples a pixel are named where they make the difference.
+                const uint64_t tileComponents = std::max(1u, unpacker.tiff_samples);
+                const bool moreComponents = !lossy && frame.components > tileComponents;
+                const auto of = [&](uint64_t components) {
+                    return moreComponents ? " of " + std::to_string(components) +
+                                                (components == 1 ? " sample" : " samples") + " a pixel"
+                                          : "";
+                };
+                codec.SetLimitReason(
+                    "too large: a stream inside the raw declares " + std::to_string(frame.width) + " x " +
+                    std::to_string(frame.height) + of(frame.components) + ", more than its tile of " +
+                    std::to_string(tileWidth) + " x " + std::to_string(tileHeight) + of(tileComponents));
+            }
             return -8;
         }
         mostWork = std::max(mostWork, work);
+    }
+    if (sharedBytes > kMaxSharedStreamBytes) {
+        codec.SetMessage("Cannot unpack filestream: %llu tiles read %llu streams\n",
+                         static_cast<unsigned long long>(tileReads),
+                         static_cast<unsigned long long>(starts.size()));
+        codec.SetLimitReason("too large: the raw's " + std::to_string(tileReads) + " tiles share " +
+                             std::to_string(starts.size()) + (starts.size() == 1 ? " stream" : " streams") +
+                             " and read " + std::to_string(sharedBytes >> 20) + " MB again, over the " +
+                             std::to_string(kMaxSharedStreamBytes >> 20) + " MB limit");
+        return -8;
     }
     return codec.ReserveDecodeBytes(mostWork);
 }
@@ -346,12 +448,13 @@ int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_
     if (data == nullptr) return kRawOpenFailed;
     UseUtcOnce();
     try {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds);
         // Declared before LibRaw, which reads it until it is destroyed.
-        DeadlineStream stream(
-            data, size,
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds));
+        DeadlineStream stream(data, size, deadline);
         auto raw =
             std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+        const CancelAtDeadline watch(*raw, deadline);
         // LibRaw's own bound on the raw data it allocates, the decode's cap.
         raw->imgdata.params.max_raw_memory_mb = unsigned(kMaxImageBytes >> 20);
         int32_t result = Develop(codec, *raw, stream, data, size, img);

@@ -234,10 +234,12 @@ inline std::string CameraLayoutDng(uint32_t width, uint32_t height, uint32_t pre
 // The frame and scan headers of a lossless JPEG (SOF3, predictor 1) of
 // width x height pixels of `components` samples of `bits` bits each, every
 // component coded with Huffman table 0.
-inline std::string LosslessFrameAndScan(uint32_t bits, uint32_t width, uint32_t height, uint32_t components) {
+inline std::string LosslessFrameAndScan(uint32_t bits, uint32_t width, uint32_t height, uint32_t components,
+                                        unsigned char frameMarker = 0xC3) {
     std::string j;
     const uint32_t frameLength = 8 + 3 * components;
-    j += std::string("\xFF\xC3", 2);
+    j += '\xFF';
+    j += char(frameMarker);
     j += char(frameLength >> 8);
     j += char(frameLength & 0xFF);
     j += char(bits);
@@ -269,6 +271,21 @@ inline std::string ShortLosslessJpeg(uint32_t width, uint32_t height, uint32_t c
     j += LosslessFrameAndScan(16, width, height, components);
     if (j.size() + 2 < bytes) j += std::string(bytes - j.size() - 2, '\0');
     return j + "\xFF\xD9";
+}
+
+// A lossless JPEG in ShortLosslessJpeg's form whose header declares two
+// frames: first `side` x `side` of one sample in a frame header of
+// `firstMarker` (0xC3, or another start-of-frame marker LibRaw's lossless
+// loader reads past), then, after `between` (such as an end-of-image
+// marker, which that loader reads as a segment), width x height of
+// `components` samples. LibRaw's loader decodes the last frame it reads.
+inline std::string ShortLosslessJpegRedeclared(uint32_t side, unsigned char firstMarker,
+                                               const std::string& between, uint32_t width, uint32_t height,
+                                               uint32_t components, size_t bytes) {
+    const std::string first = LosslessFrameAndScan(16, side, side, 1, firstMarker);
+    const std::string j = ShortLosslessJpeg(width, height, components, bytes);
+    const size_t frame = j.find("\xFF\xC3", 0, 2);
+    return j.substr(0, frame) + first.substr(0, first.find("\xFF\xDA", 0, 2)) + between + j.substr(frame);
 }
 
 // A lossless JPEG tile of `side` x `side` 16-bit samples in ShortLosslessJpeg's form.
@@ -418,7 +435,9 @@ inline std::string TileStreamDng(uint32_t rawSide, uint32_t tileSide, uint32_t c
     main.AppendTo(t, 0);
     t.bytes += std::string(kPreview * kPreview * 3, '\x80');
     raw.AppendTo(t, 0);
-    return t.bytes + stream;
+    // Other data after the stream, as in a camera's file: a stream that
+    // ended the file would stop LibRaw at its first read past the end.
+    return t.bytes + stream + std::string(64, '\0');
 }
 
 // A DNG whose raw sub-directory declares a side x side mosaic in 256 x 256

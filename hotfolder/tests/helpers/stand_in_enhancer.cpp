@@ -25,7 +25,8 @@
 //                           way, as an enhancer without exact names does)
 //   TEST_ENHANCER_REASON    the system's text ending the progress line of an
 //                           image with code -151 (default "No space left on
-//                           device")
+//                           device"); when set, also the whole description
+//                           of an image with another non-zero code
 #include <unistd.h>
 
 #include <chrono>
@@ -113,11 +114,13 @@ int main(int argc, char** argv) {
         }
         (line.code == 0 ? summary.processed : summary.errors)++;
         summary.totalSeconds += 0.5;
-        std::string reason = Env("TEST_ENHANCER_REASON");
-        if (reason.empty()) reason = "No space left on device";
+        const std::string given = Env("TEST_ENHANCER_REASON");
+        const std::string reason = given.empty() ? "No space left on device" : given;
+        const std::string description = line.code == -151 ? "cannot write " + line.output + ": " + reason
+                                        : line.code != 0 && !given.empty() ? given
+                                                                           : "done";
         std::printf("image %zu/%zu: (code %d) %s: %s\r\n", i + 1, entries.size(), line.code,
-                    line.source.c_str(),
-                    line.code == -151 ? ("cannot write " + line.output + ": " + reason).c_str() : "done");
+                    line.source.c_str(), description.c_str());
         if (!Env("TEST_ENHANCER_LOSSY_NAMES").empty()) {
             for (std::string* name : {&line.source, &line.output})
                 for (char& c : *name)

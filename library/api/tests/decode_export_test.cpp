@@ -204,6 +204,17 @@ const ReasonRow kReasonRows[] = {
                                                        testing_support::ShortLosslessJpeg(256, 257, 1, 250)));
      },
      "a.dng", "too large: a stream inside the raw declares 256 x 257, more than its tile of 256 x 256"},
+    // One sample sampled 2 x 2, which LibRaw's loader decodes as four.
+    {"RawTileStreamOfMoreSamplesAPixelThanItsTile",
+     [] {
+         std::string stream = testing_support::ShortLosslessJpeg(256, 256, 1, 250);
+         stream[stream.find("\xFF\xC3", 0, 2) + 11] = '\x22';
+         return AsBytes(testing_support::TileStreamDng(256, 256, 7, stream));
+     },
+     "a.dng",
+     "too large: a stream inside the raw declares 256 x 256 of 4 samples a pixel, more than its tile of 256 "
+     "x 256 "
+     "of 1 sample a pixel"},
     {"Bmp",
      [] {
          Bytes bmp(64, 0);

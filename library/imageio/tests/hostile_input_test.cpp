@@ -243,6 +243,32 @@ const HostileRow kRows[] = {
                                                        testing_support::ShortLosslessJpeg(256, 257, 1, 250)));
      },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // Its tile declared first, 65535 x 65535 of 6 samples after: LibRaw's
+    // loader reads past a frame header it does not know, and reads an
+    // end-of-image marker as a segment, and decodes the last frame.
+    {"dng_lossless_tile_stream_redeclared_after_an_unknown_frame",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(
+             256, 256, 7, testing_support::ShortLosslessJpegRedeclared(256, 0xC5, "", 65535, 65535, 6, 250)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    {"dng_lossless_tile_stream_redeclared_after_its_end_marker",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(
+             256, 256, 7,
+             testing_support::ShortLosslessJpegRedeclared(256, 0xC3, std::string("\xFF\xD9\x00\x02", 4),
+                                                          65535, 65535, 6, 250)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // Every stream within its tile, but each tile reads the one stream's
+    // megabytes again: refused before LibRaw decodes any.
+    // 65536 tiles of 16 x 16 on one stream with 2 MB of stray bytes.
+    {"dng_tiles_reading_one_padded_lossy_stream",
+     [] {
+         return AsBytes(testing_support::TileStreamDng(4096, 16, 34892,
+                                                       testing_support::JpegWithStrayBytes(16, 2 << 20)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
 };
 
 // Records the largest single allocation while a decode runs, through the
