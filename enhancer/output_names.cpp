@@ -167,15 +167,14 @@ std::string OutputNames::Key(const std::string& path) {
 }
 
 bool OutputNames::ListedByAnotherLine(const std::string& candidate, const std::string& listedOutput) {
-    const Folder& folder = FolderOf(candidate);
-    const std::string key = Key(candidate);
-    size_t count = folder.listed.count(key);
-    std::string listedFolder, listedName;
+    std::string folderPath, name, listedFolder, listedName;
+    Split(candidate, folderPath, name);
     Split(listedOutput, listedFolder, listedName);
-    std::string candidateFolder, candidateName;
-    Split(candidate, candidateFolder, candidateName);
-    if (listedFolder == candidateFolder && Key(listedOutput) == key && count > 0) --count;
-    return count > 0;
+    const Folder& folder = FolderOf(candidate);
+    const std::string key = FoldedName(name, folder.folding);
+    // The line's own listing of that name does not count.
+    const size_t own = listedFolder == folderPath && FoldedName(listedName, folder.folding) == key ? 1 : 0;
+    return folder.listed.count(key) > own;
 }
 
 bool OutputNames::WrittenEarlier(const std::string& path) {

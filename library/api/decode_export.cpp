@@ -12,6 +12,13 @@
 #include "imageio/image_dispatch.h"
 #include "zarada_64.h"
 
+namespace {
+
+// The reason of a failure no limit explains.
+constexpr char kNotDecodable[] = "not an image the library can decode";
+
+}  // namespace
+
 ZARADA_API int32_t mickeyplutodagobert(AV_Image* image, const unsigned char* data, int32_t size) {
     if (image == nullptr) return -1;
     try {
@@ -29,10 +36,10 @@ ZARADA_API int32_t mickeyplutodagobert(AV_Image* image, const unsigned char* dat
             DetectImageFormat(first, type);
             if (LoadImageFromMemory(data, uint64_t(size), *image, type, &reason)) return 0;
         }
-        ReportToThreadInstance(reason.empty() ? "not an image the library can decode" : reason.c_str());
+        ReportToThreadInstance(reason.empty() ? kNotDecodable : reason.c_str());
         return -1;
     } catch (...) {
-        ReportToThreadInstance("not an image the library can decode");
+        ReportToThreadInstance(kNotDecodable);
         return -1;
     }
 }

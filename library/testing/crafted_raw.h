@@ -288,11 +288,6 @@ inline std::string ShortLosslessJpegRedeclared(uint32_t side, unsigned char firs
     return j.substr(0, frame) + first.substr(0, first.find("\xFF\xDA", 0, 2)) + between + j.substr(frame);
 }
 
-// A lossless JPEG tile of `side` x `side` 16-bit samples in ShortLosslessJpeg's form.
-inline std::string ShortLosslessJpegTile(uint32_t side, size_t bytes) {
-    return ShortLosslessJpeg(side, side, 1, bytes);
-}
-
 // A lossless JPEG (SOF3, predictor 1) of `components` interleaved
 // 12-bit samples a line, `columns` pixels wide and `rows` high, as cameras
 // wrap their raw mosaic: samples[row][column * components + c].
@@ -446,7 +441,7 @@ inline std::string TileStreamDng(uint32_t rawSide, uint32_t tileSide, uint32_t c
 // inside the file.
 inline std::string SharedTileDng(uint32_t side) {
     constexpr uint32_t kTile = 256, kTileBytes = 250;
-    return TileStreamDng(side, kTile, 7, ShortLosslessJpegTile(kTile, kTileBytes));
+    return TileStreamDng(side, kTile, 7, ShortLosslessJpeg(kTile, kTile, 1, kTileBytes));
 }
 
 }  // namespace testing_support
