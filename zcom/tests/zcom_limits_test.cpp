@@ -930,7 +930,9 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
                 PeerStream stream(client.peer);
                 ASSERT_TRUE(data.Read(stream));
             }
-            if (row.method == ITraceProducer::kGetTraceData) EXPECT_NE(data.Find("Clock"), nullptr);
+            if (row.method == ITraceProducer::kGetTraceData) {
+                EXPECT_NE(data.Find("Clock"), nullptr);
+            }
         } else if (row.framed) {
             EXPECT_EQ(Get32(head, 5), 0u);
         }
