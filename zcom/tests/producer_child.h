@@ -50,32 +50,42 @@ inline std::vector<int> InheritedDescriptors() {
     return fds;
 }
 
+// Starts the demo producer with `arguments`, its output on a pipe that
+// *out reads; descriptors this process leaves open for its children are
+// closed in the child, so that its descriptor numbers stay dense. Returns
+// the child's id, or -1, and sets *port to the port it printed (0 if none).
+inline pid_t SpawnDemoProducer(std::vector<std::string> arguments, std::FILE** out, uint16_t* port) {
+    *out = nullptr;
+    *port = 0;
+    int from_child[2];
+    if (::pipe2(from_child, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    for (int fd : InheritedDescriptors())
+        if (fd != from_child[1]) posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<char*> argv{const_cast<char*>(TRACE_DEMO_PRODUCER)};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, TRACE_DEMO_PRODUCER, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(from_child[1]);
+    *out = ::fdopen(from_child[0], "r");
+    unsigned p = 0;
+    if (pid > 0 && *out != nullptr && std::fscanf(*out, "trace producer on 127.0.0.1:%u", &p) == 1)
+        *port = uint16_t(p);
+    return pid;
+}
+
 // The demo producer as a child whose descriptor limit the test lowers.
 class ProducerChild {
   public:
     // `limits`: the demo producer's limit options (--stall-ms=N and so on).
     explicit ProducerChild(std::vector<std::string> limits = {}) {
-        int from_child[2];
-        if (::pipe2(from_child, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        // Descriptors this process leaves open for its children are closed
-        // in this one, so that its descriptor numbers stay dense.
-        for (int fd : InheritedDescriptors())
-            if (fd != from_child[1]) posix_spawn_file_actions_addclose(&actions, fd);
         std::vector<std::string> arguments{"0", "120"};
         arguments.insert(arguments.end(), limits.begin(), limits.end());
-        std::vector<char*> argv{const_cast<char*>(TRACE_DEMO_PRODUCER)};
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TRACE_DEMO_PRODUCER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(from_child[1]);
-        out_ = ::fdopen(from_child[0], "r");
-        unsigned p = 0;
-        if (pid_ > 0 && out_ != nullptr && std::fscanf(out_, "trace producer on 127.0.0.1:%u", &p) == 1)
-            port_ = uint16_t(p);
+        pid_ = SpawnDemoProducer(std::move(arguments), &out_, &port_);
     }
     ~ProducerChild() {
         if (pid_ > 0) {

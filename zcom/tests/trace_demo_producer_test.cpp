@@ -1,9 +1,7 @@
 // The demo producer program: it serves the trace producer on the loopback
 // port it prints, writes records a viewer can read, ends by itself after the
 // seconds given, and refuses a malformed command line.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +15,10 @@
 
 #include "peer_stream.h"
 #include "raw_peer.h"
+#include "tests/producer_child.h"
 #include "trace_producer.h"
 #include "zcom_container.h"
 #include "zcom_memory_stream.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,22 +33,7 @@ using zcom_test::RawPeer;
 class DemoProcess {
   public:
     explicit DemoProcess(std::vector<std::string> arguments) {
-        int from_child[2];
-        if (::pipe2(from_child, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        std::vector<char*> argv{const_cast<char*>(TRACE_DEMO_PRODUCER)};
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        arguments_ = std::move(arguments);
-        if (posix_spawn(&pid_, TRACE_DEMO_PRODUCER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(from_child[1]);
-        out_ = ::fdopen(from_child[0], "r");
-        unsigned port = 0;
-        if (pid_ > 0 && out_ != nullptr && std::fscanf(out_, "trace producer on 127.0.0.1:%u", &port) == 1)
-            port_ = uint16_t(port);
+        pid_ = zcom_test::SpawnDemoProducer(std::move(arguments), &out_, &port_);
     }
     ~DemoProcess() {
         if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
@@ -68,7 +50,6 @@ class DemoProcess {
     }
 
   private:
-    std::vector<std::string> arguments_;
     pid_t pid_ = -1;
     std::FILE* out_ = nullptr;
     uint16_t port_ = 0;

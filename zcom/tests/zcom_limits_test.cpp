@@ -659,6 +659,17 @@ struct ProducerPeer {
             RawCallForContainer(peer, handle, ITraceProducer::kGetTraceData, ++cookie);
         return data != nullptr && data->GetFirstChild() != nullptr;
     }
+    // A framed poll declaring a frame of `frame_bytes`, of which only the
+    // first `sent` bytes go out (filler past the call itself).
+    Bytes FramedPoll(uint32_t frame_bytes, size_t sent, uint32_t poll_cookie = 1) const {
+        Bytes call{8};
+        Put32(call, frame_bytes);
+        Put32(call, handle);
+        Put16(call, ITraceProducer::kGetTraceData);
+        Put32(call, poll_cookie);
+        call.resize(1 + 4 + sent, 0x77);
+        return call;
+    }
     RawPeer peer;
     uint32_t handle = 0;
     uint32_t cookie = 0;
@@ -748,13 +759,7 @@ TEST(ZcomProducerUnderAttack, DrippingPeersAreClosedAndFramedCallsServed) {
         ASSERT_NE(p.handle, 0u);
         ASSERT_TRUE(p.peer.Send(Hello()));
         ASSERT_EQ(p.peer.Receive(9).size(), 9u);
-        Bytes call{8};
-        Put32(call, kFrame);
-        Put32(call, p.handle);
-        Put16(call, ITraceProducer::kGetTraceData);
-        Put32(call, 1);
-        call.resize(1 + 4 + kFrame / 2, 0x77);
-        ASSERT_TRUE(p.peer.Send(call));
+        ASSERT_TRUE(p.peer.Send(p.FramedPoll(kFrame, kFrame / 2)));
     }
     std::vector<bool> closed(dripping.size(), false);
     size_t open = dripping.size();
@@ -777,12 +782,7 @@ TEST(ZcomProducerUnderAttack, DrippingPeersAreClosedAndFramedCallsServed) {
     ASSERT_NE(viewer.handle, 0u);
     ASSERT_TRUE(viewer.peer.Send(Hello()));
     ASSERT_EQ(viewer.peer.Receive(9).size(), 9u);
-    Bytes call{8};
-    Put32(call, 10);
-    Put32(call, viewer.handle);
-    Put16(call, ITraceProducer::kGetTraceData);
-    Put32(call, 5);
-    ASSERT_TRUE(viewer.peer.Send(call));
+    ASSERT_TRUE(viewer.peer.Send(viewer.FramedPoll(10, 10, 5)));
     Bytes reply = viewer.peer.Receive(9, 10000);
     ASSERT_EQ(reply.size(), 9u);
     EXPECT_EQ(reply[0], 9);
@@ -832,13 +832,7 @@ TEST(ZcomProducerUnderAttack, FramesOfPeersThatLeftGoBackToTheSystem) {
             ASSERT_TRUE(p.peer.Send(Hello()));
             ASSERT_EQ(p.peer.Receive(9).size(), 9u);
             // Every byte of the largest frame but its last.
-            Bytes call{8};
-            Put32(call, kZcomMaxFrameBytes);
-            Put32(call, p.handle);
-            Put16(call, ITraceProducer::kGetTraceData);
-            Put32(call, 1);
-            call.resize(1 + 4 + kZcomMaxFrameBytes - 1, 0x77);
-            ASSERT_TRUE(p.peer.Send(call));
+            ASSERT_TRUE(p.peer.Send(p.FramedPoll(kZcomMaxFrameBytes, kZcomMaxFrameBytes - 1)));
         }
         ASSERT_TRUE(Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; }))
             << "round " << round << ": " << UnreadBytesOnPort(child.Port()) << " bytes unread";
@@ -874,13 +868,7 @@ class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
             ASSERT_NE(p.handle, 0u);
             ASSERT_TRUE(p.peer.Send(Hello()));
             ASSERT_EQ(p.peer.Receive(9).size(), 9u);
-            Bytes call{8};
-            Put32(call, kZcomMaxFrameBytes);
-            Put32(call, p.handle);
-            Put16(call, ITraceProducer::kGetTraceData);
-            Put32(call, 1);
-            call.resize(1 + 4 + kZcomMaxFrameBytes / 2 + 1, 0x77);
-            ASSERT_TRUE(p.peer.Send(call));
+            ASSERT_TRUE(p.peer.Send(p.FramedPoll(kZcomMaxFrameBytes, kZcomMaxFrameBytes / 2 + 1)));
         }
         // The producer has read every byte: past half of each frame, so each
         // holds the whole frame.
@@ -942,7 +930,9 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
                 PeerStream stream(client.peer);
                 ASSERT_TRUE(data.Read(stream));
             }
-            if (row.method == ITraceProducer::kGetTraceData) EXPECT_NE(data.Find("Clock"), nullptr);
+            if (row.method == ITraceProducer::kGetTraceData) {
+                EXPECT_NE(data.Find("Clock"), nullptr);
+            }
         } else if (row.framed) {
             EXPECT_EQ(Get32(head, 5), 0u);
         }
