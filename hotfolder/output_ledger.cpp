@@ -58,6 +58,12 @@ bool RegularFile(const std::string& path, struct stat& st) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether a file has the size and modification time noted for it.
+bool AsNoted(int64_t size, int64_t sec, int64_t nsec, const struct stat& st) {
+    return size == static_cast<int64_t>(st.st_size) && sec == static_cast<int64_t>(st.st_mtim.tv_sec) &&
+           nsec == static_cast<int64_t>(st.st_mtim.tv_nsec);
+}
+
 // Reads up to `count` bytes at `offset`; false on a read error.
 bool ReadAt(int fd, uint64_t offset, size_t count, std::string& bytes) {
     bytes.resize(count);
@@ -235,10 +241,7 @@ std::string OutputLedger::OwnerOf(const std::string& output) const {
     const auto same = byOutput_.equal_range(platform::CaseFolded(output));
     for (auto it = same.first; it != same.second; ++it) {
         const Record& r = records_[it->second];
-        if (r.size != static_cast<int64_t>(st.st_size) ||
-            r.modifiedSec != static_cast<int64_t>(st.st_mtim.tv_sec) ||
-            r.modifiedNsec != static_cast<int64_t>(st.st_mtim.tv_nsec))
-            continue;
+        if (!AsNoted(r.size, r.modifiedSec, r.modifiedNsec, st)) continue;
         if (r.output != output && !platform::SameEntry(r.output, output)) continue;
         if (owner.empty() || it->second >= newest) {
             owner = r.sourceName;
@@ -294,10 +297,7 @@ bool ReachableFolder(const std::string& folder, std::map<std::string, bool>& kno
 bool RemovedOrChanged(const std::string& output, int64_t size, int64_t sec, int64_t nsec,
                       std::map<std::string, bool>& reachable) {
     struct stat st {};
-    if (::lstat(output.c_str(), &st) == 0)
-        return !S_ISREG(st.st_mode) || size != static_cast<int64_t>(st.st_size) ||
-               sec != static_cast<int64_t>(st.st_mtim.tv_sec) ||
-               nsec != static_cast<int64_t>(st.st_mtim.tv_nsec);
+    if (::lstat(output.c_str(), &st) == 0) return !S_ISREG(st.st_mode) || !AsNoted(size, sec, nsec, st);
     if (errno != ENOENT) return false;
     const size_t slash = output.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash == 0 ? 1 : slash);

@@ -205,7 +205,7 @@ bool CZiridaJob::Run() {
     }
     // A name with a line feed or "|" cannot stand in a list line: it stays
     // where it is. In a folder job it still counts, so the folder is kept.
-    std::vector<std::string> listable;
+    std::vector<std::string> listed;
     for (const std::string& image : images) {
         if (HasListBreakingName(image)) {
             ReportError(
@@ -214,10 +214,9 @@ bool CZiridaJob::Run() {
                 "is left in the hot folder until it is renamed");
             continue;
         }
-        listable.push_back(image);
+        listed.push_back(image);
     }
-    const std::vector<std::string>& listed = listable;
-    const std::vector<std::string> outputs = ListedOutputs(listable);
+    const std::vector<std::string> outputs = ListedOutputs(listed);
     int listError = 0;
     if (!WriteImageList(listed, outputs, listError)) {
         // The data folder is full or not writable: the sources wait.

@@ -327,41 +327,42 @@ TEST(HotFolderTest, OnlyLockFilesArePassedOverWithSeveralInstances) {
     for (HotFolderLock lock : cb.locks) watcher.Unlock(lock);
 }
 
-// A watched folder that is renamed away is told once, however many scans
-// find it missing, and once more when it is back.
-// A folder missing when it is registered is watched like one that went
-// away: told once when scans cannot list it, once more when it is there,
-// and its files are then reported.
-TEST(HotFolderTest, FolderMissingAtRegistrationIsWatchedUntilItIsThere) {
-    ScratchFolder dir("hf_missing_first");
+// A watched folder that cannot be listed is told once, however many scans
+// find it missing, and once more when it is there; its files are then
+// reported. A folder missing when it is registered is watched like one
+// that is renamed away later.
+struct MissingFolderRow {
+    const char* name;
+    bool thereAtRegistration;
+};
+
+class MissingFolderTest : public ::testing::TestWithParam<MissingFolderRow> {};
+
+TEST_P(MissingFolderTest, IsToldOnceEachWay) {
+    const bool there = GetParam().thereAtRegistration;
+    ScratchFolder dir("hf_missing");
     const std::string hot = dir.At("hot");
+    if (there) dir.Folder("hot");
     CHotFolder watcher(false, 0);
     RecordingCallback cb;
     ASSERT_TRUE(watcher.Register(&cb, hot, 0, "", false, 16, ""));
-    for (int i = 0; i < 2; ++i) watcher.ScanOnce();
+    if (there) {
+        watcher.ScanOnce();
+        std::filesystem::rename(hot, dir.At("away"));
+    }
+    for (int i = 0; i < 3; ++i) watcher.ScanOnce();
     EXPECT_EQ(cb.calls, Calls({"unreachable hot No such file or directory"}));
+    if (there) std::filesystem::rename(dir.At("away"), hot);
     dir.File("hot/a.jpg");
     for (int i = 0; i < 2; ++i) watcher.ScanOnce();
     EXPECT_EQ(cb.calls,
               Calls({"unreachable hot No such file or directory", "reachable hot ", "file a.jpg last"}));
 }
 
-TEST(HotFolderTest, MissingFolderIsToldOnceEachWay) {
-    ScratchFolder dir("hf_missing");
-    const std::string hot = dir.Folder("hot");
-    CHotFolder watcher(false, 0);
-    RecordingCallback cb;
-    ASSERT_TRUE(watcher.Register(&cb, hot, 0, "", false, 16, ""));
-    watcher.ScanOnce();
-    std::filesystem::rename(hot, dir.At("away"));
-    for (int i = 0; i < 3; ++i) watcher.ScanOnce();
-    EXPECT_EQ(cb.calls, Calls({"unreachable hot No such file or directory"}));
-    std::filesystem::rename(dir.At("away"), hot);
-    dir.File("hot/a.jpg");
-    for (int i = 0; i < 2; ++i) watcher.ScanOnce();
-    EXPECT_EQ(cb.calls,
-              Calls({"unreachable hot No such file or directory", "reachable hot ", "file a.jpg last"}));
-}
+INSTANTIATE_TEST_SUITE_P(Rows, MissingFolderTest,
+                         ::testing::Values(MissingFolderRow{"RenamedAway", true},
+                                           MissingFolderRow{"MissingAtRegistration", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HotFolderTest, LockedBatchCarriesLocksInPathOrder) {
     ScratchFolder dir("hf_lbatch");
