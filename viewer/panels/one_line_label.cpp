@@ -35,9 +35,17 @@ void COneLineLabel::show() {
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     // A label not on screen has no width of its own yet: it holds the whole
     // line until it is shown and laid out (its show and resize come here).
-    const QString shown = m_label->isVisible() ? m_label->fontMetrics().elidedText(
-                                                     line, m_mode, m_label->contentsRect().width())
-                                               : line;
+    QString shown = line;
+    if (m_label->isVisible()) {
+        // The elided text is measured in fractions of a pixel, the label in
+        // whole ones: narrow the room until the rounded width fits too.
+        const QFontMetrics metrics = m_label->fontMetrics();
+        const int room = m_label->contentsRect().width();
+        int width = room;
+        shown = metrics.elidedText(line, m_mode, width);
+        while (shown != line && width > 0 && metrics.size(Qt::TextSingleLine, shown).width() > room)
+            shown = metrics.elidedText(line, m_mode, --width);
+    }
     if (m_label->text() != shown) m_label->setText(shown);
     QString tip = m_toolTip;
     if (shown != line) tip = m_toolTip.isEmpty() ? m_text : m_text + QStringLiteral("\n\n") + m_toolTip;
