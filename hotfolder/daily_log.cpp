@@ -45,8 +45,13 @@ std::string DailyLogPath(const std::string& dataFolder, const std::tm& now) {
         day.tm_hour = 12;
         std::mktime(&day);  // normalises month and year
     }
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d%02d%02d", day.tm_year % 100, day.tm_mon + 1, day.tm_mday);
+    // Each field is reduced to its last two digits, so the date is always
+    // six digits, whatever the calendar fields hold.
+    const unsigned year = unsigned(day.tm_year % 100 + 100) % 100;
+    const unsigned month = unsigned(day.tm_mon + 1) % 100;
+    const unsigned mday = unsigned(day.tm_mday) % 100;
+    char date[8];
+    std::snprintf(date, sizeof date, "%02u%02u%02u", year, month, mday);
     std::string folder = dataFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder + "Logs/Sorvane_" + date + ".log";

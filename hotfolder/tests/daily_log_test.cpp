@@ -37,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Times, LogDay,
                          ::testing::Values(DayRow{"Afternoon", LocalTime(2026, 12, 24, 17), "261224"},
                                            DayRow{"Morning", LocalTime(2026, 12, 24, 9), "261223"},
                                            DayRow{"NewYearsMorning", LocalTime(2027, 1, 1, 0), "261231"},
-                                           DayRow{"Noon", LocalTime(2026, 3, 1, 12), "260301"}),
+                                           DayRow{"Noon", LocalTime(2026, 3, 1, 12), "260301"},
+                                           DayRow{"CenturyMorning", LocalTime(2100, 1, 1, 11), "991231"},
+                                           DayRow{"CenturyAfternoon", LocalTime(2100, 1, 1, 13), "000101"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DailyLog, LogsFolderIsCreatedAndLinesAppended) {
