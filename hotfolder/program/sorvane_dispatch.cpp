@@ -332,6 +332,12 @@ void CSorvaneDlg::OnLogLine(const QString& line, uint32_t level) {
     if (level == 3) item->setForeground(0, QColor(0x00, 0x80, 0x00));
     if (level == 5) item->setForeground(0, QColor(0x80, 0x00, 0x00));
     if (level == 6) item->setForeground(0, QColor(0xFF, 0x66, 0x00));
+    // The column is as wide as the longest line, so a long line (a path
+    // and its cause) scrolls into view instead of being cut at the list's
+    // edge.
+    const QModelIndex index = logList_->model()->index(logList_->indexOfTopLevelItem(item), 0);
+    const int needed = logList_->sizeHintForIndex(index).width();
+    if (needed > logList_->columnWidth(0)) logList_->setColumnWidth(0, needed);
     logList_->scrollToItem(item);
     if (logList_->topLevelItemCount() > kLogListLimit) delete logList_->takeTopLevelItem(0);
     AppendDailyLogLine(U(folders_.dataFolder), line.toStdString(), LocalNow());

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <ctime>
@@ -271,6 +272,38 @@ TEST_F(DialogTest, LogListKeepsTheNewest1001Lines) {
     EXPECT_TRUE(log->topLevelItem(kLogListLimit - 1)->text(0).contains(QStringLiteral("  ERR: line 1001")));
     EXPECT_EQ(log->topLevelItem(kLogListLimit - 1)->foreground(0).color(), QColor(0x80, 0, 0));
     EXPECT_FALSE(log->topLevelItem(0)->text(0).contains(QStringLiteral("Starting Sorvane")));
+}
+
+// A line longer than the list is wide (a long path and the system's cause
+// at its end) is not cut: the column takes the line's whole width and the
+// list scrolls sideways to every part of it.
+TEST_F(DialogTest, LongLogLineIsWholeAndScrollsIntoView) {
+    Definitions({});
+    CSorvaneDlg dialog(setup);
+    dialog.show();
+    auto* log = Find<QTreeWidget>(&dialog, 1029);
+    const QString path =
+        QStringLiteral("/srv/hot/") + QString(300, QLatin1Char('p')) + QStringLiteral(".jpg");
+    dialog.Log(QStringLiteral("Error Moving Files %1: No such file or directory").arg(path), kLogError);
+    QTreeWidgetItem* item = nullptr;
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            const int n = log->topLevelItemCount();
+            item = n > 0 ? log->topLevelItem(n - 1) : nullptr;
+            return item != nullptr && item->text(0).endsWith(QStringLiteral("No such file or directory"));
+        },
+        5000));
+    const QAbstractItemView& view = *log;
+    const QModelIndex index = log->model()->index(log->indexOfTopLevelItem(item), 0);
+    const int needed = view.sizeHintForIndex(index).width();
+    EXPECT_GT(needed, log->viewport()->width());
+    EXPECT_GE(log->columnWidth(0), needed);
+    // The scroll range reaches the line's end.
+    EXPECT_GE(log->horizontalScrollBar()->maximum() + log->viewport()->width(), log->columnWidth(0));
+    log->horizontalScrollBar()->setValue(log->horizontalScrollBar()->maximum());
+    const QRect shown = log->visualItemRect(item);
+    EXPECT_GE(shown.width(), needed);
+    EXPECT_LE(shown.right(), log->viewport()->width() - 1);
 }
 
 // An end from outside (a termination signal) while a definition dialog is
