@@ -91,6 +91,11 @@ CMainFrame::CMainFrame(CQuillwatchDoc& document, COutputToggles& toggles, QWidge
     view_ = new CQuillwatchView(document_, toggles, this);
     setCentralWidget(view_);
     message_pane_ = new QLabel(QStringLiteral("Ready"), this);
+    message_pane_->setObjectName(QStringLiteral("messagePane"));
+    // A long message (a trace file's path) is cut at the pane's end instead
+    // of widening the window; it says its cause first and its whole text in
+    // its tool tip.
+    message_pane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     address_pane_ = new QLabel(this);
     address_pane_->setMinimumWidth(
         QFontMetrics(address_pane_->font()).horizontalAdvance("222.222.222.222:10000"));
@@ -107,9 +112,8 @@ CMainFrame::CMainFrame(CQuillwatchDoc& document, COutputToggles& toggles, QWidge
     CreateActions();
     CreateTray();
     CHtmlTraceOutput& file = document_.FileOutput();
-    const uint32_t limit_mb = profile_.ReadNumber(kTraceFilesGroup, "FolderLimitMB",
-                                                  uint32_t(CHtmlTraceOutput::kDefaultFolderLimit >> 20));
-    file.SetFolderLimit(limit_mb != 0 ? uint64_t(limit_mb) << 20 : CHtmlTraceOutput::kDefaultFolderLimit);
+    file.SetFolderLimit(CHtmlTraceOutput::FolderLimitFromSetting(
+        QString::fromStdU16String(profile_.ReadText(kTraceFilesGroup, "FolderLimitMB", u"")).toStdString()));
     // Files are written on this thread; the queued form covers any other.
     file.SetProblemHandler([this](const std::string& text, bool failed) {
         QMetaObject::invokeMethod(
@@ -375,6 +379,7 @@ QString CMainFrame::MessageText() const { return message_pane_->text(); }
 
 void CMainFrame::ShowFileProblem(const std::string& text, bool failed) {
     message_pane_->setText(failed ? QString::fromStdString(text) : QStringLiteral("Ready"));
+    message_pane_->setToolTip(failed ? QString::fromStdString(text) : QString());
     document_.WindowOutput().AddEntry(CTraceEntry::Local(text, CTraceReceiver::kLocalColor));
 }
 

@@ -3,7 +3,8 @@
 // icon that tells the connection by its picture. The message pane tells
 // when the HTML trace file cannot be written. The profile value
 // "FolderLimitMB" of group "Trace Files" sets the most the trace files of
-// a document may take in their folder (2048 MB when absent or 0). The receiver's reconnect
+// a document may take in their folder, 1 to 1,048,576 MB (2048 MB when
+// absent, 0 or not a number; see CHtmlTraceOutput::FolderLimitFromSetting). The receiver's reconnect
 // thread reports the connection state through PostConnectionState, which
 // hands it to the frame's own thread. Without a system tray the program
 // runs on with a plain window.

@@ -232,7 +232,8 @@ void CHtmlTraceOutput::Fail(int error) {
     if (failing_) return;
     failing_ = true;
     if (problem_handler_)
-        problem_handler_("Trace file " + current_name_ + " not written: " + std::strerror(error), true);
+        problem_handler_(
+            "Trace file not written: " + std::string(std::strerror(error)) + ": " + current_name_, true);
 }
 
 void CHtmlTraceOutput::WriteLocal(const std::string& text) {
@@ -364,6 +365,24 @@ void CHtmlTraceOutput::DeleteHistory() const {
     for (const char* suffix : {".html", ".zip"})
         for (const HistoryFile& file : OwnFiles(base_name_, suffix))
             if (file.written < limit) ::unlink(file.path.c_str());
+}
+
+uint64_t CHtmlTraceOutput::FolderLimitFromSetting(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t");
+    const size_t end = text.find_last_not_of(" \t") + 1;
+    if (begin == std::string::npos) return kDefaultFolderLimit;
+    const bool negative = text[begin] == '-';
+    if (negative || text[begin] == '+') ++begin;
+    if (begin == end) return kDefaultFolderLimit;
+    uint64_t mb = 0;
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return kDefaultFolderLimit;
+        // Digits past the largest limit cannot bring it down again.
+        mb = std::min(mb * 10 + uint64_t(text[i] - '0'), kLargestFolderLimitMB + 1);
+    }
+    if (mb == 0) return kDefaultFolderLimit;
+    if (negative) return kLargestFolderLimitMB << 20;
+    return std::min(mb, kLargestFolderLimitMB) << 20;
 }
 
 void CHtmlTraceOutput::KeepWithinFolderLimit() const {

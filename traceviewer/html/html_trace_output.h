@@ -28,12 +28,16 @@ class CHtmlTraceOutput : public CTraceOutput {
     static constexpr uint32_t kLocalColor = 0x808080;  // grey
     // Bytes this document's trace files may take in their folder at most.
     static constexpr uint64_t kDefaultFolderLimit = 2048ull << 20;
+    // The folder limit a setting may choose, in megabytes.
+    static constexpr uint64_t kLeastFolderLimitMB = 1;
+    static constexpr uint64_t kLargestFolderLimitMB = 1048576;
     // Least pause between two attempts to write again after a failure.
     static constexpr int64_t kRetryMs = 10000;
 
-    // Told `failed` with the problem ("Trace file <name> not written:
-    // <cause>"), then not again until writing goes on, which it is told
-    // with failed false ("Trace file written again: <name>").
+    // Told `failed` with the problem, its cause before the file's name
+    // ("Trace file not written: <cause>: <name>"), then not again until
+    // writing goes on, which it is told with failed false ("Trace file
+    // written again: <name>").
     using ProblemHandler = std::function<void(const std::string& text, bool failed)>;
     // Opens a trace file for writing; null (errno set) when it cannot.
     using FileOpener = std::function<std::FILE*(const std::string& path)>;
@@ -81,6 +85,12 @@ class CHtmlTraceOutput : public CTraceOutput {
     // the opener of files (tests set their own).
     void SetMonotonicClock(std::function<int64_t()> clock) { monotonic_ms_ = std::move(clock); }
     void SetFileOpener(FileOpener opener) { opener_ = std::move(opener); }
+
+    // The folder limit in bytes a setting's text (whole megabytes) asks
+    // for: kDefaultFolderLimit when it is empty, not a whole number or 0;
+    // a number above kLargestFolderLimitMB, and any negative number (there
+    // is no unlimited folder), gives the largest limit.
+    static uint64_t FolderLimitFromSetting(const std::string& text);
 
     // The block one entry becomes, from "<FONT" to "</FONT>\r\n".
     std::string FormatEntry(const CTraceEntry& entry) const;

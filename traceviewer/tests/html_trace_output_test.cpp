@@ -362,7 +362,7 @@ TEST_F(HtmlFiles, FileThatFillsItsDiskIsToldOnce) {
     const std::string written = output_.GetCurrentName();
     for (int i = 0; i < 200; ++i) output_.AddEntry(Entry("entry " + std::to_string(i)));
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find(written + " not written: No space left on device"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0], "Trace file not written: No space left on device: " + written);
     EXPECT_NE(Read(written).find("entry 1"), std::string::npos);
 }
 
@@ -388,6 +388,41 @@ TEST_F(HtmlFiles, OldestTraceFilesGoFirstPastTheFolderLimit) {
     EXPECT_TRUE(fs::exists(dir_ + "/" + names[2]));
     EXPECT_TRUE(fs::exists(dir_ + "/" + names[3]));
 }
+
+// The profile's FolderLimitMB: whole megabytes from 1 to 1,048,576; the
+// default where nothing usable is given; the largest limit for more (asking
+// for more never gives less) and for a negative number, the nearest there
+// is to "no limit".
+struct FolderLimitRow {
+    const char* name;
+    const char* text;
+    uint64_t megabytes;
+};
+
+class FolderLimitSetting : public ::testing::TestWithParam<FolderLimitRow> {};
+
+TEST_P(FolderLimitSetting, IsClampedToItsRange) {
+    EXPECT_EQ(CHtmlTraceOutput::FolderLimitFromSetting(GetParam().text), GetParam().megabytes << 20);
+}
+
+constexpr uint64_t kDefaultMB = CHtmlTraceOutput::kDefaultFolderLimit >> 20;
+constexpr uint64_t kLargestMB = CHtmlTraceOutput::kLargestFolderLimitMB;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FolderLimitSetting,
+    ::testing::Values(
+        FolderLimitRow{"Absent", "", kDefaultMB}, FolderLimitRow{"Blank", "  ", kDefaultMB},
+        FolderLimitRow{"Zero", "0", kDefaultMB}, FolderLimitRow{"One", "1", 1},
+        FolderLimitRow{"Some", " 500 ", 500}, FolderLimitRow{"Plus", "+700", 700},
+        FolderLimitRow{"Default", "2048", kDefaultMB}, FolderLimitRow{"Largest", "1048576", kLargestMB},
+        FolderLimitRow{"JustAboveLargest", "1048577", kLargestMB},
+        FolderLimitRow{"PastThirtyTwoBits", "99999999999", kLargestMB},
+        FolderLimitRow{"PastSixtyFourBits", "99999999999999999999999", kLargestMB},
+        FolderLimitRow{"MinusOne", "-1", kLargestMB},
+        FolderLimitRow{"VeryNegative", "-99999999999", kLargestMB},
+        FolderLimitRow{"NotANumber", "lots", kDefaultMB}, FolderLimitRow{"Fraction", "2.5", kDefaultMB},
+        FolderLimitRow{"Unit", "500MB", kDefaultMB}, FolderLimitRow{"SignAlone", "-", kDefaultMB}),
+    [](const ::testing::TestParamInfo<FolderLimitRow>& info) { return info.param.name; });
 
 TEST(HtmlTraceOutputPath, BaseNameFromTheDocumentPath) {
     CHtmlTraceOutput output;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QString>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +46,17 @@ TEST(QuillwatchTraceFile, WriteFailureIsShownAndLoggedOnce) {
     }
     EXPECT_TRUE(frame->MessageText().contains(QStringLiteral("No space left on device")))
         << frame->MessageText().toStdString();
+    // The cause comes before the long path, where the pane shows it, and the
+    // path does not widen the window.
+    const QString head = QStringLiteral("Trace file not written: No space left on device: ");
+    EXPECT_TRUE(frame->MessageText().startsWith(head)) << frame->MessageText().toStdString();
+    EXPECT_TRUE(frame->MessageText().endsWith(QStringLiteral(".html"))) << frame->MessageText().toStdString();
+    frame->show();
+    const auto* pane = frame->findChild<QLabel*>(QStringLiteral("messagePane"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->toolTip(), frame->MessageText());
+    EXPECT_LE(QFontMetrics(pane->font()).horizontalAdvance(head), pane->contentsRect().width());
+    EXPECT_LE(frame->minimumSizeHint().width(), frame->width());
     EXPECT_EQ(LinesContaining(buffer, QStringLiteral("No space left on device")), 1);
     // Room again: a new file is written and the pane says so.
     full = false;
