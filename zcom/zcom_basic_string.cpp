@@ -22,6 +22,9 @@ size_t TextLength(const Char* text) {
 // Capacity for a string created from n characters, and after GrowBy.
 constexpr int32_t HeapCapacity(int64_t n) { return int32_t((n & ~int64_t(31)) + 64); }
 
+// Capacity GetBuffer gives for room for n + 1 characters.
+constexpr int32_t BufferCapacity(int64_t n) { return int32_t((n & ~int64_t(31)) + 32); }
+
 }  // namespace
 
 template <typename Char>
@@ -106,7 +109,7 @@ void ZcomBasicString<Char>::GrowBy(int32_t n) {
 template <typename Char>
 Char* ZcomBasicString<Char>::GetBuffer(int32_t n) {
     if (n < capacity_) return text_;
-    Reallocate(int32_t((int64_t(n) & ~int64_t(31)) + 32), true);
+    Reallocate(BufferCapacity(n), true);
     return text_;
 }
 
@@ -207,8 +210,10 @@ bool ZcomBasicString<Char>::Read(ZcomStream& stream) {
         stream.SetError(ZCOM_ERROR_NOT_CONNECTED);
         return false;
     }
-    // A text beyond the inline buffer is a copy of its own.
-    if (count > kInlineCapacity && !stream.HoldBuilt(uint64_t(count) * sizeof(Char))) {
+    // A text that does not fit the inline buffer with room to spare (see
+    // GetBuffer) gets a heap buffer of its own.
+    if (count >= kInlineCapacity &&
+        !stream.HoldBuilt(ZcomHeapBytes(uint64_t(BufferCapacity(count)) * sizeof(Char)))) {
         stream.SetError(ZCOM_ERROR_NOT_CONNECTED);
         return false;
     }

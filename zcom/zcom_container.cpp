@@ -1,8 +1,10 @@
 // ZcomContainer: child list, path rules, typed access and the binary form of
 // the tree. Paths are normalised into a fixed buffer on the stack and walked
 // component by component; lookups are linear with an exact byte compare.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "zcom_container.h"
 #include "zcom_stream.h"
@@ -101,61 +103,95 @@ ZcomContainer* WalkToParent(ZcomContainer* root, NormalPath& path, const char*& 
 
 }  // namespace
 
-ZcomContainerEntry* ZcomContainer::CreateEntry(int code) {
+namespace {
+
+template <typename Entry>
+struct EntryKind {
+    using Type = Entry;
+};
+
+// Calls `use` with the EntryKind of the code's entry class, or with
+// EntryKind<void> for a code without one.
+template <typename Use>
+auto WithEntryKind(int code, Use use) {
     switch (code) {
         case ZCOM_TYPE_CONTAINER:
-            return new ZcomContainer;
+            return use(EntryKind<ZcomContainer>());
         case ZCOM_TYPE_STRING:
-            return new ZcomStringEntry;
+            return use(EntryKind<ZcomStringEntry>());
         case ZCOM_TYPE_CHAR:
-            return new ZcomValueEntry<char>;
+            return use(EntryKind<ZcomValueEntry<char>>());
         case ZCOM_TYPE_UNSIGNED_CHAR:
-            return new ZcomValueEntry<unsigned char>;
+            return use(EntryKind<ZcomValueEntry<unsigned char>>());
         case ZCOM_TYPE_SIGNED_CHAR:
-            return new ZcomValueEntry<signed char>;
+            return use(EntryKind<ZcomValueEntry<signed char>>());
         case ZCOM_TYPE_SHORT:
-            return new ZcomValueEntry<short>;
+            return use(EntryKind<ZcomValueEntry<short>>());
         case ZCOM_TYPE_UNSIGNED_SHORT:
-            return new ZcomValueEntry<unsigned short>;
+            return use(EntryKind<ZcomValueEntry<unsigned short>>());
         case ZCOM_TYPE_LONG:
-            return new ZcomValueEntry<int>;
+            return use(EntryKind<ZcomValueEntry<int>>());
         case ZCOM_TYPE_UNSIGNED_LONG:
-            return new ZcomValueEntry<unsigned int>;
+            return use(EntryKind<ZcomValueEntry<unsigned int>>());
         case ZCOM_TYPE_FLOAT:
-            return new ZcomValueEntry<float>;
+            return use(EntryKind<ZcomValueEntry<float>>());
         case ZCOM_TYPE_DOUBLE:
-            return new ZcomValueEntry<double>;
+            return use(EntryKind<ZcomValueEntry<double>>());
         case ZCOM_TYPE_CHAR_ARRAY:
-            return new ZcomArrayEntry<char>;
+            return use(EntryKind<ZcomArrayEntry<char>>());
         case ZCOM_TYPE_UNSIGNED_CHAR_ARRAY:
-            return new ZcomArrayEntry<unsigned char>;
+            return use(EntryKind<ZcomArrayEntry<unsigned char>>());
         case ZCOM_TYPE_SIGNED_CHAR_ARRAY:
-            return new ZcomArrayEntry<signed char>;
+            return use(EntryKind<ZcomArrayEntry<signed char>>());
         case ZCOM_TYPE_SHORT_ARRAY:
-            return new ZcomArrayEntry<short>;
+            return use(EntryKind<ZcomArrayEntry<short>>());
         case ZCOM_TYPE_UNSIGNED_SHORT_ARRAY:
-            return new ZcomArrayEntry<unsigned short>;
+            return use(EntryKind<ZcomArrayEntry<unsigned short>>());
         case ZCOM_TYPE_LONG_ARRAY:
-            return new ZcomArrayEntry<int>;
+            return use(EntryKind<ZcomArrayEntry<int>>());
         case ZCOM_TYPE_UNSIGNED_LONG_ARRAY:
-            return new ZcomArrayEntry<unsigned int>;
+            return use(EntryKind<ZcomArrayEntry<unsigned int>>());
         case ZCOM_TYPE_FLOAT_ARRAY:
-            return new ZcomArrayEntry<float>;
+            return use(EntryKind<ZcomArrayEntry<float>>());
         case ZCOM_TYPE_DOUBLE_ARRAY:
-            return new ZcomArrayEntry<double>;
+            return use(EntryKind<ZcomArrayEntry<double>>());
         case ZCOM_TYPE_WSTRING:
-            return new ZcomWStringEntry;
+            return use(EntryKind<ZcomWStringEntry>());
         case ZCOM_TYPE_LONG_LONG:
-            return new ZcomValueEntry<long long>;
+            return use(EntryKind<ZcomValueEntry<long long>>());
         case ZCOM_TYPE_UNSIGNED_LONG_LONG:
-            return new ZcomValueEntry<unsigned long long>;
+            return use(EntryKind<ZcomValueEntry<unsigned long long>>());
         case ZCOM_TYPE_LONG_LONG_ARRAY:
-            return new ZcomArrayEntry<long long>;
+            return use(EntryKind<ZcomArrayEntry<long long>>());
         case ZCOM_TYPE_UNSIGNED_LONG_LONG_ARRAY:
-            return new ZcomArrayEntry<unsigned long long>;
+            return use(EntryKind<ZcomArrayEntry<unsigned long long>>());
         default:
-            return nullptr;
+            return use(EntryKind<void>());
     }
+}
+
+}  // namespace
+
+uint32_t ZcomContainer::BuiltEntryBytes(int code) {
+    return WithEntryKind(code, [](auto kind) -> uint32_t {
+        using Entry = typename decltype(kind)::Type;
+        if constexpr (std::is_void_v<Entry>) {
+            return 0;
+        } else {
+            return uint32_t(std::max<uint64_t>(ZcomHeapBytes(sizeof(Entry)), kBuiltEntryBytes));
+        }
+    });
+}
+
+ZcomContainerEntry* ZcomContainer::CreateEntry(int code) {
+    return WithEntryKind(code, [](auto kind) -> ZcomContainerEntry* {
+        using Entry = typename decltype(kind)::Type;
+        if constexpr (std::is_void_v<Entry>) {
+            return nullptr;
+        } else {
+            return new Entry;
+        }
+    });
 }
 
 void ZcomContainer::PushFront(ZcomContainerEntry* entry) {
@@ -433,7 +469,8 @@ bool ZcomContainer::ReadAtDepth(ZcomStream& stream, int depth, uint32_t& entries
     for (uint32_t i = 0; i < uint32_t(count); ++i) {
         int16_t code = 0;
         if (!stream.ReadInt16(code)) return false;
-        if (!stream.HoldBuilt(kBuiltEntryBytes)) return false;
+        // An unknown code is refused below; it builds nothing.
+        if (!stream.HoldBuilt(BuiltEntryBytes(uint16_t(code)))) return false;
         ZcomContainerEntry* entry = CreateEntry(uint16_t(code));
         // The form carries no length by which an unknown entry could be
         // skipped: reading on would take its bytes for further entries.

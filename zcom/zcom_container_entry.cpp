@@ -161,7 +161,7 @@ bool ZcomArrayEntry<T>::Read(ZcomStream& stream) {
     int32_t count = 0;
     if (!ZcomContainerEntry::Read(stream) || !stream.ReadInt32(count)) return false;
     if (!stream.AcceptCount(uint64_t(uint32_t(count)) * sizeof(T))) return false;
-    if (!stream.HoldBuilt(uint64_t(uint32_t(count)) * sizeof(T))) return false;
+    if (count != 0 && !stream.HoldBuilt(ZcomHeapBytes(uint64_t(uint32_t(count)) * sizeof(T)))) return false;
     const uint32_t total = uint32_t(count) * uint32_t(sizeof(T));
     if (stream.BytesLeft() < 0 && total > kZcomReadChunkBytes) {
         // The peer's bytes are gathered as they arrive before the elements

@@ -214,10 +214,15 @@ class ZcomContainer : public ZcomContainerEntry {
     // far above the trees of this system (a trace poll of 501 records holds
     // a few thousand), far below what a 16 MiB message could announce.
     static constexpr uint32_t kMaxReadEntries = 262144;
-    // What the binary reader tells its stream (ZcomStream::HoldBuilt) each
-    // entry it creates takes in memory, allocator included; a text or array
-    // beyond an entry's own storage is told apart.
+    // The least the binary reader tells its stream (ZcomStream::HoldBuilt)
+    // an entry it creates takes in memory.
     static constexpr uint32_t kBuiltEntryBytes = 96;
+    // What the binary reader tells its stream an entry of the code takes:
+    // its object as the heap takes it (ZcomHeapBytes), at least
+    // kBuiltEntryBytes; 0 for codes without an entry. A name or text beyond
+    // the entry's inline room and an array's elements are told apart, when
+    // they are read.
+    static uint32_t BuiltEntryBytes(int code);
 
     ZcomContainer() = default;
     ~ZcomContainer() override { Clear(); }

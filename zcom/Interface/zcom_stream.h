@@ -21,6 +21,16 @@ constexpr uint64_t kZcomMaxItemBytes = 16u * 1024u * 1024u;
 // arrived, so a peer that announces much and sends little holds little.
 constexpr uint32_t kZcomReadChunkBytes = 64u * 1024u;
 
+// Heap bytes one allocation of `bytes` takes: the allocator keeps a size
+// word before each block and hands out 16-byte granules of at least 32
+// bytes; a block of 128 KiB or more is mapped in whole pages. Readers tell
+// HoldBuilt what they allocate in this measure.
+constexpr uint64_t ZcomHeapBytes(uint64_t bytes) {
+    if (bytes >= (uint64_t(128) << 10)) return (bytes + 16 + 4095) & ~uint64_t(4095);
+    const uint64_t block = (bytes + 8 + 15) & ~uint64_t(15);
+    return block < 32 ? 32 : block;
+}
+
 class ZcomStream {
   public:
     ZcomStream() = default;
@@ -40,8 +50,9 @@ class ZcomStream {
     virtual int64_t BytesLeft() const { return -1; }
 
     // Bytes a reader builds in memory from what it read (entries, texts,
-    // arrays), told before it builds them. A message stream counts them
-    // against its message's limits; false (error 1 set) refuses them.
+    // arrays), told before it builds them, each allocation as the heap
+    // takes it (ZcomHeapBytes). A message stream counts them against its
+    // message's limits; false (error 1 set) refuses them.
     virtual bool HoldBuilt(uint64_t bytes);
 
     int32_t GetError() const { return error_; }
