@@ -1,8 +1,10 @@
 // Memory of the demo trace producer, at its default limits, while many peers
-// each send a SetFilter of up to 262,144 one-byte entries (1.75 MiB on the
-// wire, within the filter's, the entries' and the frame's limits) at once,
-// and after they have all gone. Counters: the producer's peak and final resident
-// megabytes and how many filters were taken or refused.
+// each send a SetFilter (within the filter's, the entries' and the frame's
+// limits) at once, and after they have all gone. The filters hold one kind
+// of entry each: one-byte values (262,144 of them are 1.75 MiB on the wire),
+// empty wide texts, or wide texts of 31 characters, which just pass the
+// inline room and get a buffer of their own. Counters: the producer's peak
+// and final resident megabytes and how many filters were taken or refused.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,12 +24,31 @@ using namespace zcom_test;
 
 constexpr double kMegabyte = 1e6;
 
+enum FilterKind { kByteEntries = 0, kEmptyWideTexts = 1, kWideTextsOf31 = 2 };
+
+// A filter of `entries` wide texts of `length` characters.
+Bytes WideTextsFilter(uint32_t entries, uint32_t length) {
+    Bytes b;
+    PutText(b, "");
+    Put32(b, entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        Put16(b, ZCOM_TYPE_WSTRING);
+        Put32(b, 0);
+        Put32(b, length + 1);
+        for (uint32_t c = 0; c < length; ++c) Put16(b, 0x00e9);
+        Put16(b, 0);
+    }
+    return b;
+}
+
 // The raw SetFilter call, without the handle (bytes 1 to 4).
-Bytes FilterCall(uint32_t entries) {
+Bytes FilterCall(uint32_t entries, int kind) {
     Bytes b{3, 0, 0, 0, 0};
     Put16(b, ITraceProducer::kSetFilter);
     Put32(b, 1);
-    const Bytes filter = ByteEntriesFilter(entries);
+    const Bytes filter = kind == kByteEntries      ? ByteEntriesFilter(entries)
+                         : kind == kEmptyWideTexts ? WideTextsFilter(entries, 0)
+                                                   : WideTextsFilter(entries, 31);
     b.insert(b.end(), filter.begin(), filter.end());
     return b;
 }
@@ -50,7 +71,7 @@ bool SendFilter(uint16_t port, const Bytes& filter) {
 
 void FilterFlood(benchmark::State& state) {
     const int peers = int(state.range(0));
-    const Bytes filter = FilterCall(uint32_t(state.range(1)));
+    const Bytes filter = FilterCall(uint32_t(state.range(1)), int(state.range(2)));
     for (auto _ : state) {
         ProducerChild producer;
         if (producer.Port() == 0) {
@@ -74,9 +95,16 @@ void FilterFlood(benchmark::State& state) {
         state.counters["refused"] = peers - taken.load();
     }
 }
+// Arguments: peers, entries per filter, FilterKind. 50,000 wide texts of 31
+// characters are 3.7 MB on the wire, within the filter's 4 MiB.
 BENCHMARK(FilterFlood)
-    ->Args({140, ZcomContainer::kMaxReadEntries - 1})
-    ->Args({140, ZcomContainer::kMaxReadEntries / 2})
+    ->ArgNames({"peers", "entries", "kind"})
+    ->Args({140, ZcomContainer::kMaxReadEntries - 1, kByteEntries})
+    ->Args({140, ZcomContainer::kMaxReadEntries / 2, kByteEntries})
+    ->Args({16, ZcomContainer::kMaxReadEntries - 1, kEmptyWideTexts})
+    ->Args({140, ZcomContainer::kMaxReadEntries - 1, kEmptyWideTexts})
+    ->Args({140, ZcomContainer::kMaxReadEntries / 2, kEmptyWideTexts})
+    ->Args({140, 50000, kWideTextsOf31})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

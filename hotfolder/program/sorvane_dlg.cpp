@@ -12,12 +12,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
@@ -36,6 +39,7 @@
 #include "inifile/ini_file.h"
 #include "platform/process/child_process.h"
 #include "platform/version/version_record.h"
+#include "platform/window/window_placement.h"
 
 namespace {
 
@@ -110,6 +114,14 @@ void CSorvaneDlg::BuildWindow() {
     content->setFixedSize(du.X(655), du.Y(317));
     scroller->setWidget(content);
     resize(content->width(), content->height() + bar->sizeHint().height());
+    // On a screen narrower than the form with its frame, the form shows its
+    // horizontal scroll bar; the designed height makes room for it, so that
+    // a form that fits in height needs no vertical one too.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QMargins frame = platform::ExpectedFrameMargins(*this);
+        if (width() + frame.left() + frame.right() > screen->availableGeometry().width())
+            resize(width(), height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller));
+    }
 
     auto group = [&](const QString& title, int x, int y, int w, int h) {
         auto* box = new QGroupBox(title, content);

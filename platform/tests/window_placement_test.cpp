@@ -1,7 +1,7 @@
 // Where a main window's frame goes on a 1280 x 800 screen whose available
 // area leaves a 32-pixel panel at the top: the designed size when it fits,
 // else what fits, never below the minimum, and a restored frame moved back
-// onto the screen.
+// onto the screen, the frame a window manager draws included.
 #include "platform/window/window_placement.h"
 
 #include <gtest/gtest.h>
@@ -75,5 +75,51 @@ INSTANTIATE_TEST_SUITE_P(
         FitRow{"MinimumLargerThanTheScreen", QRect(200, 200, 1500, 1000), QSize(1400, 900),
                QRect(0, 32, 1400, 900)}),
     [](const ::testing::TestParamInfo<FitRow>& info) { return info.param.name; });
+
+// A shown window whose frame the window manager has drawn: the frame, not
+// only the client area, goes inside the available area.
+struct FramedRow {
+    const char* name;
+    QRect client;
+    QMargins frame;
+    QSize minimum;
+    QRect expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const FramedRow& row) { return os << row.name; }
+
+class FramedClientTest : public ::testing::TestWithParam<FramedRow> {};
+
+TEST_P(FramedClientTest, FitsWithItsFrame) {
+    const FramedRow& row = GetParam();
+    const QRect client = platform::FitClientIntoArea(row.client, row.frame, row.minimum, kAvailable);
+    EXPECT_EQ(client, row.expected);
+    if (row.minimum.width() + row.frame.left() + row.frame.right() <= kAvailable.width() &&
+        row.minimum.height() + row.frame.top() + row.frame.bottom() <= kAvailable.height()) {
+        EXPECT_TRUE(kAvailable.contains(client.marginsAdded(row.frame)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen1280x800, FramedClientTest,
+                         ::testing::Values(
+                             // A window inside with its frame stays where it is.
+                             FramedRow{"InsideIsKept", QRect(100, 80, 900, 600), QMargins(1, 28, 1, 1),
+                                       QSize(400, 300), QRect(100, 80, 900, 600)},
+                             // Sorvane's first start as wide as the screen: the 1-pixel borders
+                             // made its frame 1282 pixels wide; narrowed by them, moved in.
+                             FramedRow{"AsWideAsTheScreen", QRect(0, 60, 1280, 700), QMargins(1, 28, 1, 1),
+                                       QSize(700, 400), QRect(1, 60, 1278, 700)},
+                             // The viewer's first start filling the area, its title bar taller
+                             // than the margin kept for it: the frame hung 5 pixels below.
+                             FramedRow{"TallerTitleBar", QRect(0, 56, 1280, 744), QMargins(1, 28, 1, 1),
+                                       QSize(851, 600), QRect(1, 60, 1278, 739)},
+                             // No frame reported: as a frame of its own.
+                             FramedRow{"Frameless", QRect(0, 32, 1280, 768), QMargins(), QSize(851, 600),
+                                       QRect(0, 32, 1280, 768)},
+                             // A minimum wider than the area with its frame: the frame's
+                             // top-left corner stays at the area's.
+                             FramedRow{"MinimumWiderThanTheArea", QRect(0, 60, 1280, 600),
+                                       QMargins(4, 28, 4, 4), QSize(1300, 400), QRect(4, 60, 1300, 600)}),
+                         [](const ::testing::TestParamInfo<FramedRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -31,14 +33,6 @@ QMargins MarginsBetween(const QRect& frame, const QRect& client) {
                     frame.bottom() - client.bottom());
 }
 
-// The frame around the client area: what the window system reports once
-// the window was shown, else the title bar a window manager adds.
-QMargins FrameMargins(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    if (frame != window.geometry()) return MarginsBetween(frame, window.geometry());
-    return QMargins(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0, 0);
-}
-
 QSize MinimumClientSize(const QWidget& window) {
     return window.minimumSize().expandedTo(window.minimumSizeHint()).expandedTo(QSize(0, 0));
 }
@@ -50,10 +44,17 @@ QScreen* ScreenOf(const QRect& frame) {
 
 // Once a placed window is shown and its frame known, moves and shrinks it
 // into its screen's available area again when the frame turned out larger
-// than the margin kept for it. A place given meanwhile by someone else
-// stands.
+// than the margin kept for it. A window manager gives the frame some time
+// after the window is mapped, and tells it without an event of its own, so
+// the frame is looked at again and again until it is known, for a short
+// while. A size given meanwhile by someone else stands.
 class FrameCheck : public QObject {
   public:
+    // How long after the show a frame may still come, and how often it is
+    // looked for.
+    static constexpr int kWaitMs = 2000;
+    static constexpr int kLookMs = 50;
+
     explicit FrameCheck(QWidget& window) : QObject(&window), window_(window) {
         window.installEventFilter(this);
     }
@@ -63,41 +64,57 @@ class FrameCheck : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &window_ && event->type() == QEvent::Show) {
             window_.removeEventFilter(this);
+            shown_.start();
             // The window system gives the frame once the window is mapped.
             QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    Check();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
+                this, [this] { Look(); }, Qt::QueuedConnection);
         }
         return false;
     }
 
   private:
-    void Check() {
-        if ((window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
-        const QRect client = window_.geometry();
-        // Showing lays the panels out and can grow the window to a minimum
-        // measured before they were shown; the place given stands as soon
-        // as the minimum of the shown window allows it.
-        if (client.topLeft() == placed_.topLeft() && client.size() != placed_.size() &&
-            placed_.size().expandedTo(MinimumClientSize(window_)) == placed_.size()) {
-            window_.setGeometry(placed_);
+    void Look() {
+        if (first_) {
+            first_ = false;
+            KeepPlacedSize();
+        }
+        if (Check() || shown_.elapsed() >= kWaitMs) {
+            deleteLater();
             return;
         }
+        QTimer::singleShot(kLookMs, this, [this] { Look(); });
+    }
+
+    // Showing lays the panels out and can grow the window to a minimum
+    // measured before they were shown; the place given stands as soon as
+    // the minimum of the shown window allows it.
+    void KeepPlacedSize() {
+        const QRect client = window_.geometry();
+        if (client.topLeft() == placed_.topLeft() && client.size() != placed_.size() &&
+            placed_.size().expandedTo(MinimumClientSize(window_)) == placed_.size())
+            window_.setGeometry(placed_);
+    }
+
+    // True when there is nothing more to wait for.
+    bool Check() {
+        if ((window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return true;
+        const QRect client = window_.geometry();
         const QRect frame = window_.frameGeometry();
+        if (frame == client) return false;
         QScreen* screen = ScreenOf(frame);
-        if (client != placed_ || frame == client || screen == nullptr) return;
-        const QMargins margins = MarginsBetween(frame, client);
-        const QRect fitted =
-            FitFrameIntoArea(frame, MinimumClientSize(window_).grownBy(margins), screen->availableGeometry());
-        if (fitted != frame) window_.setGeometry(fitted.marginsRemoved(margins));
+        // The window manager may have moved the window as it framed it, but
+        // a size someone gave since stands.
+        if (client.size() != placed_.size() || screen == nullptr) return true;
+        const QRect fitted = FitClientIntoArea(client, MarginsBetween(frame, client),
+                                               MinimumClientSize(window_), screen->availableGeometry());
+        if (fitted != client) window_.setGeometry(fitted);
+        return true;
     }
 
     QWidget& window_;
     QRect placed_;
+    QElapsedTimer shown_;
+    bool first_ = true;
 };
 
 // Centres each dialog on the visible part of its window before it is first
@@ -137,6 +154,20 @@ QRect FitFrameIntoArea(const QRect& frame, const QSize& minimumFrame, const QRec
                  size.height());
 }
 
+QMargins ExpectedFrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    if (frame != window.geometry()) return MarginsBetween(frame, window.geometry());
+    const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QMargins(border, border + title, border, border);
+}
+
+QRect FitClientIntoArea(const QRect& client, const QMargins& frame, const QSize& minimumClient,
+                        const QRect& available) {
+    return FitFrameIntoArea(client.marginsAdded(frame), minimumClient.grownBy(frame), available)
+        .marginsRemoved(frame);
+}
+
 QRect FirstFrameInArea(const QSize& designedFrame, const QSize& minimumFrame, const QRect& available) {
     if (available.isEmpty()) return QRect(QPoint(0, 0), designedFrame);
     const QSize size = BoundedSize(designedFrame, minimumFrame, available);
@@ -147,7 +178,7 @@ QRect FirstFrameInArea(const QSize& designedFrame, const QSize& minimumFrame, co
 
 void PlaceMainWindow(QWidget& window, const QByteArray& saved) {
     FrameCheck* check = window.isVisible() ? nullptr : new FrameCheck(window);
-    const QMargins margins = FrameMargins(window);
+    const QMargins margins = ExpectedFrameMargins(window);
     const QSize minimumFrame = MinimumClientSize(window).grownBy(margins);
     if (!saved.isEmpty() && window.restoreGeometry(saved)) {
         // A maximised or full-screen window takes the screen's size from the

@@ -25,18 +25,32 @@ namespace platform {
 // area.
 QRect FitFrameIntoArea(const QRect& frame, const QSize& minimumFrame, const QRect& available);
 
+// The client rectangle of a window with `frame` margins around `client`
+// whose frame FitFrameIntoArea puts within `available`, its client not
+// below `minimumClient`.
+QRect FitClientIntoArea(const QRect& client, const QMargins& frame, const QSize& minimumClient,
+                        const QRect& available);
+
 // The first start's frame: `designedFrame` bounded as above and centred in
 // `available` (at its top-left when it is larger).
 QRect FirstFrameInArea(const QSize& designedFrame, const QSize& minimumFrame, const QRect& available);
+
+// The frame around a window's client area: what the window system reports
+// once the window was shown with one, else what a window manager commonly
+// adds: the style's title-bar height above and its window-border width on
+// every side.
+QMargins ExpectedFrameMargins(const QWidget& window);
 
 // Places a top-level window that is about to be shown: with `saved` (the
 // bytes of QWidget::saveGeometry, empty at a first start) restored and
 // fitted into the available area of the screen it lies on (the primary
 // screen when none), else at its current (designed) size fitted and
 // centred on the primary screen. Before the window was ever shown its frame
-// is not known yet; the style's title-bar height is then kept free above
-// it, as for a window manager's frame, and once shown with a frame the
-// window system reports, it is fitted again with that frame.
+// is not known yet; a frame of the style's title-bar height above and its
+// window-border width on each side is then kept free, as for a window
+// manager's frame, and once the window system reports the real frame
+// (looked for during the first two seconds after the show), the window is
+// fitted again with that frame.
 void PlaceMainWindow(QWidget& window, const QByteArray& saved);
 
 // From now on every dialog shown over a window of the application appears

@@ -3,6 +3,7 @@
 // runs, the log list's limit and expert mode with its password.
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,8 +12,12 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -25,6 +30,7 @@
 #include "hotfolder/program/tests/qt_test_application.h"
 #include "hotfolder/program/tests/sorvane_dlg_test_support.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
+#include "platform/window/window_placement.h"
 
 namespace {
 
@@ -304,6 +310,34 @@ TEST_F(DialogTest, LongLogLineIsWholeAndScrollsIntoView) {
     const QRect shown = log->visualItemRect(item);
     EXPECT_GE(shown.width(), needed);
     EXPECT_LE(shown.right(), log->viewport()->width() - 1);
+}
+
+// The first window, placed as the program places it: its frame within the
+// screen's available area, and the form scrolls sideways only, when the
+// screen is narrower than the form but tall enough for it and the scroll
+// bar (a 1280 x 800 screen: the CTest test sorvane_placement_1280x800).
+TEST_F(DialogTest, FirstWindowShowsTheFormWithinTheScreen) {
+    Definitions({});
+    CSorvaneDlg dialog(setup);
+    platform::PlaceMainWindow(dialog, QByteArray());
+    dialog.show();
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed(); }, 10000));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(dialog.frameGeometry()))
+        << "window at " << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " size "
+        << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
+    const auto* scroller = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    const QMargins frame = platform::ExpectedFrameMargins(dialog);
+    const int bar = dialog.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+    const auto* menus = dialog.findChild<QMenuBar*>();
+    ASSERT_NE(menus, nullptr);
+    const int room = available.height() - frame.top() - frame.bottom() - menus->height();
+    if (scroller->widget()->height() + bar <= room) {
+        EXPECT_FALSE(scroller->verticalScrollBar()->isVisible())
+            << "form " << scroller->widget()->height() << " high in a window of " << dialog.height();
+    }
 }
 
 // An end from outside (a termination signal) while a definition dialog is
