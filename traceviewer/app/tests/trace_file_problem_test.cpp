@@ -6,12 +6,14 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QSettings>
 #include <QString>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "main_frame.h"
+#include "platform/settings/settings_store.h"
 #include "quillwatch_app.h"
 #include "quillwatch_doc.h"
 
@@ -68,6 +70,23 @@ TEST(QuillwatchTraceFile, WriteFailureIsShownAndLoggedOnce) {
     file.Close();
     std::filesystem::remove(first);
     std::filesystem::remove(written);
+}
+
+// The profile's folder limit reaches the trace files, clamped: a number
+// past the largest limit gives the largest, not the default.
+TEST(QuillwatchTraceFile, FolderLimitOfTheProfileIsClamped) {
+    const platform::SettingsStore profile("Local AppWizard-Generated Applications", "Quillwatch");
+    QSettings settings(QString::fromStdString(profile.FilePath()), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Trace Files/FolderLimitMB"), QStringLiteral("99999999999"));
+    settings.sync();
+    {
+        CQuillwatchApp app;
+        ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=1"}));
+        EXPECT_EQ(app.Document().FileOutput().GetFolderLimit(),
+                  CHtmlTraceOutput::kLargestFolderLimitMB << 20);
+    }
+    settings.remove(QStringLiteral("Trace Files/FolderLimitMB"));
+    settings.sync();
 }
 
 }  // namespace
