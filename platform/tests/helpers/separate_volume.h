@@ -9,23 +9,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 class SeparateVolume {
   public:
-    // `path`: a folder to be made and mounted over.
-    explicit SeparateVolume(const std::string& path) : path_(path) {
+    // `path`: a folder to be made and mounted over; `size` as tmpfs takes
+    // it ("1m", "4k": the smallest is one page).
+    explicit SeparateVolume(const std::string& path, const std::string& size = "1m") : path_(path) {
         if (::geteuid() != 0) {
             reason_ = "mounting a tmpfs needs root (as in CI)";
             return;
         }
         ::mkdir(path.c_str(), 0755);
-        if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0) {
+        if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    ("size=" + size + ",mode=0755").c_str()) != 0) {
             reason_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
             return;
         }
         mounted_ = true;
+    }
+    // Fills the volume with one file until no byte more fits; false when
+    // the file cannot be made.
+    bool Fill() const {
+        std::FILE* file = std::fopen((path_ + "/filler").c_str(), "wb");
+        if (file == nullptr) return false;
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
+        }
+        std::fclose(file);
+        return true;
     }
     ~SeparateVolume() {
         if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
