@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "alternative_names.h"
+#include "platform/files/temporary_name.h"
 
 namespace {
 
@@ -57,17 +58,6 @@ constexpr char kPartMarker[] = ".part-";
 size_t NameMaxOf(const std::string& folder) {
     const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     return max > 0 ? size_t(max) : size_t(NAME_MAX);
-}
-
-// 64-bit FNV-1a: stable across builds and machines, so a later run finds
-// the temporary names an earlier one made.
-uint64_t NameHash(const std::string& name) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-        hash ^= uint64_t(static_cast<unsigned char>(c));
-        hash *= 1099511628211ull;
-    }
-    return hash;
 }
 
 bool IsUniqueCharacter(char c) {
@@ -258,23 +248,10 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 
 std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax) {
     // Hidden and without the output's extension, so that nothing watching
-    // the folder takes the unfinished file for an image.
-    const std::string whole = "." + fileName + kPartMarker;
-    if (whole.size() + kUniqueLength <= nameMax) return whole;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hash(16, '0');
-    uint64_t value = NameHash(fileName);
-    for (size_t i = hash.size(); i-- > 0; value >>= 4) hash[i] = kDigits[value & 0xF];
-    const std::string tail = "~" + hash + kPartMarker;
-    const size_t fixed = 1 + tail.size() + kUniqueLength;
-    size_t cut = nameMax > fixed ? std::min(nameMax - fixed, fileName.size()) : 0;
-    // Back to the start of a UTF-8 character (at most three continuation
-    // bytes), so that a name that is valid UTF-8 stays valid.
-    for (int back = 0; back < 3 && cut > 0 && cut < fileName.size() &&
-                       (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80;
-         ++back)
-        --cut;
-    return "." + fileName.substr(0, cut) + tail;
+    // the folder takes the unfinished file for an image; room is kept for
+    // the characters mkostemp adds.
+    return platform::NameWithinLimit(".", fileName, kPartMarker,
+                                     nameMax > kUniqueLength ? nameMax - kUniqueLength : 0);
 }
 
 namespace {

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/files/move_file.h"
+#include "platform/files/temporary_name.h"
 
 namespace {
 
@@ -37,9 +37,7 @@ bool LinkTarget(const std::string& path, std::string& target) {
 int PlaceLinkCopy(const std::string& from, const std::string& to, bool replace) {
     std::string target;
     if (!LinkTarget(from, target)) return errno;
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        to + "." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".part";
+    const std::string temporary = platform::TemporaryPathBeside(to);
     if (::symlink(target.c_str(), temporary.c_str()) != 0) return errno;
     int error = 0;
     if (replace) {

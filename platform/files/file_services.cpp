@@ -5,24 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+
+#include "platform/files/temporary_name.h"
 
 namespace platform {
-
-namespace {
-
-// Name of the temporary file beside `path`: unique within the process by a
-// counter and between processes by the process id.
-std::string TemporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.part", static_cast<long>(::getpid()), counter.fetch_add(1));
-    return path + suffix;
-}
-
-}  // namespace
 
 int FileSize(const std::string& path, uint64_t& size) {
     size = 0;
@@ -68,7 +55,7 @@ int ReadOnlyFile::Open(const std::string& path) {
 }
 
 int ReplaceFileContents(const std::string& path, const unsigned char* data, size_t size, const char*& stage) {
-    const std::string temporary = TemporaryName(path);
+    const std::string temporary = TemporaryPathBeside(path);
     stage = "create";
     // The mode is narrowed by the process's umask, as for any new file.
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -5,20 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+
+#include "platform/files/temporary_name.h"
 
 namespace platform {
 
 namespace {
-
-std::string TemporaryBeside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.part", static_cast<long>(::getpid()), counter.fetch_add(1));
-    return path + suffix;
-}
 
 // Puts `temporary` at `to`; without `replace` an existing target is kept and
 // EEXIST returned.
@@ -65,7 +58,7 @@ int CopyFile(const std::string& from, const std::string& to, bool replace) {
         ::close(in);
         return EEXIST;
     }
-    const std::string temporary = TemporaryBeside(to);
+    const std::string temporary = TemporaryPathBeside(to);
     const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {
         const int error = errno;

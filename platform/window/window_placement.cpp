@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 
@@ -118,29 +119,57 @@ class FrameCheck : public QObject {
 };
 
 // Centres each dialog on the visible part of its window before it is first
-// painted; the dialog's own centring then stands aside (it is "moved").
+// painted; the dialog's own centring then stands aside (it is "moved"). A
+// dialog may still size itself in its own show handler, after this filter
+// saw the show (a message box fits its text there): a resize before the
+// dialog reaches the screen centres it again with its final size.
 class DialogCentring : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || event->spontaneous()) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::ShowToParent) return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (dialog == nullptr || !dialog->isWindow() || dialog->parentWidget() == nullptr) return false;
-        const QWidget* owner = dialog->parentWidget()->window();
+        if (type == QEvent::ShowToParent) {
+            // The show is complete; later resizes are the user's.
+            if (dialog->property(kShowingName).isValid()) dialog->setProperty(kShowingName, QVariant());
+            return false;
+        }
+        if (type == QEvent::Show) {
+            if (event->spontaneous()) return false;
+            dialog->setProperty(kShowingName, true);
+        } else if (!dialog->property(kShowingName).isValid()) {
+            return false;
+        }
+        Centre(*dialog);
+        return false;
+    }
+
+  private:
+    static constexpr const char* kShowingName = "platform.DialogShowing";
+
+    static void Centre(QDialog& dialog) {
+        const QWidget* owner = dialog.parentWidget()->window();
         // A window not shown yet counts with the place it was given.
-        if (owner == nullptr || owner == dialog) return false;
+        if (owner == nullptr || owner == &dialog) return;
         const QRect ownerFrame = owner->frameGeometry();
         QScreen* screen = ScreenOf(ownerFrame);
-        if (screen == nullptr) return false;
+        if (screen == nullptr) return;
         const QRect available = screen->availableGeometry();
         QRect visible = ownerFrame.intersected(available);
         if (visible.isEmpty()) visible = available;
-        QRect frame(QPoint(0, 0), dialog->frameGeometry().size());
+        QRect frame(QPoint(0, 0), dialog.frameGeometry().size());
         frame.moveCenter(visible.center());
-        dialog->move(FitFrameIntoArea(frame, frame.size(), available).topLeft());
-        return false;
+        // Before the dialog is mapped its frame is not known, and move()
+        // places its client area: the title bar a window manager adds is
+        // kept free above it, so that a tall dialog still shows its title
+        // bar on the screen.
+        const QMargins reserve =
+            dialog.frameGeometry() == dialog.geometry() ? FrameMargins(dialog) : QMargins();
+        dialog.move(FitFrameIntoArea(frame, frame.size(), available.marginsRemoved(reserve)).topLeft());
     }
 };
 

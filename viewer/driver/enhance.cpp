@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -689,8 +690,12 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
     }
     if (!ok) {
         // In the user's language; the image-file code's own text is
-        // technical and English.
+        // technical and English. The cause is the system's own words for
+        // its error (a name too long, a full disk, missing rights), else
+        // the image-file code's text.
         detail = tr("The image cannot be written to %1.").arg(path);
+        const int error = path.size() < AV_TEXT_SIZE ? m_helper.GetSaveError() : ENAMETOOLONG;
+        hint = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : HelperText();
         title = tr("Error saving image");
         location = Location("SaveImage", "/SaveImageFile");
     }

@@ -45,6 +45,9 @@ struct ImageFileContext {
     LoadFailure loadFailure = LoadFailure::None;
     int64_t loadFailureWidth = 0;
     int64_t loadFailureHeight = 0;
+    // The system's error code (errno) when the last save failed in writing
+    // its file, 0 when it succeeded or failed for another reason.
+    int saveError = 0;
     int32_t colorOrder = AV_BGR;       // 0 or 1, for loaded three-channel images
     int32_t interleave = AV_PixelInt;  // wanted layout of loaded images
 

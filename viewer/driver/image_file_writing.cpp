@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -70,6 +71,7 @@ int32_t WriteEncoded(ImageFileContext& context, const std::string& path, unsigne
     const char* stage = "";
     const int error = platform::ReplaceFileContents(path, bytes, size_t(size), stage);
     std::free(bytes);
+    context.saveError = error;
     if (error == 0) return 0;
     SetErrorText(context, format, path.c_str());
     AppendErrorText(context, std::string("(") + stage + ": " + std::strerror(error) + "). ");
@@ -132,6 +134,7 @@ int32_t SaveImageFile_TIFF(ImageFileContext& context, const char16_t* path, AV_I
 }
 
 int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity, AV_Image& img) {
+    context.saveError = 0;
     if (path == nullptr || capacity == 0) {
         SetErrorText(context, "SaveImageFile: no path given. ");
         return kNotWritten;
@@ -149,6 +152,7 @@ int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity
         target += extension;
     }
     if (target.size() + 1 > capacity) {
+        context.saveError = ENAMETOOLONG;
         SetErrorText(context, "Error saving image %s (the path of %zu characters does not fit %zu). ",
                      Utf8Path(target.c_str()).c_str(), target.size(), capacity - 1);
         return kNotWritten;

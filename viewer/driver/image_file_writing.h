@@ -29,7 +29,9 @@ constexpr size_t kSaveNameGrowth = 9;
 // of the image's own file name, and one still without a known extension gets
 // ".tif". `path` is a buffer of `capacity` characters holding the wanted
 // path; on return it holds the path written. -6 when the final path does not
-// fit the buffer (nothing written), else the writer's result.
+// fit the buffer (nothing written), else the writer's result. The context's
+// saveError is then the system's error code of a file that could not be
+// written (ENAMETOOLONG for a path over the buffer), else 0.
 int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity, AV_Image& img);
 
 // -6 file not written; -8 layout conversion, memory, libjpeg failure or an

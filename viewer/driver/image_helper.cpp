@@ -112,6 +112,8 @@ bool CImageHelper::GetProfileColorOrder(const unsigned char* profile, int32_t le
 
 const char16_t* CImageHelper::GetErrorText() const { return m_context.errorText; }
 
+int CImageHelper::GetSaveError() const { return m_context.saveError; }
+
 viewer::LoadFailure CImageHelper::GetLoadFailure(int64_t& width, int64_t& height) const {
     width = m_context.loadFailureWidth;
     height = m_context.loadFailureHeight;

@@ -62,6 +62,9 @@ class CImageHelper {
     bool GetProfileColorOrder(const unsigned char* profile, int32_t length, int32_t& colorOrder);
     // The text of the last failure of a forwarded routine.
     const char16_t* GetErrorText() const;
+    // The system's error code (errno) of the last SaveImageFile when its
+    // file could not be written, else 0.
+    int GetSaveError() const;
     // Why the last LoadImageFile failed and, for a file too large, the
     // size its header declares.
     viewer::LoadFailure GetLoadFailure(int64_t& width, int64_t& height) const;

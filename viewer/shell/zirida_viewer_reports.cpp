@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "platform/window/message_text.h"
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/shell/save_name.h"
@@ -27,7 +28,10 @@ void ZiridaViewer::ShowMessageBox(int icon, const QString& windowTitle, const QS
     QString message = first;
     for (const QString& part : further)
         if (!part.isEmpty()) message += QStringLiteral("\n\n") + part;
-    QMessageBox box(QMessageBox::Icon(icon), windowTitle, message, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Icon(icon), windowTitle, QString(), QMessageBox::Ok, this);
+    // A long path would widen the box past the screen or be cut off at its
+    // edge, with the cause after it: it is broken into lines the box shows.
+    box.setText(platform::BreakLongWords(message, box.fontMetrics(), platform::MessageTextRoom(this)));
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }

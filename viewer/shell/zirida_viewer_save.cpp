@@ -24,6 +24,9 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
         // The output profile was attached to the version when it was made.
         QString title, detail, hint, location;
         ok = enhance->SaveImage(shownVersion, fileName, title, detail, hint, location);
+        // The batch's one-line report has no room for the box's last
+        // paragraph: the cause follows the detail there.
+        if (batch && !hint.isEmpty()) detail += QStringLiteral(" ") + hint;
         if (!title.isEmpty())
             errMsg = ReportError(!batch, tr("Save Image"), QMessageBox::Warning, title, detail, hint,
                                  location, waitCursor);

@@ -20,14 +20,20 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cstdlib>
 #include <memory>
 
+#include "platform/tests/helpers/separate_volume.h"
+#include "platform/window/message_text.h"
+#include "platform/window/window_placement.h"
 #include "support/modal_answerer.h"
 #include "testing/shared_data.h"
 #include "viewer/config/viewer_settings.h"
@@ -562,6 +568,136 @@ TEST_F(MainWindowFlowTest, SavingWritesTheTaggedNameBesideTheOriginal) {
     EXPECT_FALSE(ui().pButtonSave->isEnabled());
     EXPECT_FALSE(ui().actionSave_Image->isEnabled());
 }
+
+// A photo with a 250-character name, enhanced and saved under names up to
+// the file system's limit: the viewer's own proposal (255 bytes) and typed
+// names. The file is written through a temporary name that must fit too.
+struct LongSaveRow {
+    const char* name;
+    QString typed;  // empty: the proposal is taken as it stands
+};
+
+class LongNameSaveTest : public MainWindowFlowTest, public ::testing::WithParamInterface<LongSaveRow> {};
+
+TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
+    ASSERT_EQ(FileNameLimit(m_dir.path()), 255) << "the test folder's file system is not the usual one";
+    const QString original = PathOf(QString(246, QLatin1Char('a')) + QStringLiteral(".jpg"));
+    WriteJpeg(original, 96, 64);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(original);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+
+    QString saved;
+    if (GetParam().typed.isEmpty()) {
+        m_answerer.ReadFileDialog([&](QDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name != nullptr) saved = PathOf(name->text());
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+    } else {
+        saved = PathOf(GetParam().typed);
+        m_answerer.AnswerFileDialog(saved);
+    }
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_LE(FileNameBytes(QFileInfo(saved).fileName()), 255);
+    if (GetParam().typed.isEmpty()) {
+        EXPECT_EQ(FileNameBytes(QFileInfo(saved).fileName()), 255);
+    }
+    ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
+    EXPECT_EQ(QImage(saved).size(), QSize(96, 64));
+    // The original and the saved file, no temporary file left beside them.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongNameSaveTest,
+    ::testing::Values(LongSaveRow{"OwnProposal", QString()},
+                      LongSaveRow{"Typed255Bytes", QString(251, QLatin1Char('b')) + QStringLiteral(".jpg")},
+                      LongSaveRow{"Typed243Bytes", QString(239, QLatin1Char('c')) + QStringLiteral(".jpg")},
+                      LongSaveRow{"Typed255BytesOfTwoByteCharacters",
+                                  QString::fromUtf8("\xc3\xa9").repeated(125) + QStringLiteral("x.jpg")}),
+    [](const ::testing::TestParamInfo<LongSaveRow>& info) { return std::string(info.param.name); });
+
+// A save that fails names the system's cause in its box, the whole path
+// broken into lines the box shows, and the box lies on the screen with
+// room for its title bar above it.
+struct FailedSaveRow {
+    const char* name;
+    bool fullDisk;      // into a full file system (needs root to mount one)
+    const char* cause;  // the system's words
+};
+
+class FailedSaveTest : public MainWindowFlowTest, public ::testing::WithParamInterface<FailedSaveRow> {};
+
+TEST_P(FailedSaveTest, TheBoxNamesTheCause) {
+    const FailedSaveRow& row = GetParam();
+    std::unique_ptr<SeparateVolume> volume;
+    QString folder = m_dir.path();
+    if (row.fullDisk) {
+        volume = std::make_unique<SeparateVolume>(PathOf(QStringLiteral("full")).toStdString(), "64k");
+        if (!volume->Ready()) GTEST_SKIP() << volume->Reason();
+        ASSERT_TRUE(volume->Fill());
+        folder = QString::fromStdString(volume->Path());
+    } else {
+        // Folders deep enough that the whole path passes what the image
+        // code takes (1023 characters), each name within the limit.
+        for (int i = 0; i < 5; ++i) folder += QStringLiteral("/") + QString(220, QChar(u'd' + i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    platform::CentreDialogsOnVisibleWindowParts();
+    const QString original = PathOf(QString(200, QLatin1Char('p')) + QStringLiteral(".jpg"));
+    WriteJpeg(original, 96, 64);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    m_window->show();
+    OpenThroughDialog(original);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+
+    const QString target =
+        folder + QStringLiteral("/") + QString(240, QLatin1Char('s')) + QStringLiteral(".jpg");
+    m_answerer.AnswerFileDialog(target);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
+    const QString text = m_answerer.MessageBoxTexts().last();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n") + QString::fromLatin1(row.cause))) << text.toStdString();
+    // The path's start and its file name are there, its middle may be
+    // left out for a path too long for the screen.
+    const QString joined = QString(text).remove(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(target.left(40))) << text.toStdString();
+    EXPECT_TRUE(joined.contains(target.right(100))) << text.toStdString();
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const int width = platform::MessageTextRoom(m_window.get()).width();
+    // Lines wrap at spaces by themselves; no word is wider than the box
+    // gives its text.
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        for (const QString& word : line.split(QLatin1Char(' ')))
+            EXPECT_LE(metrics.horizontalAdvance(word), width) << word.toStdString();
+
+    const QRect available = m_window->screen()->availableGeometry();
+    const QRect box = m_answerer.MessageBoxFrames().last();
+    const int titleBar = m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_TRUE(available.contains(box))
+        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    EXPECT_GE(box.top(), available.top() + titleBar);
+    // Centred on the window's visible part with the size it was shown at.
+    const QRect visible = m_window->frameGeometry().intersected(available);
+    EXPECT_LE(std::abs(box.center().x() - visible.center().x()), 2)
+        << box.center().x() << " against " << visible.center().x();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, FailedSaveTest,
+                         ::testing::Values(FailedSaveRow{"PathOverTheLimit", false, "File name too long"},
+                                           FailedSaveRow{"FullDisk", true, "No space left on device"}),
+                         [](const ::testing::TestParamInfo<FailedSaveRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Files that fail to open, each after a good photo was opened and
 // enhanced: the failure leaves the photo, its name, facts and versions.

@@ -118,6 +118,7 @@ void ModalAnswerer::Respond(QWidget* modal) {
     }
     if (box != nullptr) {
         m_texts << box->windowTitle() + QStringLiteral(": ") + box->text();
+        m_frames << box->frameGeometry();
         QStringList buttons;
         QAbstractButton* button = box->button(answer.button);
         for (QAbstractButton* candidate : box->buttons()) {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -47,6 +48,9 @@ class ModalAnswerer : public QObject {
 
     // Title and text of every message box answered, in order.
     const QStringList& MessageBoxTexts() const { return m_texts; }
+    // Where every message box answered lay on the screen (its frame, as the
+    // window system reports it), in order.
+    const QList<QRect>& MessageBoxFrames() const { return m_frames; }
     // Texts of the buttons of every message box answered, in the boxes'
     // order and each box's button order.
     const QList<QStringList>& MessageBoxButtons() const { return m_buttons; }
@@ -75,6 +79,7 @@ class ModalAnswerer : public QObject {
     bool m_scheduled = false;
     std::deque<Answer> m_answers;
     QStringList m_texts;
+    QList<QRect> m_frames;
     QList<QStringList> m_buttons;
     QStringList m_unexpected;
 };

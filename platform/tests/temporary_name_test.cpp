@@ -1,0 +1,203 @@
+// Temporary names beside a file stay within the folder's limit on the length
+// of a name, so that every name the folder takes can be written through one:
+// the shortening rule on its own, and the writers that use it (replacing a
+// file's contents, copying and moving across file systems) with names up to
+// the limit.
+#include "platform/files/temporary_name.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/files/file_services.h"
+#include "platform/files/move_file.h"
+#include "platform/tests/helpers/separate_volume.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when `text` is well-formed UTF-8 (no character cut short).
+bool IsUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80           ? 1
+                              : (c >> 5) == 0x6  ? 2
+                              : (c >> 4) == 0xE  ? 3
+                              : (c >> 3) == 0x1E ? 4
+                                                 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string Repeated(const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+struct NameRow {
+    const char* label;
+    std::string lead;
+    std::string name;
+    std::string tail;
+    size_t limit;
+    bool whole;        // the name is kept whole
+    size_t keptBytes;  // bytes of the name's start kept when shortened
+    bool utf8;         // the result is well-formed UTF-8
+};
+
+class NameWithinLimitTable : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(NameWithinLimitTable, FitsAndKeepsWhatItCan) {
+    const NameRow& row = GetParam();
+    const std::string result = platform::NameWithinLimit(row.lead, row.name, row.tail, row.limit);
+    if (row.whole) {
+        EXPECT_EQ(result, row.lead + row.name + row.tail);
+        return;
+    }
+    // Only a lead and tail that leave no room at all pass the limit.
+    if (row.keptBytes > 0) {
+        EXPECT_LE(result.size(), row.limit);
+    }
+    ASSERT_GE(result.size(), row.lead.size() + row.keptBytes + 17 + row.tail.size());
+    EXPECT_EQ(result.substr(0, row.lead.size()), row.lead);
+    EXPECT_EQ(result.substr(row.lead.size(), row.keptBytes), row.name.substr(0, row.keptBytes));
+    EXPECT_EQ(result[row.lead.size() + row.keptBytes], '~');
+    EXPECT_EQ(result.substr(result.size() - row.tail.size()), row.tail);
+    EXPECT_EQ(result.size(), row.lead.size() + row.keptBytes + 17 + row.tail.size());
+    EXPECT_EQ(IsUtf8(result), row.utf8);
+}
+
+// 255 - 17 ("~" and the hash) - 13 (".12345.0.part") = 225 bytes of the name.
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameWithinLimitTable,
+    ::testing::Values(
+        NameRow{"Short", "", "photo.jpg", ".1.0.part", 255, true, 0, true},
+        NameRow{"JustFits", "", std::string(242, 'a'), ".12345.0.part", 255, true, 0, true},
+        NameRow{"OneByteOver", "", std::string(243, 'a'), ".12345.0.part", 255, false, 225, true},
+        NameRow{"LongAscii", "", std::string(250, 'a'), ".12345.0.part", 255, false, 225, true},
+        NameRow{"FinalNameAtTheLimit", "", std::string(255, 'b'), ".12345.0.part", 255, false, 225, true},
+        // Two-byte characters from the start: 225 would cut the 113th in
+        // two, so 224 bytes are kept.
+        NameRow{"TwoByteCharacters", "", Repeated("\xc3\xa9", 130), ".12345.0.part", 255, false, 224, true},
+        // One byte, then four-byte characters: 225 = 1 + 4 * 56 is where a
+        // character starts, so all 225 bytes are kept.
+        NameRow{"FourByteCharactersOnABoundary", "", "x" + Repeated("\xf0\x9f\x93\xb7", 62), ".12345.0.part",
+                255, false, 225, true},
+        // Four-byte characters from the start: back to 4 * 56.
+        NameRow{"FourByteCharactersCutInside", "", Repeated("\xf0\x9f\x93\xb7", 62), ".12345.0.part", 255,
+                false, 224, true},
+        // Not UTF-8: continuation bytes alone are backed over three at most.
+        NameRow{"NotUtf8", "", std::string(250, '\x80'), ".12345.0.part", 255, false, 222, false},
+        NameRow{"InvalidLeadBytes", "", std::string(250, '\xff'), ".12345.0.part", 255, false, 225, false},
+        // The enhancer's hidden form: "." before, room for six more bytes.
+        NameRow{"HiddenWithRoomKept", ".", std::string(250, 'c'), ".part-", 249, false, 225, true},
+        NameRow{"NoRoomForAStart", ".", std::string(40, 'd'), ".part-", 20, false, 0, true}),
+    [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.label); });
+
+// The hash is pinned: temporary names a killed run left must still be
+// recognised by a later build.
+TEST(NameWithinLimit, HashIsStableAcrossBuilds) {
+    EXPECT_EQ(platform::NameWithinLimit("", "a", ".part", 4), "~af63dc4c8601ec8c.part");
+}
+
+TEST(NameWithinLimit, NamesDifferingPastTheCutStayApart) {
+    const std::string start(240, 'a');
+    EXPECT_NE(platform::NameWithinLimit("", start + "1.jpg", ".1.0.part", 255),
+              platform::NameWithinLimit("", start + "2.jpg", ".1.0.part", 255));
+}
+
+class TemporaryNameFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("platform_tmpname_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string At(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    // The names in `folder`.
+    static std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TemporaryNameFiles, TwoCallsGiveTwoNamesWithinTheLimit) {
+    const size_t limit = platform::FileNameLimit(dir_.string());
+    for (const std::string& name : {std::string("a.jpg"), std::string(limit, 'n')}) {
+        const std::string first = platform::TemporaryPathBeside(At(name));
+        const std::string second = platform::TemporaryPathBeside(At(name));
+        EXPECT_NE(first, second);
+        for (const std::string& path : {first, second}) {
+            EXPECT_EQ(fs::path(path).parent_path(), dir_);
+            EXPECT_LE(fs::path(path).filename().string().size(), limit);
+        }
+    }
+    // A bare name stays a bare name.
+    EXPECT_EQ(platform::TemporaryPathBeside("a.jpg").find('/'), std::string::npos);
+}
+
+// Final names from one byte under the temporary suffix's reach up to the
+// limit itself are written, and no temporary file stays behind.
+TEST_F(TemporaryNameFiles, ContentsReplacedUnderNamesUpToTheLimit) {
+    const size_t limit = platform::FileNameLimit(dir_.string());
+    for (size_t length : {limit - 12, limit - 1, limit}) {
+        const std::string path = At(std::string(length - 4, 'r') + ".jpg");
+        const std::string text = "photo " + std::to_string(length);
+        const char* stage = "";
+        EXPECT_EQ(platform::ReplaceFileContents(path, reinterpret_cast<const unsigned char*>(text.data()),
+                                                text.size(), stage),
+                  0)
+            << length << " " << stage;
+        EXPECT_EQ(Read(path), text);
+    }
+    EXPECT_EQ(Names(dir_.string()).size(), 3u);
+}
+
+// A move to another file system copies through a temporary name beside the
+// target: a name of 250 bytes and one at the limit arrive.
+TEST_F(TemporaryNameFiles, LongNamesMoveAndCopyToAnotherVolume) {
+    SeparateVolume volume(At("volume"));
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const size_t limit = platform::FileNameLimit(volume.Path());
+    for (size_t length : {size_t(250), limit}) {
+        const std::string name = std::string(length - 4, 'm') + ".txt";
+        const std::string from = At(name);
+        Write(from, "moved");
+        const std::string to = volume.Path() + "/" + name;
+        EXPECT_EQ(platform::MoveFile(from, to, false), 0) << length;
+        EXPECT_EQ(Read(to), "moved");
+        EXPECT_FALSE(fs::exists(from));
+        Write(from, "copied");
+        EXPECT_EQ(platform::CopyFile(from, to, true), 0) << length;
+        EXPECT_EQ(Read(to), "copied");
+        ASSERT_EQ(::unlink(to.c_str()), 0);
+    }
+    EXPECT_TRUE(Names(volume.Path()).empty());
+}
+
+}  // namespace
