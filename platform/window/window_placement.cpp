@@ -168,7 +168,7 @@ class DialogCentring : public QObject {
         // kept free above it, so that a tall dialog still shows its title
         // bar on the screen.
         const QMargins reserve =
-            dialog.frameGeometry() == dialog.geometry() ? FrameMargins(dialog) : QMargins();
+            dialog.frameGeometry() == dialog.geometry() ? ExpectedFrameMargins(dialog) : QMargins();
         dialog.move(FitFrameIntoArea(frame, frame.size(), available.marginsRemoved(reserve)).topLeft());
     }
 };
