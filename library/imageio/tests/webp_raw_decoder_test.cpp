@@ -91,6 +91,29 @@ TEST(RawDecoder, CameraLayoutDngDevelopsItsRawSubDirectory) {
     EXPECT_FLOAT_EQ(r.img.Info.ExposureTime, 0.01f);
 }
 
+// A tiled lossless DNG as a writer makes one, every tile a stream of its
+// own: what its tiles read adds up to the file, well inside the budget of
+// bytes read again.
+TEST(RawDecoder, TiledLosslessDngWithAStreamPerTileDevelops) {
+    constexpr uint32_t kTile = 16, kAcross = 4;
+    std::string body;
+    std::vector<uint32_t> starts;
+    for (uint32_t t = 0; t < kAcross * kAcross; ++t) {
+        std::vector<uint16_t> samples(kTile * kTile);
+        for (uint32_t i = 0; i < samples.size(); ++i) samples[i] = uint16_t(900 + 13 * ((i + t * 7) % 97));
+        starts.push_back(uint32_t(body.size()));
+        body += testing_support::LosslessJpeg(samples, kTile, kTile, 1);
+    }
+    const std::string dng = testing_support::TiledDng(kTile * kAcross, kTile, 7, body, starts);
+    Record r("tiled.dng");
+    CAE_LoadRAW codec;
+    ASSERT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
+              0)
+        << codec.MessageUtf8();
+    EXPECT_EQ(r.img.Width, int32_t(kTile * kAcross));
+    EXPECT_EQ(r.img.Height, int32_t(kTile * kAcross));
+}
+
 // A CR2's TIFF structure with its raw directory last in the chain and
 // the mosaic in a two-component lossless JPEG.
 TEST(RawDecoder, TiffLayoutCr2Develops) {
