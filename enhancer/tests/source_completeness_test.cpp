@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/source_completeness_fuzz.h"
+#include "hostile_files.h"
 #include "imageio/decode_limits.h"
 #include "source_completeness.h"
 #include "testing/crafted_jpeg.h"
@@ -246,6 +247,33 @@ const CheckRow kCheckRows[] = {
      "no image directory yet"},
     {"TiffNamingADirectoryBeyondItsEnd", [] { return WithLong(TiffWithDirectoryLast(true), 4, 0x10000); },
      "before its first directory at byte 65536"},
+    // A BigTIFF's first directory is named by 64 bits at byte 8.
+    {"CompleteBigTiff", [] { return hostile_files::GreyBigTiff(16, 8); }, ""},
+    {"BigTiffSignatureCut", [] { return std::string("II+", 3); }, "signature"},
+    {"BigTiffCutInsideItsHeader", [] { return hostile_files::GreyBigTiff(16, 8).substr(0, 12); }, "header"},
+    {"BigTiffNamingNoDirectoryYet", [] { return hostile_files::BigTiffAwaitingItsDirectory(false, 4000); },
+     "no image directory yet"},
+    {"BigEndianBigTiffNamingNoDirectoryYet",
+     [] { return hostile_files::BigTiffAwaitingItsDirectory(true, 4000); }, "no image directory yet"},
+    {"BigTiffNamingADirectoryBeyondItsEnd",
+     [] {
+         std::string b = hostile_files::GreyBigTiff(16, 8);
+         b.replace(8, 8, std::string("\0\0\x01\0\0\0\0\0", 8));
+         return b;
+     },
+     "before the first directory at byte 65536"},
+    {"BigTiffMissingItsDirectory", [] { return Cut(hostile_files::GreyBigTiff(16, 8), 100); },
+     "inside the first directory"},
+    {"BigTiffWhoseStripEndsBeyondIt",
+     [] {
+         // The strip's byte count (the last of nine entries) made 4000.
+         std::string b = hostile_files::GreyBigTiff(16, 8);
+         const size_t directory = size_t(uint8_t(b[8])) | size_t(uint8_t(b[9])) << 8;
+         b[directory + 8 + 8 * 20 + 12] = char(0xA0);
+         b[directory + 8 + 8 * 20 + 13] = char(0x0F);
+         return b;
+     },
+     "before the end of strip 0 of the first directory"},
     {"CompleteWebp", [] { return Riff("WEBP", 40, 40); }, ""},
     {"WebpShorterThanItsRiffSize", [] { return Riff("WEBP", 4000, 40); }, "RIFF header"},
     {"WebpCutInsideItsHeader", [] { return std::string("RIFF\x10\0\0\0WE", 10); }, "header"},

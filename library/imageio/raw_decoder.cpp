@@ -202,28 +202,10 @@ int32_t TimedOut(CAE_LoadRAW& codec) {
     return kRawFailed;
 }
 
-// The decode's deadline as the stream checks read it: the clock is read
-// every few thousand steps of a walk, so that no walk outlasts the bound by
-// more than a moment, however the file is laid out.
-class CheckClock {
-  public:
-    explicit CheckClock(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
-    bool Expired() {
-        if (!expired_ && (++steps_ & 0xFFF) == 0 && std::chrono::steady_clock::now() > deadline_)
-            expired_ = true;
-        return expired_;
-    }
-
-  private:
-    std::chrono::steady_clock::time_point deadline_;
-    uint64_t steps_ = 0;
-    bool expired_ = false;
-};
-
 // The bytes from `at` up to the next 0xFF in data[0, end), passed over in
 // pieces of a megabyte between which the clock is read; `end` when there
 // is none.
-uint64_t NextFF(const unsigned char* data, uint64_t at, uint64_t end, CheckClock& clock) {
+uint64_t NextFF(const unsigned char* data, uint64_t at, uint64_t end, DeadlineClock& clock) {
     constexpr uint64_t kPiece = uint64_t(1) << 20;
     while (at < end && !clock.Expired()) {
         const uint64_t piece = std::min(kPiece, end - at);
@@ -240,7 +222,7 @@ bool InEntropyData(unsigned char second) { return second == 0x00 || (second >= 0
 
 // The end of the entropy-coded data that starts at `at`: the 0xFF of the
 // next marker that ends it, or `end`.
-uint64_t EntropyEnd(const unsigned char* data, uint64_t at, uint64_t end, CheckClock& clock) {
+uint64_t EntropyEnd(const unsigned char* data, uint64_t at, uint64_t end, DeadlineClock& clock) {
     for (;;) {
         at = NextFF(data, at, end, clock);
         if (at + 1 >= end || clock.Expired()) return end;
@@ -254,7 +236,7 @@ uint64_t EntropyEnd(const unsigned char* data, uint64_t at, uint64_t end, CheckC
 // entropy-coded data of every scan and the stray bytes between segments,
 // which libjpeg passes over one by one (`end` when it runs to there);
 // `scans` gets its start-of-scan markers, counted to kMaxJpegScans + 1.
-uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, CheckClock& clock) {
+uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, DeadlineClock& clock) {
     scans = 0;
     uint64_t at = 2;
     while (at + 1 < end && !clock.Expired()) {
@@ -297,7 +279,7 @@ uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, Ch
 // the entropy-coded data to the marker that ends it; where it stops
 // otherwise.
 bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& frame, uint64_t& read,
-                       CheckClock& clock) {
+                       DeadlineClock& clock) {
     read = std::min<uint64_t>(size, 2);
     if (size < 2 || data[1] != 0xD8) return false;
     uint64_t at = 2;
@@ -390,7 +372,7 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         for (int i = 0; i < 4; ++i) v |= uint32_t(data[at + uint64_t(little ? i : 3 - i)]) << (8 * i);
         return v;
     };
-    CheckClock clock(deadline);
+    DeadlineClock clock(deadline);
     std::vector<uint64_t> starts;
     const int64_t first = unpacker.data_offset;
     if (first < 0) return 0;

@@ -478,13 +478,16 @@ inline std::string WithPadBeforeItsEnd(const std::string& jpeg, size_t pad) {
     return jpeg.substr(0, end) + std::string(pad, '\0') + jpeg.substr(end);
 }
 
-// The JPEG with a chain of `segments` application segments of 64 KB each
-// after its start-of-image marker, which a decoder reads through to reach
-// its frame header.
-inline std::string WithSegmentChain(const std::string& jpeg, size_t segments) {
+// The JPEG with a chain of `segments` application segments of
+// `segmentBytes` each (4 to 65537, 64 KB by default) after its
+// start-of-image marker, which a decoder reads through to reach its frame
+// header.
+inline std::string WithSegmentChain(const std::string& jpeg, size_t segments, uint32_t segmentBytes = 0x10001) {
+    const uint32_t length = segmentBytes - 2;
     std::string chain;
     for (size_t i = 0; i < segments; ++i)
-        chain += std::string("\xFF\xEF\xFF\xFF", 4) + std::string(0xFFFF - 2, '\0');
+        chain += std::string("\xFF\xEF", 2) + char(length >> 8) + char(length & 0xFF) +
+                 std::string(length - 2, '\0');
     return jpeg.substr(0, 2) + chain + jpeg.substr(2);
 }
 
