@@ -10,8 +10,8 @@
 #include <jpeglib.h>
 
 #include "enhancer_codes.h"
-#include "imageio/decode_limits.h"
 #include "file_io.h"
+#include "imageio/decode_limits.h"
 #include "output_names.h"
 #include "source_completeness.h"
 
@@ -252,9 +252,9 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     if (!ReadWholeFile(source, kMaxSourceBytes, bytes, error)) return fail(kSourceUnreadable, error);
     // The source's decode starts here: the check before the library's
     // decode runs under the same time bound as the decode itself.
-    const SourceCheck check = CheckSource(
-        bytes.data(), bytes.size(),
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds));
+    const SourceCheck check =
+        CheckSource(bytes.data(), bytes.size(),
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds));
     if (check.tooSlow)
         return fail(kNotDecoded, "too slow: checking the file takes more than " +
                                      std::to_string(kMaxRawDecodeMilliseconds / 1000) +

@@ -339,8 +339,8 @@ class TiffWalk {
             e.count = Value(entry + 4, offsetBytes_);
             e.present = true;
             const uint64_t typeBytes = TiffTypeBytes(e.type);
-            const uint64_t bytes = typeBytes != 0 && e.count > UINT64_MAX / typeBytes ? UINT64_MAX
-                                                                                      : e.count * typeBytes;
+            const uint64_t bytes =
+                typeBytes != 0 && e.count > UINT64_MAX / typeBytes ? UINT64_MAX : e.count * typeBytes;
             e.at = entry + 4 + offsetBytes_;
             if (bytes > offsetBytes_) {
                 e.at = Value(entry + 4 + offsetBytes_, offsetBytes_);
@@ -535,8 +535,7 @@ struct Signature {
 };
 
 const Signature kSignatures[] = {
-    {"\xFF\xD8\xFF", 3}, {"\x89PNG\r\n\x1A\n", 8}, {"II*\0", 4},
-    {"MM\0*", 4},          {"RIFF", 4},                {"II+\0", 4},
+    {"\xFF\xD8\xFF", 3}, {"\x89PNG\r\n\x1A\n", 8}, {"II*\0", 4}, {"MM\0*", 4}, {"RIFF", 4}, {"II+\0", 4},
     {"MM\0+", 4},
 };
 
@@ -580,7 +579,8 @@ std::string IncompleteSourceReason(const unsigned char* data, size_t size) {
     return CheckSource(data, size, std::chrono::steady_clock::time_point::max()).incomplete;
 }
 
-SourceCheck CheckSource(const unsigned char* data, size_t size, std::chrono::steady_clock::time_point deadline) {
+SourceCheck CheckSource(const unsigned char* data, size_t size,
+                        std::chrono::steady_clock::time_point deadline) {
     DeadlineClock clock(deadline);
     SourceCheck check;
     check.incomplete = Reason(data, size, clock);

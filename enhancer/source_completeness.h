@@ -33,4 +33,5 @@ struct SourceCheck {
     std::string incomplete;  // as IncompleteSourceReason
     bool tooSlow = false;
 };
-SourceCheck CheckSource(const unsigned char* data, size_t size, std::chrono::steady_clock::time_point deadline);
+SourceCheck CheckSource(const unsigned char* data, size_t size,
+                        std::chrono::steady_clock::time_point deadline);

@@ -129,9 +129,9 @@ inline std::string GreyBigTiff(uint32_t width, uint32_t height) {
     put(directory, 8);
     for (uint64_t i = 0; i < bytes; ++i) t += char(30 + (i * 7) % 200);
     t.resize(size_t(directory), '\0');
-    const uint32_t entries[][3] = {{256, 3, width}, {257, 3, height}, {258, 3, 8},        {259, 3, 1},
-                                   {262, 3, 1},     {273, 16, 16},    {277, 3, 1},        {278, 3, height},
-                                   {279, 16, width * height}};
+    const uint32_t entries[][3] = {{256, 3, width}, {257, 3, height}, {258, 3, 8},
+                                   {259, 3, 1},     {262, 3, 1},      {273, 16, 16},
+                                   {277, 3, 1},     {278, 3, height}, {279, 16, width * height}};
     put(sizeof entries / sizeof entries[0], 8);
     for (const auto& e : entries) {
         put(e[0], 2);

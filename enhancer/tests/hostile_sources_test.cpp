@@ -283,7 +283,8 @@ const HostileRow kHostileRows[] = {
      [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(true, 300000)); },
      kSourceIncomplete},
     // Complete, but its images are not decoded.
-    {"CompleteBigTiff", "big.tif", [](const fs::path& p) { return WriteBytes(p, hf::GreyBigTiff(96, 64)); }, -1},
+    {"CompleteBigTiff", "big.tif", [](const fs::path& p) { return WriteBytes(p, hf::GreyBigTiff(96, 64)); },
+     -1},
     {"BigTiffWithoutFirstDirectory", "open-big.tif",
      [](const fs::path& p) { return WriteBytes(p, hf::BigTiffAwaitingItsDirectory(false, 300000)); },
      kSourceIncomplete, "no image directory yet"},
