@@ -117,6 +117,23 @@ inline std::string TiffAwaitingItsDirectory(bool bigEndian, size_t dataBytes) {
     return t;
 }
 
+// A lossy DNG of 10,000 tiles of 16 x 16, each starting at an offset of
+// its own, all reading on into one 16 x 16 JPEG padded with `pad` bytes
+// before its end marker (63 MB as it stands).
+inline std::string LossyTilesIntoOnePaddedJpeg(size_t pad = size_t(60) << 20) {
+    return testing_support::TilesLeadingIntoOneStream(
+        100, 16, 34892, testing_support::WithPadBeforeItsEnd(testing_support::FlatRgbJpeg(16), pad));
+}
+
+// A lossless DNG of 10,000 tiles of 16 x 16, each starting at an offset of
+// its own, all walking one chain of `segments` segments of 64 KB before a
+// lossless JPEG's frame header (66 MB as it stands).
+inline std::string LosslessTilesThroughOneSegmentChain(size_t segments = 1000) {
+    return testing_support::TilesLeadingIntoOneStream(
+        100, 16, 7,
+        testing_support::WithSegmentChain(testing_support::ShortLosslessJpeg(16, 16, 1, 250), segments));
+}
+
 // A little-endian BigTIFF (version 43) of a width x height grey image in
 // one strip after the header, its directory last, as libtiff writes one.
 inline std::string GreyBigTiff(uint32_t width, uint32_t height) {

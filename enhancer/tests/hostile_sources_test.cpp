@@ -260,21 +260,11 @@ const HostileRow kHostileRows[] = {
     // again refuses the raw before LibRaw starts, long before the time
     // bound.
     {"LossyDngTenThousandTilesOfTheirOwnReadingOnePaddedJpeg", "lossy-tiles-own-starts-padded.dng",
-     [](const fs::path& p) {
-         return WriteBytes(p, testing_support::TilesLeadingIntoOneStream(
-                                  100, 16, 34892,
-                                  testing_support::WithPadBeforeItsEnd(testing_support::FlatRgbJpeg(16),
-                                                                       size_t(60) << 20)));
-     },
-     -1, "read its streams again"},
+     [](const fs::path& p) { return WriteBytes(p, hf::LossyTilesIntoOnePaddedJpeg()); }, -1,
+     "streams again for more than 64 MB"},
     {"LosslessDngTenThousandTilesOfTheirOwnWalkingOneSegmentChain", "lossless-tiles-own-starts-chain.dng",
-     [](const fs::path& p) {
-         return WriteBytes(p, testing_support::TilesLeadingIntoOneStream(
-                                  100, 16, 7,
-                                  testing_support::WithSegmentChain(
-                                      testing_support::ShortLosslessJpeg(16, 16, 1, 250), 1000)));
-     },
-     -1, "read its streams again"},
+     [](const fs::path& p) { return WriteBytes(p, hf::LosslessTilesThroughOneSegmentChain()); }, -1,
+     "streams again for more than 64 MB"},
     // Written until the writer closes it, the header names no directory.
     {"LittleEndianTiffWithoutFirstDirectory", "open-le.tif",
      [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(false, 300000)); },

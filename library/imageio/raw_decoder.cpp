@@ -422,10 +422,10 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
                              static_cast<unsigned long long>(tileReads),
                              static_cast<unsigned long long>(budget));
             codec.SetLimitReason("too large: the raw's " + std::to_string(tileReads) +
-                                 (tileReads == 1 ? " tile reads" : " tiles read") +
-                                 " its streams again for more than " +
-                                 std::to_string(kMaxSharedStreamBytes >> 20) + " MB beyond the file's own " +
-                                 std::to_string((size + (1 << 20) - 1) >> 20) + " MB, over the limit");
+                                 (tileReads == 1 ? " tile reads its stream" : " tiles read their streams") +
+                                 " again for more than " + std::to_string(kMaxSharedStreamBytes >> 20) +
+                                 " MB beyond the file's own " + std::to_string((size + (1 << 20) - 1) >> 20) +
+                                 " MB, over the limit");
             return -8;
         }
         if (!framed) {

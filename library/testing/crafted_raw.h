@@ -5,8 +5,9 @@
 // sub-directory whose data comes last), a DNG whose raw directory declares
 // a huge mosaic in lossless-JPEG tiles that all point at one small tile, a
 // DNG whose tiles all point at one stream that declares more than a tile,
-// and a CR2 whose raw directory, last in the chain, holds its mosaic as a
-// lossless JPEG at the end of the file.
+// DNGs whose tiles start at offsets of their own yet all read on into one
+// stream, and a CR2 whose raw directory, last in the chain, holds its
+// mosaic as a lossless JPEG at the end of the file.
 #pragma once
 
 #include <algorithm>
@@ -482,7 +483,8 @@ inline std::string WithPadBeforeItsEnd(const std::string& jpeg, size_t pad) {
 // `segmentBytes` each (4 to 65537, 64 KB by default) after its
 // start-of-image marker, which a decoder reads through to reach its frame
 // header.
-inline std::string WithSegmentChain(const std::string& jpeg, size_t segments, uint32_t segmentBytes = 0x10001) {
+inline std::string WithSegmentChain(const std::string& jpeg, size_t segments,
+                                    uint32_t segmentBytes = 0x10001) {
     const uint32_t length = segmentBytes - 2;
     std::string chain;
     for (size_t i = 0; i < segments; ++i)
