@@ -4,6 +4,7 @@
 // without being decoded here.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +335,22 @@ const CheckRow kCheckRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SourceCompletenessTest, ::testing::ValuesIn(kCheckRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The check runs under the deadline of the source's decode: once it has
+// passed, the check stops and says so instead of naming the file complete
+// or incomplete.
+TEST(SourceCheck, StopsOnceTheDeadlinePassed) {
+    const auto now = std::chrono::steady_clock::now();
+    for (const std::string& file : {TiffWithDirectoryLast(true), GreyJpeg(), CameraDng()}) {
+        const auto data = reinterpret_cast<const unsigned char*>(file.data());
+        const SourceCheck late = CheckSource(data, file.size(), now - std::chrono::milliseconds(1));
+        EXPECT_TRUE(late.tooSlow) << file.size();
+        EXPECT_EQ(late.incomplete, "");
+        const SourceCheck inTime = CheckSource(data, file.size(), now + std::chrono::seconds(60));
+        EXPECT_FALSE(inTime.tooSlow);
+        EXPECT_EQ(inTime.incomplete, "");
+    }
+}
 
 // The fuzz target's seeds (the decode export's corpus, whose first byte
 // picks a file name there) and their prefixes: real images pass, every

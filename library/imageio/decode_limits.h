@@ -44,15 +44,15 @@ constexpr uint64_t kMaxSharedStreamBytes = uint64_t(64) << 20;
 constexpr int64_t kMaxRawDecodeMilliseconds = 60000;
 
 // The deadline of one source's decode as a walk over the file reads it:
-// the clock is read every few thousand steps, so that no walk outlasts the
-// bound by more than a moment however the file is laid out. Once passed,
-// it stays passed.
+// the clock is read at the first step and every 1024th after it, so that
+// no walk outlasts the bound by more than a moment however the file is
+// laid out. Once passed, it stays passed.
 class DeadlineClock {
   public:
     explicit DeadlineClock(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
     // Counts a step; whether the deadline has passed.
     bool Expired() {
-        if (!expired_ && (++steps_ & 0x3FF) == 0 && std::chrono::steady_clock::now() > deadline_)
+        if (!expired_ && (steps_++ & 0x3FF) == 0 && std::chrono::steady_clock::now() > deadline_)
             expired_ = true;
         return expired_;
     }

@@ -132,16 +132,22 @@ struct JpegFrame {
 uint32_t BigEndian16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
 // Reads the frame header (SOFn) of the JPEG stream at data[0, size) and the
-// first scan header after it. False when the stream does not begin with a
-// JPEG signature or ends before a frame header.
+// first scan header after it, passing over stray bytes between segments as
+// libjpeg does. False when the stream does not begin with a JPEG signature
+// or ends before the start of its first scan: libjpeg fails on it, and
+// LibRaw's decode of it then leaks its decoder.
 bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
-    bool found = false;
+    bool found = false, scanned = false;
     uint32_t hMax = 1, vMax = 1;
     uint32_t sampling[256][2] = {};
     uint64_t at = 2;
     while (at + 4 <= size) {
-        if (data[at] != 0xFF) return found;
+        // Stray bytes between segments, which libjpeg passes over.
+        if (data[at] != 0xFF) {
+            ++at;
+            continue;
+        }
         const unsigned char marker = data[at + 1];
         if (marker == 0xFF) {
             ++at;
@@ -151,9 +157,9 @@ bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
             at += 2;
             continue;
         }
-        if (marker == 0xD9) return found;
+        if (marker == 0xD9) return false;
         const uint64_t length = BigEndian16(data + at + 2);
-        if (length < 2 || at + 2 + length > size) return found;
+        if (length < 2 || at + 2 + length > size) return false;
         const unsigned char* segment = data + at + 4;
         const bool sof =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -176,11 +182,12 @@ bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
         if (marker == 0xDA) {
             if (!found) return false;
             if (length >= 3 && segment[0] < frame.components) frame.wholeImage = true;
+            scanned = true;
             break;
         }
         at += 2 + length;
     }
-    if (!found) return false;
+    if (!found || !scanned) return false;
     if (!frame.lossless && frame.wholeImage) {
         for (uint64_t c = 0; c < frame.components && c < 256; ++c) {
             const uint64_t h = sampling[c][0] ? sampling[c][0] : 1, v = sampling[c][1] ? sampling[c][1] : 1;
@@ -235,9 +242,12 @@ uint64_t EntropyEnd(const unsigned char* data, uint64_t at, uint64_t end, Deadli
 // through to its end-of-image marker: its segments by their lengths, the
 // entropy-coded data of every scan and the stray bytes between segments,
 // which libjpeg passes over one by one (`end` when it runs to there);
-// `scans` gets its start-of-scan markers, counted to kMaxJpegScans + 1.
-uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, DeadlineClock& clock) {
+// `scans` gets its start-of-scan markers, counted to kMaxJpegScans + 1, and
+// `ended` whether it reached its end-of-image marker.
+uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, bool& ended,
+                         DeadlineClock& clock) {
     scans = 0;
+    ended = false;
     uint64_t at = 2;
     while (at + 1 < end && !clock.Expired()) {
         if (data[at] != 0xFF) {
@@ -249,7 +259,10 @@ uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, De
             ++at;
             continue;
         }
-        if (marker == 0xD9) return at + 2;
+        if (marker == 0xD9) {
+            ended = true;
+            return at + 2;
+        }
         if (marker == 0x01 || InEntropyData(marker)) {
             at += 2;
             continue;
@@ -342,9 +355,10 @@ uint64_t Times(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? U
 // measuring stops at that budget, so its own work is bounded by it. The
 // working memory of the largest stream is reserved against the decode's
 // cap, as LibRaw holds one stream at a time. 0, -8 with the reason, -20
-// for a lossy stream without a frame header (LibRaw's libjpeg decode of it
-// fails and leaks its decoder) or, past the deadline, -20 with the time
-// bound's reason.
+// for a lossy stream without its frame and scan headers or its end, or one
+// beyond the file (LibRaw's libjpeg decode of it fails, leaking its
+// decoder, or warns on the standard error) or, past the deadline, -20 with
+// the time bound's reason.
 int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size,
                         std::chrono::steady_clock::time_point deadline) {
     libraw_decoder_info_t decoder{};
@@ -379,10 +393,17 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
     if (tiled) {
         const uint64_t count =
             (rawWidth + stepWidth - 1) / stepWidth * ((rawHeight + stepHeight - 1) / stepHeight);
-        // The table ends inside the file: LibRaw stops at the first stream
-        // it cannot start.
+        // The table ends inside the file: LibRaw stops at the first
+        // lossless stream it cannot start.
         for (uint64_t i = 0; i < count && uint64_t(first) + 4 * i + 4 <= size; ++i)
             starts.push_back(value32(uint64_t(first) + 4 * i));
+        // A lossy tile whose offset lies beyond the file is read from
+        // wherever LibRaw's read of it leaves the offset; libjpeg fails on
+        // that (and leaks its decoder).
+        if (lossy && starts.size() < count) {
+            codec.SetMessage("Cannot unpack filestream: the tile offsets end beyond the file\n");
+            return kRawFailed;
+        }
     } else {
         starts.push_back(uint64_t(first));
     }
@@ -400,7 +421,13 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         const uint64_t tiles = same - next;
         next = same;
         if (clock.Expired()) return TimedOut(codec);
-        if (start >= size) continue;
+        if (start >= size) {
+            // LibRaw reads a lossy stream there from wherever its seek
+            // ends; libjpeg fails on it (and leaks its decoder).
+            if (!lossy) continue;
+            codec.SetMessage("Cannot unpack filestream: a lossy tile beyond the end of the file\n");
+            return kRawFailed;
+        }
         // Each of these tiles may read its share of what is left of the
         // budget; the stream is measured one byte beyond that at most.
         const uint64_t share = (budget - readBytes) / tiles;
@@ -410,8 +437,12 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         int scans = 0;
         uint64_t read = 0;
         if (lossy) {
-            read = LossyStreamSpan(data + start, measured, scans, clock);
-            framed = ReadJpegFrame(data + start, read, frame);
+            bool ended = false;
+            read = LossyStreamSpan(data + start, measured, scans, ended, clock);
+            // A lossy stream the file ends inside makes libjpeg warn on
+            // the standard error (through LibRaw's error manager) and make
+            // up the rest; a writer ends each with its end-of-image marker.
+            framed = ReadJpegFrame(data + start, read, frame) && (ended || measured < size - start);
         } else {
             framed = ReadLosslessFrame(data + start, measured, frame, read, clock);
         }
@@ -430,7 +461,7 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         }
         if (!framed) {
             if (!lossy) continue;
-            codec.SetMessage("Cannot unpack filestream: a lossy tile without a JPEG frame header\n");
+            codec.SetMessage("Cannot unpack filestream: a lossy tile without its JPEG headers or end\n");
             return kRawFailed;
         }
         uint64_t work = 0, declared = 0;

@@ -3,6 +3,7 @@
 #include "imageio/raw_decoder.h"
 #include "imageio/tests/image_fixtures.h"
 #include "imageio/webp_decoder.h"
+#include "testing/crafted_jpeg.h"
 #include "testing/crafted_raw.h"
 
 namespace {
@@ -112,6 +113,20 @@ TEST(RawDecoder, TiledLosslessDngWithAStreamPerTileDevelops) {
         << codec.MessageUtf8();
     EXPECT_EQ(r.img.Width, int32_t(kTile * kAcross));
     EXPECT_EQ(r.img.Height, int32_t(kTile * kAcross));
+}
+
+// The raw decode keeps the deadline the source's decode started with: one
+// already passed refuses the raw as too slow, whatever part of the decode
+// meets it.
+TEST(RawDecoder, PastTheSourcesDeadlineARawIsTooSlow) {
+    const std::string dng = testing_support::TileStreamDng(
+        512, 16, 34892, testing_support::WithPadBeforeItsEnd(testing_support::FlatRgbJpeg(16), 4096));
+    Record r("late.dng");
+    CAE_LoadRAW codec;
+    codec.m_deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    EXPECT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
+              -20);
+    EXPECT_EQ(codec.LimitReason().rfind("too slow", 0), 0u) << codec.LimitReason();
 }
 
 // A CR2's TIFF structure with its raw directory last in the chain and
