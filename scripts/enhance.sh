@@ -124,8 +124,9 @@ if [ $listed -gt 0 ]; then
     exit $status
   fi
   # A name that is not UTF-8 stands in the file as units U+DC80..U+DCFF,
-  # which iconv cannot convert (-c leaves them out); the summary is ASCII.
-  summary=$(iconv -c -f UTF-16LE -t UTF-8 "$work/images_enhance.res" | sed -n '/^END_IMAGES/,$p' | sed '1d')
+  # which iconv cannot convert (-c leaves them out, and says so in its
+  # status); the summary is ASCII.
+  summary=$({ iconv -c -f UTF-16LE -t UTF-8 "$work/images_enhance.res" || true; } | sed -n '/^END_IMAGES/,$p' | sed '1d')
   echo "Result file summary:"
   printf '%s\n' "$summary" | sed 's/^/  /'
   enhanced=$(printf '%s\n' "$summary" | sed -n 's/^Number of processed images: *//p')

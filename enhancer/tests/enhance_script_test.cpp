@@ -103,6 +103,8 @@ const ScriptRow kScriptRows[] = {
      {"good:a.jpg", "good:b\nc.jpg"},
      5,
      {"/b\\nc.jpg: its name holds '|' or a line break", "Photos: 2, enhanced 1, not enhanced 1"}},
+    // The result file holds the name as units iconv cannot convert.
+    {"Latin1Name", {"good:caf\xE9.jpg"}, 0, {"Photos: 1, enhanced 1, not enhanced 0"}},
     {"MissingName", {"good:a.jpg", "missing:gone.jpg"}, 1, {"no such photo or folder", "/gone.jpg"}},
 };
 
