@@ -6,8 +6,11 @@
 // JPEG, DNGs declaring 20000 and 30000 pixels a side in tiles that all
 // share one small tile, DNGs of 256 x 256 whose one tile stream declares
 // 28000 x 28000 (lossy) or 65535 x 65535 of 6 samples (lossless) and one
-// of 512 x 512 whose four tiles read one stream of 65535 x 65535, a TIFF
-// and a DNG whose header names no directory yet, a 3-megapixel
+// of 512 x 512 whose four tiles read one stream of 65535 x 65535, DNGs of
+// 10,000 tiles each starting at an offset of its own but all reading on
+// into one JPEG padded with 60 MB (lossy) or through one chain of 1,000
+// segments of 64 KB (lossless), a TIFF, a BigTIFF and a DNG whose header
+// names no directory yet, a 3-megapixel
 // camera-layout DNG whole and cut short). The wall time is the run's (program start included: the
 // EmptyList row is that start alone); cpu_s is the program's processor time and
 // peak_MB its peak resident memory from wait4, which on Linux includes the
@@ -91,7 +94,11 @@ bool MakeFiles() {
                 WriteBytes(d / "lossless-tiles-65535.dng",
                            testing_support::TileStreamDng(
                                512, 256, 7, testing_support::ShortLosslessJpeg(65535, 65535, 1, 250))) &&
+                WriteBytes(d / "lossy-tiles-own-starts-padded.dng", hf::LossyTilesIntoOnePaddedJpeg()) &&
+                WriteBytes(d / "lossless-tiles-own-starts-chain.dng",
+                           hf::LosslessTilesThroughOneSegmentChain()) &&
                 WriteBytes(d / "open.tif", hf::TiffAwaitingItsDirectory(false, 3000000)) &&
+                WriteBytes(d / "open-big.tif", hf::BigTiffAwaitingItsDirectory(false, 3000000)) &&
                 WriteBytes(d / "open.dng", hf::TiffAwaitingItsDirectory(false, 3000000)) &&
                 WriteBytes(d / "camera.dng", dng) && WriteBytes(d / "camera-cut-1.dng", hf::CutBy(dng, 1)) &&
                 WriteBytes(d / "camera-cut-half.dng", hf::CutBy(dng, dng.size() / 2));
@@ -164,7 +171,10 @@ HOSTILE(Dng30000SquareThroughSharedTiles, "shared-30000.dng");
 HOSTILE(LossyDngTileDeclaring28000Square, "lossy-tile-28000.dng");
 HOSTILE(LosslessDngTileDeclaring65535SquareSixComponents, "lossless-tile-65535x6.dng");
 HOSTILE(LosslessDngFourTilesDeclaring65535Square, "lossless-tiles-65535.dng");
+HOSTILE(LossyDngTenThousandTilesOfTheirOwnReadingOnePaddedJpeg, "lossy-tiles-own-starts-padded.dng");
+HOSTILE(LosslessDngTenThousandTilesOfTheirOwnWalkingOneSegmentChain, "lossless-tiles-own-starts-chain.dng");
 HOSTILE(TiffWithoutFirstDirectory, "open.tif");
+HOSTILE(BigTiffWithoutFirstDirectory, "open-big.tif");
 HOSTILE(DngWithoutFirstDirectory, "open.dng");
 HOSTILE(CameraDng2000x1500, "camera.dng");
 HOSTILE(CameraDngCutByOneByte, "camera-cut-1.dng");

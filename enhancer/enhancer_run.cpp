@@ -31,13 +31,11 @@ std::string Fixed(const char* format, double value) {
     return text;
 }
 
-// What becomes of the source, for the progress line. The enhancer moves no
-// source; a hot folder passes a refused one on unprocessed.
-const char* Disposal(int32_t code) {
-    if (code == 0) return "enhanced";
-    if (code < -149) return "not enhanced, source stays";
-    return "not enhanced (a hot folder passes such a source on unprocessed)";
-}
+// What the run did with the source, for the progress line, in words that
+// hold wherever the program runs: it moves no source (what a hot folder
+// then does with one is the hot folder's to say); the code and the reason
+// tell why.
+const char* Disposal(int32_t code) { return code == 0 ? "enhanced" : "not enhanced"; }
 
 // One source whatever happens to it: a failure that escapes the enhancer
 // (no memory for a huge photo) becomes this source's code, so that every

@@ -11,6 +11,7 @@
 
 #include "enhancer_codes.h"
 #include "file_io.h"
+#include "imageio/decode_limits.h"
 #include "output_names.h"
 #include "source_completeness.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 // Largest file handed to the decoder: its size argument is an int32.
 constexpr uint64_t kMaxSourceBytes = uint64_t(INT32_MAX);
+// The library's code of a source it does not decode (or refuses at a limit).
+constexpr int32_t kNotDecoded = -1;
 // An ICC profile is at most a few megabytes.
 constexpr uint64_t kMaxProfileBytes = uint64_t(64) << 20;
 
@@ -247,8 +250,16 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     std::vector<unsigned char> bytes;
     std::string error;
     if (!ReadWholeFile(source, kMaxSourceBytes, bytes, error)) return fail(kSourceUnreadable, error);
-    const std::string incomplete = IncompleteSourceReason(bytes.data(), bytes.size());
-    if (!incomplete.empty()) return fail(kSourceIncomplete, incomplete);
+    // The source's decode starts here: the check before the library's
+    // decode runs under the same time bound as the decode itself.
+    const SourceCheck check =
+        CheckSource(bytes.data(), bytes.size(),
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds));
+    if (check.tooSlow)
+        return fail(kNotDecoded, "too slow: checking the file takes more than " +
+                                     std::to_string(kMaxRawDecodeMilliseconds / 1000) +
+                                     " s, over the time limit");
+    if (!check.incomplete.empty()) return fail(kSourceIncomplete, check.incomplete);
 
     OwnedImage src;
     AV_Image& img = *src.record;

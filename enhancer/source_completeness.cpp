@@ -26,6 +26,7 @@ struct JpegCheck {
     jmp_buf jump;
     char firstWarning[JMSG_LENGTH_MAX];
     JpegScanLimit scans;
+    DeadlineClock* clock;
 };
 
 void JpegCheckExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegCheck*>(cinfo->err)->jump, 1); }
@@ -42,13 +43,22 @@ void JpegCheckEmit(j_common_ptr cinfo, int level) {
     longjmp(check->jump, 1);
 }
 
-enum class JpegOutcome { Complete, Warned, TooManyScans, DecoderRefuses };
+// The scan limit's monitor, which libjpeg calls as it goes through the
+// data, also ends the decode once the deadline has passed.
+void JpegCheckProgress(j_common_ptr cinfo) {
+    auto* check = reinterpret_cast<JpegCheck*>(cinfo->err);
+    if (check->clock->Expired()) longjmp(check->jump, 1);
+    JpegScanLimitMonitor(cinfo);
+}
+
+enum class JpegOutcome { Complete, Warned, TooManyScans, DecoderRefuses, TooSlow };
 
 // Every libjpeg call under the one jump point, in a frame without objects
 // that need destructors.
 JpegOutcome DecodeJpegQuietly(jpeg_decompress_struct& cinfo, JpegCheck& check, const unsigned char* data,
                               size_t size, unsigned char* volatile* row) {
     if (setjmp(check.jump) != 0) {
+        if (check.clock->Passed()) return JpegOutcome::TooSlow;
         if (check.scans.exceeded) return JpegOutcome::TooManyScans;
         // A file libjpeg gives up on without having warned is the decoder's
         // to refuse; one cut inside its header warns first.
@@ -81,9 +91,10 @@ JpegOutcome DecodeJpegQuietly(jpeg_decompress_struct& cinfo, JpegCheck& check, c
     return JpegOutcome::Complete;
 }
 
-std::string JpegReason(const unsigned char* data, size_t size) {
+std::string JpegReason(const unsigned char* data, size_t size, DeadlineClock& clock) {
     jpeg_decompress_struct cinfo;
     JpegCheck check;
+    check.clock = &clock;
     std::memset(check.firstWarning, 0, sizeof check.firstWarning);
     cinfo.err = jpeg_std_error(&check.pub);
     check.pub.error_exit = JpegCheckExit;
@@ -91,6 +102,7 @@ std::string JpegReason(const unsigned char* data, size_t size) {
     check.pub.emit_message = JpegCheckEmit;
     jpeg_create_decompress(&cinfo);
     ResetJpegScanLimit(check.scans);
+    check.scans.pub.progress_monitor = JpegCheckProgress;
     cinfo.progress = &check.scans.pub;
     unsigned char* volatile row = nullptr;
     const JpegOutcome outcome = DecodeJpegQuietly(cinfo, check, data, size, &row);
@@ -240,12 +252,20 @@ std::string FirstDirectoryReason(const unsigned char* data, size_t size) {
 constexpr size_t kMaxTiffDirectories = 256;
 constexpr uint64_t kMaxTiffStripEntries = uint64_t(1) << 24;
 
-// A classic TIFF structure in memory, read without libtiff: the layout
-// camera raw files share (DNG, CR2, NEF, ARW, PEF, ...) under the TIFF
-// signature or a maker's own (ORF, RW2).
+// A TIFF structure in memory, read without libtiff: the layout camera raw
+// files share (DNG, CR2, NEF, ARW, PEF, ...) under the TIFF signature or a
+// maker's own (ORF, RW2), or a BigTIFF's (`big`: 64-bit offsets and
+// counts, 20-byte entries).
 class TiffWalk {
   public:
-    TiffWalk(const unsigned char* data, size_t size) : data_(data), size_(size), little_(data[0] == 'I') {}
+    TiffWalk(const unsigned char* data, size_t size, DeadlineClock& clock, bool big = false)
+        : data_(data),
+          size_(size),
+          little_(data[0] == 'I'),
+          clock_(clock),
+          offsetBytes_(big ? 8 : 4),
+          countBytes_(big ? 8 : 2),
+          entryBytes_(big ? 20 : 12) {}
 
     // Empty when every directory of the chain from the header, every
     // sub-directory (tag 330) and EXIF directory (34665) linked from them,
@@ -253,10 +273,11 @@ class TiffWalk {
     // strip, tile (273/279, 324/325) and embedded JPEG (513/514) they
     // point at lie inside the file; else what lies beyond it.
     std::string Reason() {
-        if (Value(4, 4) == 0) return kNoDirectoryYet;
-        std::vector<Link> pending{{Value(4, 4), "first directory"}};
+        const uint64_t first = Value(offsetBytes_, offsetBytes_);
+        if (first == 0) return kNoDirectoryYet;
+        std::vector<Link> pending{{first, "first directory"}};
         std::vector<uint64_t> visited;
-        while (!pending.empty() && visited.size() < kMaxTiffDirectories) {
+        while (!pending.empty() && visited.size() < kMaxTiffDirectories && !clock_.Expired()) {
             Link link = pending.back();
             pending.pop_back();
             // A chain or link that comes back to a directory ends there.
@@ -297,27 +318,32 @@ class TiffWalk {
         return Value(e.at + i * bytes, bytes);
     }
 
-    static bool Integers(const Entry& e) { return e.type == 3 || e.type == 4 || e.type == 13; }
+    static bool Integers(const Entry& e) {
+        return e.type == 3 || e.type == 4 || e.type == 13 || e.type == 16 || e.type == 18;
+    }
 
     std::string Directory(const Link& link, std::vector<Link>& pending, uint64_t& next) {
         const uint64_t at = link.at;
         const std::string where = "the " + link.what + " at byte " + std::to_string(at);
-        if (at > size_ || size_ - at < 2) return EndsAfter(size_) + "before " + where;
-        const uint64_t count = Value(at, 2);
-        if (size_ - at - 2 < count * 12 + 4)
+        if (at > size_ || size_ - at < countBytes_) return EndsAfter(size_) + "before " + where;
+        const uint64_t count = Value(at, countBytes_);
+        const uint64_t room = size_ - at - countBytes_;
+        if (room < offsetBytes_ || (room - offsetBytes_) / entryBytes_ < count)
             return EndsAfter(size_) + "inside " + where + " (" + std::to_string(count) + " entries)";
         Entry offsets, counts, tileOffsets, tileCounts, jpeg, jpegLength;
         for (uint64_t i = 0; i < count; ++i) {
-            const uint64_t entry = at + 2 + i * 12;
+            const uint64_t entry = at + countBytes_ + i * entryBytes_;
             Entry e;
             e.tag = Value(entry, 2);
             e.type = Value(entry + 2, 2);
-            e.count = Value(entry + 4, 4);
+            e.count = Value(entry + 4, offsetBytes_);
             e.present = true;
-            const uint64_t bytes = e.count * TiffTypeBytes(e.type);
-            e.at = entry + 8;
-            if (bytes > 4) {
-                e.at = Value(entry + 8, 4);
+            const uint64_t typeBytes = TiffTypeBytes(e.type);
+            const uint64_t bytes =
+                typeBytes != 0 && e.count > UINT64_MAX / typeBytes ? UINT64_MAX : e.count * typeBytes;
+            e.at = entry + 4 + offsetBytes_;
+            if (bytes > offsetBytes_) {
+                e.at = Value(entry + 4 + offsetBytes_, offsetBytes_);
                 if (e.at > size_ || bytes > size_ - e.at)
                     return EndsAfter(size_) + "before the values of tag " + std::to_string(e.tag) + " of " +
                            where + ", " + Bytes(e.at, bytes);
@@ -354,7 +380,7 @@ class TiffWalk {
                     break;
             }
         }
-        next = Value(at + 2 + count * 12, 4);
+        next = Value(at + countBytes_ + count * entryBytes_, offsetBytes_);
         std::string reason = Outside(offsets, counts, "strip", where);
         if (reason.empty()) reason = Outside(tileOffsets, tileCounts, "tile", where);
         if (reason.empty()) reason = Outside(jpeg, jpegLength, "embedded JPEG", where);
@@ -368,7 +394,7 @@ class TiffWalk {
                         const std::string& where) {
         if (!starts.present || !lengths.present) return std::string();
         const uint64_t n = std::min(starts.count, lengths.count);
-        for (uint64_t i = 0; i < n && entriesLeft_ > 0; ++i, --entriesLeft_) {
+        for (uint64_t i = 0; i < n && entriesLeft_ > 0 && !clock_.Expired(); ++i, --entriesLeft_) {
             const uint64_t start = Element(starts, i), length = Element(lengths, i);
             if (start > size_ || length > size_ - start)
                 return EndsAfter(size_) + "before the end of " + block + " " + std::to_string(i) + " of " +
@@ -380,12 +406,14 @@ class TiffWalk {
     const unsigned char* data_;
     uint64_t size_;
     bool little_;
+    DeadlineClock& clock_;
+    uint64_t offsetBytes_, countBytes_, entryBytes_;
     uint64_t entriesLeft_ = kMaxTiffStripEntries;
 };
 
 // Whether libtiff finds a strip or tile of the first image beyond the end
 // of the file.
-std::string FirstImageReason(const unsigned char* data, size_t size) {
+std::string FirstImageReason(const unsigned char* data, size_t size, DeadlineClock& clock) {
     MemoryFile file{data, toff_t(size), 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return std::string();
@@ -400,7 +428,7 @@ std::string FirstImageReason(const unsigned char* data, size_t size) {
     if (tif == nullptr) return std::string();
     std::string reason;
     const uint32_t count = TIFFNumberOfStrips(tif);
-    for (uint32_t i = 0; i < count && reason.empty(); ++i) {
+    for (uint32_t i = 0; i < count && reason.empty() && !clock.Expired(); ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tif, i);
         const uint64_t bytes = TIFFGetStrileByteCount(tif, i);
         if (offset > uint64_t(size) || bytes > uint64_t(size) - offset)
@@ -412,12 +440,22 @@ std::string FirstImageReason(const unsigned char* data, size_t size) {
     return reason;
 }
 
-std::string TiffReason(const unsigned char* data, size_t size) {
+std::string TiffReason(const unsigned char* data, size_t size, DeadlineClock& clock) {
     std::string reason = FirstDirectoryReason(data, size);
     if (!reason.empty()) return reason;
-    reason = FirstImageReason(data, size);
+    reason = FirstImageReason(data, size, clock);
     if (!reason.empty()) return reason;
-    return TiffWalk(data, size).Reason();
+    return TiffWalk(data, size, clock).Reason();
+}
+
+// A BigTIFF (version 43) names its first directory by a 64-bit offset at
+// byte 8, 0 until its writer closes the file. Its images are not decoded:
+// this check keeps one that is still being written where it is.
+std::string BigTiffReason(const unsigned char* data, size_t size, DeadlineClock& clock) {
+    if (size < 16) return "the TIFF file ends inside its header";
+    const std::string reason = FirstImageReason(data, size, clock);
+    if (!reason.empty()) return reason;
+    return TiffWalk(data, size, clock, true).Reason();
 }
 
 // ---- WebP ---------------------------------------------------------------
@@ -497,7 +535,8 @@ struct Signature {
 };
 
 const Signature kSignatures[] = {
-    {"\xFF\xD8\xFF", 3}, {"\x89PNG\r\n\x1A\n", 8}, {"II*\0", 4}, {"MM\0*", 4}, {"RIFF", 4},
+    {"\xFF\xD8\xFF", 3}, {"\x89PNG\r\n\x1A\n", 8}, {"II*\0", 4}, {"MM\0*", 4}, {"RIFF", 4}, {"II+\0", 4},
+    {"MM\0+", 4},
 };
 
 // Camera raw formats that keep the TIFF structure under a maker's own
@@ -508,26 +547,43 @@ bool Starts(const unsigned char* data, size_t size, const Signature& signature) 
     return size >= signature.length && std::memcmp(data, signature.bytes, signature.length) == 0;
 }
 
-}  // namespace
-
-std::string IncompleteSourceReason(const unsigned char* data, size_t size) {
+// Why the file is incomplete, as IncompleteSourceReason says.
+std::string Reason(const unsigned char* data, size_t size, DeadlineClock& clock) {
     if (size == 0) return "the file is empty";
     if (data == nullptr) return std::string();
     // Fewer bytes than a signature that they begin.
     for (const Signature& signature : kSignatures)
         if (size < signature.length && std::memcmp(data, signature.bytes, size) == 0)
             return "the file ends inside the signature of an image format";
-    if (Starts(data, size, kSignatures[0])) return JpegReason(data, size);
+    if (Starts(data, size, kSignatures[0])) return JpegReason(data, size, clock);
     if (Starts(data, size, kSignatures[1])) return PngReason(data, size);
     if (Starts(data, size, kSignatures[2]) || Starts(data, size, kSignatures[3]))
-        return TiffReason(data, size);
+        return TiffReason(data, size, clock);
     if (Starts(data, size, kSignatures[4])) return WebpReason(data, size);
+    if (Starts(data, size, kSignatures[5]) || Starts(data, size, kSignatures[6]))
+        return BigTiffReason(data, size, clock);
     for (const Signature& signature : kRawTiffSignatures) {
         if (!Starts(data, size, signature)) continue;
         if (size < 8) return "the TIFF file ends inside its header";
-        return TiffWalk(data, size).Reason();
+        return TiffWalk(data, size, clock).Reason();
     }
     if (IsCr3(data, size)) return Cr3Reason(data, size);
     if (IsRaf(data, size)) return RafReason(data, size);
     return std::string();
+}
+
+}  // namespace
+
+std::string IncompleteSourceReason(const unsigned char* data, size_t size) {
+    // Far enough never to pass while a file is checked.
+    return CheckSource(data, size, std::chrono::steady_clock::time_point::max()).incomplete;
+}
+
+SourceCheck CheckSource(const unsigned char* data, size_t size,
+                        std::chrono::steady_clock::time_point deadline) {
+    DeadlineClock clock(deadline);
+    SourceCheck check;
+    check.incomplete = Reason(data, size, clock);
+    if (clock.Passed()) check = SourceCheck{std::string(), true};
+    return check;
 }

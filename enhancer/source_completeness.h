@@ -6,6 +6,7 @@
 // enhancer refuses such a source with a code that leaves it where it is.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -20,4 +21,17 @@
 // tile or embedded JPEG they point at inside the file (a camera writes a
 // small preview first and the raw data last). CR3: every top-level box
 // inside the file. WebP: the size of the RIFF header inside the file.
+// BigTIFF: a header that names its first directory inside the file, and
+// every strip or tile of the first image inside it.
 std::string IncompleteSourceReason(const unsigned char* data, size_t size);
+
+// The check under the deadline of the source's decode: the walks read the
+// clock as they go and stop once it has passed (`tooSlow`; the reason is
+// then empty), so that no file makes the check outlast the time bound of
+// the decode that follows it.
+struct SourceCheck {
+    std::string incomplete;  // as IncompleteSourceReason
+    bool tooSlow = false;
+};
+SourceCheck CheckSource(const unsigned char* data, size_t size,
+                        std::chrono::steady_clock::time_point deadline);

@@ -34,6 +34,9 @@ build_dir=$(./scripts/build-release.sh)
 # shellcheck source=scripts/photo-list.sh
 . ./scripts/photo-list.sh
 collect_photos "$build_dir" "${inputs[@]+"${inputs[@]}"}"
+for i in "${!not_photos[@]}"; do
+  echo "bench-enhance.sh: skipping ${not_photos[$i]}: ${not_photo_kinds[$i]}, not a photo file" >&2
+done
 
 out="$PWD/build/bench-enhance"
 rm -rf "$out"

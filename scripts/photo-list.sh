@@ -2,7 +2,11 @@
 # on. collect_photos BUILD_DIR [PHOTO|FOLDER ...] fills the array `photos`
 # with absolute, normalised paths: the files given, the images directly inside the
 # folders given; with nothing given, the shared test photos when present,
-# else the generated sample photo of BUILD_DIR.
+# else the generated sample photo of BUILD_DIR. A name given that exists
+# but is neither a file nor a folder (a FIFO, a device, a socket) is no
+# photo: it goes with its kind into the arrays `not_photos` and
+# `not_photo_kinds`, and is never opened. A name that does not exist ends
+# the collection with an error.
 
 # Extensions the library decodes (JPEG, PNG, TIFF, WebP, camera raw).
 photo_extensions=(jpg jpeg jpe png tif tiff webp
@@ -18,10 +22,22 @@ is_photo_name() {
   return 1
 }
 
+# What a name that is neither a file nor a folder is.
+file_kind() {
+  if [ -p "$1" ]; then echo "a FIFO (named pipe)"
+  elif [ -c "$1" ]; then echo "a character device"
+  elif [ -b "$1" ]; then echo "a block device"
+  elif [ -S "$1" ]; then echo "a socket"
+  else echo "not a regular file"
+  fi
+}
+
 collect_photos() {
   local build_dir=$1
   shift
   photos=()
+  not_photos=()
+  not_photo_kinds=()
   local arg f
   for arg in "$@"; do
     case "$arg" in /*) ;; *) arg="$caller_dir/$arg" ;; esac
@@ -33,6 +49,9 @@ collect_photos() {
       done < <(find "$arg" -maxdepth 1 -type f -print0 | sort -z)
     elif [ -f "$arg" ]; then
       photos+=("$arg")
+    elif [ -e "$arg" ]; then
+      not_photos+=("$arg")
+      not_photo_kinds+=("$(file_kind "$arg")")
     else
       echo "$(basename "$0"): no such photo or folder: $arg" >&2
       return 1

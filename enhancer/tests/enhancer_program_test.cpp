@@ -142,11 +142,10 @@ TEST_F(EnhancerProgramTest, PhotosFailuresAndSummary) {
     const size_t n = photos.size();
     EXPECT_LT(r.lines[n].code, -149);    // unreadable: the source stays
     EXPECT_EQ(r.lines[n + 1].code, -1);  // the decoder's refusal: moved unprocessed
-    // The enhancer itself moves nothing; its line says what a hot folder does.
-    EXPECT_NE(
-        output_.find("not enhanced (a hot folder passes such a source on unprocessed) (code -1) " + text),
-        std::string::npos)
-        << output_;
+    // The enhancer itself moves nothing; its line says what it did, in
+    // words that hold on a command line as well as under a hot folder.
+    EXPECT_NE(output_.find(": not enhanced (code -1) " + text), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("hot folder"), std::string::npos) << output_;
     EXPECT_EQ(r.lines[n + 2].code, kListLineInvalid);
     EXPECT_EQ(r.lines[n + 2].source, "no bar in this line");
     EXPECT_FALSE(fs::exists(Out("notes.txt")));

@@ -117,6 +117,59 @@ inline std::string TiffAwaitingItsDirectory(bool bigEndian, size_t dataBytes) {
     return t;
 }
 
+// A lossy DNG of 10,000 tiles of 16 x 16, each starting at an offset of
+// its own, all reading on into one 16 x 16 JPEG padded with `pad` bytes
+// before its end marker (63 MB as it stands).
+inline std::string LossyTilesIntoOnePaddedJpeg(size_t pad = size_t(60) << 20) {
+    return testing_support::TilesLeadingIntoOneStream(
+        100, 16, 34892, testing_support::WithPadBeforeItsEnd(testing_support::FlatRgbJpeg(16), pad));
+}
+
+// A lossless DNG of 10,000 tiles of 16 x 16, each starting at an offset of
+// its own, all walking one chain of `segments` segments of 64 KB before a
+// lossless JPEG's frame header (66 MB as it stands).
+inline std::string LosslessTilesThroughOneSegmentChain(size_t segments = 1000) {
+    return testing_support::TilesLeadingIntoOneStream(
+        100, 16, 7,
+        testing_support::WithSegmentChain(testing_support::ShortLosslessJpeg(16, 16, 1, 250), segments));
+}
+
+// A little-endian BigTIFF (version 43) of a width x height grey image in
+// one strip after the header, its directory last, as libtiff writes one.
+inline std::string GreyBigTiff(uint32_t width, uint32_t height) {
+    std::string t("II+\0\x08\0\0\0", 8);
+    const auto put = [&t](uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) t += char((v >> (8 * i)) & 0xFF);
+    };
+    const uint64_t strip = 16, bytes = uint64_t(width) * height;
+    const uint64_t directory = (strip + bytes + 1) / 2 * 2;
+    put(directory, 8);
+    for (uint64_t i = 0; i < bytes; ++i) t += char(30 + (i * 7) % 200);
+    t.resize(size_t(directory), '\0');
+    const uint32_t entries[][3] = {{256, 3, width}, {257, 3, height}, {258, 3, 8},
+                                   {259, 3, 1},     {262, 3, 1},      {273, 16, 16},
+                                   {277, 3, 1},     {278, 3, height}, {279, 16, width * height}};
+    put(sizeof entries / sizeof entries[0], 8);
+    for (const auto& e : entries) {
+        put(e[0], 2);
+        put(e[1], 2);
+        put(1, 8);
+        put(e[2], 8);
+    }
+    put(0, 8);
+    return t;
+}
+
+// A BigTIFF (version 43) as its writer leaves it before it closes the
+// file: the header with its 64-bit first-directory offset still 0, and the
+// strip data written so far.
+inline std::string BigTiffAwaitingItsDirectory(bool bigEndian, size_t dataBytes) {
+    std::string t = bigEndian ? std::string("MM\0+\0\x08\0\0", 8) : std::string("II+\0\x08\0\0\0", 8);
+    t += std::string(8, '\0');
+    for (size_t i = 0; i < dataBytes; ++i) t += char(40 + (i * 13) % 170);
+    return t;
+}
+
 inline std::string CutBy(std::string bytes, size_t missing) {
     bytes.resize(bytes.size() > missing ? bytes.size() - missing : 0);
     return bytes;

@@ -60,6 +60,8 @@ struct HostileRow {
     // Writes the hostile source; false when it cannot be made.
     bool (*make)(const fs::path& path);
     int32_t code;
+    // A part of the reason on the source's progress line; null: not looked at.
+    const char* reason = nullptr;
 };
 
 class HostileSourceTest : public testing_support::TempFileTest,
@@ -104,6 +106,12 @@ TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
         EXPECT_TRUE(fs::is_regular_file(hostileOutput));
     }
     EXPECT_EQ(r.processed, row.code == 0 ? 3 : 2);
+    if (row.reason != nullptr) {
+        const std::string key = "(code " + std::to_string(row.code) + ") " + hostile.string() + ": ";
+        const size_t line = log.find(key);
+        ASSERT_NE(line, std::string::npos) << log;
+        EXPECT_NE(log.substr(line, log.find('\n', line) - line).find(row.reason), std::string::npos) << log;
+    }
 
     std::printf("%s: peak %.1f MB, processor %.2f s (three sources)\n", row.name,
                 ending.peakKilobytes / 1024.0, ending.cpuSeconds);
@@ -245,6 +253,18 @@ const HostileRow kHostileRows[] = {
                                   4096, 16, 34892, testing_support::JpegWithStrayBytes(16, 2 << 20)));
      },
      -1},
+    // 10,000 tiles, each starting at an offset of its own, all reading on
+    // into one stream: a 16 x 16 JPEG padded with 60 MB before its end, or
+    // a lossless JPEG behind a chain of 1,000 segments of 64 KB. Each tile
+    // would read the whole pad or chain again; the budget of bytes read
+    // again refuses the raw before LibRaw starts, long before the time
+    // bound.
+    {"LossyDngTenThousandTilesOfTheirOwnReadingOnePaddedJpeg", "lossy-tiles-own-starts-padded.dng",
+     [](const fs::path& p) { return WriteBytes(p, hf::LossyTilesIntoOnePaddedJpeg()); }, -1,
+     "streams again for more than 64 MB"},
+    {"LosslessDngTenThousandTilesOfTheirOwnWalkingOneSegmentChain", "lossless-tiles-own-starts-chain.dng",
+     [](const fs::path& p) { return WriteBytes(p, hf::LosslessTilesThroughOneSegmentChain()); }, -1,
+     "streams again for more than 64 MB"},
     // Written until the writer closes it, the header names no directory.
     {"LittleEndianTiffWithoutFirstDirectory", "open-le.tif",
      [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(false, 300000)); },
@@ -252,6 +272,15 @@ const HostileRow kHostileRows[] = {
     {"BigEndianTiffWithoutFirstDirectory", "open-be.tif",
      [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(true, 300000)); },
      kSourceIncomplete},
+    // Complete, but its images are not decoded.
+    {"CompleteBigTiff", "big.tif", [](const fs::path& p) { return WriteBytes(p, hf::GreyBigTiff(96, 64)); },
+     -1},
+    {"BigTiffWithoutFirstDirectory", "open-big.tif",
+     [](const fs::path& p) { return WriteBytes(p, hf::BigTiffAwaitingItsDirectory(false, 300000)); },
+     kSourceIncomplete, "no image directory yet"},
+    {"BigEndianBigTiffWithoutFirstDirectory", "open-big-be.tif",
+     [](const fs::path& p) { return WriteBytes(p, hf::BigTiffAwaitingItsDirectory(true, 300000)); },
+     kSourceIncomplete, "no image directory yet"},
     {"DngWithoutFirstDirectory", "open.dng",
      [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(false, 300000)); },
      kSourceIncomplete},

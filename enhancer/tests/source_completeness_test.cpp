@@ -4,6 +4,7 @@
 // without being decoded here.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/source_completeness_fuzz.h"
+#include "hostile_files.h"
 #include "imageio/decode_limits.h"
 #include "source_completeness.h"
 #include "testing/crafted_jpeg.h"
@@ -246,6 +248,33 @@ const CheckRow kCheckRows[] = {
      "no image directory yet"},
     {"TiffNamingADirectoryBeyondItsEnd", [] { return WithLong(TiffWithDirectoryLast(true), 4, 0x10000); },
      "before its first directory at byte 65536"},
+    // A BigTIFF's first directory is named by 64 bits at byte 8.
+    {"CompleteBigTiff", [] { return hostile_files::GreyBigTiff(16, 8); }, ""},
+    {"BigTiffSignatureCut", [] { return std::string("II+", 3); }, "signature"},
+    {"BigTiffCutInsideItsHeader", [] { return hostile_files::GreyBigTiff(16, 8).substr(0, 12); }, "header"},
+    {"BigTiffNamingNoDirectoryYet", [] { return hostile_files::BigTiffAwaitingItsDirectory(false, 4000); },
+     "no image directory yet"},
+    {"BigEndianBigTiffNamingNoDirectoryYet",
+     [] { return hostile_files::BigTiffAwaitingItsDirectory(true, 4000); }, "no image directory yet"},
+    {"BigTiffNamingADirectoryBeyondItsEnd",
+     [] {
+         std::string b = hostile_files::GreyBigTiff(16, 8);
+         b.replace(8, 8, std::string("\0\0\x01\0\0\0\0\0", 8));
+         return b;
+     },
+     "before the first directory at byte 65536"},
+    {"BigTiffMissingItsDirectory", [] { return Cut(hostile_files::GreyBigTiff(16, 8), 100); },
+     "inside the first directory"},
+    {"BigTiffWhoseStripEndsBeyondIt",
+     [] {
+         // The strip's byte count (the last of nine entries) made 4000.
+         std::string b = hostile_files::GreyBigTiff(16, 8);
+         const size_t directory = size_t(uint8_t(b[8])) | size_t(uint8_t(b[9])) << 8;
+         b[directory + 8 + 8 * 20 + 12] = char(0xA0);
+         b[directory + 8 + 8 * 20 + 13] = char(0x0F);
+         return b;
+     },
+     "before the end of strip 0 of the first directory"},
     {"CompleteWebp", [] { return Riff("WEBP", 40, 40); }, ""},
     {"WebpShorterThanItsRiffSize", [] { return Riff("WEBP", 4000, 40); }, "RIFF header"},
     {"WebpCutInsideItsHeader", [] { return std::string("RIFF\x10\0\0\0WE", 10); }, "header"},
@@ -306,6 +335,22 @@ const CheckRow kCheckRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SourceCompletenessTest, ::testing::ValuesIn(kCheckRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The check runs under the deadline of the source's decode: once it has
+// passed, the check stops and says so instead of naming the file complete
+// or incomplete.
+TEST(SourceCheck, StopsOnceTheDeadlinePassed) {
+    const auto now = std::chrono::steady_clock::now();
+    for (const std::string& file : {TiffWithDirectoryLast(true), GreyJpeg(), CameraDng()}) {
+        const auto data = reinterpret_cast<const unsigned char*>(file.data());
+        const SourceCheck late = CheckSource(data, file.size(), now - std::chrono::milliseconds(1));
+        EXPECT_TRUE(late.tooSlow) << file.size();
+        EXPECT_EQ(late.incomplete, "");
+        const SourceCheck inTime = CheckSource(data, file.size(), now + std::chrono::seconds(60));
+        EXPECT_FALSE(inTime.tooSlow);
+        EXPECT_EQ(inTime.incomplete, "");
+    }
+}
 
 // The fuzz target's seeds (the decode export's corpus, whose first byte
 // picks a file name there) and their prefixes: real images pass, every

@@ -12,6 +12,7 @@
 
 #include <jpeglib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 
@@ -41,6 +42,28 @@ constexpr uint64_t kMaxSharedStreamBytes = uint64_t(64) << 20;
 // declared sizes all pass may still keep LibRaw busy for minutes (streams
 // that decode far more than they store); LibRaw is cancelled at this bound.
 constexpr int64_t kMaxRawDecodeMilliseconds = 60000;
+
+// The deadline of one source's decode as a walk over the file reads it:
+// the clock is read at the first step and every 1024th after it, so that
+// no walk outlasts the bound by more than a moment however the file is
+// laid out. Once passed, it stays passed.
+class DeadlineClock {
+  public:
+    explicit DeadlineClock(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
+    // Counts a step; whether the deadline has passed.
+    bool Expired() {
+        if (!expired_ && (steps_++ & 0x3FF) == 0 && std::chrono::steady_clock::now() > deadline_)
+            expired_ = true;
+        return expired_;
+    }
+    // Whether a step has seen it pass.
+    bool Passed() const { return expired_; }
+
+  private:
+    std::chrono::steady_clock::time_point deadline_;
+    uint64_t steps_ = 0;
+    bool expired_ = false;
+};
 
 // Bytes per line of a pixel-interleaved line of `width` pixels with `channels`
 // bytes each, rounded up to a multiple of 16; 0 when the line would not fit

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "imageio/jpeg_decoder.h"
@@ -28,20 +29,27 @@ const Signature kSignatures[] = {
     {kFilePng, "\x89PNG", 4},   {kFileBmp, "BM", 2},   {kFileRiff, "RIFF", 4},
 };
 
-// Runs one decoder in its own codec object; a decode refused at a limit
-// leaves its reason in `limitReason`.
-template <typename Codec, typename Decoder>
-int32_t RunDecoder(Decoder decoder, const unsigned char* data, uint64_t size, AV_Image& img,
-                   std::string* limitReason) {
-    Codec codec;
-    const int32_t result = decoder(codec, data, size, img);
+// A decode refused at a limit leaves its reason in `limitReason`.
+int32_t KeepLimitReason(const CAE_LoadImage& codec, int32_t result, std::string* limitReason) {
     if (result != 0 && limitReason != nullptr && !codec.LimitReason().empty())
         *limitReason = codec.LimitReason();
     return result;
 }
 
-int32_t RunRaw(const unsigned char* data, uint64_t size, AV_Image& img, std::string* limitReason) {
-    return RunDecoder<CAE_LoadRAW>(LoadRawFromMemory, data, size, img, limitReason);
+// Runs one decoder in its own codec object.
+template <typename Codec, typename Decoder>
+int32_t RunDecoder(Decoder decoder, const unsigned char* data, uint64_t size, AV_Image& img,
+                   std::string* limitReason) {
+    Codec codec;
+    return KeepLimitReason(codec, decoder(codec, data, size, img), limitReason);
+}
+
+// The raw decode, under the deadline of the source's whole decode.
+int32_t RunRaw(const unsigned char* data, uint64_t size, AV_Image& img, std::string* limitReason,
+               std::chrono::steady_clock::time_point deadline) {
+    CAE_LoadRAW codec;
+    codec.m_deadline = deadline;
+    return KeepLimitReason(codec, LoadRawFromMemory(codec, data, size, img), limitReason);
 }
 
 }  // namespace
@@ -74,6 +82,10 @@ bool IsCameraRawExtension(const std::string& extension) {
 
 bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img, int32_t type,
                          std::string* limitReason) {
+    // One time bound for the whole decode of the source, whichever decoders
+    // it takes.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds);
     std::string extension = FileNameExtension(img.FileName);
     bool raw = IsCameraRawExtension(extension);
     int32_t result = 0;
@@ -85,7 +97,7 @@ bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img
             if (strcasecmp(extension.c_str(), ".tif") == 0 || strcasecmp(extension.c_str(), ".tiff") == 0)
                 result = RunDecoder<CAE_LoadTiff>(LoadTiffFromMemory, data, size, img, limitReason);
             else if (raw)
-                return RunRaw(data, size, img, limitReason) == 0;
+                return RunRaw(data, size, img, limitReason, deadline) == 0;
             else
                 return false;
             break;
@@ -96,12 +108,12 @@ bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img
             result = RunDecoder<CAE_LoadWEBP>(LoadWebpFromMemory, data, size, img, limitReason);
             break;
         case kFileUnknown:
-            return raw && RunRaw(data, size, img, limitReason) == 0;
+            return raw && RunRaw(data, size, img, limitReason, deadline) == 0;
         default:
             return false;
     }
     if (result == 0) return true;
     // A camera-raw file may carry a JPEG or TIFF signature; its extension
     // decides.
-    return raw && RunRaw(data, size, img, limitReason) == 0;
+    return raw && RunRaw(data, size, img, limitReason, deadline) == 0;
 }

@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -175,6 +176,13 @@ class CAE_LoadPNG : public CAE_LoadImage {
 
 class CAE_LoadWEBP : public CAE_LoadImage {};
 
-class CAE_LoadRAW : public CAE_LoadImage {};
+class CAE_LoadRAW : public CAE_LoadImage {
+  public:
+    // When the decode of the source this raw decode serves must end: the
+    // stream checks before LibRaw and LibRaw itself run under it. The
+    // dispatcher sets it when the source's decode starts; left unset, the
+    // raw decode starts its own kMaxRawDecodeMilliseconds.
+    std::chrono::steady_clock::time_point m_deadline{};
+};
 
 #endif

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +64,8 @@ class DeadlineStream : public LibRaw_buffer_datastream {
         Tick();
         return LibRaw_buffer_datastream::get_char();
     }
+
+    std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
 
     // Whether the bound has passed (read now).
     bool Expired() {
@@ -129,16 +132,22 @@ struct JpegFrame {
 uint32_t BigEndian16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
 // Reads the frame header (SOFn) of the JPEG stream at data[0, size) and the
-// first scan header after it. False when the stream does not begin with a
-// JPEG signature or ends before a frame header.
+// first scan header after it, passing over stray bytes between segments as
+// libjpeg does. False when the stream does not begin with a JPEG signature
+// or ends before the start of its first scan: libjpeg fails on it, and
+// LibRaw's decode of it then leaks its decoder.
 bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
-    bool found = false;
+    bool found = false, scanned = false;
     uint32_t hMax = 1, vMax = 1;
     uint32_t sampling[256][2] = {};
     uint64_t at = 2;
     while (at + 4 <= size) {
-        if (data[at] != 0xFF) return found;
+        // Stray bytes between segments, which libjpeg passes over.
+        if (data[at] != 0xFF) {
+            ++at;
+            continue;
+        }
         const unsigned char marker = data[at + 1];
         if (marker == 0xFF) {
             ++at;
@@ -148,9 +157,9 @@ bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
             at += 2;
             continue;
         }
-        if (marker == 0xD9) return found;
+        if (marker == 0xD9) return false;
         const uint64_t length = BigEndian16(data + at + 2);
-        if (length < 2 || at + 2 + length > size) return found;
+        if (length < 2 || at + 2 + length > size) return false;
         const unsigned char* segment = data + at + 4;
         const bool sof =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -173,11 +182,12 @@ bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
         if (marker == 0xDA) {
             if (!found) return false;
             if (length >= 3 && segment[0] < frame.components) frame.wholeImage = true;
+            scanned = true;
             break;
         }
         at += 2 + length;
     }
-    if (!found) return false;
+    if (!found || !scanned) return false;
     if (!frame.lossless && frame.wholeImage) {
         for (uint64_t c = 0; c < frame.components && c < 256; ++c) {
             const uint64_t h = sampling[c][0] ? sampling[c][0] : 1, v = sampling[c][1] ? sampling[c][1] : 1;
@@ -189,6 +199,85 @@ bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
     return true;
 }
 
+// The time bound's message and reason.
+int32_t TimedOut(CAE_LoadRAW& codec) {
+    codec.SetMessage("Cannot unpack filestream: cancelled after %lld ms\n",
+                     static_cast<long long>(kMaxRawDecodeMilliseconds));
+    codec.SetLimitReason("too slow: the raw takes more than " +
+                         std::to_string(kMaxRawDecodeMilliseconds / 1000) +
+                         " s to decode, over the time limit");
+    return kRawFailed;
+}
+
+// The bytes from `at` up to the next 0xFF in data[0, end), passed over in
+// pieces of a megabyte between which the clock is read; `end` when there
+// is none.
+uint64_t NextFF(const unsigned char* data, uint64_t at, uint64_t end, DeadlineClock& clock) {
+    constexpr uint64_t kPiece = uint64_t(1) << 20;
+    while (at < end && !clock.Expired()) {
+        const uint64_t piece = std::min(kPiece, end - at);
+        const void* found = std::memchr(data + at, 0xFF, size_t(piece));
+        if (found != nullptr) return uint64_t(static_cast<const unsigned char*>(found) - data);
+        at += piece;
+    }
+    return end;
+}
+
+// Whether the byte after a 0xFF inside entropy-coded data keeps the data
+// going (a stuffed zero or a restart marker).
+bool InEntropyData(unsigned char second) { return second == 0x00 || (second >= 0xD0 && second <= 0xD7); }
+
+// The end of the entropy-coded data that starts at `at`: the 0xFF of the
+// next marker that ends it, or `end`.
+uint64_t EntropyEnd(const unsigned char* data, uint64_t at, uint64_t end, DeadlineClock& clock) {
+    for (;;) {
+        at = NextFF(data, at, end, clock);
+        if (at + 1 >= end || clock.Expired()) return end;
+        if (!InEntropyData(data[at + 1])) return at;
+        at += 2;
+    }
+}
+
+// How far a lossy stream at data[0, end) is read, as libjpeg reads it
+// through to its end-of-image marker: its segments by their lengths, the
+// entropy-coded data of every scan and the stray bytes between segments,
+// which libjpeg passes over one by one (`end` when it runs to there);
+// `scans` gets its start-of-scan markers, counted to kMaxJpegScans + 1, and
+// `ended` whether it reached its end-of-image marker.
+uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, bool& ended,
+                         DeadlineClock& clock) {
+    scans = 0;
+    ended = false;
+    uint64_t at = 2;
+    while (at + 1 < end && !clock.Expired()) {
+        if (data[at] != 0xFF) {
+            at = NextFF(data, at, end, clock);
+            continue;
+        }
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) {
+            ended = true;
+            return at + 2;
+        }
+        if (marker == 0x01 || InEntropyData(marker)) {
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= end) break;
+        const uint64_t length = BigEndian16(data + at + 2);
+        if (length < 2) return at;
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        if (scans <= kMaxJpegScans) ++scans;
+        at = EntropyEnd(data, at, end, clock);
+    }
+    return std::min(at, end);
+}
+
 // Reads the frame a lossless stream at data[0, size) declares as LibRaw's
 // lossless loader reads it: the second byte must be 0xD8; then up to 1025
 // segments of a 16-bit marker above 0xFF00 and a 16-bit length (a marker
@@ -198,21 +287,38 @@ bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
 // more than 1 x 1 adds up to 3 samples a pixel, kept for later frames).
 // False when LibRaw would decode nothing: the stream ends, or breaks this
 // form, before its start of scan. A frame segment too short to hold its
-// sizes is read as declaring the most LibRaw accepts.
-bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
+// sizes is read as declaring the most LibRaw accepts. `read` gets how far
+// the loader reads: to the end of the start-of-scan segment, then through
+// the entropy-coded data to the marker that ends it; where it stops
+// otherwise.
+bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& frame, uint64_t& read,
+                       DeadlineClock& clock) {
+    read = std::min<uint64_t>(size, 2);
     if (size < 2 || data[1] != 0xD8) return false;
     uint64_t at = 2;
     uint32_t sraw = 0;
     bool found = false;
     for (int segments = 0; segments <= 1024; ++segments) {
+        read = std::min(at, size);
         if (at + 4 > size) return false;
         const uint32_t tag = BigEndian16(data + at);
         const uint32_t length = uint16_t(BigEndian16(data + at + 2) - 2);
         if (tag <= 0xFF00) return false;
         const unsigned char* segment = data + at + 4;
         at += 4 + length;
-        if (tag == 0xFFDA) return found;
-        if (at > size) return false;
+        if (tag == 0xFFDA) {
+            if (at >= size) {
+                read = size;
+            } else {
+                const uint64_t end = EntropyEnd(data, at, size, clock);
+                read = std::min(size, end + 2);
+            }
+            return found;
+        }
+        if (at > size) {
+            read = size;
+            return false;
+        }
         if (tag != 0xFFC0 && tag != 0xFFC1 && tag != 0xFFC3) continue;
         found = true;
         frame.lossless = true;
@@ -226,22 +332,35 @@ bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& fram
         frame.width = BigEndian16(segment + 3);
         frame.components = segment[5] + sraw;
     }
+    read = std::min(at, size);
     return false;
 }
+
+// Saturating product.
+uint64_t Times(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
 // The streams inside a tiled or stripped DNG, read before LibRaw decodes
 // any: the offset of every tile or strip (in the order LibRaw's loader
 // reads them) is followed to the JPEG stream there, whose frame header, as
 // the decoder of that stream reads it (LibRaw's own for a lossless stream,
 // libjpeg for a lossy one), may declare no more than its tile holds: a
-// lossless stream no more samples,
-// a lossy one no more columns or lines, and no more than kMaxJpegScans
-// scans. LibRaw's work is then bounded by the raw's declared size, which
-// has passed the cap, however many tiles read one stream. The working memory of the largest stream is
-// reserved against the decode's cap, as LibRaw holds one stream at a time.
-// 0, -8 with the reason, or -20 for a lossy stream without a frame header
-// (LibRaw's libjpeg decode of it fails and leaks its decoder).
-int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size) {
+// lossless stream no more samples, a lossy one no more columns or lines,
+// and no more than kMaxJpegScans scans. LibRaw's work is then bounded by
+// the raw's declared size, which has passed the cap. What the tiles read
+// is bounded too: each tile's stream is measured from where the tile
+// starts to where its decoder stops reading (a tile that starts where
+// another does, or inside another's stream, reads those bytes again), and
+// all tiles together may read no more than the file's own size and
+// kMaxSharedStreamBytes: a writer gives every tile a stream of its own. The
+// measuring stops at that budget, so its own work is bounded by it. The
+// working memory of the largest stream is reserved against the decode's
+// cap, as LibRaw holds one stream at a time. 0, -8 with the reason, -20
+// for a lossy stream without its frame and scan headers or its end, or one
+// beyond the file (LibRaw's libjpeg decode of it fails, leaking its
+// decoder, or warns on the standard error) or, past the deadline, -20 with
+// the time bound's reason.
+int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size,
+                        std::chrono::steady_clock::time_point deadline) {
     libraw_decoder_info_t decoder{};
     if (raw.get_decoder_info(&decoder) != LIBRAW_SUCCESS || decoder.decoder_name == nullptr) return 0;
     const std::string name = decoder.decoder_name;
@@ -267,35 +386,82 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         for (int i = 0; i < 4; ++i) v |= uint32_t(data[at + uint64_t(little ? i : 3 - i)]) << (8 * i);
         return v;
     };
+    DeadlineClock clock(deadline);
     std::vector<uint64_t> starts;
     const int64_t first = unpacker.data_offset;
     if (first < 0) return 0;
     if (tiled) {
         const uint64_t count =
             (rawWidth + stepWidth - 1) / stepWidth * ((rawHeight + stepHeight - 1) / stepHeight);
-        // The table ends inside the file: LibRaw stops at the first stream
-        // it cannot start.
+        // The table ends inside the file: LibRaw stops at the first
+        // lossless stream it cannot start.
         for (uint64_t i = 0; i < count && uint64_t(first) + 4 * i + 4 <= size; ++i)
             starts.push_back(value32(uint64_t(first) + 4 * i));
+        // A lossy tile whose offset lies beyond the file is read from
+        // wherever LibRaw's read of it leaves the offset; libjpeg fails on
+        // that (and leaks its decoder).
+        if (lossy && starts.size() < count) {
+            codec.SetMessage("Cannot unpack filestream: the tile offsets end beyond the file\n");
+            return kRawFailed;
+        }
     } else {
         starts.push_back(uint64_t(first));
     }
     std::sort(starts.begin(), starts.end());
-    // What the tiles sharing a stream read again.
-    uint64_t sharedBytes = 0;
-    for (size_t i = 1; i < starts.size(); ++i)
-        if (starts[i] == starts[i - 1] && starts[i] < size)
-            sharedBytes = SaturatingSum({sharedBytes, size - starts[i]});
     const uint64_t tileReads = starts.size();
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    // What all tiles may read: the file once, and kMaxSharedStreamBytes again.
+    const uint64_t budget = SaturatingSum({size, kMaxSharedStreamBytes});
+    uint64_t readBytes = 0;
     uint64_t mostWork = 0;
-    for (uint64_t start : starts) {
-        JpegFrame frame;
-        const bool read = start < size && (lossy ? ReadJpegFrame(data + start, size - start, frame)
-                                                 : ReadLosslessFrame(data + start, size - start, frame));
-        if (!read) {
+    for (size_t next = 0; next < starts.size();) {
+        // The tiles that start here, measured once and counted each.
+        const uint64_t start = starts[next];
+        size_t same = next + 1;
+        while (same < starts.size() && starts[same] == start) ++same;
+        const uint64_t tiles = same - next;
+        next = same;
+        if (clock.Expired()) return TimedOut(codec);
+        if (start >= size) {
+            // LibRaw reads a lossy stream there from wherever its seek
+            // ends; libjpeg fails on it (and leaks its decoder).
             if (!lossy) continue;
-            codec.SetMessage("Cannot unpack filestream: a lossy tile without a JPEG frame header\n");
+            codec.SetMessage("Cannot unpack filestream: a lossy tile beyond the end of the file\n");
+            return kRawFailed;
+        }
+        // Each of these tiles may read its share of what is left of the
+        // budget; the stream is measured one byte beyond that at most.
+        const uint64_t share = (budget - readBytes) / tiles;
+        const uint64_t measured = std::min(size - start, SaturatingSum({share, 1}));
+        JpegFrame frame;
+        bool framed = false;
+        int scans = 0;
+        uint64_t read = 0;
+        if (lossy) {
+            bool ended = false;
+            read = LossyStreamSpan(data + start, measured, scans, ended, clock);
+            // A lossy stream the file ends inside makes libjpeg warn on
+            // the standard error (through LibRaw's error manager) and make
+            // up the rest; a writer ends each with its end-of-image marker.
+            framed = ReadJpegFrame(data + start, read, frame) && (ended || measured < size - start);
+        } else {
+            framed = ReadLosslessFrame(data + start, measured, frame, read, clock);
+        }
+        if (clock.Expired()) return TimedOut(codec);
+        readBytes = SaturatingSum({readBytes, Times(read, tiles)});
+        if (readBytes > budget) {
+            codec.SetMessage("Cannot unpack filestream: %llu tiles read more than %llu bytes\n",
+                             static_cast<unsigned long long>(tileReads),
+                             static_cast<unsigned long long>(budget));
+            codec.SetLimitReason("too large: the raw's " + std::to_string(tileReads) +
+                                 (tileReads == 1 ? " tile reads its stream" : " tiles read their streams") +
+                                 " again for more than " + std::to_string(kMaxSharedStreamBytes >> 20) +
+                                 " MB beyond the file's own " + std::to_string((size + (1 << 20) - 1) >> 20) +
+                                 " MB, over the limit");
+            return -8;
+        }
+        if (!framed) {
+            if (!lossy) continue;
+            codec.SetMessage("Cannot unpack filestream: a lossy tile without its JPEG headers or end\n");
             return kRawFailed;
         }
         uint64_t work = 0, declared = 0;
@@ -305,8 +471,7 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
             work = SaturatingSum({frame.coefficientBytes, frame.width * 3 * 2});
             declared = SaturatingSum(
                 {PixelBufferBytes(int64_t(frame.width), int64_t(frame.height), 3), frame.coefficientBytes});
-            if (!beyondTile &&
-                JpegScanCount(data + start, size_t(size - start), kMaxJpegScans) > kMaxJpegScans) {
+            if (!beyondTile && scans > kMaxJpegScans) {
                 codec.SetMessage("Cannot unpack filestream: a lossy tile of more than %d scans\n",
                                  kMaxJpegScans);
                 codec.SetLimitReason("too large: a tile inside the raw holds more than " +
@@ -345,27 +510,7 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         }
         mostWork = std::max(mostWork, work);
     }
-    if (sharedBytes > kMaxSharedStreamBytes) {
-        codec.SetMessage("Cannot unpack filestream: %llu tiles read %llu streams\n",
-                         static_cast<unsigned long long>(tileReads),
-                         static_cast<unsigned long long>(starts.size()));
-        codec.SetLimitReason("too large: the raw's " + std::to_string(tileReads) + " tiles share " +
-                             std::to_string(starts.size()) + (starts.size() == 1 ? " stream" : " streams") +
-                             " and read " + std::to_string(sharedBytes >> 20) + " MB again, over the " +
-                             std::to_string(kMaxSharedStreamBytes >> 20) + " MB limit");
-        return -8;
-    }
     return codec.ReserveDecodeBytes(mostWork);
-}
-
-// The time bound's message and reason.
-int32_t TimedOut(CAE_LoadRAW& codec) {
-    codec.SetMessage("Cannot unpack filestream: cancelled after %lld ms\n",
-                     static_cast<long long>(kMaxRawDecodeMilliseconds));
-    codec.SetLimitReason("too slow: the raw takes more than " +
-                         std::to_string(kMaxRawDecodeMilliseconds / 1000) +
-                         " s to decode, over the time limit");
-    return kRawFailed;
 }
 
 int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, DeadlineStream& stream, const unsigned char* data,
@@ -389,7 +534,7 @@ int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, DeadlineStream& stream, const u
         RawDecodeBytes(sizes.raw_width, sizes.raw_height, rawPixelBytes, sizes.width, sizes.height));
     if (reserved != 0) return reserved;
     // The streams inside the raw declare their own sizes.
-    const int32_t streams = CheckDngStreams(codec, raw, data, size);
+    const int32_t streams = CheckDngStreams(codec, raw, data, size, stream.Deadline());
     if (streams != 0) return streams;
     rc = raw.unpack();
     if (rc == LIBRAW_CANCELLED_BY_CALLBACK) return TimedOut(codec);
@@ -448,8 +593,12 @@ int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_
     if (data == nullptr) return kRawOpenFailed;
     UseUtcOnce();
     try {
+        // The source's decode started the clock; a raw decode called alone
+        // starts its own.
         const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds);
+            codec.m_deadline != std::chrono::steady_clock::time_point{}
+                ? codec.m_deadline
+                : std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds);
         // Declared before LibRaw, which reads it until it is destroyed.
         DeadlineStream stream(data, size, deadline);
         auto raw =

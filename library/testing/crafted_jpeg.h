@@ -129,12 +129,17 @@ inline std::string ProgressiveJpegDeclaring(int width, int height, bool rgb) {
     return file;
 }
 
+// A baseline RGB JPEG of side x side pixels of one grey.
+inline std::string FlatRgbJpeg(int side) {
+    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 3, 0x80);
+    return EncodeJpeg(pixels.data(), side, side, 3, 90);
+}
+
 // A baseline RGB JPEG of side x side pixels with `stray` bytes that are no
 // marker between its frame header and the next segment, which libjpeg
 // passes over one by one (with a warning) on every decode.
 inline std::string JpegWithStrayBytes(int side, size_t stray) {
-    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 3, 0x80);
-    std::string file = EncodeJpeg(pixels.data(), side, side, 3, 90);
+    std::string file = FlatRgbJpeg(side);
     const size_t sof = file.find("\xFF\xC0", 0, 2);
     if (sof == std::string::npos || sof + 4 > file.size()) return std::string();
     const size_t length = size_t(uint8_t(file[sof + 2])) << 8 | uint8_t(file[sof + 3]);

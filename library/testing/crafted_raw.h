@@ -5,8 +5,9 @@
 // sub-directory whose data comes last), a DNG whose raw directory declares
 // a huge mosaic in lossless-JPEG tiles that all point at one small tile, a
 // DNG whose tiles all point at one stream that declares more than a tile,
-// and a CR2 whose raw directory, last in the chain, holds its mosaic as a
-// lossless JPEG at the end of the file.
+// DNGs whose tiles start at offsets of their own yet all read on into one
+// stream, and a CR2 whose raw directory, last in the chain, holds its
+// mosaic as a lossless JPEG at the end of the file.
 #pragma once
 
 #include <algorithm>
@@ -389,16 +390,18 @@ inline std::string TiffLayoutCr2(uint32_t width, uint32_t height) {
 }
 
 // A DNG whose raw sub-directory declares a rawSide x rawSide image in
-// tileSide x tileSide tiles, every tile's offset pointing at the one
-// `stream` that follows the directory: a lossless-JPEG mosaic (compression
-// 7) or lossy-JPEG RGB tiles (34892, 8-bit linear raw). A stream that
-// declares more than its tile is what the raw decoder must refuse before
-// it decodes it.
-inline std::string TileStreamDng(uint32_t rawSide, uint32_t tileSide, uint32_t compression,
-                                 const std::string& stream) {
+// tileSide x tileSide tiles whose streams lie in the `body` that follows
+// the directory: tile i starts at body offset starts[i] (every tile at 0
+// when `starts` is empty) and runs to the body's end. A lossless-JPEG
+// mosaic (compression 7) or lossy-JPEG RGB tiles (34892, 8-bit linear
+// raw).
+inline std::string TiledDng(uint32_t rawSide, uint32_t tileSide, uint32_t compression,
+                            const std::string& body, const std::vector<uint32_t>& starts = {}) {
     constexpr uint32_t kPreview = 8;
     const uint32_t across = (rawSide + tileSide - 1) / tileSide;
     const uint32_t tiles = across * across;
+    std::vector<uint32_t> at(tiles, 0);
+    for (uint32_t i = 0; i < tiles && i < starts.size(); ++i) at[i] = starts[i];
     TiffDirectory main, raw;
     DngMainTags(main, kPreview, kPreview);
     main.Longs(273, {0});
@@ -415,24 +418,79 @@ inline std::string TileStreamDng(uint32_t rawSide, uint32_t tileSide, uint32_t c
     }
     raw.Longs(322, {tileSide});
     raw.Longs(323, {tileSide});
-    raw.Longs(324, std::vector<uint32_t>(tiles, 0));
-    raw.Longs(325, std::vector<uint32_t>(tiles, uint32_t(stream.size())));
+    std::vector<uint32_t> offsets(tiles, 0), counts(tiles, 0);
+    for (uint32_t i = 0; i < tiles; ++i) counts[i] = uint32_t(body.size()) - at[i];
+    raw.Longs(324, offsets);
+    raw.Longs(325, counts);
     const uint32_t mainAt = 8;
     const uint32_t previewAt = mainAt + main.Size();
     const uint32_t rawAt = previewAt + kPreview * kPreview * 3;
-    const uint32_t streamAt = rawAt + raw.Size();
+    const uint32_t bodyAt = rawAt + raw.Size();
     main.Longs(273, {previewAt});
     main.Longs(330, {rawAt});
-    raw.Longs(324, std::vector<uint32_t>(tiles, streamAt));
+    for (uint32_t i = 0; i < tiles; ++i) offsets[i] = bodyAt + at[i];
+    raw.Longs(324, offsets);
 
     TiffBytes t;
     t.U32(mainAt);
     main.AppendTo(t, 0);
     t.bytes += std::string(kPreview * kPreview * 3, '\x80');
     raw.AppendTo(t, 0);
-    // Other data after the stream, as in a camera's file: a stream that
+    // Other data after the body, as in a camera's file: a stream that
     // ended the file would stop LibRaw at its first read past the end.
-    return t.bytes + stream + std::string(64, '\0');
+    return t.bytes + body + std::string(64, '\0');
+}
+
+// A DNG whose raw sub-directory declares a rawSide x rawSide image in
+// tileSide x tileSide tiles, every tile's offset pointing at the one
+// `stream` that follows the directory. A stream that declares more than
+// its tile is what the raw decoder must refuse before it decodes it.
+inline std::string TileStreamDng(uint32_t rawSide, uint32_t tileSide, uint32_t compression,
+                                 const std::string& stream) {
+    return TiledDng(rawSide, tileSide, compression, stream);
+}
+
+// A DNG of across x across tiles of tileSide x tileSide, each starting at
+// an offset of its own, all leading into the one JPEG `stream`: tile i
+// starts at a head of its own, a start-of-image marker and a comment
+// segment that passes over the heads after it, so that every tile reads
+// the stream after its start-of-image marker. At most 10922 tiles.
+inline std::string TilesLeadingIntoOneStream(uint32_t across, uint32_t tileSide, uint32_t compression,
+                                             const std::string& stream) {
+    const uint32_t tiles = across * across;
+    constexpr uint32_t kHead = 6;
+    std::string body;
+    std::vector<uint32_t> starts;
+    for (uint32_t i = 0; i < tiles; ++i) {
+        starts.push_back(uint32_t(body.size()));
+        const uint32_t length = kHead * (tiles - i) - 4;
+        body += std::string("\xFF\xD8\xFF\xFE", 4);
+        body += char(length >> 8);
+        body += char(length & 0xFF);
+    }
+    return TiledDng(across * tileSide, tileSide, compression, body + stream.substr(2), starts);
+}
+
+// The JPEG with `pad` zero bytes before its end-of-image marker, which a
+// decoder reads through to reach that marker.
+inline std::string WithPadBeforeItsEnd(const std::string& jpeg, size_t pad) {
+    const size_t end = jpeg.rfind("\xFF\xD9");
+    if (end == std::string::npos) return std::string();
+    return jpeg.substr(0, end) + std::string(pad, '\0') + jpeg.substr(end);
+}
+
+// The JPEG with a chain of `segments` application segments of
+// `segmentBytes` each (4 to 65537, 64 KB by default) after its
+// start-of-image marker, which a decoder reads through to reach its frame
+// header.
+inline std::string WithSegmentChain(const std::string& jpeg, size_t segments,
+                                    uint32_t segmentBytes = 0x10001) {
+    const uint32_t length = segmentBytes - 2;
+    std::string chain;
+    for (size_t i = 0; i < segments; ++i)
+        chain += std::string("\xFF\xEF", 2) + char(length >> 8) + char(length & 0xFF) +
+                 std::string(length - 2, '\0');
+    return jpeg.substr(0, 2) + chain + jpeg.substr(2);
 }
 
 // A DNG whose raw sub-directory declares a side x side mosaic in 256 x 256

@@ -269,6 +269,23 @@ const HostileRow kRows[] = {
                                                        testing_support::JpegWithStrayBytes(16, 2 << 20)));
      },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // Every tile starts at an offset of its own, yet each reads the same
+    // bytes again: 1600 tiles through one JPEG padded with 1 MB before its
+    // end, and 1600 tiles through a chain of sixteen 64-KB segments before
+    // a frame header.
+    {"dng_lossy_tiles_of_their_own_reading_one_padded_stream",
+     [] {
+         return AsBytes(testing_support::TilesLeadingIntoOneStream(
+             40, 16, 34892, testing_support::WithPadBeforeItsEnd(testing_support::FlatRgbJpeg(16), 1 << 20)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    {"dng_lossless_tiles_of_their_own_walking_one_segment_chain",
+     [] {
+         return AsBytes(testing_support::TilesLeadingIntoOneStream(
+             40, 16, 7,
+             testing_support::WithSegmentChain(testing_support::ShortLosslessJpeg(16, 16, 1, 250), 16)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
 };
 
 // Records the largest single allocation while a decode runs, through the

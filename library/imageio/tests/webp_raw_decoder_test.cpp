@@ -3,6 +3,7 @@
 #include "imageio/raw_decoder.h"
 #include "imageio/tests/image_fixtures.h"
 #include "imageio/webp_decoder.h"
+#include "testing/crafted_jpeg.h"
 #include "testing/crafted_raw.h"
 
 namespace {
@@ -89,6 +90,43 @@ TEST(RawDecoder, CameraLayoutDngDevelopsItsRawSubDirectory) {
     EXPECT_EQ(r.img.Height, 48);
     EXPECT_EQ(r.img.Info.ISOSpeedRatings, 320);
     EXPECT_FLOAT_EQ(r.img.Info.ExposureTime, 0.01f);
+}
+
+// A tiled lossless DNG as a writer makes one, every tile a stream of its
+// own: what its tiles read adds up to the file, well inside the budget of
+// bytes read again.
+TEST(RawDecoder, TiledLosslessDngWithAStreamPerTileDevelops) {
+    constexpr uint32_t kTile = 16, kAcross = 4;
+    std::string body;
+    std::vector<uint32_t> starts;
+    for (uint32_t t = 0; t < kAcross * kAcross; ++t) {
+        std::vector<uint16_t> samples(kTile * kTile);
+        for (uint32_t i = 0; i < samples.size(); ++i) samples[i] = uint16_t(900 + 13 * ((i + t * 7) % 97));
+        starts.push_back(uint32_t(body.size()));
+        body += testing_support::LosslessJpeg(samples, kTile, kTile, 1);
+    }
+    const std::string dng = testing_support::TiledDng(kTile * kAcross, kTile, 7, body, starts);
+    Record r("tiled.dng");
+    CAE_LoadRAW codec;
+    ASSERT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
+              0)
+        << codec.MessageUtf8();
+    EXPECT_EQ(r.img.Width, int32_t(kTile * kAcross));
+    EXPECT_EQ(r.img.Height, int32_t(kTile * kAcross));
+}
+
+// The raw decode keeps the deadline the source's decode started with: one
+// already passed refuses the raw as too slow, whatever part of the decode
+// meets it.
+TEST(RawDecoder, PastTheSourcesDeadlineARawIsTooSlow) {
+    const std::string dng = testing_support::TileStreamDng(
+        512, 16, 34892, testing_support::WithPadBeforeItsEnd(testing_support::FlatRgbJpeg(16), 4096));
+    Record r("late.dng");
+    CAE_LoadRAW codec;
+    codec.m_deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    EXPECT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
+              -20);
+    EXPECT_EQ(codec.LimitReason().rfind("too slow", 0), 0u) << codec.LimitReason();
 }
 
 // A CR2's TIFF structure with its raw directory last in the chain and
