@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -595,6 +596,7 @@ TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
     ExpectNoUnexpectedBoxes();
 
     QString saved;
+    QString reason;  // the reason under the name field
     if (row.typed.isEmpty()) {
         m_answerer.ReadFileDialog([&](QDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -602,12 +604,22 @@ TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
     } else {
+        // Typed into the name field, which says at once why a name is
+        // refused, then taken.
         saved = PathOf(row.written.isEmpty() ? row.typed : row.written);
-        m_answerer.AnswerFileDialog(PathOf(row.typed));
+        m_answerer.ReadFileDialog([&](QDialog* dialog) {
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(row.typed);
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("longNameReason")))
+                reason = label->text();
+            static_cast<QFileDialog*>(dialog)->selectFile(PathOf(row.typed));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
     }
     if (*row.refusal != '\0') m_answerer.AnswerMessageBox(QMessageBox::Ok);
     ui().pButtonSave->click();
     ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(reason, QString::fromUtf8(row.refusal));
     if (*row.refusal != '\0') {
         ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
         EXPECT_EQ(m_answerer.MessageBoxTexts().last(),
