@@ -703,10 +703,11 @@ TEST_P(GrownExistingNameTest, IsAskedAboutAsTheNameWritten) {
         expected << QStringLiteral("Save Image: ") + QString::fromUtf8(row.refusal).arg(photo);
     EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), expected);
     EXPECT_EQ(bytesOf(photo), photoBytes);
-    if (row.replaced)
+    if (row.replaced) {
         EXPECT_EQ(QImage(other).size(), QSize(96, 64));
-    else
+    } else {
         EXPECT_EQ(bytesOf(other), otherBytes);
+    }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
