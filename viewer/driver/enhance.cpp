@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "inifile/ini_file.h"
+#include "viewer/driver/image_file_writing.h"
 #include "viewer/driver/library_texts.h"
 #include "viewer/driver/parameter_set.h"
 
@@ -700,6 +701,13 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
         location = Location("SaveImage", "/SaveImageFile");
     }
     return ok;
+}
+
+QString CEnhance::NameAsSaved(int slot, const QString& wanted) const {
+    const std::u16string written = viewer::PathAsWritten(
+        std::u16string(reinterpret_cast<const char16_t*>(wanted.utf16()), size_t(wanted.size())),
+        m_version[SlotOf(slot)]);
+    return QString::fromUtf16(written.data(), int(written.size()));
 }
 
 bool CEnhance::GetImageDirInfo(const char16_t* path, QString& folder, QString& fileName, QStringList& files,

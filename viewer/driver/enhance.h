@@ -105,6 +105,10 @@ class CEnhance : public QObject {
 
     bool SaveImage(int slot, const QString& path, QString& title, QString& detail, QString& hint,
                    QString& location);
+    // The path (or file name) SaveImage writes for the wanted one: a name
+    // without a known image extension gets the extension of the version's
+    // own file, or ".tif".
+    QString NameAsSaved(int slot, const QString& wanted) const;
     bool GetImageDirInfo(const char16_t* path, QString& folder, QString& fileName, QStringList& files,
                          int& index, int& count, QString& title, QString& detail, QString& hint,
                          QString& location);

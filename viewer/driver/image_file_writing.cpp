@@ -133,13 +133,8 @@ int32_t SaveImageFile_TIFF(ImageFileContext& context, const char16_t* path, AV_I
     return WriteEncoded(context, utf8, bytes, size, "Error saving tiff image %s. ");
 }
 
-int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity, AV_Image& img) {
-    context.saveError = 0;
-    if (path == nullptr || capacity == 0) {
-        SetErrorText(context, "SaveImageFile: no path given. ");
-        return kNotWritten;
-    }
-    std::u16string target(path);
+std::u16string PathAsWritten(const std::u16string& wanted, const AV_Image& img) {
+    std::u16string target = wanted;
     std::u16string extension = ExtensionOf(target);
     if (!IsKnownExtension(extension)) {
         std::u16string own;
@@ -147,10 +142,18 @@ int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity
         extension = ExtensionOf(own);
         target += extension;
     }
-    if (!IsKnownExtension(extension)) {
-        extension = u".tif";
-        target += extension;
+    if (!IsKnownExtension(extension)) target += u".tif";
+    return target;
+}
+
+int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity, AV_Image& img) {
+    context.saveError = 0;
+    if (path == nullptr || capacity == 0) {
+        SetErrorText(context, "SaveImageFile: no path given. ");
+        return kNotWritten;
     }
+    const std::u16string target = PathAsWritten(path, img);
+    const std::u16string extension = ExtensionOf(target);
     if (target.size() + 1 > capacity) {
         context.saveError = ENAMETOOLONG;
         SetErrorText(context, "Error saving image %s (the path of %zu characters does not fit %zu). ",

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "viewer/driver/image_file_context.h"
 #include "zarada_64.h"
@@ -24,10 +25,14 @@ namespace viewer {
 // (at most five) and ".tif".
 constexpr size_t kSaveNameGrowth = 9;
 
-// Chooses the writer by the path's extension (".jpg", ".jpeg", ".tif",
-// ".tiff", ".png", any case); a path without one of them gets the extension
-// of the image's own file name, and one still without a known extension gets
-// ".tif". `path` is a buffer of `capacity` characters holding the wanted
+// The path SaveImageFile writes for the wanted path (or file name): the
+// wanted one when it ends in ".jpg", ".jpeg", ".tif", ".tiff" or ".png" (any
+// case), else with the extension of the image's own file name appended, and
+// ".tif" after that when still none of them ends it.
+std::u16string PathAsWritten(const std::u16string& wanted, const AV_Image& img);
+
+// Writes the path PathAsWritten gives, choosing the writer by its
+// extension. `path` is a buffer of `capacity` characters holding the wanted
 // path; on return it holds the path written. -6 when the final path does not
 // fit the buffer (nothing written), else the writer's result. The context's
 // saveError is then the system's error code of a file that could not be

@@ -1,11 +1,12 @@
 #include "viewer/shell/save_name.h"
 
-#include <unistd.h>
 #include <QByteArray>
+#include <algorithm>
+#include <limits>
+
+#include "platform/files/temporary_name.h"
 
 namespace {
-
-constexpr int kUsualNameLimit = 255;
 
 // The longest start of text, in whole characters, that takes at most
 // budget bytes.
@@ -25,9 +26,9 @@ QString StartWithin(const QString& text, int budget) {
 }  // namespace
 
 int FileNameLimit(const QString& folder) {
-    const QByteArray path = folder.toUtf8();
-    const long limit = path.isEmpty() ? -1 : ::pathconf(path.constData(), _PC_NAME_MAX);
-    return limit > 0 && limit < kUsualNameLimit * 16 ? static_cast<int>(limit) : kUsualNameLimit;
+    // The limit the temporary file a save is written through is fitted to.
+    const size_t limit = platform::FileNameLimit(folder.toUtf8().toStdString());
+    return static_cast<int>(std::min<size_t>(limit, std::numeric_limits<int>::max()));
 }
 
 int FileNameBytes(const QString& name) { return name.toUtf8().size(); }

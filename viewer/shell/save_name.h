@@ -6,7 +6,8 @@
 #include <QString>
 
 // The longest file name, in bytes, that the file system of folder takes;
-// 255 when it cannot tell (a folder that does not exist yet).
+// the system's NAME_MAX (255) when it cannot tell (a folder that does not
+// exist yet).
 int FileNameLimit(const QString& folder);
 
 // The bytes a file name takes in the file system.

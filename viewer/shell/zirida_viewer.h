@@ -197,9 +197,11 @@ class ZiridaViewer : public QMainWindow {
     bool SelectSaveFileName(const QString& caption, const QString& folder, const QString& proposedName,
                             const QString& extension, QString& fileName);
     void GetSaveFileFilter(const QString& extension, QString& filter) const;
-    // Why a save name of `bytes` bytes is refused where names take at most
-    // `limit`.
-    QString LongNameText(int bytes, int limit) const;
+    // Why the shown version cannot be saved under `name` in `folder`: the
+    // name as the save writes it (with the extension it adds to a name
+    // without a known one) is longer, in bytes, than the folder's file
+    // system takes. Empty when it fits.
+    QString LongNameReason(const QString& name, const QString& folder) const;
     // Enhancing, versions, parameter sets and the interactive red-eye mode
     // Enhances the loaded image into slot versionCounter modulo 8; in batch
     // mode a failure comes back in errMsg instead of a box.

@@ -42,8 +42,18 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
     return ok;
 }
 
-QString ZiridaViewer::LongNameText(int bytes, int limit) const {
-    return tr("This name is %1 bytes long; the file system takes names of at most %2 bytes.")
+QString ZiridaViewer::LongNameReason(const QString& name, const QString& folder) const {
+    const QString written = enhance->NameAsSaved(shownVersion, name);
+    const int bytes = FileNameBytes(written);
+    const int limit = FileNameLimit(folder);
+    if (bytes <= limit) return QString();
+    if (written == name)
+        return tr("This name is %1 bytes long; the file system takes names of at most %2 bytes.")
+            .arg(bytes)
+            .arg(limit);
+    return tr("With the extension %1 that saving adds, this name is %2 bytes long; the file system takes "
+              "names of at most %3 bytes.")
+        .arg(written.mid(name.size()))
         .arg(bytes)
         .arg(limit);
 }
@@ -69,10 +79,8 @@ bool ZiridaViewer::SelectSaveFileName(const QString& caption, const QString& fol
         reason->hide();
         grid->addWidget(reason, grid->rowCount(), 0, 1, grid->columnCount());
         connect(nameEdit, &QLineEdit::textChanged, reason, [this, reason, &dialog](const QString& text) {
-            const int bytes = FileNameBytes(QFileInfo(text).fileName());
-            const int limit = FileNameLimit(dialog.directory().absolutePath());
-            reason->setText(bytes > limit ? LongNameText(bytes, limit) : QString());
-            reason->setVisible(bytes > limit);
+            reason->setText(LongNameReason(QFileInfo(text).fileName(), dialog.directory().absolutePath()));
+            reason->setVisible(!reason->text().isEmpty());
         });
     }
     fileName.clear();
@@ -80,18 +88,33 @@ bool ZiridaViewer::SelectSaveFileName(const QString& caption, const QString& fol
         fileName = dialog.selectedFiles().constFirst();
     if (fileName.isEmpty()) return false;
     // A name the dialog let through (its check counts characters, the file
-    // system bytes) is refused here with the reason.
+    // system bytes, and it does not know the extension the save adds) is
+    // refused here with the reason.
     const QFileInfo chosen(fileName);
-    const int bytes = FileNameBytes(chosen.fileName());
-    const int limit = FileNameLimit(chosen.absolutePath());
-    if (bytes > limit) {
-        QMessageBox box(QMessageBox::Warning, tr("Save Image"), LongNameText(bytes, limit), QMessageBox::Ok,
-                        this);
+    const QString tooLong = LongNameReason(chosen.fileName(), chosen.absolutePath());
+    if (!tooLong.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, tr("Save Image"), tooLong, QMessageBox::Ok, this);
         box.setDefaultButton(QMessageBox::Ok);
         box.exec();
         fileName.clear();
         return false;
     }
+    // The dialog asked about replacing the name typed; a file under the name
+    // the save writes is asked about here. That name is the one chosen, so
+    // the save-name step compares it with the original's.
+    const QString written = enhance->NameAsSaved(shownVersion, fileName);
+    if (written != fileName && QFileInfo::exists(written)) {
+        QMessageBox box(
+            QMessageBox::Warning, caption,
+            tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(written).fileName()),
+            QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            fileName.clear();
+            return false;
+        }
+    }
+    fileName = written;
     return true;
 }
 

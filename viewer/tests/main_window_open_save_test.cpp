@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -571,15 +572,20 @@ TEST_F(MainWindowFlowTest, SavingWritesTheTaggedNameBesideTheOriginal) {
 
 // A photo with a 250-character name, enhanced and saved under names up to
 // the file system's limit: the viewer's own proposal (255 bytes) and typed
-// names. The file is written through a temporary name that must fit too.
+// names. The file is written through a temporary name that must fit too. A
+// typed name without a known image extension gets the photo's own one when
+// written; that name is the one held against the limit, in the dialog.
 struct LongSaveRow {
     const char* name;
-    QString typed;  // empty: the proposal is taken as it stands
+    QString typed;             // empty: the proposal is taken as it stands
+    QString written;           // the name written when it is not the typed one
+    const char* refusal = "";  // the box refusing the name; nothing is written
 };
 
 class LongNameSaveTest : public MainWindowFlowTest, public ::testing::WithParamInterface<LongSaveRow> {};
 
 TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
+    const LongSaveRow& row = GetParam();
     ASSERT_EQ(FileNameLimit(m_dir.path()), 255) << "the test folder's file system is not the usual one";
     const QString original = PathOf(QString(246, QLatin1Char('a')) + QStringLiteral(".jpg"));
     WriteJpeg(original, 96, 64);
@@ -590,20 +596,39 @@ TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
     ExpectNoUnexpectedBoxes();
 
     QString saved;
-    if (GetParam().typed.isEmpty()) {
+    QString reason;  // the reason under the name field
+    if (row.typed.isEmpty()) {
         m_answerer.ReadFileDialog([&](QDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (name != nullptr) saved = PathOf(name->text());
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
     } else {
-        saved = PathOf(GetParam().typed);
-        m_answerer.AnswerFileDialog(saved);
+        // Typed into the name field, which says at once why a name is
+        // refused, then taken.
+        saved = PathOf(row.written.isEmpty() ? row.typed : row.written);
+        m_answerer.ReadFileDialog([&](QDialog* dialog) {
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(row.typed);
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("longNameReason")))
+                reason = label->text();
+            static_cast<QFileDialog*>(dialog)->selectFile(PathOf(row.typed));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
     }
+    if (*row.refusal != '\0') m_answerer.AnswerMessageBox(QMessageBox::Ok);
     ui().pButtonSave->click();
     ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(reason, QString::fromUtf8(row.refusal));
+    if (*row.refusal != '\0') {
+        ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
+        EXPECT_EQ(m_answerer.MessageBoxTexts().last(),
+                  QStringLiteral("Save Image: ") + QString::fromUtf8(row.refusal));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        return;
+    }
     EXPECT_LE(FileNameBytes(QFileInfo(saved).fileName()), 255);
-    if (GetParam().typed.isEmpty()) {
+    if (row.typed.isEmpty() || !row.written.isEmpty()) {
         EXPECT_EQ(FileNameBytes(QFileInfo(saved).fileName()), 255);
     }
     ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
@@ -614,12 +639,85 @@ TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LongNameSaveTest,
-    ::testing::Values(LongSaveRow{"OwnProposal", QString()},
-                      LongSaveRow{"Typed255Bytes", QString(251, QLatin1Char('b')) + QStringLiteral(".jpg")},
-                      LongSaveRow{"Typed243Bytes", QString(239, QLatin1Char('c')) + QStringLiteral(".jpg")},
-                      LongSaveRow{"Typed255BytesOfTwoByteCharacters",
-                                  QString::fromUtf8("\xc3\xa9").repeated(125) + QStringLiteral("x.jpg")}),
+    ::testing::Values(
+        LongSaveRow{"OwnProposal", QString(), QString()},
+        LongSaveRow{"Typed255Bytes", QString(251, QLatin1Char('b')) + QStringLiteral(".jpg"), QString()},
+        LongSaveRow{"Typed243Bytes", QString(239, QLatin1Char('c')) + QStringLiteral(".jpg"), QString()},
+        LongSaveRow{"Typed255BytesOfTwoByteCharacters",
+                    QString::fromUtf8("\xc3\xa9").repeated(125) + QStringLiteral("x.jpg"), QString()},
+        LongSaveRow{"TypedWithoutExtensionGrowsTo255Bytes", QString(251, QLatin1Char('d')),
+                    QString(251, QLatin1Char('d')) + QStringLiteral(".jpg")},
+        LongSaveRow{"TypedUnknownExtensionGrowsTo255Bytes",
+                    QString(247, QLatin1Char('e')) + QStringLiteral(".bmp"),
+                    QString(247, QLatin1Char('e')) + QStringLiteral(".bmp.jpg")},
+        LongSaveRow{"TypedWithoutExtensionGrowsOverTheLimit", QString(253, QLatin1Char('f')), QString(),
+                    "With the extension .jpg that saving adds, this name is 257 bytes long; the file system "
+                    "takes names of at most 255 bytes."},
+        LongSaveRow{"Typed255BytesOfUnknownExtensionGrowOverTheLimit",
+                    QString(251, QLatin1Char('g')) + QStringLiteral(".bmp"), QString(),
+                    "With the extension .jpg that saving adds, this name is 259 bytes long; the file system "
+                    "takes names of at most 255 bytes."}),
     [](const ::testing::TestParamInfo<LongSaveRow>& info) { return std::string(info.param.name); });
+
+// A typed name without an extension is saved with the photo's own one: a
+// file of that name is asked about before it is replaced, and the photo's
+// own name is refused as the photo itself.
+struct GrownExistingRow {
+    const char* name;
+    const char* typed;                   // the save adds ".jpg"
+    QMessageBox::StandardButton answer;  // to the question whether to replace
+    const char* refusal;                 // a box after it, %1 the photo's path
+    bool replaced;                       // other.jpg holds the version
+};
+
+class GrownExistingNameTest : public MainWindowFlowTest,
+                              public ::testing::WithParamInterface<GrownExistingRow> {};
+
+TEST_P(GrownExistingNameTest, IsAskedAboutAsTheNameWritten) {
+    const GrownExistingRow& row = GetParam();
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString other = PathOf(QStringLiteral("other.jpg"));
+    WriteJpeg(photo, 96, 64);
+    WriteJpeg(other, 8, 8);
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray photoBytes = bytesOf(photo);
+    const QByteArray otherBytes = bytesOf(other);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+
+    m_answerer.AnswerFileDialog(PathOf(QLatin1String(row.typed)));
+    m_answerer.AnswerMessageBox(row.answer);
+    if (*row.refusal != '\0') m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    const int before = m_answerer.MessageBoxTexts().size();
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    QStringList expected{QStringLiteral("Save Image: %1.jpg already exists.\nDo you want to replace it?")
+                             .arg(QLatin1String(row.typed))};
+    if (*row.refusal != '\0')
+        expected << QStringLiteral("Save Image: ") + QString::fromUtf8(row.refusal).arg(photo);
+    EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), expected);
+    EXPECT_EQ(bytesOf(photo), photoBytes);
+    if (row.replaced) {
+        EXPECT_EQ(QImage(other).size(), QSize(96, 64));
+    } else {
+        EXPECT_EQ(bytesOf(other), otherBytes);
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GrownExistingNameTest,
+    ::testing::Values(GrownExistingRow{"ThePhotosOwnNameIsRefused", "photo", QMessageBox::Yes, kIdentical,
+                                       false},
+                      GrownExistingRow{"ReplacingDeclined", "other", QMessageBox::No, "", false},
+                      GrownExistingRow{"ReplacingConfirmed", "other", QMessageBox::Yes, "", true}),
+    [](const ::testing::TestParamInfo<GrownExistingRow>& info) { return std::string(info.param.name); });
 
 // A save that fails names the system's cause in its box, the whole path
 // broken into lines the box shows, and the box lies on the screen with

@@ -2613,6 +2613,16 @@ Alphakanal vorhanden</translation>
         <source>This name is %1 bytes long; the file system takes names of at most %2 bytes.</source>
         <translation>Dieser Name ist %1 Byte lang; das Dateisystem nimmt Namen von höchstens %2 Byte.</translation>
     </message>
+    <message>
+        <source>With the extension %1 that saving adds, this name is %2 bytes long; the file system takes names of at most %3 bytes.</source>
+        <translation>Mit der Endung %1, die das Speichern anhängt, ist dieser Name %2 Byte lang; das Dateisystem nimmt Namen von höchstens %3 Byte.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existiert bereits.
+Soll die Datei ersetzt werden?</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

@@ -2613,6 +2613,16 @@ Canal alfa disponible</translation>
         <source>This name is %1 bytes long; the file system takes names of at most %2 bytes.</source>
         <translation>Este nombre ocupa %1 bytes; el sistema de archivos admite nombres de %2 bytes como máximo.</translation>
     </message>
+    <message>
+        <source>With the extension %1 that saving adds, this name is %2 bytes long; the file system takes names of at most %3 bytes.</source>
+        <translation>Con la extensión %1 que añade el guardado, este nombre ocupa %2 bytes; el sistema de archivos admite nombres de %3 bytes como máximo.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 ya existe.
+¿Desea reemplazarlo?</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

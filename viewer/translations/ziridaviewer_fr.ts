@@ -2613,6 +2613,16 @@ Canal alpha disponible</translation>
         <source>This name is %1 bytes long; the file system takes names of at most %2 bytes.</source>
         <translation>Ce nom fait %1 octets ; le système de fichiers accepte des noms de %2 octets au plus.</translation>
     </message>
+    <message>
+        <source>With the extension %1 that saving adds, this name is %2 bytes long; the file system takes names of at most %3 bytes.</source>
+        <translation>Avec l&apos;extension %1 que l&apos;enregistrement ajoute, ce nom fait %2 octets ; le système de fichiers accepte des noms de %3 octets au plus.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existe déjà.
+Voulez-vous le remplacer ?</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>
