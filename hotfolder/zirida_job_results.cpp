@@ -13,6 +13,7 @@
 
 #include "enhancer/alternative_names.h"
 #include "enhancer/enhancer_codes.h"
+#include "hotfolder/earlier_results.h"
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
@@ -146,25 +147,40 @@ void CZiridaJob::OfferListedAgain() {
 
 int CZiridaJob::ReadResults() {
     CJobSettings* s = Settings();
-    if (s->listId.empty()) return -1;
-    const std::string path = ResultPath();
+    if (listed_.empty() && adopted_.empty()) return -1;
+    bool failed = false;
     EnhancementResults results;
-    if (!ReadEnhancementResults(path, results)) {
-        OfferListedAgain();
-        return -1;
+    if (listWritten_) {
+        const std::string path = ResultPath();
+        if (!ReadEnhancementResults(path, results)) {
+            OfferListedAgain();
+            results = EnhancementResults();
+            failed = true;
+        } else if (!results.complete) {
+            // A batch ended with the program is said once, by the run.
+            if (!endedByStop_) ReportError("invalid enhancement result file " + path);
+            OfferListedAgain();
+            results = EnhancementResults();
+            failed = true;
+        }
+    } else if (!listed_.empty()) {
+        // The list could not be written; Run said so and offers them again.
+        failed = true;
     }
-    if (!results.complete) {
-        ReportError("invalid enhancement result file " + path);
-        OfferListedAgain();
-        return -1;
-    }
+    if (failed && adopted_.empty()) return -1;
     const std::string source = Trimmed(s->source);
     const std::string destination = Trimmed(s->destination);
     const std::vector<bool> sharedOutput = SharedOutputs(results.lines);
     OutputLedger ledger(LedgerPath());
     {
-        std::lock_guard<std::mutex> guard(LedgerLock());
-        LedgerFileLock fileLock(LedgerPath());
+        const std::unique_ptr<LedgerAccess> access = AccessLedger();
+        if (!access->Held()) {
+            ReportError("Job \"" + GetName() + "\" waits: " + access->Failure() +
+                        "; its photos stay, and what the enhancer wrote is taken up by the next try");
+            OfferListedAgain();
+            for (const AdoptedResult& a : adopted_) OfferAgain(a.listed.path);
+            return -1;
+        }
         LoadLedger(ledger);
     }
     // Enhanced sources with their outputs: deleted once the ledger holds
@@ -176,8 +192,28 @@ int CZiridaJob::ReadResults() {
     std::set<std::string> handledSources;
     std::vector<bool> answered(listed_.size(), false);
     int counted = 0;
-    bool failed = false;
     char text[8192];
+    // What an earlier try wrote is taken as this try's result, while the
+    // source and the output are still as they were found.
+    for (const AdoptedResult& a : adopted_) {
+        handledSources.insert(a.listed.path);
+        if (!StillListedFile(a.listed)) {
+            failed = true;
+            continue;
+        }
+        const std::string name = GetFileName(a.listed.path);
+        const std::string owner = ledger.OwnerOf(a.output);
+        if (!OutputExists(a.output, a.listed.path) || (!owner.empty() && owner != name)) {
+            ReportError("The result " + a.output + " an earlier try wrote for \"" + a.listed.path +
+                        "\" is gone or taken since; the file stays in place and is enhanced by the next try");
+            OfferAgain(a.listed.path);
+            failed = true;
+            continue;
+        }
+        ReportInfo("\"" + a.listed.path + "\" keeps its result " + a.output +
+                   ", written by an earlier try that did not finish");
+        enhancedSources.push_back({a.listed.path, a.output});
+    }
     for (size_t index = 0; index < results.lines.size(); ++index) {
         const EnhancementResultLine& line = results.lines[index];
         if (!line.valid) {
@@ -270,26 +306,37 @@ int CZiridaJob::ReadResults() {
         // The ledger is read again: other jobs may have written it.
         int error = 0;
         std::vector<Enhanced> noted;
+        std::string lockFailure;
         {
-            std::lock_guard<std::mutex> guard(LedgerLock());
-            LedgerFileLock fileLock(LedgerPath());
-            LoadLedger(ledger);
-            for (const Enhanced& e : enhancedSources) {
-                if (ledger.Note(e.output, GetFileName(e.source))) {
-                    noted.push_back(e);
-                } else {
-                    ReportError("The enhancer's output " + e.output + " for \"" + e.source +
-                                "\" is gone; the file stays in place");
-                    failed = true;
+            const std::unique_ptr<LedgerAccess> access = AccessLedger();
+            if (access->Held()) {
+                LoadLedger(ledger);
+                for (const Enhanced& e : enhancedSources) {
+                    if (ledger.Note(e.output, GetFileName(e.source))) {
+                        noted.push_back(e);
+                    } else {
+                        ReportError("The enhancer's output " + e.output + " for \"" + e.source +
+                                    "\" is gone; the file stays in place");
+                        failed = true;
+                    }
                 }
+                error = ledger.Save();
+            } else {
+                lockFailure = access->Failure();
+                noted = enhancedSources;
             }
-            error = ledger.Save();
         }
         enhancedSources = noted;
-        if (error != 0) {
-            ReportError("Cannot write " + LedgerPath() + ", error = " + std::to_string(error) + " (" +
-                        std::strerror(error) + "): the enhanced sources of this job stay in the hot folder");
-            NoteLastingFailure(std::strerror(error));
+        if (!lockFailure.empty() || error != 0) {
+            // The results stay where they are, and the next try takes them
+            // up from this job's result file: it saves the ledger without
+            // enhancing these photos again.
+            ReportError((lockFailure.empty() ? "Cannot write " + LedgerPath() + ", error = " +
+                                                   std::to_string(error) + " (" + std::strerror(error) + ")"
+                                             : "Job \"" + GetName() + "\" waits: " + lockFailure) +
+                        ": the enhanced sources of this job stay in the hot folder, and the next try keeps "
+                        "their results");
+            if (error != 0) NoteLastingFailure(std::strerror(error));
             for (const Enhanced& e : enhancedSources) OfferAgain(e.source);
             failed = true;
             enhancedSources.clear();
