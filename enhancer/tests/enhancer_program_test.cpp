@@ -2,6 +2,7 @@
 // unreadable file, a non-image and a broken line; the result file read back
 // with the hot folder's rules; second runs, replaced outputs, the version
 // query and the exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "file_io.h"
 #include "hostile_files.h"
 #include "imageio/decode_limits.h"
+#include "platform/files/file_digest.h"
 #include "platform/tests/helpers/case_blind_folder.h"
 #include "program_run.h"
 #include "result_reader.h"
@@ -309,13 +311,42 @@ const NamingRow kNamingRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, OutputNamingTest, ::testing::ValuesIn(kNamingRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the line's replace field says of the file it names.
+enum class Field {
+    kRecorded,                  // its size, time and content digest as they are
+    kOtherSize,                 // a size it does not have
+    kNoDigest,                  // the older field without a digest, size and time right
+    kOtherContentSameSizeTime,  // other bytes written over it, size and time put back
+};
+
+// The replace field naming `name` in `folder` (the quick check and the
+// digest of what it holds now).
+std::string ReplaceFieldOf(const std::string& folder, const std::string& name,
+                           Field field = Field::kRecorded) {
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "";
+    const std::string content = ReadAll(path);
+    std::string digest = platform::Sha256Hex(content.data(), content.size()) + " ";
+    if (field == Field::kNoDigest) digest.clear();
+    if (field == Field::kOtherContentSameSizeTime) {
+        std::string other = content;
+        for (char& c : other) c = char(c ^ 0x20);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << other;
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return "";
+    }
+    return "|replace " + std::to_string(st.st_size + (field == Field::kOtherSize ? 1 : 0)) + " " +
+           std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " + digest + name;
+}
+
 struct KeepRow {
     const char* name;
     const char* source;    // a copy of the sample, listed with the output of its name
     const char* existing;  // a file in the destination before the run, or null
     const char* replace;   // the file the line names as replaceable, or null
-    bool stale;            // the line names it with another size than it has
-    const char* output;    // the reported output
+    Field field;
+    const char* output;  // the reported output
     bool existingKept;
 };
 
@@ -325,9 +356,10 @@ class KeepExistingTest : public EnhancerProgramTest, public ::testing::WithParam
 };
 
 // Run as the hot folder runs it: an existing file is replaced only when the
-// line names it as replaceable and it is still as named; whatever else is
-// there is kept and the photo gets a free name.
-TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsItWas) {
+// line names it as replaceable and its content is still the recorded one;
+// whatever else is there is kept, with a line saying so when it is the
+// named file, and the photo gets a free name.
+TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsRecorded) {
     const KeepRow& row = GetParam();
     fs::create_directories(dir_ / "out");
     if (row.existing != nullptr) std::ofstream(Out(row.existing)) << "earlier result";
@@ -335,12 +367,11 @@ TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsItWas) {
     fs::copy_file(ZIRIDA_SAMPLE_PHOTO, source);
     std::string line = source + "|" + Out(row.source);
     if (row.replace != nullptr) {
-        struct stat st {};
-        ASSERT_EQ(::stat(Out(row.replace).c_str(), &st), 0);
-        line += "|replace " + std::to_string(st.st_size + (row.stale ? 1 : 0)) + " " +
-                std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
-                row.replace;
+        const std::string field = ReplaceFieldOf((dir_ / "out").string(), row.replace, row.field);
+        ASSERT_FALSE(field.empty());
+        line += field;
     }
+    const std::string existingBefore = row.existing != nullptr ? ReadAll(Out(row.existing)) : "";
     ASSERT_EQ(RunList({line}), 0) << output_;
     const result_reader::Results r = Results();
     ASSERT_EQ(r.lines.size(), 1u);
@@ -348,18 +379,34 @@ TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsItWas) {
     EXPECT_EQ(r.lines[0].output, Out(row.output));
     EXPECT_TRUE(DecodeFile(Out(row.output)).ok);
     if (row.existing != nullptr) {
-        EXPECT_EQ(ReadAll(Out(row.existing)) == "earlier result", row.existingKept) << row.existing;
+        EXPECT_EQ(fs::exists(Out(row.existing)) && ReadAll(Out(row.existing)) == existingBefore,
+                  row.existingKept)
+            << row.existing;
     }
+    const bool namedFileKept = row.replace != nullptr && row.existingKept && row.field != Field::kRecorded;
+    EXPECT_EQ(
+        output_.find("kept " + Out(row.replace != nullptr ? row.replace : "") + ": ") != std::string::npos,
+        namedFileKept)
+        << output_;
 }
 
 const KeepRow kKeepRows[] = {
-    {"UnknownFileKept", "Holiday.jpg", "Holiday.jpg", nullptr, false, "Holiday.jpg.jpg", true},
-    {"OwnResultReplaced", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", false, "Holiday.jpg", false},
-    {"ChangedResultKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", true, "Holiday.jpg.jpg", true},
-    {"RawsOwnResultReplaced", "Holiday.cr2", "Holiday.jpg", "Holiday.jpg", false, "Holiday.jpg", false},
-    {"RawKeepsAnUnknownFile", "Holiday.cr2", "Holiday.jpg", nullptr, false, "Holiday.cr2.jpg", true},
-    {"RawsResultUnderItsFreeName", "Holiday.cr2", "Holiday.cr2.jpg", "Holiday.cr2.jpg", false, "Holiday.jpg",
+    {"UnknownFileKept", "Holiday.jpg", "Holiday.jpg", nullptr, Field::kRecorded, "Holiday.jpg.jpg", true},
+    {"OwnResultReplaced", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", Field::kRecorded, "Holiday.jpg",
+     false},
+    {"ChangedResultKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", Field::kOtherSize, "Holiday.jpg.jpg",
      true},
+    {"OlderFieldWithoutDigestKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", Field::kNoDigest,
+     "Holiday.jpg.jpg", true},
+    // A copy that keeps the time (cp -p) or an edit that restores it.
+    {"OtherContentOfTheSameSizeAndTimeKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg",
+     Field::kOtherContentSameSizeTime, "Holiday.jpg.jpg", true},
+    {"RawsOwnResultReplaced", "Holiday.cr2", "Holiday.jpg", "Holiday.jpg", Field::kRecorded, "Holiday.jpg",
+     false},
+    {"RawKeepsAnUnknownFile", "Holiday.cr2", "Holiday.jpg", nullptr, Field::kRecorded, "Holiday.cr2.jpg",
+     true},
+    {"RawsResultUnderItsFreeName", "Holiday.cr2", "Holiday.cr2.jpg", "Holiday.cr2.jpg", Field::kRecorded,
+     "Holiday.jpg", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeepExistingTest, ::testing::ValuesIn(kKeepRows),
