@@ -25,6 +25,7 @@
 
 #include "enhancer/alternative_names.h"
 #include "hotfolder/content_digest.h"
+#include "platform/files/file_digest.h"
 #include "platform/files/same_entry.h"
 #include "platform/process/child_process.h"
 
@@ -363,7 +364,7 @@ std::string OutputLedger::Parse(std::string text) {
             std::count(line.begin(), line.end(), ' ') != static_cast<std::ptrdiff_t>(count - 1) ||
             !Number(fields[0], record.size) || !Number(fields[1], record.modifiedSec) ||
             !Number(fields[2], record.modifiedNsec) ||
-            (digest != "-" && !IsContentDigest(std::string(digest))) ||
+            (digest != "-" && !platform::IsSha256Hex(std::string(digest))) ||
             !FromHex(fields[names], record.sourceName) || !FromHex(fields[names + 1], record.output)) {
             badLines = true;
             continue;

@@ -259,12 +259,20 @@ const DamageRow kDamageRows[] = {
      },
      1, false, false},
     // The data folder is full once the list and the result file are
-    // written (a block each): the ledger cannot be saved.
+    // written (a block each, and one for the finished result file while
+    // its journal is there): the ledger, three blocks with older records
+    // of a destination out of reach, cannot be saved.
     {"SaveFailsOnAFullFolder",
      [](NamesFixture& f, std::unique_ptr<FullFolder>& full) {
          const std::string data = fs::path(f.Ledger()).parent_path().string();
-         const std::string ledger = ReadText(f.Ledger());
-         full = std::make_unique<FullFolder>(data, 3);
+         std::string ledger = ReadText(f.Ledger());
+         const size_t formEnd = ledger.find('\n') + 1;
+         std::string older;
+         for (size_t i = 0; older.size() < 9000; ++i)
+             older += "1 2 3 - 61 " +
+                      HexOf("/nowhere/" + std::string(100, 'f') + std::to_string(i) + ".jpg") + "\n";
+         ledger = ledger.substr(0, formEnd) + older + ledger.substr(formEnd);
+         full = std::make_unique<FullFolder>(data, 6);
          if (!full->Ready()) return std::string("cannot mount a small full folder here (needs root)");
          std::ofstream(f.Ledger(), std::ios::binary) << ledger;
          return std::string();
