@@ -90,8 +90,10 @@ bool CZiridaJob::PlanBatch(const std::vector<std::string>& images, std::vector<s
                            std::vector<std::string>& fields) {
     const std::unique_ptr<LedgerAccess> access = AccessLedger();
     if (!access->Held()) {
+        // The cause is noted as lasting: the program says it once per wait.
         for (const std::string& image : images) OfferAgain(image);
-        ReportError("Job \"" + GetName() + "\" waits: " + access->Failure() + "; its photos stay");
+        Tracef(TRACE_ERROR, "job %s waits: %s; its photos stay", GetName().c_str(),
+               access->Failure().c_str());
         return false;
     }
     OutputLedger ledger(LedgerPath());

@@ -175,8 +175,8 @@ int CZiridaJob::ReadResults() {
     {
         const std::unique_ptr<LedgerAccess> access = AccessLedger();
         if (!access->Held()) {
-            ReportError("Job \"" + GetName() + "\" waits: " + access->Failure() +
-                        "; its photos stay, and what the enhancer wrote is taken up by the next try");
+            Tracef(TRACE_ERROR, "job %s waits: %s; what the enhancer wrote is taken up by the next try",
+                   GetName().c_str(), access->Failure().c_str());
             OfferListedAgain();
             for (const AdoptedResult& a : adopted_) OfferAgain(a.listed.path);
             return -1;
@@ -187,6 +187,7 @@ int CZiridaJob::ReadResults() {
     // whose results the outputs are.
     struct Enhanced {
         std::string source, output;
+        bool adopted = false;  // written by an earlier try
     };
     std::vector<Enhanced> enhancedSources;
     std::set<std::string> handledSources;
@@ -210,9 +211,8 @@ int CZiridaJob::ReadResults() {
             failed = true;
             continue;
         }
-        ReportInfo("\"" + a.listed.path + "\" keeps its result " + a.output +
-                   ", written by an earlier try that did not finish");
-        enhancedSources.push_back({a.listed.path, a.output});
+        Tracef(TRACE_VERBOSE, "%s keeps its result %s", a.listed.path.c_str(), a.output.c_str());
+        enhancedSources.push_back({a.listed.path, a.output, true});
     }
     for (size_t index = 0; index < results.lines.size(); ++index) {
         const EnhancementResultLine& line = results.lines[index];
@@ -331,11 +331,20 @@ int CZiridaJob::ReadResults() {
             // The results stay where they are, and the next try takes them
             // up from this job's result file: it saves the ledger without
             // enhancing these photos again.
-            ReportError((lockFailure.empty() ? "Cannot write " + LedgerPath() + ", error = " +
-                                                   std::to_string(error) + " (" + std::strerror(error) + ")"
-                                             : "Job \"" + GetName() + "\" waits: " + lockFailure) +
-                        ": the enhanced sources of this job stay in the hot folder, and the next try keeps "
-                        "their results");
+            const std::string cause = lockFailure.empty() ? "Cannot write " + LedgerPath() +
+                                                                ", error = " + std::to_string(error) + " (" +
+                                                                std::strerror(error) + ")"
+                                                          : "job " + GetName() + " waits: " + lockFailure;
+            const std::string text =
+                cause +
+                ": the enhanced sources of this job stay in the hot folder, and the next try keeps "
+                "their results";
+            // A lock still held is a lasting cause, said once per wait.
+            if (lockFailure.empty()) {
+                ReportError(text);
+            } else {
+                Tracef(TRACE_ERROR, "%s", text.c_str());
+            }
             if (error != 0) NoteLastingFailure(std::strerror(error));
             for (const Enhanced& e : enhancedSources) OfferAgain(e.source);
             failed = true;
@@ -353,6 +362,9 @@ int CZiridaJob::ReadResults() {
             } else {
                 ++counted;
                 ++enhanced_;
+                if (e.adopted)
+                    ReportInfo("\"" + e.source + "\" keeps its result " + e.output +
+                               ", written by an earlier try that did not finish");
             }
         }
     }

@@ -535,9 +535,9 @@ const RetryRow kRetryRows[] = {
              EXPECT_EQ(WidthsIn(f.Destination()).size(), 3u) << i;
              EXPECT_FALSE(fs::is_empty(f.hot)) << i;
          }
-         EXPECT_EQ(f.Said("keeps its result"), 6);
          fs::remove_all(f.Ledger() + ".new");
          f.Retry();
+         EXPECT_EQ(f.Said("keeps its result"), 3);
          f.expected = {{"g1.jpg", 96}, {"g2.jpg", 88}, {"g3.jpg", 80}};
          return std::string();
      }},
