@@ -476,7 +476,11 @@ bool RemoveUnheldPlaceholder(const std::string& folder, const std::string& path)
         const std::string part = text.compare(0, prefix.size(), prefix) == 0 && text.back() == '\n'
                                      ? text.substr(prefix.size(), text.size() - prefix.size() - 1)
                                      : std::string();
-        if (!part.empty() && part.find('/') == std::string::npos && PlaceholderText(part) == text) {
+        const size_t marker = sizeof kPartMarker - 1;
+        const bool partName = part.size() > 1 + marker + kUniqueLength && part[0] == '.' &&
+                              part.find('/') == std::string::npos &&
+                              part.compare(part.size() - kUniqueLength - marker, marker, kPartMarker) == 0;
+        if (partName && PlaceholderText(part) == text) {
             const std::string partPath = folder + "/" + part;
             struct stat st {};
             const bool partHeld = ::lstat(partPath.c_str(), &st) == 0 && !RemoveUnheldPart(partPath);
