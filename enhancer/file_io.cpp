@@ -548,7 +548,8 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
     }
     const size_t marker = sizeof kPartMarker - 1;
     int removed = 0;
-    for (const auto& [id, folder] : folders) {
+    for (const auto& byId : folders) {
+        const Folder& folder = byId.second;
         const auto ofListed = [&folder](const std::string& name) {
             return IsNameOfListed(FoldedName(name, folder.folding), folder.listed, folder.jpegNames,
                                   FoldedName(".jpg", folder.folding));
