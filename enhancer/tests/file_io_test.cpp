@@ -330,6 +330,20 @@ std::vector<CleanUpRow> CleanUpRows() {
 INSTANTIATE_TEST_SUITE_P(Rows, CleanUpTest, ::testing::ValuesIn(CleanUpRows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An output folder still to be made was probed in its nearest existing
+// parent: a probe a killed run left there goes too, a held one stays.
+TEST_F(FileIoTest, CleanUpTakesProbesOfFoldersStillToBeMade) {
+    std::ofstream(dir_ / kProbe) << "";
+    const std::string held = kProbe.substr(0, kProbe.size() - 6) + "Held12";
+    std::ofstream(dir_ / held) << "";
+    const int fd = ::open((dir_ / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(RemoveStaleTemporaryFiles({(dir_ / "new" / "sub" / "out.jpg").string()}), 1);
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(dir_ / kProbe));
+    EXPECT_TRUE(fs::exists(dir_ / held));
+}
+
 // A folder that ignores case takes ".ÉTÉ.jpg.part-..." for a part of
 // "été.jpg": an unheld one goes like any part of the listed output.
 TEST_F(FileIoTest, CleanUpComparesNamesAsTheFolderDoes) {
