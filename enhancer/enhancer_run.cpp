@@ -222,6 +222,7 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
         errors << "ZiridaCommandline: cannot write the result file: " << error << "\n";
         return kExitResultNotWritten;
     }
+    run_ending::Completed();
     progress << "processed " << summary.processed << ", errors " << summary.errors << ", "
              << Fixed("%.2f", summary.totalSeconds) << " s; results in " << resultPath << "\n";
     progress.flush();

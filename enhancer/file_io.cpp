@@ -476,7 +476,11 @@ bool RemoveUnheldPlaceholder(const std::string& folder, const std::string& path)
         const std::string part = text.compare(0, prefix.size(), prefix) == 0 && text.back() == '\n'
                                      ? text.substr(prefix.size(), text.size() - prefix.size() - 1)
                                      : std::string();
-        if (!part.empty() && part.find('/') == std::string::npos && PlaceholderText(part) == text) {
+        const size_t marker = sizeof kPartMarker - 1;
+        const bool partName = part.size() > 1 + marker + kUniqueLength && part[0] == '.' &&
+                              part.find('/') == std::string::npos &&
+                              part.compare(part.size() - kUniqueLength - marker, marker, kPartMarker) == 0;
+        if (partName && PlaceholderText(part) == text) {
             const std::string partPath = folder + "/" + part;
             struct stat st {};
             const bool partHeld = ::lstat(partPath.c_str(), &st) == 0 && !RemoveUnheldPart(partPath);
@@ -518,9 +522,20 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
         std::unordered_set<std::string> hashedPrefixes;
     };
     std::map<std::pair<dev_t, ino_t>, Folder> folders;
+    std::map<std::pair<dev_t, ino_t>, std::string> probeFolders;
     for (const auto& [folderName, fileNames] : byFolderName) {
         struct stat info {};
-        if (::stat(folderName.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        if (::stat(folderName.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            // A folder still to be made was probed in its nearest existing
+            // parent.
+            fs::path parent = fs::path(folderName).parent_path();
+            while (!parent.empty() && (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+                parent = parent.has_relative_path() ? parent.parent_path() : fs::path();
+            if (parent.empty()) parent = ".";
+            if (::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                probeFolders[{info.st_dev, info.st_ino}] = parent.string();
+            continue;
+        }
         Folder& folder = folders[{info.st_dev, info.st_ino}];
         if (folder.name.empty()) {
             folder.name = folderName;
@@ -544,7 +559,8 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
     }
     const size_t marker = sizeof kPartMarker - 1;
     int removed = 0;
-    for (const auto& [id, folder] : folders) {
+    for (const auto& byId : folders) {
+        const Folder& folder = byId.second;
         const auto ofListed = [&folder](const std::string& name) {
             return IsNameOfListed(FoldedName(name, folder.folding), folder.listed, folder.jpegNames,
                                   FoldedName(".jpg", folder.folding));
@@ -581,6 +597,17 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
         }
         for (const std::string& path : placeholders)
             if (RemoveUnheldPlaceholder(folder.name, path)) ++removed;
+    }
+    for (const auto& byId : probeFolders) {
+        if (folders.count(byId.first) != 0) continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(byId.second, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeError;
+            if (IsNameProbe(it->path().filename().string()) &&
+                it->symlink_status(typeError).type() == fs::file_type::regular &&
+                RemoveUnheldPart(it->path().string()))
+                ++removed;
+        }
     }
     return removed;
 }

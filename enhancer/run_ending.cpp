@@ -25,6 +25,7 @@ std::set<std::string>& Parts() {
 }
 
 std::atomic<bool> ending{false};
+std::atomic<bool> completed{false};
 // How deep the commits of this thread are nested.
 thread_local int commitDepth = 0;
 
@@ -46,6 +47,7 @@ void WriteError(const char* text) {
     // Any commit under way is finished first; none starts after.
     CommitLock().lock();
     for (const std::string& part : Parts()) ::unlink(part.c_str());
+    if (completed) ::_exit(0);
     WriteError(signal == SIGINT ? "ZiridaCommandline: ended by SIGINT\n"
                                 : "ZiridaCommandline: ended by SIGTERM\n");
     ::_exit(kExitEndedBySignal);
@@ -83,6 +85,8 @@ Commit::~Commit() {
     --commitDepth;
     CommitLock().unlock();
 }
+
+void Completed() { completed = true; }
 
 void PartMade(const std::string& path) {
     std::lock_guard<std::recursive_mutex> hold(CommitLock());

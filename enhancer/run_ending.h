@@ -29,6 +29,10 @@ class Commit {
     Commit& operator=(const Commit&) = delete;
 };
 
+// The run's work is done (the finished result file written): a signal from
+// now on ends it with the code of a completed run, without a word.
+void Completed();
+
 // The hidden parts being written, removed when the run is ended.
 void PartMade(const std::string& path);
 void PartGone(const std::string& path);
