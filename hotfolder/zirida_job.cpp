@@ -15,6 +15,7 @@
 #include "hotfolder/output_ledger.h"
 #include "platform/files/move_file.h"
 #include "platform/guid/guid.h"
+#include "platform/process/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +83,9 @@ void CZiridaJob::OfferAgain(const std::string& source) {
 std::unique_ptr<LedgerAccess> CZiridaJob::AccessLedger() {
     auto access = std::make_unique<LedgerAccess>(
         LedgerPath(), [this](const std::string& text) { ReportInfo("Job \"" + GetName() + "\": " + text); });
-    if (!access->Held()) NoteLastingFailure(access->Failure());
+    // A wait ended by the program's end is no failure of the job: its
+    // photos stay for the next start.
+    if (!access->Held() && !platform::ChildrenStopped()) NoteLastingFailure(access->Failure());
     return access;
 }
 
@@ -347,9 +350,9 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
         NoteLastingFailure(cause);
         ReportError(cause + " (job \"" + GetName() + "\")");
     } else if (!result && endedByStop_) {
-        ReportError("Job \"" + GetName() +
-                    "\": the enhancer was ended because the program ends; its photos stay in the hot "
-                    "folder, and the next start keeps what it wrote");
+        ReportInfo("Job \"" + GetName() +
+                   "\": the enhancer was ended because the program ends; its photos stay in the hot "
+                   "folder, and the next start keeps what it wrote");
     } else if (!result) {
         char code[32];
         const int32_t signedCode = static_cast<int32_t>(exitCode);
