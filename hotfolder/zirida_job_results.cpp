@@ -168,6 +168,9 @@ int CZiridaJob::ReadResults() {
         failed = true;
     }
     if (failed && adopted_.empty()) return -1;
+    // The enhancer's word on the listed sources, line by line; without it
+    // they were offered again above.
+    const bool resultsRead = !failed;
     const std::string source = Trimmed(s->source);
     const std::string destination = Trimmed(s->destination);
     const std::vector<bool> sharedOutput = SharedOutputs(results.lines);
@@ -370,7 +373,7 @@ int CZiridaJob::ReadResults() {
     }
     // A source the result does not answer for, line by line, is left alone.
     std::set<std::string> said;
-    for (size_t index = 0; index < listed_.size(); ++index) {
+    for (size_t index = 0; resultsRead && index < listed_.size(); ++index) {
         const std::string& path = listed_[index].path;
         if (answered[index] || handledSources.count(path) != 0 || !said.insert(path).second) continue;
         ReportError("The enhancer's result for \"" + path +

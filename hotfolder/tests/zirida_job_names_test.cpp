@@ -463,6 +463,31 @@ class RetryFixture : public NamesFixture {
         const std::string point = gate.Next(enhancer);
         return point.empty() ? "end" : point;
     }
+    // Lets the enhancer go on until two photos have their names and it
+    // stands before naming the third; false, with a failure, when the job
+    // ended first. waitFor: the enhancer, or the process that runs the job.
+    static bool HoldBeforeTheThirdName(GateServer& gate, pid_t waitFor) {
+        for (int named = 0; named < 2;) {
+            const std::string point = NextPoint(gate, waitFor);
+            if (point == "end") {
+                ADD_FAILURE() << "the job ended before its second photo";
+                return false;
+            }
+            named += point.rfind("named ", 0) == 0;
+        }
+        const bool naming = NextPoint(gate, waitFor).rfind("naming ", 0) == 0;
+        EXPECT_TRUE(naming);
+        return naming;
+    }
+    // After a batch of `photos` was stopped with two named: the next try
+    // keeps both results and enhances the rest.
+    void RetryKeepingTwo(const std::vector<std::pair<std::string, int>>& photos) {
+        enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
+        EXPECT_EQ(Named(destination), 2);
+        Retry();
+        EXPECT_EQ(Said("keeps its result"), 2);
+        expected = std::map<std::string, int>(photos.begin(), photos.end());
+    }
     // A folder that ignores case, for as long as the test runs.
     std::unique_ptr<CaseBlindFolder> share;
     void JoinJob() {
@@ -547,30 +572,20 @@ const RetryRow kRetryRows[] = {
          GateServer gate;
          if (gate.Path().empty()) return std::string("no test gate socket here");
          f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
-         f.Drop({{"k1.jpg", 96}, {"k2.jpg", 92}, {"k3.jpg", 88}, {"k4.jpg", 84}, {"k5.jpg", 80}});
+         const std::vector<std::pair<std::string, int>> photos = {
+             {"k1.jpg", 96}, {"k2.jpg", 92}, {"k3.jpg", 88}, {"k4.jpg", 84}, {"k5.jpg", 80}};
+         f.Drop(photos);
          f.RetryOnAThread(gate.Path());
          const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
          if (enhancer <= 0) {
              ADD_FAILURE() << "no enhancer started";
              return std::string();
          }
-         for (int named = 0; named < 2;) {
-             const std::string point = RetryFixture::NextPoint(gate, enhancer);
-             if (point == "end") {
-                 ADD_FAILURE() << "the job ended before its second photo";
-                 return std::string();
-             }
-             named += point.rfind("named ", 0) == 0;
-         }
-         EXPECT_EQ(gate.Next(enhancer).rfind("naming ", 0), 0u);
+         if (!RetryFixture::HoldBeforeTheThirdName(gate, enhancer)) return std::string();
          ::kill(enhancer, SIGKILL);
          gate.Release();
          f.JoinJob();
-         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
-         EXPECT_EQ(Named(f.Destination()), 2);
-         f.Retry();
-         EXPECT_EQ(f.Said("keeps its result"), 2);
-         f.expected = {{"k1.jpg", 96}, {"k2.jpg", 92}, {"k3.jpg", 88}, {"k4.jpg", 84}, {"k5.jpg", 80}};
+         f.RetryKeepingTwo(photos);
          return std::string();
      }},
     // The process running the job is killed (kill -9) after two of five
@@ -581,10 +596,11 @@ const RetryRow kRetryRows[] = {
          GateServer gate;
          if (gate.Path().empty()) return std::string("no test gate socket here");
          f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
-         f.Drop({{"n1.jpg", 96}, {"n2.jpg", 92}, {"n3.jpg", 88}, {"n4.jpg", 84}, {"n5.jpg", 80}});
+         const std::vector<std::pair<std::string, int>> photos = {
+             {"n1.jpg", 96}, {"n2.jpg", 92}, {"n3.jpg", 88}, {"n4.jpg", 84}, {"n5.jpg", 80}};
+         f.Drop(photos);
          std::vector<std::string> args = {ZIRIDA_COMMANDLINE, f.data, f.hot, f.Destination(), "jpg"};
-         for (const char* name : {"n1.jpg", "n2.jpg", "n3.jpg", "n4.jpg", "n5.jpg"})
-             args.push_back(f.hot + "/" + name);
+         for (const auto& photo : photos) args.push_back(f.hot + "/" + photo.first);
          int go[2];
          if (::pipe2(go, O_CLOEXEC) != 0) return std::string("no pipe");
          const std::string log = f.NewFolder("helper") + "/helper.log";
@@ -601,15 +617,7 @@ const RetryRow kRetryRows[] = {
              return std::string();
          }
          // Waited for as the helper's: it ends when the enhancer ends.
-         for (int named = 0; named < 2;) {
-             const std::string point = gate.Next(helper);
-             if (point.empty()) {
-                 ADD_FAILURE() << "the job ended before its second photo: " << ReadText(log);
-                 return std::string();
-             }
-             named += point.rfind("named ", 0) == 0;
-         }
-         EXPECT_EQ(gate.Next(helper).rfind("naming ", 0), 0u);
+         if (!RetryFixture::HoldBeforeTheThirdName(gate, helper)) return std::string();
          ::kill(helper, SIGKILL);
          int status = 0;
          ::waitpid(helper, &status, 0);
@@ -618,11 +626,7 @@ const RetryRow kRetryRows[] = {
          while (!Ended(enhancer) && std::chrono::steady_clock::now() < deadline) ::poll(nullptr, 0, 10);
          EXPECT_TRUE(Ended(enhancer));
          gate.Release();
-         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
-         EXPECT_EQ(Named(f.Destination()), 2);
-         f.Retry();
-         EXPECT_EQ(f.Said("keeps its result"), 2);
-         f.expected = {{"n1.jpg", 96}, {"n2.jpg", 92}, {"n3.jpg", 88}, {"n4.jpg", 84}, {"n5.jpg", 80}};
+         f.RetryKeepingTwo(photos);
          return std::string();
      }},
     // The ledger is damaged before every job, more often than copies are
