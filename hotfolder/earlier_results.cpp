@@ -14,6 +14,8 @@ namespace {
 
 // An image list holds one line per photo; anything far larger is not one.
 constexpr uint64_t kMaxListBytes = uint64_t(64) << 20;
+// Most bytes of lists and result files one search reads, newest tries first.
+constexpr uint64_t kMaxSearchBytes = uint64_t(256) << 20;
 
 int64_t Ns(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -145,7 +147,10 @@ std::map<std::string, EarlierResult> FindEarlierResults(const std::string& dataF
         since = std::min(since, Ns(st.st_ctim));
     }
     if (wanted.empty()) return adopted;
+    uint64_t read = 0;
     for (const Try& t : TriesSince(dataFolder, since)) {
+        read += uint64_t(t.list.st_size) + uint64_t(t.result.st_size);
+        if (read > kMaxSearchBytes || adopted.size() == wanted.size()) break;
         EachResult(t, [&](const std::string& source, const std::string& output) {
             if (wanted.count(source) == 0 || adopted.count(source) != 0) return;
             if (!Inside(output, destination) || !SourceUnchangedSince(source, t.list) ||

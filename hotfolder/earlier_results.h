@@ -18,7 +18,8 @@
 //   times), so it is the enhancer's file of that batch, untouched since;
 // - no ledger record names the output as another source's result, and no
 //   other source of the job adopts the same file.
-// Of several earlier tries the newest list's line is taken.
+// Of several earlier tries the newest list's line is taken. One search reads
+// at most 256 MiB of lists and result files, the newest first.
 #pragma once
 
 #include <cstdint>
