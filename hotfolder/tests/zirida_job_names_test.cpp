@@ -588,6 +588,38 @@ const RetryRow kRetryRows[] = {
          f.RetryKeepingTwo(photos);
          return std::string();
      }},
+    // The enhancer is killed twice, each time after photos got their
+    // names: each try keeps what the ones before it wrote.
+    {"EnhancerKilledTwice",
+     [](RetryFixture& f) {
+         GateServer gate;
+         if (gate.Path().empty()) return std::string("no test gate socket here");
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
+         const std::vector<std::pair<std::string, int>> photos = {
+             {"m1.jpg", 96}, {"m2.jpg", 92}, {"m3.jpg", 88}, {"m4.jpg", 84}, {"m5.jpg", 80}, {"m6.jpg", 76}};
+         f.Drop(photos);
+         for (int run = 0; run < 2; ++run) {
+             f.RetryOnAThread(gate.Path());
+             const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
+             if (enhancer <= 0) {
+                 ADD_FAILURE() << "no enhancer started";
+                 return std::string();
+             }
+             if (!RetryFixture::HoldBeforeTheThirdName(gate, enhancer)) return std::string();
+             ::kill(enhancer, SIGKILL);
+             gate.Release();
+             f.JoinJob();
+             // The job's own word that it is over.
+             EXPECT_EQ(RetryFixture::NextPoint(gate, enhancer), "end");
+             EXPECT_EQ(Named(f.Destination()), 2 * (run + 1)) << run;
+         }
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
+         f.Retry();
+         EXPECT_EQ(f.Said("keeps its result"), 4);
+         EXPECT_EQ(f.Said("cannot be tied"), 0);
+         f.expected = std::map<std::string, int>(photos.begin(), photos.end());
+         return std::string();
+     }},
     // The process running the job is killed (kill -9) after two of five
     // photos have their names: its enhancer ends with it, and the next
     // start keeps both results.
