@@ -1,5 +1,6 @@
 #include "enhancer_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "image_list.h"
 #include "output_names.h"
 #include "result_file.h"
+#include "run_ending.h"
 #include "zarada_64.h"
 
 // The build says whether the library carries the face detector's networks;
@@ -59,23 +61,48 @@ ImageOutcome EnhanceOne(CImageEnhancer& enhancer, const std::string& source, con
     return outcome;
 }
 
-// The names of one list line, decided as its output is written.
+// The names of one list line, decided as its output is written; the line
+// goes into the journal as soon as the output has its name.
 class LinePlacer : public OutputPlacer {
   public:
-    LinePlacer(OutputNames& names, const ImageListEntry& entry) : names_(names), entry_(entry) {}
+    LinePlacer(OutputNames& names, const ImageListEntry& entry, ResultJournal& journal)
+        : names_(names), entry_(entry), journal_(journal) {}
     Result Place(const void* data, size_t size, int32_t format, std::string& path,
                  std::string& error) override {
-        return names_.Place(entry_, data, size, format, path, error);
+        const auto named = [this](const std::string& output) {
+            journaled_ = true;
+            journalWritten_ = journal_.Append({0, entry_.source, output}, journalError_);
+        };
+        const auto kept = [this](const std::string& note) {
+            if (std::find(kept_.begin(), kept_.end(), note) == kept_.end()) kept_.push_back(note);
+        };
+        return names_.Place(entry_, data, size, format, path, error, named, kept);
     }
+    // Whether the line went into the journal, and whether that worked.
+    bool Journaled() const { return journaled_; }
+    bool JournalWritten(std::string& error) const {
+        error = journalError_;
+        return journalWritten_;
+    }
+    // "PATH: WHY" of each existing file kept because it is not the recorded result.
+    const std::vector<std::string>& Kept() const { return kept_; }
 
   private:
     OutputNames& names_;
     const ImageListEntry& entry_;
+    ResultJournal& journal_;
+    bool journaled_ = false;
+    bool journalWritten_ = false;
+    std::string journalError_;
+    std::vector<std::string> kept_;
 };
 
 }  // namespace
 
 int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::ostream& errors) {
+    // Before the library starts any thread: they all leave the two signals
+    // to the thread that ends the run between commits.
+    run_ending::EndOnSignals();
     std::vector<ImageListEntry> entries;
     std::string error;
     if (!ReadImageList(options.listPath, entries, error)) {
@@ -101,8 +128,22 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     for (const ImageListEntry& entry : entries)
         if (entry.valid) listedOutputs.push_back(entry.output);
     OutputNames outputNames(listedOutputs, options.keepExisting);
-    // A run that was killed may have left the hidden part of an output.
+    // A run that was killed may have left the hidden part of an output, a
+    // placeholder or a name probe.
     RemoveStaleTemporaryFiles(listedOutputs);
+
+    const std::vector<std::string> freeLines = {
+        donaldtracktick(),
+        "Images in list: " + std::to_string(entries.size()),
+        std::string("Parameters: ") + (options.parFile.empty() ? "library defaults" : "parameter file"),
+    };
+    const std::string resultPath = ResultFilePath(options.listPath);
+    // No photo is enhanced without a journal to note its output in.
+    ResultJournal journal;
+    if (!journal.Start(resultPath, freeLines, error)) {
+        errors << "ZiridaCommandline: cannot write the result file: " << error << "\n";
+        return kExitResultNotWritten;
+    }
 
     std::vector<ResultLine> lines;
     ResultSummary summary;
@@ -114,11 +155,18 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
         const ImageListEntry& entry = entries[i];
         ResultLine line;
         ImageOutcome outcome;
+        bool journaled = false;
         if (entry.valid) {
-            LinePlacer placer(outputNames, entry);
+            LinePlacer placer(outputNames, entry, journal);
             outcome = EnhanceOne(*enhancer, entry.source, entry.output, placer);
             line.source = entry.source;
             line.output = outcome.output;
+            for (const std::string& note : placer.Kept()) progress << "kept " << note << "; not replaced\n";
+            journaled = placer.Journaled();
+            if (journaled && !placer.JournalWritten(error)) {
+                errors << "ZiridaCommandline: cannot note a result in the result file: " << error << "\n";
+                return kExitResultNotWritten;
+            }
         } else {
             // Written back as it stood, split at its first bar (with an
             // empty output when it has none), under a code that makes the
@@ -131,6 +179,10 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
         }
         line.code = outcome.code;
         lines.push_back(line);
+        if (!journaled && !journal.Append(line, error)) {
+            errors << "ZiridaCommandline: cannot note a result in the result file: " << error << "\n";
+            return kExitResultNotWritten;
+        }
 
         summary.totalSeconds += outcome.seconds;
         if (outcome.code == 0) {
@@ -164,16 +216,11 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     if (summary.processed > 0) summary.averageMegapixels = enhancedMegapixels / summary.processed;
     if (summary.totalSeconds > 0.0) summary.megapixelsPerSecond = enhancedMegapixels / summary.totalSeconds;
 
-    const std::vector<std::string> freeLines = {
-        donaldtracktick(),
-        "Images in list: " + std::to_string(count),
-        std::string("Parameters: ") + (options.parFile.empty() ? "library defaults" : "parameter file"),
-    };
-    const std::string resultPath = ResultFilePath(options.listPath);
     if (!WriteResultFile(resultPath, freeLines, lines, summary, error)) {
         errors << "ZiridaCommandline: cannot write the result file: " << error << "\n";
         return kExitResultNotWritten;
     }
+    run_ending::Completed();
     progress << "processed " << summary.processed << ", errors " << summary.errors << ", "
              << Fixed("%.2f", summary.totalSeconds) << " s; results in " << resultPath << "\n";
     progress.flush();

@@ -19,7 +19,11 @@
 #include <utility>
 
 #include "alternative_names.h"
+#include "name_folding.h"
+#include "platform/files/file_digest.h"
 #include "platform/files/temporary_name.h"
+#include "run_ending.h"
+#include "test_gate.h"
 
 namespace {
 
@@ -120,7 +124,10 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsig
 PartFile::~PartFile() { Drop(); }
 
 void PartFile::Drop() {
-    if (!part_.empty()) ::unlink(part_.c_str());
+    if (!part_.empty()) {
+        ::unlink(part_.c_str());
+        run_ending::PartGone(part_);
+    }
     if (fd_ >= 0) ::close(fd_);
     part_.clear();
     fd_ = -1;
@@ -168,6 +175,7 @@ bool PartFile::Write(const std::string& path, const void* data, size_t size, std
         }
         fd_ = fd;
         part_ = temp;
+        run_ending::PartMade(part_);
     }
     if (fd_ < 0) {
         error = "cannot keep a temporary file for " + path + ": it is removed again and again";
@@ -187,19 +195,116 @@ bool PartFile::Write(const std::string& path, const void* data, size_t size, std
     return ok;
 }
 
+void PartFile::Named() {
+    run_ending::PartGone(part_);
+    part_.clear();
+    Drop();
+}
+
 bool PartFile::Replace(const std::string& path, std::string& error) {
     if (part_.empty()) {
         error = "nothing written for " + path;
         return false;
     }
+    const run_ending::Commit commit;
     if (std::rename(part_.c_str(), path.c_str()) != 0) {
         error = Reason("cannot rename the temporary file to", path, errno);
         Drop();
         return false;
     }
-    part_.clear();
-    Drop();
+    Named();
     return true;
+}
+
+namespace {
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the file `fd`, still named `path`, has the digest `sha256`.
+bool HasDigest(int fd, const std::string& path, const std::string& sha256, uint64_t maxBytes) {
+    struct stat held {};
+    struct stat named {};
+    std::string digest, error;
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && SameInode(held, named) &&
+           S_ISREG(held.st_mode) && platform::Sha256OfOpenFile(fd, maxBytes, digest, error) &&
+           digest == sha256;
+}
+
+}  // namespace
+
+PartFile::Recorded PartFile::ReplaceRecorded(const std::string& path, const std::string& sha256,
+                                             uint64_t maxBytes, std::string& why) {
+    if (part_.empty()) {
+        why = "nothing written for " + path;
+        return Recorded::kFailed;
+    }
+    // The file is held open (and locked, so that no clean-up takes it while
+    // it lies under the part's name) for the whole check.
+    const int existing = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (existing < 0) {
+        const int err = errno;
+        if (err == ENOENT) return Recorded::kGone;
+        why = err == ELOOP ? "it is a link" : Reason("cannot open", path, err);
+        return Recorded::kKept;
+    }
+    struct stat before {};
+    if (::fstat(existing, &before) != 0 || !S_ISREG(before.st_mode)) {
+        ::close(existing);
+        why = "it is not a regular file";
+        return Recorded::kKept;
+    }
+    ::flock(existing, LOCK_EX | LOCK_NB);
+    const run_ending::Commit commit;
+    Recorded result = Recorded::kKept;
+    why = "its content is not the recorded result";
+    if (::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        // The file that came out lies under the part's name now.
+        if (HasDigest(existing, part_, sha256, maxBytes)) {
+            ::unlink(part_.c_str());
+            result = Recorded::kReplaced;
+        } else {
+            const bool back =
+                ::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
+            const int err = errno;
+            struct stat ours {};
+            struct stat named {};
+            if (!back || ::fstat(fd_, &ours) != 0 || ::lstat(part_.c_str(), &named) != 0 ||
+                !SameInode(ours, named)) {
+                // Both files are kept: whatever lies under the hidden name
+                // is no part of this run any more.
+                why = (back ? "the files changed while " + path + " was checked"
+                            : Reason("cannot put back", path, err)) +
+                      "; the file under " + part_ + " is kept";
+                run_ending::PartGone(part_);
+                part_.clear();
+                result = Recorded::kFailed;
+            }
+        }
+    } else {
+        const int err = errno;
+        if (err == ENOENT) {
+            result = Recorded::kGone;
+        } else if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
+            why = Reason("cannot rename the temporary file to", path, err);
+            result = Recorded::kFailed;
+        } else if (HasDigest(existing, path, sha256, maxBytes)) {
+            // No exchange here: checked right before the rename.
+            if (std::rename(part_.c_str(), path.c_str()) == 0) {
+                result = Recorded::kReplaced;
+            } else {
+                why = Reason("cannot rename the temporary file to", path, errno);
+                result = Recorded::kFailed;
+            }
+        }
+    }
+    ::close(existing);
+    if (result == Recorded::kReplaced)
+        Named();
+    else if (result == Recorded::kFailed)
+        Drop();
+    return result;
 }
 
 int PartFile::TakeNew(const std::string& path, std::string& error) {
@@ -207,9 +312,9 @@ int PartFile::TakeNew(const std::string& path, std::string& error) {
         error = "nothing written for " + path;
         return EINVAL;
     }
+    const run_ending::Commit commit;
     if (::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        part_.clear();
-        Drop();
+        Named();
         return 0;
     }
     int err = errno;
@@ -221,24 +326,39 @@ int PartFile::TakeNew(const std::string& path, std::string& error) {
     // Without the no-replace rename (FAT and exFAT through FUSE, some
     // shares): the name is taken by an exclusive create, which the file
     // system answers with its own comparison of names, and the part then
-    // replaces that empty placeholder.
+    // replaces that placeholder. The placeholder is locked and names its
+    // part, so that the clean-up of a later run knows it for one.
     const int placeholder =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
     if (placeholder < 0) {
         err = errno;
         if (err != EEXIST) error = Reason("cannot create", path, err);
         return err;
     }
-    ::close(placeholder);
+    ::flock(placeholder, LOCK_EX | LOCK_NB);
+    const std::string text = PlaceholderText(std::filesystem::path(part_).filename().string());
+    if (!WriteAll(placeholder, reinterpret_cast<const unsigned char*>(text.data()), text.size())) {
+        err = errno;
+        error = Reason("cannot write", path, err);
+        ::unlink(path.c_str());
+        ::close(placeholder);
+        return err;
+    }
+    TestGate("placeholder " + path);
     if (std::rename(part_.c_str(), path.c_str()) != 0) {
         err = errno;
         error = Reason("cannot rename the temporary file to", path, err);
         ::unlink(path.c_str());
+        ::close(placeholder);
         return err;
     }
-    part_.clear();
-    Drop();
+    ::close(placeholder);
+    Named();
     return 0;
+}
+
+std::string PlaceholderText(const std::string& partName) {
+    return "zirida placeholder of " + partName + "\n";
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
@@ -259,11 +379,10 @@ namespace {
 // Whether `name` is one of the names an output called `listed` may be
 // written under: the name itself, its JPEG name, "listed.jpg" or
 // "listed-N.jpg" (N from 2 to kMaxAlternativeOutputName, written without
-// leading zeros).
+// leading zeros). All names folded alike; `jpg` is ".jpg" so folded.
 bool IsNameOfListed(const std::string& name, const std::unordered_set<std::string>& listed,
-                    const std::unordered_set<std::string>& jpegNames) {
+                    const std::unordered_set<std::string>& jpegNames, const std::string& jpg) {
     if (listed.count(name) != 0 || jpegNames.count(name) != 0) return true;
-    const std::string jpg = ".jpg";
     if (name.size() <= jpg.size() || name.compare(name.size() - jpg.size(), jpg.size(), jpg) != 0)
         return false;
     const std::string stem = name.substr(0, name.size() - jpg.size());
@@ -280,22 +399,81 @@ bool IsNameOfListed(const std::string& name, const std::unordered_set<std::strin
     return n >= 2 && n <= kMaxAlternativeOutputName && listed.count(stem.substr(0, dash)) != 0;
 }
 
-// Removes the part at `path` when this process can lock it: a writer holds
-// its lock until the part has its name. True when removed.
-bool RemoveUnheldPart(const std::string& path) {
-    // Opened for writing where possible: a lock on a network share may
-    // need it.
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens the file at `path` without following a link or waiting, locks it
+// when no other holder has it and checks that the name still leads to it.
+// -1 when any of it fails.
+int OpenUnheld(const std::string& path, bool forWriting) {
+    // Our own files are opened for writing where possible: a lock on a
+    // network share may need it.
+    int fd = forWriting ? ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
     if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool removed = false;
+    if (fd < 0) return -1;
     struct stat held {};
     struct stat named {};
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-        removed = ::unlink(path.c_str()) == 0;
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Removes the part at `path` when this process can lock it: a writer holds
+// its lock until the part has its name. True when removed.
+bool RemoveUnheldPart(const std::string& path) {
+    const int fd = OpenUnheld(path, true);
+    if (fd < 0) return false;
+    const bool removed = ::unlink(path.c_str()) == 0;
     ::close(fd);
     return removed;
+}
+
+// Removes the file at `path` when it is exactly a placeholder of TakeNew
+// that no writer holds, and whose part no writer holds either. True when
+// removed.
+bool RemoveUnheldPlaceholder(const std::string& folder, const std::string& path) {
+    const std::string start = PlaceholderText("");
+    // The longest placeholder names a part of the longest file name. A
+    // file of another size is not opened at all: it is someone's file.
+    const size_t longest = start.size() + 512;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) <= start.size() ||
+        size_t(info.st_size) > longest)
+        return false;
+    const int fd = OpenUnheld(path, false);
+    if (fd < 0) return false;
+    std::string text(longest + 1, '\0');
+    ssize_t n;
+    do {
+        n = ::pread(fd, text.data(), text.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    bool removed = false;
+    if (n > 0 && size_t(n) <= longest) {
+        text.resize(size_t(n));
+        const std::string prefix = start.substr(0, start.size() - 1);
+        const std::string part = text.compare(0, prefix.size(), prefix) == 0 && text.back() == '\n'
+                                     ? text.substr(prefix.size(), text.size() - prefix.size() - 1)
+                                     : std::string();
+        const size_t marker = sizeof kPartMarker - 1;
+        const bool partName = part.size() > 1 + marker + kUniqueLength && part[0] == '.' &&
+                              part.find('/') == std::string::npos &&
+                              part.compare(part.size() - kUniqueLength - marker, marker, kPartMarker) == 0;
+        if (partName && PlaceholderText(part) == text) {
+            const std::string partPath = folder + "/" + part;
+            struct stat st {};
+            const bool partHeld = ::lstat(partPath.c_str(), &st) == 0 && !RemoveUnheldPart(partPath);
+            if (!partHeld) removed = ::unlink(path.c_str()) == 0;
+        }
+    }
+    ::close(fd);
+    return removed;
+}
+
+bool IsNameProbe(const std::string& name) {
+    const size_t prefix = sizeof kNameProbePrefix - 1;
+    if (name.size() != prefix + kUniqueLength || name.compare(0, prefix, kNameProbePrefix) != 0) return false;
+    for (size_t i = prefix; i < name.size(); ++i)
+        if (!IsUniqueCharacter(name[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -313,22 +491,38 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
     struct Folder {
         std::string name;
         size_t nameMax = NAME_MAX;
+        NameFolding folding = NameFolding::kExact;
+        // Folded as the folder compares names.
         std::unordered_set<std::string> listed, jpegNames;
         // Shortened prefixes (with a hash) of the names too long for a
         // whole temporary name.
         std::unordered_set<std::string> hashedPrefixes;
     };
     std::map<std::pair<dev_t, ino_t>, Folder> folders;
+    std::map<std::pair<dev_t, ino_t>, std::string> probeFolders;
     for (const auto& [folderName, fileNames] : byFolderName) {
         struct stat info {};
-        if (::stat(folderName.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        if (::stat(folderName.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            // A folder still to be made was probed in its nearest existing
+            // parent.
+            fs::path parent = fs::path(folderName).parent_path();
+            while (!parent.empty() && (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+                parent = parent.has_relative_path() ? parent.parent_path() : fs::path();
+            if (parent.empty()) parent = ".";
+            if (::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                probeFolders[{info.st_dev, info.st_ino}] = parent.string();
+            continue;
+        }
         Folder& folder = folders[{info.st_dev, info.st_ino}];
-        if (folder.name.empty()) folder.name = folderName;
+        if (folder.name.empty()) {
+            folder.name = folderName;
+            folder.folding = FolderFolding(folderName);
+        }
         folder.nameMax = NameMaxOf(folderName);
         const std::string longest = "-" + std::to_string(kMaxAlternativeOutputName) + ".jpg";
         for (const std::string& fileName : fileNames) {
-            folder.listed.insert(fileName);
-            folder.jpegNames.insert(WithJpegExtension(fileName));
+            folder.listed.insert(FoldedName(fileName, folder.folding));
+            folder.jpegNames.insert(FoldedName(WithJpegExtension(fileName), folder.folding));
             // Every name of the output fits a whole temporary name unless
             // its longest one does not.
             if (TemporaryNamePrefix(fileName + longest, folder.nameMax).find('~') == std::string::npos)
@@ -342,25 +536,54 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
     }
     const size_t marker = sizeof kPartMarker - 1;
     int removed = 0;
-    for (const auto& [id, folder] : folders) {
+    for (const auto& byId : folders) {
+        const Folder& folder = byId.second;
+        const auto ofListed = [&folder](const std::string& name) {
+            return IsNameOfListed(FoldedName(name, folder.folding), folder.listed, folder.jpegNames,
+                                  FoldedName(".jpg", folder.folding));
+        };
+        // Placeholders are looked at after the parts, which they name.
+        std::vector<std::string> placeholders;
         std::error_code ec;
         for (fs::directory_iterator it(folder.name, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (name.size() <= kUniqueLength + marker + 1 || name[0] != '.') continue;
+            std::error_code typeError;
+            const bool regular = it->symlink_status(typeError).type() == fs::file_type::regular;
+            if (!regular) continue;
+            if (IsNameProbe(name)) {
+                removed += RemoveUnheldPart(it->path().string()) ? 1 : 0;
+                continue;
+            }
+            if (name[0] != '.' || name.size() <= kUniqueLength + marker + 1) {
+                if (ofListed(name)) placeholders.push_back(it->path().string());
+                continue;
+            }
             const size_t unique = name.size() - kUniqueLength;
             bool madeUnique = true;
             for (size_t i = unique; i < name.size(); ++i)
                 madeUnique = madeUnique && IsUniqueCharacter(name[i]);
-            if (!madeUnique || name.compare(unique - marker, marker, kPartMarker) != 0) continue;
+            if (!madeUnique || name.compare(unique - marker, marker, kPartMarker) != 0) {
+                if (ofListed(name)) placeholders.push_back(it->path().string());
+                continue;
+            }
             const std::string prefix = name.substr(0, unique);
             const std::string whole = name.substr(1, unique - marker - 1);
             const bool ours = folder.hashedPrefixes.count(prefix) != 0 ||
-                              (TemporaryNamePrefix(whole, folder.nameMax) == prefix &&
-                               IsNameOfListed(whole, folder.listed, folder.jpegNames));
-            if (!ours) continue;
+                              (TemporaryNamePrefix(whole, folder.nameMax) == prefix && ofListed(whole));
+            if (ours && RemoveUnheldPart(it->path().string())) ++removed;
+        }
+        for (const std::string& path : placeholders)
+            if (RemoveUnheldPlaceholder(folder.name, path)) ++removed;
+    }
+    for (const auto& byId : probeFolders) {
+        if (folders.count(byId.first) != 0) continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(byId.second, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code typeError;
-            if (it->symlink_status(typeError).type() != fs::file_type::regular) continue;
-            if (RemoveUnheldPart(it->path().string())) ++removed;
+            if (IsNameProbe(it->path().filename().string()) &&
+                it->symlink_status(typeError).type() == fs::file_type::regular &&
+                RemoveUnheldPart(it->path().string()))
+                ++removed;
         }
     }
     return removed;

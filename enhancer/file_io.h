@@ -33,6 +33,19 @@ class PartFile {
     // Renames the part to `path`, replacing a file of that name. False with
     // the reason; the part is then removed.
     bool Replace(const std::string& path, std::string& error);
+    // Replaces the file at `path` with the part only while that file's
+    // content is the recorded one: SHA-256 `sha256`, at most maxBytes
+    // bytes. Checked at the moment of replacing: the part and the file
+    // change places in one step (renameat2 RENAME_EXCHANGE), the file that
+    // came out is digested and, when it is not the recorded one, the two
+    // change back. Where the file system refuses the exchange (exFAT
+    // through FUSE, some shares) the file is digested right before the
+    // rename. kKept (why in `why`, the part kept for another name) when
+    // the file is not the recorded one; kGone when no file has that name
+    // any more; kFailed with the reason (the part removed).
+    enum class Recorded { kReplaced, kKept, kGone, kFailed };
+    Recorded ReplaceRecorded(const std::string& path, const std::string& sha256, uint64_t maxBytes,
+                             std::string& why);
     // Gives the part the name `path` only when no entry of that name exists,
     // as the file system compares names (case, Unicode folding): the
     // no-replace rename where the file system has it, else an exclusive
@@ -40,10 +53,16 @@ class PartFile {
     // process or two, on one host or two sharing the folder, never both get
     // one name. 0; EEXIST when the name is taken (the part stays for the
     // next name); another system error with the reason in `error`.
+    // The placeholder of the exclusive create is locked (flock) until the
+    // part replaces it and holds one line naming its part
+    // (PlaceholderText), so that a run killed in between leaves a file
+    // RemoveStaleTemporaryFiles knows and removes.
     int TakeNew(const std::string& path, std::string& error);
 
   private:
     void Drop();
+    // The part has its name: nothing of it to remove.
+    void Named();
 
     std::string part_;
     int fd_ = -1;
@@ -64,12 +83,20 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 // therefore have different temporary names.
 std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax);
 
-// Removes the hidden temporary files a PartFile leaves beside the outputs
-// when the process is killed before the part got its name: regular files
-// (not links) whose names are exactly the temporary names of one of
-// `outputs` or of one of their alternative names (alternative_names.h),
-// and that no writer holds: each is removed only while this call holds its
-// lock. Each folder is listed once however many outputs lie in it; the
+// The content of the placeholder TakeNew makes for the part named
+// `partName` (a file name in the same folder).
+std::string PlaceholderText(const std::string& partName);
+
+// Removes what a run killed before its outputs got their names leaves
+// beside them: the hidden parts, regular files (not links) whose names are
+// exactly the temporary names of one of `outputs` or of one of their
+// alternative names (alternative_names.h), compared as the folder compares
+// names (a folder that ignores case takes ".ÉTÉ.jpg.part-..." for a part of
+// "été.jpg"); the placeholders of TakeNew under those names whose part no
+// writer holds; and the name probes of FolderFolding. Each only while no
+// writer holds it and this call holds its lock; a file under an output's
+// name that is not exactly a placeholder (an empty file, a photo) is never
+// touched. Each folder is listed once however many outputs lie in it; the
 // number removed.
 int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "file_io.h"
+#include "platform/files/file_digest.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ bool NumberAt(const std::string& text, size_t& at, bool negative, int64_t& value
     return true;
 }
 
-// The replace field "replace SIZE SECONDS NANOSECONDS NAME".
+// The replace field "replace SIZE SECONDS NANOSECONDS SHA256 NAME", or the
+// older "replace SIZE SECONDS NANOSECONDS NAME" (no digest).
 bool ParseReplaceable(const std::string& field, ReplaceableFile& file) {
     const std::string keyword = "replace ";
     if (field.compare(0, keyword.size(), keyword) != 0) return false;
@@ -32,6 +34,12 @@ bool ParseReplaceable(const std::string& field, ReplaceableFile& file) {
     if (!NumberAt(field, at, false, file.size) || !NumberAt(field, at, true, file.modifiedSec) ||
         !NumberAt(field, at, false, file.modifiedNsec) || file.modifiedNsec > 999999999)
         return false;
+    constexpr size_t kDigestLength = 64;
+    if (field.size() > at + kDigestLength + 1 && field[at + kDigestLength] == ' ' &&
+        platform::IsSha256Hex(field.substr(at, kDigestLength))) {
+        file.sha256 = field.substr(at, kDigestLength);
+        at += kDigestLength + 1;
+    }
     file.name = field.substr(at);
     return !file.name.empty() && file.name.find('/') == std::string::npos && file.name != "." &&
            file.name != "..";

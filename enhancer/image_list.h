@@ -16,6 +16,7 @@
 struct ReplaceableFile {
     std::string name;  // empty: none
     int64_t size = 0, modifiedSec = 0, modifiedNsec = 0;
+    std::string sha256;  // empty: the older form, which never replaces
 };
 
 struct ImageListEntry {

@@ -10,6 +10,8 @@
 #include <cerrno>
 
 #include "file_io.h"
+#include "run_ending.h"
+#include "test_gate.h"
 
 namespace {
 
@@ -19,124 +21,29 @@ void Split(const std::string& path, std::string& folder, std::string& name) {
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string AsciiUpper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-// The upper-case form of every letter, by the Unicode case mapping of the
-// C.UTF-8 locale (a per-character mapping, as FAT and exFAT media compare
-// names); bytes that are not UTF-8 stay as they are.
-std::string UnicodeUpper(const std::string& text) {
-    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    if (locale == locale_t(0)) return AsciiUpper(text);
-    std::string upper;
-    upper.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80         ? 1
-                        : (lead >> 5) == 6  ? 2
-                        : (lead >> 4) == 14 ? 3
-                        : (lead >> 3) == 30 ? 4
-                                            : 0;
-        uint32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1F
-                        : length == 3 ? lead & 0x0F
-                                      : lead & 0x07;
-        for (size_t k = 1; k < length; ++k) {
-            const unsigned char next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-            if ((next & 0xC0) != 0x80) {
-                length = 0;
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (length == 0) {
-            upper += text[i++];
-            continue;
-        }
-        const uint32_t mapped = static_cast<uint32_t>(::towupper_l(static_cast<wint_t>(code), locale));
-        // Only a mapping of the same encoded length keeps the name's shape.
-        const uint32_t out = mapped < 0x80      ? (length == 1 ? mapped : code)
-                             : mapped < 0x800   ? (length == 2 ? mapped : code)
-                             : mapped < 0x10000 ? (length == 3 ? mapped : code)
-                                                : (length == 4 ? mapped : code);
-        if (length == 1) {
-            upper += static_cast<char>(out);
-        } else if (length == 2) {
-            upper += static_cast<char>(0xC0 | (out >> 6));
-            upper += static_cast<char>(0x80 | (out & 0x3F));
-        } else if (length == 3) {
-            upper += static_cast<char>(0xE0 | (out >> 12));
-            upper += static_cast<char>(0x80 | ((out >> 6) & 0x3F));
-            upper += static_cast<char>(0x80 | (out & 0x3F));
-        } else {
-            upper += static_cast<char>(0xF0 | (out >> 18));
-            upper += static_cast<char>(0x80 | ((out >> 12) & 0x3F));
-            upper += static_cast<char>(0x80 | ((out >> 6) & 0x3F));
-            upper += static_cast<char>(0x80 | (out & 0x3F));
-        }
-        i += length;
-    }
-    return upper;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Whether `path` is the replaceable file of the line, still as the line
-// names it.
-bool IsReplaceable(const std::string& path, const ReplaceableFile& file) {
+// Whether `path` is the replaceable file of the line, still of the size
+// and time the line names (the quick first check; the content is checked
+// as it is replaced). When `path` is that file's name but it is not so,
+// `why` says why it is kept.
+bool IsReplaceable(const std::string& path, const ReplaceableFile& file, std::string& why) {
+    why.clear();
     if (file.name.empty()) return false;
     std::string folder, name;
     Split(path, folder, name);
     struct stat st {};
-    return name == file.name && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           int64_t(st.st_size) == file.size && int64_t(st.st_mtim.tv_sec) == file.modifiedSec &&
-           int64_t(st.st_mtim.tv_nsec) == file.modifiedNsec;
+    if (name != file.name || ::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+    } else if (int64_t(st.st_size) != file.size || int64_t(st.st_mtim.tv_sec) != file.modifiedSec ||
+               int64_t(st.st_mtim.tv_nsec) != file.modifiedNsec) {
+        why = "its size or time is not the recorded one";
+    } else if (file.sha256.empty()) {
+        why = "the list gives no digest of its content";
+    }
+    return why.empty();
 }
 
 }  // namespace
-
-NameFolding FolderFolding(const std::string& folder) {
-    std::string existing = folder.empty() ? std::string(".") : folder;
-    while (!IsFolder(existing)) {
-        const size_t slash = existing.rfind('/');
-        if (slash == std::string::npos) {
-            existing = ".";
-            break;
-        }
-        existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
-    }
-    // The probe's name holds an ASCII letter pair and an accented letter.
-    const std::string prefix = existing == "/" ? std::string("/") : existing + "/";
-    std::string probe = prefix + ".zirida-names-\xC3\xA9-XXXXXX";
-    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-    if (fd < 0) return NameFolding::kUnicode;
-    ::close(fd);
-    const std::string name = probe.substr(prefix.size());
-    NameFolding folding = NameFolding::kExact;
-    if (Exists(prefix + UnicodeUpper(name)))
-        folding = NameFolding::kUnicode;
-    else if (Exists(prefix + AsciiUpper(name)))
-        folding = NameFolding::kAscii;
-    ::unlink(probe.c_str());
-    return folding;
-}
-
-std::string FoldedName(const std::string& name, NameFolding folding) {
-    if (folding == NameFolding::kExact) return name;
-    return folding == NameFolding::kAscii ? AsciiUpper(name) : UnicodeUpper(name);
-}
 
 OutputNames::OutputNames(const std::vector<std::string>& listedOutputs, bool keepExisting)
     : keepExisting_(keepExisting) {
@@ -195,12 +102,15 @@ void OutputNames::Written(const std::string& path) {
 }
 
 OutputPlacer::Result OutputNames::Place(const ImageListEntry& entry, const void* data, size_t size,
-                                        int32_t format, std::string& path, std::string& error) {
+                                        int32_t format, std::string& path, std::string& error,
+                                        const std::function<void(const std::string&)>& named,
+                                        const std::function<void(const std::string&)>& kept) {
     const std::string& listed = entry.output;
     PartFile part;
     bool partWritten = false;
+    enum class How { kNew, kReplace, kReplaceRecorded };
     // Tries one name; true when the bytes went there or writing failed.
-    const auto tryName = [&](const std::string& candidate, bool replace, OutputPlacer::Result& result) {
+    const auto tryName = [&](const std::string& candidate, How how, OutputPlacer::Result& result) {
         if (!partWritten) {
             if (!part.Write(listed, data, size, error)) {
                 result = OutputPlacer::kFailed;
@@ -208,9 +118,25 @@ OutputPlacer::Result OutputNames::Place(const ImageListEntry& entry, const void*
             }
             partWritten = true;
         }
-        if (replace) {
+        TestGate("naming " + candidate);
+        // The name and the journal's line go together.
+        const run_ending::Commit commit;
+        if (how == How::kReplaceRecorded) {
+            std::string why;
+            const PartFile::Recorded recorded = part.ReplaceRecorded(candidate, entry.replaceable.sha256,
+                                                                     uint64_t(entry.replaceable.size), why);
+            if (recorded == PartFile::Recorded::kKept) {
+                kept(candidate + ": " + why);
+                return false;
+            }
+            if (recorded == PartFile::Recorded::kFailed) error = why;
+            how = recorded == PartFile::Recorded::kGone ? How::kNew : how;
+            result =
+                recorded == PartFile::Recorded::kReplaced ? OutputPlacer::kPlaced : OutputPlacer::kFailed;
+        }
+        if (how == How::kReplace) {
             result = part.Replace(candidate, error) ? OutputPlacer::kPlaced : OutputPlacer::kFailed;
-        } else {
+        } else if (how == How::kNew) {
             const int taken = part.TakeNew(candidate, error);
             if (taken == EEXIST) return false;
             result = taken == 0 ? OutputPlacer::kPlaced : OutputPlacer::kFailed;
@@ -218,6 +144,8 @@ OutputPlacer::Result OutputNames::Place(const ImageListEntry& entry, const void*
         if (result == OutputPlacer::kPlaced) {
             Written(candidate);
             path = candidate;
+            TestGate("named " + candidate);
+            named(candidate);
         }
         return true;
     };
@@ -229,7 +157,9 @@ OutputPlacer::Result OutputNames::Place(const ImageListEntry& entry, const void*
         if (n >= 0 && own) continue;  // "name.jpg" is its own JPEG name
         // The line's replaceable file is its own whoever lists its name: no
         // other line may take a file that exists.
-        const bool replaceable = IsReplaceable(candidate, entry.replaceable);
+        std::string why;
+        const bool replaceable = IsReplaceable(candidate, entry.replaceable, why);
+        if (!why.empty()) kept(candidate + ": " + why);
         if (!own && !replaceable && (ListedByAnotherLine(candidate, listed) || WrittenEarlier(candidate)))
             continue;
         if (EncoderFormatFor(candidate) != format) {
@@ -238,9 +168,11 @@ OutputPlacer::Result OutputNames::Place(const ImageListEntry& entry, const void*
         }
         // Never over the source, whatever the line allows.
         if (IsSameFile(entry.source, candidate)) continue;
-        const bool replace = replaceable || (own && !keepExisting_ && !WrittenEarlier(candidate));
+        const How how = replaceable                                           ? How::kReplaceRecorded
+                        : own && !keepExisting_ && !WrittenEarlier(candidate) ? How::kReplace
+                                                                              : How::kNew;
         OutputPlacer::Result result = OutputPlacer::kFailed;
-        if (tryName(candidate, replace, result)) return result;
+        if (tryName(candidate, how, result)) return result;
     }
     error = "no free name for the JPEG output of " + listed;
     return OutputPlacer::kFailed;

@@ -13,10 +13,12 @@
 //
 // What becomes of an existing file under the listed output itself depends
 // on the run: a run that keeps existing files (the hot folder's) replaces
-// only the file the line names as replaceable, while it is still as named;
-// any other run replaces the listed output unless it wrote that file itself.
+// only the file the line names as replaceable, while its content is still
+// the recorded one (checked as it is replaced); any other run replaces the
+// listed output unless it wrote that file itself.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,19 +27,7 @@
 #include "alternative_names.h"
 #include "image_enhancer.h"
 #include "image_list.h"
-
-// How a folder compares file names: byte for byte, ignoring the case of
-// ASCII letters, or ignoring case of every letter (FAT and exFAT media,
-// many network shares).
-enum class NameFolding { kExact, kAscii, kUnicode };
-
-// Finds out how the folder (or, while it does not exist, its nearest
-// existing parent) compares names, with a hidden probe file that is removed
-// again. A folder that cannot be probed is taken to ignore case.
-NameFolding FolderFolding(const std::string& folder);
-
-// The key under which two names the folding takes for one name meet.
-std::string FoldedName(const std::string& name, NameFolding folding);
+#include "name_folding.h"
 
 class OutputNames {
   public:
@@ -51,9 +41,14 @@ class OutputNames {
     // the library encodes that extension, then "name.jpg" (extension
     // replaced), "name.ext.jpg", "name.ext-2.jpg", ... up to
     // kMaxAlternativeOutputName. kWantsJpeg when the names left are JPEG
-    // names but the bytes are not JPEG.
+    // names but the bytes are not JPEG. `named` is called with the path
+    // once it has its name, before anything can end the run (run_ending.h);
+    // `kept` with "PATH: WHY" for the line's replaceable file when it is
+    // kept because it is not the recorded result.
     OutputPlacer::Result Place(const ImageListEntry& entry, const void* data, size_t size, int32_t format,
-                               std::string& path, std::string& error);
+                               std::string& path, std::string& error,
+                               const std::function<void(const std::string&)>& named,
+                               const std::function<void(const std::string&)>& kept);
 
   private:
     struct Folder {

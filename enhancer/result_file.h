@@ -4,6 +4,14 @@
 // "END_IMAGES" line, then six "key: value" summary lines. The hot folder
 // finds the markers and the keys by substring, so no free line may contain
 // a marker: they hold no paths.
+//
+// The file is also the run's journal: it is written at the start with the
+// free lines and "START_IMAGES", each image's line is added and flushed to
+// disk once that image's output has its name (or the image is settled as
+// not enhanced), and at the end the whole file replaces it. A file without
+// "END_IMAGES" is therefore the journal of a run that did not finish, its
+// lines a prefix of the finished file's; a last line without a line feed
+// is one the run was cut in.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +50,33 @@ std::string FormatResultText(const std::vector<std::string>& freeLines, const st
 // (U+DC80..U+DCFF), so that a name that is not UTF-8 keeps every byte and
 // maps back to exactly the file the list named.
 std::string Utf16LeBytes(const std::string& text);
+
+// The pieces of that text: the free lines and the start marker; one image
+// line; the end marker and the summary.
+std::string ResultHeadText(const std::vector<std::string>& freeLines);
+std::string ResultLineText(const ResultLine& line);
+std::string ResultTailText(const ResultSummary& summary);
+
+// The journal of a run: the result file while the run goes on.
+class ResultJournal {
+  public:
+    ResultJournal() = default;
+    ~ResultJournal();
+    ResultJournal(const ResultJournal&) = delete;
+    ResultJournal& operator=(const ResultJournal&) = delete;
+
+    // Replaces whatever file of that name there is (atomically) by the
+    // head and opens it for adding lines. False with the reason.
+    bool Start(const std::string& path, const std::vector<std::string>& freeLines, std::string& error);
+    // Adds one line with a single write and flushes it to disk. False with
+    // the reason; the file then ends in whole lines or in a part of this
+    // line at most.
+    bool Append(const ResultLine& line, std::string& error);
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
 
 // Formats, converts and writes the file atomically; false with the reason.
 bool WriteResultFile(const std::string& path, const std::vector<std::string>& freeLines,

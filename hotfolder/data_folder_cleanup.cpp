@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "hotfolder/earlier_results.h"
 #include "hotfolder/execute.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +27,10 @@ void CleanUpDataFolder(CExecute& executor, int32_t days) {
             const auto written = fs::last_write_time(it->path(), timeError);
             if (timeError || now - written <= age) continue;
             const std::string path = it->path().string();
+            // A try's files whose results a later try may still take up
+            // stay: their sources wait in the hot folder.
+            const std::string stem = (it->path().parent_path() / it->path().stem()).string();
+            if (HoldsPendingResults(stem + ".lst", stem + ".res")) continue;
             std::error_code removeError;
             if (fs::remove(it->path(), removeError)) {
                 trace.Printf(TRACE_VERBOSE, "Deleting data file '%s'", path.c_str());

@@ -7,5 +7,7 @@
 class CExecute;
 
 // Deletes the ".lst" and ".res" files of the executor's data folder last
-// written more than `days` days ago; traces on the executor's trace handle.
+// written more than `days` days ago, but for a list and result file whose
+// results a later try may still take up (HoldsPendingResults); traces on
+// the executor's trace handle.
 void CleanUpDataFolder(CExecute& executor, int32_t days);

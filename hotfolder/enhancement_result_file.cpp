@@ -13,7 +13,9 @@ namespace {
 // A result file lists a few thousand images; anything far larger is not one.
 constexpr uint64_t kMaxResultBytes = uint64_t(64) << 20;
 
-std::vector<std::u16string> Utf16Lines(const std::string& bytes) {
+// The file's lines; `cutLast` tells whether the last one ends without a line
+// feed.
+std::vector<std::u16string> Utf16Lines(const std::string& bytes, bool* cutLast = nullptr) {
     std::u16string wide;
     wide.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -21,6 +23,7 @@ std::vector<std::u16string> Utf16Lines(const std::string& bytes) {
                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
     if (!wide.empty() && wide.front() == u'\xFEFF') wide.erase(0, 1);
+    if (cutLast != nullptr) *cutLast = !wide.empty() && wide.back() != u'\n';
     std::vector<std::u16string> lines;
     size_t start = 0;
     while (start < wide.size()) {
@@ -120,9 +123,12 @@ bool NameFromUnits(const std::u16string& units, std::string& bytes) {
     return true;
 }
 
-EnhancementResults ParseEnhancementResults(const std::string& bytes) {
+namespace {
+
+EnhancementResults ParseResults(const std::string& bytes, bool journal) {
     EnhancementResults results;
-    const std::vector<std::u16string> lines = Utf16Lines(bytes);
+    bool cutLast = false;
+    std::vector<std::u16string> lines = Utf16Lines(bytes, &cutLast);
     size_t startLine = lines.size();
     bool end = false;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -133,7 +139,9 @@ EnhancementResults ParseEnhancementResults(const std::string& bytes) {
         }
     }
     results.complete = startLine < lines.size() && end;
-    if (!results.complete) return results;
+    if (!results.complete && !(journal && startLine < lines.size())) return results;
+    // A journal's last line may be cut short by the end of its writer.
+    if (!results.complete && cutLast) lines.pop_back();
     size_t i = startLine + 1;
     for (; i < lines.size() && lines[i].compare(0, 10, u"END_IMAGES") != 0; ++i) {
         results.lines.push_back(ParseImageLine(lines[i]));
@@ -142,14 +150,32 @@ EnhancementResults ParseEnhancementResults(const std::string& bytes) {
     return results;
 }
 
-bool ReadEnhancementResults(const std::string& path, EnhancementResults& results) {
+bool ReadBytes(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
     const std::streamoff size = in.tellg();
     if (size < 0 || static_cast<uint64_t>(size) > kMaxResultBytes) return false;
-    std::string bytes(static_cast<size_t>(size), '\0');
+    bytes.assign(static_cast<size_t>(size), '\0');
     in.seekg(0);
-    if (!in.read(bytes.data(), size)) return false;
+    return static_cast<bool>(in.read(bytes.data(), size));
+}
+
+}  // namespace
+
+EnhancementResults ParseEnhancementResults(const std::string& bytes) { return ParseResults(bytes, false); }
+
+EnhancementResults ParseEnhancementJournal(const std::string& bytes) { return ParseResults(bytes, true); }
+
+bool ReadEnhancementJournal(const std::string& path, EnhancementResults& results) {
+    std::string bytes;
+    if (!ReadBytes(path, bytes)) return false;
+    results = ParseEnhancementJournal(bytes);
+    return true;
+}
+
+bool ReadEnhancementResults(const std::string& path, EnhancementResults& results) {
+    std::string bytes;
+    if (!ReadBytes(path, bytes)) return false;
     results = ParseEnhancementResults(bytes);
     return true;
 }

@@ -49,3 +49,11 @@ EnhancementResults ParseEnhancementResults(const std::string& bytes);
 
 // False when the file cannot be read as a regular file of sensible size.
 bool ReadEnhancementResults(const std::string& path, EnhancementResults& results);
+
+// The result file as the journal of its batch: the enhancer appends each
+// photo's line as soon as that photo is settled, and writes the finished
+// file at the end. Without "END_IMAGES" (a batch that did not finish) the
+// lines after "START_IMAGES" are given all the same, without a last line
+// cut short; complete tells the two apart.
+EnhancementResults ParseEnhancementJournal(const std::string& bytes);
+bool ReadEnhancementJournal(const std::string& path, EnhancementResults& results);

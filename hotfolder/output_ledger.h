@@ -1,45 +1,62 @@
 // Whose photo each enhanced output is. For every output whose source it
 // deletes, the hot folder first notes the file name of that source with the
-// output's size and modification time. The enhancer never replaces an
-// existing file on its own (it takes a free name instead); a list line names
-// the one file it may replace: the same source's earlier result, while the
-// ledger's record matches it exactly. Whatever the ledger does not know
-// (the ledger missing, damaged, unreadable, full, or the file changed since)
-// is kept. The ledger is a file in the data folder, so it holds across
-// restarts; the records of outputs removed or changed since are left out
-// whenever it is written.
+// output's size, modification time and content digest (SHA-256). The
+// enhancer never replaces an existing file on its own (it takes a free name
+// instead); a list line names the one file it may replace: the same
+// source's earlier result, while the ledger's record matches it exactly,
+// its content included. Whatever the ledger does not know (the ledger
+// missing, damaged, unreadable, full, a record without a digest, or the
+// file changed since) is kept. The ledger is a file in the data folder, so
+// it holds across restarts; the records of outputs removed or changed since
+// are left out whenever it is written.
 //
 // One ledger file serves every job of the process, and may serve other
-// processes sharing the data folder: hold LedgerLock() and a
-// LedgerFileLock from Load to Save.
+// processes sharing the data folder: hold a LedgerAccess from Load to Save.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
-// Most records kept, and most bytes of records read from the ledger file or
-// written to it; the oldest records go first.
+// Most records kept, and most bytes of a ledger file, read or written (its
+// first line included); the oldest records go first.
 constexpr size_t kMaxLedgerRecords = 50000;
 constexpr size_t kMaxLedgerBytes = 16u << 20;
+// Set-aside copies of damaged ledgers kept; older ones are deleted.
+constexpr int kKeptDamagedLedgers = 5;
+// How long the ledger's lock is waited for before the wait is said, and at
+// most.
+constexpr int64_t kLedgerLockNoticeMs = 2000;
+constexpr int64_t kLedgerLockLimitMs = 30000;
 
-std::mutex& LedgerLock();
-
-// The lock of a ledger file among processes: an flock on a file beside it
-// (the ledger's name + ".lock"), held for the object's life. Without a
-// data folder to hold it, nothing is locked.
-class LedgerFileLock {
+// The ledger's lock among the jobs of this process and among processes
+// sharing the data folder (an flock on the ledger's name + ".lock"), held
+// for the object's life. It is waited for at most limitMs: once the wait
+// has lasted noticeMs, `said` receives one line naming what is waited for;
+// a program that is ending (platform::StopAllChildren) stops waiting at
+// once. Without a data folder to hold the lock file, only the process's
+// lock is taken.
+class LedgerAccess {
   public:
-    explicit LedgerFileLock(const std::string& ledgerPath);
-    ~LedgerFileLock();
-    LedgerFileLock(const LedgerFileLock&) = delete;
-    LedgerFileLock& operator=(const LedgerFileLock&) = delete;
+    using Said = std::function<void(const std::string& text)>;
+    LedgerAccess(const std::string& ledgerPath, const Said& said, int64_t noticeMs = kLedgerLockNoticeMs,
+                 int64_t limitMs = kLedgerLockLimitMs);
+    ~LedgerAccess();
+    LedgerAccess(const LedgerAccess&) = delete;
+    LedgerAccess& operator=(const LedgerAccess&) = delete;
+
+    bool Held() const { return failure_.empty(); }
+    // Why the lock is not held, in words; empty when it is.
+    const std::string& Failure() const { return failure_; }
 
   private:
+    bool processLocked_ = false;
     int fd_ = -1;
+    std::string failure_;
 };
 
 class OutputLedger {
@@ -50,9 +67,11 @@ class OutputLedger {
     // Reads the ledger file; a missing file is an empty ledger. A file that
     // is damaged (empty, cut short, not a ledger, lines that are not
     // records), cannot be read or is not a file is set aside: renamed to
-    // the ledger's name + ".damaged" (or ".damaged-2", ...), never
-    // overwritten; its good records are kept. Returns the text for the log
-    // when that happens, once for each damaged file in the process; empty
+    // the ledger's name + ".damaged" (or the next free ".damaged-N"), never
+    // overwritten, and only the newest kKeptDamagedLedgers such copies are
+    // kept; its good records are written at once as the new ledger, so
+    // that every later save keeps them. Returns the text for the log when
+    // that happens, once for each damaged file in the process; empty
     // otherwise.
     std::string Load();
     // Takes the records of a ledger file's text, the newest of them when
@@ -62,8 +81,14 @@ class OutputLedger {
     // The file name of the source whose result the file at output is, while
     // that file is as it was noted; empty when the ledger does not know it.
     std::string OwnerOf(const std::string& output) const;
+    // The content digest noted for the file at output as the result of the
+    // source named sourceName, while the file is as noted; empty when the
+    // ledger does not know it so, or its record has no digest (a record of
+    // an older ledger).
+    std::string NotedDigest(const std::string& output, const std::string& sourceName) const;
     // Notes the file at output, as it is now, as the result of the source
-    // named sourceName; false when the output cannot be examined.
+    // named sourceName, with its content's digest; false when the output
+    // cannot be read.
     bool Note(const std::string& output, const std::string& sourceName);
     // Writes the ledger through a temporary file renamed over it, with the
     // newest records within both limits: one per output, of outputs still
@@ -80,8 +105,14 @@ class OutputLedger {
         std::string output;
         std::string sourceName;
         int64_t size = 0, modifiedSec = 0, modifiedNsec = 0;
+        std::string digest;  // empty in a record of an older ledger
     };
     void Add(Record record);
+    // The newest record of the file at output while it is as noted; null
+    // when there is none.
+    const Record* NoteOf(const std::string& output) const;
+    // Deletes the oldest set-aside copies beyond kKeptDamagedLedgers.
+    void PruneSetAside() const;
     void Reindex();
     // Renames the damaged file aside; 0 or the system error code.
     int SetAside(std::string& asidePath);
@@ -98,15 +129,18 @@ class OutputLedger {
 // sourceName whose usual output is `output` (image_list.h): among the names
 // the enhancer tries in order (the output itself when the enhancer writes
 // under it, then its alternative names), the first that exists and is, by
-// the ledger, this source's earlier result as noted. The search ends at the
-// first name that does not exist, which the enhancer takes first. False
-// when there is none.
+// the ledger, this source's earlier result as noted, its content digest
+// included. The search ends at the first name that does not exist, which
+// the enhancer takes first. False when there is none.
 struct OwnResult {
     std::string path;
     int64_t size = 0, modifiedSec = 0, modifiedNsec = 0;
+    std::string digest;
 };
 bool FindOwnResult(const OutputLedger& ledger, const std::string& output, const std::string& sourceName,
                    OwnResult& found);
 
-// The third field of a list line that lets the enhancer replace `result`.
+// The third field of a list line that lets the enhancer replace `result`
+// while its content still has the digest: "replace SIZE SECONDS
+// NANOSECONDS SHA256 NAME".
 std::string ReplaceField(const OwnResult& result);

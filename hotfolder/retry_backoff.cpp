@@ -58,7 +58,8 @@ void CRetryBackoff::Reset() { ReleaseAll(); }
 void CFailedJobFiles::Add(const std::vector<std::string>& files) {
     jobs_.push_back(files);
     while (jobs_.size() > kept_) {
-        for (const std::string& file : jobs_.front()) ::unlink(file.c_str());
+        if (!stillNeeded_ || !stillNeeded_(jobs_.front()))
+            for (const std::string& file : jobs_.front()) ::unlink(file.c_str());
         jobs_.pop_front();
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,15 +62,19 @@ class CRetryBackoff {
 
 // The list and result files of the last few failed jobs are kept for the
 // operator; older ones are deleted, so a failure that repeats does not fill
-// the data folder.
+// the data folder. Files a later try still needs (stillNeeded true for
+// them) are not deleted: they are left to the data folder's clean-up.
 class CFailedJobFiles {
   public:
-    explicit CFailedJobFiles(size_t kept = 5) : kept_(kept) {}
+    using StillNeeded = std::function<bool(const std::vector<std::string>& files)>;
+    explicit CFailedJobFiles(size_t kept = 5, StillNeeded stillNeeded = nullptr)
+        : kept_(kept), stillNeeded_(std::move(stillNeeded)) {}
     // Remembers a failed job's files; deletes those of the oldest failed
     // job beyond the kept number.
     void Add(const std::vector<std::string>& files);
 
   private:
     size_t kept_;
+    StillNeeded stillNeeded_;
     std::deque<std::vector<std::string>> jobs_;
 };

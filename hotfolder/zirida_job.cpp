@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hotfolder/earlier_results.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
 #include "hotfolder/output_ledger.h"
 #include "platform/files/move_file.h"
 #include "platform/guid/guid.h"
+#include "platform/process/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -78,13 +80,39 @@ void CZiridaJob::OfferAgain(const std::string& source) {
         offerAgain_.push_back(source);
 }
 
-std::vector<std::string> CZiridaJob::ListedOutputs(const std::vector<std::string>& images) {
-    std::vector<std::string> fields;
-    std::lock_guard<std::mutex> guard(LedgerLock());
-    LedgerFileLock fileLock(LedgerPath());
+std::unique_ptr<LedgerAccess> CZiridaJob::AccessLedger() {
+    auto access = std::make_unique<LedgerAccess>(
+        LedgerPath(), [this](const std::string& text) { ReportInfo("Job \"" + GetName() + "\": " + text); });
+    // A wait ended by the program's end is no failure of the job: its
+    // photos stay for the next start.
+    if (!access->Held() && !platform::ChildrenStopped()) NoteLastingFailure(access->Failure());
+    return access;
+}
+
+bool CZiridaJob::PlanBatch(const std::vector<std::string>& images, std::vector<std::string>& toList,
+                           std::vector<std::string>& fields) {
+    const std::unique_ptr<LedgerAccess> access = AccessLedger();
+    if (!access->Held()) {
+        // The cause is noted as lasting: the program says it once per wait.
+        for (const std::string& image : images) OfferAgain(image);
+        Tracef(TRACE_ERROR, "job %s waits: %s; its photos stay", GetName().c_str(),
+               access->Failure().c_str());
+        return false;
+    }
     OutputLedger ledger(LedgerPath());
     LoadLedger(ledger);
+    std::map<std::string, EarlierResult> earlier;
+    if (!Settings()->folderMode)
+        earlier = FindEarlierResults(Environment().ziridaDataFolder, images, Settings()->destination, ledger);
     for (const std::string& image : images) {
+        const auto found = earlier.find(image);
+        if (found != earlier.end()) {
+            Tracef(TRACE_VERBOSE, "%s keeps %s, written by the earlier try %s", image.c_str(),
+                   found->second.output.c_str(), found->second.listPath.c_str());
+            adopted_.push_back({{image, IdentityOf(image)}, found->second.output});
+            continue;
+        }
+        toList.push_back(image);
         const std::string output = UsualOutput(image);
         OwnResult own;
         if (FindOwnResult(ledger, output, GetFileName(image), own)) {
@@ -95,7 +123,7 @@ std::vector<std::string> CZiridaJob::ListedOutputs(const std::vector<std::string
             fields.push_back(output);
         }
     }
-    return fields;
+    return true;
 }
 
 bool CZiridaJob::WriteImageList(const std::vector<std::string>& images,
@@ -216,7 +244,19 @@ bool CZiridaJob::Run() {
         }
         listed.push_back(image);
     }
-    const std::vector<std::string> outputs = ListedOutputs(listed);
+    std::vector<std::string> toList;
+    std::vector<std::string> outputs;
+    if (!PlanBatch(listed, toList, outputs)) {
+        if (IsStandalone()) Finalize();
+        return true;
+    }
+    listed = toList;
+    if (!s->folderMode) imageCount_ = static_cast<int32_t>(listed.size() + adopted_.size());
+    if (listed.empty()) {
+        // Every photo keeps what an earlier try wrote: nothing to enhance.
+        if (IsStandalone()) Finalize();
+        return true;
+    }
     int listError = 0;
     if (!WriteImageList(listed, outputs, listError)) {
         // The data folder is full or not writable: the sources wait.
@@ -229,7 +269,7 @@ bool CZiridaJob::Run() {
         if (IsStandalone()) Finalize();
         return true;
     }
-    if (!s->folderMode) imageCount_ = static_cast<int32_t>(listed.size());
+    listWritten_ = true;
 
     const bool parameterMissing = !s->parameterFile.empty() && !FileExists(s->parameterFile);
     RunEnhancer(listed, parameterMissing ? std::string() : s->parameterFile);
@@ -309,6 +349,10 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
         const std::string cause = EnhancerStartFailure(program, startError_);
         NoteLastingFailure(cause);
         ReportError(cause + " (job \"" + GetName() + "\")");
+    } else if (!result && endedByStop_) {
+        ReportInfo("Job \"" + GetName() +
+                   "\": the enhancer was ended because the program ends; its photos stay in the hot "
+                   "folder, and the next start keeps what it wrote");
     } else if (!result) {
         char code[32];
         const int32_t signedCode = static_cast<int32_t>(exitCode);

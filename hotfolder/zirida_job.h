@@ -96,10 +96,18 @@ class CZiridaJob : public CZiridaExternal {
     std::string ResultPath() const;
 
   private:
-    // What each image's list line holds after its source: its usual output,
-    // followed by the replace field when the ledger knows one of the
-    // output's names as this source's earlier result (output_ledger.h).
-    std::vector<std::string> ListedOutputs(const std::vector<std::string>& images);
+    // Splits the batch: images an earlier try already enhanced adopt that
+    // result (earlier_results.h; file jobs only) and join adopted_; the
+    // rest go to toList with what each list line holds after its source:
+    // its usual output, followed by the replace field when the ledger knows
+    // one of the output's names as this source's earlier result
+    // (output_ledger.h). False when the ledger's lock could not be had: the
+    // images stay, with the cause noted.
+    bool PlanBatch(const std::vector<std::string>& images, std::vector<std::string>& toList,
+                   std::vector<std::string>& fields);
+    // Takes the ledger's lock, saying in the log when it has to wait; on a
+    // failure the cause is noted as lasting.
+    std::unique_ptr<LedgerAccess> AccessLedger();
     // Writes the list file, outputs[i] beside images[i]; false with the
     // system error code.
     bool WriteImageList(const std::vector<std::string>& images, const std::vector<std::string>& outputs,
@@ -146,10 +154,20 @@ class CZiridaJob : public CZiridaExternal {
     bool discardOutput_ = false;
     // Why the last ExecuteFile could not start its program; 0 when it did.
     int startError_ = 0;
+    // The last ExecuteFile's child was ended because the program ends.
+    bool endedByStop_ = false;
     std::string outputText_;
     // Sources written to the image list, in list order, with their identity
     // at that time; result line i is trusted for entry i only, and once.
     std::vector<ListedSource> listed_;
+    // Sources whose output an earlier try wrote, with that output.
+    struct AdoptedResult {
+        ListedSource listed;
+        std::string output;
+    };
+    std::vector<AdoptedResult> adopted_;
+    // The image list is on disk and the enhancer was asked to run.
+    bool listWritten_ = false;
     std::vector<std::string> offerAgain_;
     std::string lastingFailure_;
     int32_t enhanced_ = 0;

@@ -58,6 +58,7 @@ bool CZiridaJob::ExecuteFile(const std::string& program, const std::vector<std::
     });
 
     startError_ = child.started ? 0 : child.errorNumber;
+    endedByStop_ = child.stopped;
     if (!child.started) {
         Tracef(TRACE_ERROR, "cannot start process with commandline '%s', error code = %i",
                commandText.c_str(), child.errorNumber);

@@ -13,6 +13,7 @@
 
 #include "enhancer/alternative_names.h"
 #include "enhancer/enhancer_codes.h"
+#include "hotfolder/earlier_results.h"
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
@@ -146,38 +147,76 @@ void CZiridaJob::OfferListedAgain() {
 
 int CZiridaJob::ReadResults() {
     CJobSettings* s = Settings();
-    if (s->listId.empty()) return -1;
-    const std::string path = ResultPath();
+    if (listed_.empty() && adopted_.empty()) return -1;
+    bool failed = false;
     EnhancementResults results;
-    if (!ReadEnhancementResults(path, results)) {
-        OfferListedAgain();
-        return -1;
+    if (listWritten_) {
+        const std::string path = ResultPath();
+        if (!ReadEnhancementResults(path, results)) {
+            OfferListedAgain();
+            results = EnhancementResults();
+            failed = true;
+        } else if (!results.complete) {
+            // A batch ended with the program is said once, by the run.
+            if (!endedByStop_) ReportError("invalid enhancement result file " + path);
+            OfferListedAgain();
+            results = EnhancementResults();
+            failed = true;
+        }
+    } else if (!listed_.empty()) {
+        // The list could not be written; Run said so and offers them again.
+        failed = true;
     }
-    if (!results.complete) {
-        ReportError("invalid enhancement result file " + path);
-        OfferListedAgain();
-        return -1;
-    }
+    if (failed && adopted_.empty()) return -1;
+    // The enhancer's word on the listed sources, line by line; without it
+    // they were offered again above.
+    const bool resultsRead = !failed;
     const std::string source = Trimmed(s->source);
     const std::string destination = Trimmed(s->destination);
     const std::vector<bool> sharedOutput = SharedOutputs(results.lines);
     OutputLedger ledger(LedgerPath());
     {
-        std::lock_guard<std::mutex> guard(LedgerLock());
-        LedgerFileLock fileLock(LedgerPath());
+        const std::unique_ptr<LedgerAccess> access = AccessLedger();
+        if (!access->Held()) {
+            Tracef(TRACE_ERROR, "job %s waits: %s; what the enhancer wrote is taken up by the next try",
+                   GetName().c_str(), access->Failure().c_str());
+            OfferListedAgain();
+            for (const AdoptedResult& a : adopted_) OfferAgain(a.listed.path);
+            return -1;
+        }
         LoadLedger(ledger);
     }
     // Enhanced sources with their outputs: deleted once the ledger holds
     // whose results the outputs are.
     struct Enhanced {
         std::string source, output;
+        bool adopted = false;  // written by an earlier try
     };
     std::vector<Enhanced> enhancedSources;
     std::set<std::string> handledSources;
     std::vector<bool> answered(listed_.size(), false);
     int counted = 0;
-    bool failed = false;
     char text[8192];
+    // What an earlier try wrote is taken as this try's result, while the
+    // source and the output are still as they were found.
+    for (const AdoptedResult& a : adopted_) {
+        handledSources.insert(a.listed.path);
+        if (!StillListedFile(a.listed)) {
+            failed = true;
+            continue;
+        }
+        const std::string name = GetFileName(a.listed.path);
+        const std::string owner = ledger.OwnerOf(a.output);
+        if (!OutputExists(a.output, a.listed.path) || (!owner.empty() && owner != name)) {
+            ReportError("The result " + a.output + " an earlier try wrote for \"" + a.listed.path +
+                        "\" is gone or taken since; the file stays in place and is enhanced by the next try");
+            OfferAgain(a.listed.path);
+            failed = true;
+            continue;
+        }
+        Tracef(TRACE_VERBOSE, "%s keeps its result %s", a.listed.path.c_str(), a.output.c_str());
+        enhancedSources.push_back({a.listed.path, a.output, true});
+    }
     for (size_t index = 0; index < results.lines.size(); ++index) {
         const EnhancementResultLine& line = results.lines[index];
         if (!line.valid) {
@@ -270,26 +309,46 @@ int CZiridaJob::ReadResults() {
         // The ledger is read again: other jobs may have written it.
         int error = 0;
         std::vector<Enhanced> noted;
+        std::string lockFailure;
         {
-            std::lock_guard<std::mutex> guard(LedgerLock());
-            LedgerFileLock fileLock(LedgerPath());
-            LoadLedger(ledger);
-            for (const Enhanced& e : enhancedSources) {
-                if (ledger.Note(e.output, GetFileName(e.source))) {
-                    noted.push_back(e);
-                } else {
-                    ReportError("The enhancer's output " + e.output + " for \"" + e.source +
-                                "\" is gone; the file stays in place");
-                    failed = true;
+            const std::unique_ptr<LedgerAccess> access = AccessLedger();
+            if (access->Held()) {
+                LoadLedger(ledger);
+                for (const Enhanced& e : enhancedSources) {
+                    if (ledger.Note(e.output, GetFileName(e.source))) {
+                        noted.push_back(e);
+                    } else {
+                        ReportError("The enhancer's output " + e.output + " for \"" + e.source +
+                                    "\" is gone; the file stays in place");
+                        failed = true;
+                    }
                 }
+                error = ledger.Save();
+            } else {
+                lockFailure = access->Failure();
+                noted = enhancedSources;
             }
-            error = ledger.Save();
         }
         enhancedSources = noted;
-        if (error != 0) {
-            ReportError("Cannot write " + LedgerPath() + ", error = " + std::to_string(error) + " (" +
-                        std::strerror(error) + "): the enhanced sources of this job stay in the hot folder");
-            NoteLastingFailure(std::strerror(error));
+        if (!lockFailure.empty() || error != 0) {
+            // The results stay where they are, and the next try takes them
+            // up from this job's result file: it saves the ledger without
+            // enhancing these photos again.
+            const std::string cause = lockFailure.empty() ? "Cannot write " + LedgerPath() +
+                                                                ", error = " + std::to_string(error) + " (" +
+                                                                std::strerror(error) + ")"
+                                                          : "job " + GetName() + " waits: " + lockFailure;
+            const std::string text =
+                cause +
+                ": the enhanced sources of this job stay in the hot folder, and the next try keeps "
+                "their results";
+            // A lock still held is a lasting cause, said once per wait.
+            if (lockFailure.empty()) {
+                ReportError(text);
+            } else {
+                Tracef(TRACE_ERROR, "%s", text.c_str());
+            }
+            if (error != 0) NoteLastingFailure(std::strerror(error));
             for (const Enhanced& e : enhancedSources) OfferAgain(e.source);
             failed = true;
             enhancedSources.clear();
@@ -306,12 +365,15 @@ int CZiridaJob::ReadResults() {
             } else {
                 ++counted;
                 ++enhanced_;
+                if (e.adopted)
+                    ReportInfo("\"" + e.source + "\" keeps its result " + e.output +
+                               ", written by an earlier try that did not finish");
             }
         }
     }
     // A source the result does not answer for, line by line, is left alone.
     std::set<std::string> said;
-    for (size_t index = 0; index < listed_.size(); ++index) {
+    for (size_t index = 0; resultsRead && index < listed_.size(); ++index) {
         const std::string& path = listed_[index].path;
         if (answered[index] || handledSources.count(path) != 0 || !said.insert(path).second) continue;
         ReportError("The enhancer's result for \"" + path +

@@ -2,10 +2,13 @@
 // unreadable file, a non-image and a broken line; the result file read back
 // with the hot folder's rules; second runs, replaced outputs, the version
 // query and the exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,15 +16,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "enhancer_codes.h"
 #include "file_io.h"
+#include "gate_server.h"
 #include "hostile_files.h"
 #include "imageio/decode_limits.h"
+#include "platform/files/file_digest.h"
 #include "platform/tests/helpers/case_blind_folder.h"
 #include "program_run.h"
 #include "result_reader.h"
@@ -69,6 +76,14 @@ Decoded DecodeFile(const fs::path& path) {
     return d;
 }
 
+// What the test does where the program stands at a gate point.
+enum class AtGate {
+    kGoOn,
+    kKill,              // SIGKILL there
+    kTerminateHeld,     // SIGTERM while the program stands there
+    kTerminateAndGoOn,  // SIGTERM, then the program goes on from there
+};
+
 class EnhancerProgramTest : public testing_support::TempFileTest {
   protected:
     EnhancerProgramTest() : TempFileTest("enhancer_program_", "images_test.lst") {}
@@ -87,13 +102,45 @@ class EnhancerProgramTest : public testing_support::TempFileTest {
     // Writes the list and runs the program on it the way the hot folder does.
     int RunList(const std::vector<std::string>& lines, const std::string& parFile = "",
                 const program_run::Limits& limits = {}) {
+        return Run(ListArguments(lines, parFile), limits);
+    }
+
+    // Writes the list; the arguments the hot folder passes with it.
+    std::vector<std::string> ListArguments(const std::vector<std::string>& lines,
+                                           const std::string& parFile = "") {
         std::string text;
         for (const std::string& l : lines) text += l + "\n";
         Write(text);
         std::vector<std::string> args = {"-l", path_, "-s", "-i", "-b", (dir_ / "out").string(), ""};
         if (keepExisting_) args.push_back("-k");
         if (!parFile.empty()) args.insert(args.end(), {"-p", parFile});
-        return Run(args, limits);
+        return args;
+    }
+
+    // Runs the list with the test gate open: `at` is asked at each gate
+    // point (its text: "naming PATH", "placeholder PATH", "named PATH").
+    program_run::Ending RunGated(const std::vector<std::string>& lines,
+                                 const std::function<AtGate(const std::string&)>& at) {
+        std::vector<std::string> all = {ZIRIDA_ENHANCER_PROGRAM};
+        const std::vector<std::string> args = ListArguments(lines);
+        all.insert(all.end(), args.begin(), args.end());
+        GateServer gate;
+        EXPECT_FALSE(gate.Path().empty()) << "the test gate's socket could not be made";
+        const std::string log = (dir_ / "program.log").string();
+        ::setenv("ZIRIDA_ENHANCER_TEST_GATE", gate.Path().c_str(), 1);
+        const pid_t pid = program_run::Start(all, log);
+        ::unsetenv("ZIRIDA_ENHANCER_TEST_GATE");
+        for (std::string point = gate.Next(pid); !point.empty(); point = gate.Next(pid)) {
+            const AtGate what = at(point);
+            if (what == AtGate::kKill || what == AtGate::kTerminateHeld) {
+                ::kill(pid, what == AtGate::kKill ? SIGKILL : SIGTERM);
+                break;
+            }
+            if (what == AtGate::kTerminateAndGoOn) ::kill(pid, SIGTERM);
+        }
+        const program_run::Ending ending = program_run::Wait(pid);
+        output_ = ReadAll(log);
+        return ending;
     }
 
     result_reader::Results Results() const { return result_reader::Parse(ReadAll(dir_ / "images_test.res")); }
@@ -308,13 +355,42 @@ const NamingRow kNamingRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, OutputNamingTest, ::testing::ValuesIn(kNamingRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the line's replace field says of the file it names.
+enum class Field {
+    kRecorded,                  // its size, time and content digest as they are
+    kOtherSize,                 // a size it does not have
+    kNoDigest,                  // the older field without a digest, size and time right
+    kOtherContentSameSizeTime,  // other bytes written over it, size and time put back
+};
+
+// The replace field naming `name` in `folder` (the quick check and the
+// digest of what it holds now).
+std::string ReplaceFieldOf(const std::string& folder, const std::string& name,
+                           Field field = Field::kRecorded) {
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "";
+    const std::string content = ReadAll(path);
+    std::string digest = platform::Sha256Hex(content.data(), content.size()) + " ";
+    if (field == Field::kNoDigest) digest.clear();
+    if (field == Field::kOtherContentSameSizeTime) {
+        std::string other = content;
+        for (char& c : other) c = char(c ^ 0x20);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << other;
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return "";
+    }
+    return "|replace " + std::to_string(st.st_size + (field == Field::kOtherSize ? 1 : 0)) + " " +
+           std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " + digest + name;
+}
+
 struct KeepRow {
     const char* name;
     const char* source;    // a copy of the sample, listed with the output of its name
     const char* existing;  // a file in the destination before the run, or null
     const char* replace;   // the file the line names as replaceable, or null
-    bool stale;            // the line names it with another size than it has
-    const char* output;    // the reported output
+    Field field;
+    const char* output;  // the reported output
     bool existingKept;
 };
 
@@ -324,9 +400,10 @@ class KeepExistingTest : public EnhancerProgramTest, public ::testing::WithParam
 };
 
 // Run as the hot folder runs it: an existing file is replaced only when the
-// line names it as replaceable and it is still as named; whatever else is
-// there is kept and the photo gets a free name.
-TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsItWas) {
+// line names it as replaceable and its content is still the recorded one;
+// whatever else is there is kept, with a line saying so when it is the
+// named file, and the photo gets a free name.
+TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsRecorded) {
     const KeepRow& row = GetParam();
     fs::create_directories(dir_ / "out");
     if (row.existing != nullptr) std::ofstream(Out(row.existing)) << "earlier result";
@@ -334,12 +411,11 @@ TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsItWas) {
     fs::copy_file(ZIRIDA_SAMPLE_PHOTO, source);
     std::string line = source + "|" + Out(row.source);
     if (row.replace != nullptr) {
-        struct stat st {};
-        ASSERT_EQ(::stat(Out(row.replace).c_str(), &st), 0);
-        line += "|replace " + std::to_string(st.st_size + (row.stale ? 1 : 0)) + " " +
-                std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
-                row.replace;
+        const std::string field = ReplaceFieldOf((dir_ / "out").string(), row.replace, row.field);
+        ASSERT_FALSE(field.empty());
+        line += field;
     }
+    const std::string existingBefore = row.existing != nullptr ? ReadAll(Out(row.existing)) : "";
     ASSERT_EQ(RunList({line}), 0) << output_;
     const result_reader::Results r = Results();
     ASSERT_EQ(r.lines.size(), 1u);
@@ -347,18 +423,34 @@ TEST_P(KeepExistingTest, ReplacesOnlyTheNamedFileAsItWas) {
     EXPECT_EQ(r.lines[0].output, Out(row.output));
     EXPECT_TRUE(DecodeFile(Out(row.output)).ok);
     if (row.existing != nullptr) {
-        EXPECT_EQ(ReadAll(Out(row.existing)) == "earlier result", row.existingKept) << row.existing;
+        EXPECT_EQ(fs::exists(Out(row.existing)) && ReadAll(Out(row.existing)) == existingBefore,
+                  row.existingKept)
+            << row.existing;
     }
+    const bool namedFileKept = row.replace != nullptr && row.existingKept && row.field != Field::kRecorded;
+    EXPECT_EQ(
+        output_.find("kept " + Out(row.replace != nullptr ? row.replace : "") + ": ") != std::string::npos,
+        namedFileKept)
+        << output_;
 }
 
 const KeepRow kKeepRows[] = {
-    {"UnknownFileKept", "Holiday.jpg", "Holiday.jpg", nullptr, false, "Holiday.jpg.jpg", true},
-    {"OwnResultReplaced", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", false, "Holiday.jpg", false},
-    {"ChangedResultKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", true, "Holiday.jpg.jpg", true},
-    {"RawsOwnResultReplaced", "Holiday.cr2", "Holiday.jpg", "Holiday.jpg", false, "Holiday.jpg", false},
-    {"RawKeepsAnUnknownFile", "Holiday.cr2", "Holiday.jpg", nullptr, false, "Holiday.cr2.jpg", true},
-    {"RawsResultUnderItsFreeName", "Holiday.cr2", "Holiday.cr2.jpg", "Holiday.cr2.jpg", false, "Holiday.jpg",
+    {"UnknownFileKept", "Holiday.jpg", "Holiday.jpg", nullptr, Field::kRecorded, "Holiday.jpg.jpg", true},
+    {"OwnResultReplaced", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", Field::kRecorded, "Holiday.jpg",
+     false},
+    {"ChangedResultKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", Field::kOtherSize, "Holiday.jpg.jpg",
      true},
+    {"OlderFieldWithoutDigestKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg", Field::kNoDigest,
+     "Holiday.jpg.jpg", true},
+    // A copy that keeps the time (cp -p) or an edit that restores it.
+    {"OtherContentOfTheSameSizeAndTimeKept", "Holiday.jpg", "Holiday.jpg", "Holiday.jpg",
+     Field::kOtherContentSameSizeTime, "Holiday.jpg.jpg", true},
+    {"RawsOwnResultReplaced", "Holiday.cr2", "Holiday.jpg", "Holiday.jpg", Field::kRecorded, "Holiday.jpg",
+     false},
+    {"RawKeepsAnUnknownFile", "Holiday.cr2", "Holiday.jpg", nullptr, Field::kRecorded, "Holiday.cr2.jpg",
+     true},
+    {"RawsResultUnderItsFreeName", "Holiday.cr2", "Holiday.cr2.jpg", "Holiday.cr2.jpg", Field::kRecorded,
+     "Holiday.jpg", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeepExistingTest, ::testing::ValuesIn(kKeepRows),
@@ -452,6 +544,221 @@ TEST_F(EnhancerProgramTest, StalePartsOfTheListedOutputsAreRemoved) {
     for (const std::string& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
     for (const std::string& p : kept) EXPECT_EQ(ReadAll(p), "not ours") << p;
 }
+
+// The regular files of a folder that are not hidden and not placeholders
+// (file_io.h), by path.
+std::set<std::string> PhotosIn(const std::string& folder) {
+    std::set<std::string> photos;
+    const std::string placeholder = PlaceholderText("");
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name[0] == '.') continue;
+        if (ReadAll(e.path()).rfind(placeholder.substr(0, placeholder.size() - 1), 0) == 0) continue;
+        photos.insert(e.path().string());
+    }
+    return photos;
+}
+
+std::vector<std::string> HiddenIn(const std::string& folder) {
+    std::vector<std::string> hidden;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
+    return hidden;
+}
+
+// A destination for one test: a plain folder, or the exFAT mount (no
+// exchange, no no-replace rename there); empty, with the reason, when the
+// mount cannot be made.
+class Destination {
+  public:
+    Destination(const fs::path& scratch, bool caseBlind) {
+        if (caseBlind) {
+            mount_ = std::make_unique<CaseBlindFolder>(scratch.string());
+            if (mount_->Ready()) path_ = mount_->Path();
+        } else {
+            path_ = (scratch / "out").string();
+            fs::create_directories(path_);
+        }
+    }
+    const std::string& Path() const { return path_; }
+    std::string Reason() const { return mount_ ? mount_->Reason() : std::string(); }
+
+  private:
+    std::unique_ptr<CaseBlindFolder> mount_;
+    std::string path_;
+};
+
+struct EndingRow {
+    const char* name;
+    bool caseBlind;
+    const char* point;  // the gate point where the run is ended
+    int photo;          // at the output of this photo (of four)
+    AtGate action;
+};
+
+class EndedMidBatchTest : public EnhancerProgramTest, public ::testing::WithParamInterface<EndingRow> {};
+
+// A run ended mid-batch, by SIGKILL or SIGTERM, at a step of giving an
+// output its name: the result file, a journal without its end, holds
+// whole lines for exactly the photos whose outputs have their names; and
+// nothing the run left (a part, a placeholder) keeps the next run over the
+// other photos from their listed names, or stays after it.
+TEST_P(EndedMidBatchTest, LeavesAJournalOfTheNamedOutputsOnly) {
+    const EndingRow& row = GetParam();
+    Destination destination(dir_, row.caseBlind);
+    if (destination.Path().empty()) GTEST_SKIP() << "no case-ignoring folder here: " << destination.Reason();
+    keepExisting_ = true;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4; ++i) {
+        const std::string source = (dir_ / ("p" + std::to_string(i) + ".jpg")).string();
+        std::ofstream(source, std::ios::binary) << small_photo::Jpeg(96 - 8 * i, 48);
+        lines.push_back(source + "|" + destination.Path() + "/p" + std::to_string(i) + ".jpg");
+    }
+    const std::string at =
+        std::string(row.point) + " " + destination.Path() + "/p" + std::to_string(row.photo) + ".jpg";
+    bool reached = false;
+    const program_run::Ending ending = RunGated(lines, [&](const std::string& point) {
+        if (point != at || reached) return AtGate::kGoOn;
+        reached = true;
+        return row.action;
+    });
+    ASSERT_TRUE(reached) << output_;
+    if (row.action == AtGate::kKill) {
+        EXPECT_EQ(ending.signal, SIGKILL) << output_;
+    } else {
+        EXPECT_EQ(ending.exitCode, 5) << output_;
+        EXPECT_NE(output_.find("ended by SIGTERM"), std::string::npos) << output_;
+        EXPECT_EQ(HiddenIn(destination.Path()), std::vector<std::string>{}) << "the part is removed";
+    }
+
+    const result_reader::Journal journal = result_reader::ReadJournal(ReadAll(dir_ / "images_test.res"));
+    EXPECT_TRUE(journal.started);
+    EXPECT_FALSE(journal.finished);
+    EXPECT_TRUE(journal.complete);
+    std::set<std::string> journaled;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string source = lines[i].substr(0, lines[i].find('|'));
+        const std::string expected = "0|" + lines[i];
+        const bool noted =
+            std::find(journal.lines.begin(), journal.lines.end(), expected) != journal.lines.end();
+        if (noted)
+            journaled.insert(lines[i].substr(lines[i].find('|') + 1));
+        else
+            rest.push_back(lines[i]);
+    }
+    EXPECT_EQ(journal.lines.size(), journaled.size());
+    // Ended before its photo's name: the earlier photos alone. Told to end
+    // while its name is given (inside the commit of its name and line):
+    // that photo too, and perhaps more before the end comes.
+    if (row.action == AtGate::kTerminateAndGoOn)
+        EXPECT_GE(journaled.size(), size_t(row.photo + 1));
+    else
+        EXPECT_EQ(journaled.size(), size_t(row.photo));
+    EXPECT_EQ(PhotosIn(destination.Path()), journaled);
+
+    // The next run over the photos without a result, as a hot folder adopts
+    // the journal's.
+    ASSERT_EQ(RunList(rest), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), rest.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        EXPECT_EQ(r.lines[i].code, 0) << output_;
+        EXPECT_EQ(r.lines[i].output, rest[i].substr(rest[i].find('|') + 1)) << output_;
+    }
+    EXPECT_EQ(PhotosIn(destination.Path()).size(), lines.size());
+    EXPECT_EQ(HiddenIn(destination.Path()), std::vector<std::string>{});
+}
+
+const EndingRow kEndingRows[] = {
+    {"KilledBeforeNaming", false, "naming", 2, AtGate::kKill},
+    {"TerminatedBeforeNaming", false, "naming", 2, AtGate::kTerminateHeld},
+    {"TerminatedWhileNaming", false, "named", 1, AtGate::kTerminateAndGoOn},
+    {"KilledBeforeNamingOnExfat", true, "naming", 1, AtGate::kKill},
+    {"KilledInItsPlaceholderOnExfat", true, "placeholder", 2, AtGate::kKill},
+    {"TerminatedInItsPlaceholderOnExfat", true, "placeholder", 2, AtGate::kTerminateAndGoOn},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, EndedMidBatchTest, ::testing::ValuesIn(kEndingRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class Edit { kNone, kSavedOver, kRewrittenKeepingSizeAndTime };
+
+struct EditRow {
+    const char* name;
+    bool caseBlind;
+    Edit edit;
+};
+
+class EditWhileWritingTest : public EnhancerProgramTest, public ::testing::WithParamInterface<EditRow> {};
+
+// The line names the photo's earlier result as replaceable, as recorded
+// when the list was written; the user saves over it while the run writes
+// the new one (held where the part is written and the name not yet
+// given). The check at the moment of replacing keeps the user's file and
+// the photo takes a free name; untouched, the result is replaced. On exFAT
+// the file is checked right before the rename, which has no exchange there.
+TEST_P(EditWhileWritingTest, KeepsTheUsersFile) {
+    const EditRow& row = GetParam();
+    Destination destination(dir_, row.caseBlind);
+    if (destination.Path().empty()) GTEST_SKIP() << "no case-ignoring folder here: " << destination.Reason();
+    keepExisting_ = true;
+    const std::string source = (dir_ / "H.jpg").string();
+    std::ofstream(source, std::ios::binary) << small_photo::Jpeg(80, 48);
+    const std::string output = destination.Path() + "/H.jpg";
+    ASSERT_EQ(RunList({source + "|" + output}), 0) << output_;
+    const std::string field = ReplaceFieldOf(destination.Path(), "H.jpg");
+    ASSERT_FALSE(field.empty());
+
+    std::string edited;
+    const program_run::Ending ending =
+        RunGated({source + "|" + output + field}, [&](const std::string& point) {
+            if (point != "naming " + output || !edited.empty() || row.edit == Edit::kNone)
+                return AtGate::kGoOn;
+            struct stat st {};
+            ::stat(output.c_str(), &st);
+            edited = ReadAll(output);
+            for (char& c : edited) c = char(c ^ 0x55);
+            if (row.edit == Edit::kSavedOver) {
+                edited += "saved by the user";
+                std::ofstream(output + ".saving", std::ios::binary) << edited;
+                fs::rename(output + ".saving", output);
+            } else {
+                std::ofstream(output, std::ios::binary | std::ios::trunc) << edited;
+                const timespec times[2] = {st.st_atim, st.st_mtim};
+                ::utimensat(AT_FDCWD, output.c_str(), times, 0);
+            }
+            return AtGate::kGoOn;
+        });
+    ASSERT_EQ(ending.exitCode, 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].code, 0) << output_;
+    if (row.edit == Edit::kNone) {
+        EXPECT_EQ(r.lines[0].output, output);
+        EXPECT_EQ(output_.find("kept "), std::string::npos) << output_;
+    } else {
+        EXPECT_EQ(ReadAll(output), edited);
+        EXPECT_EQ(r.lines[0].output, output + ".jpg");
+        EXPECT_NE(output_.find("kept " + output + ": its content is not the recorded result"),
+                  std::string::npos)
+            << output_;
+    }
+    EXPECT_EQ(DecodeFile(r.lines[0].output).width, 80);
+    EXPECT_EQ(HiddenIn(destination.Path()), std::vector<std::string>{});
+}
+
+const EditRow kEditRows[] = {
+    {"Untouched", false, Edit::kNone},
+    {"SavedOver", false, Edit::kSavedOver},
+    {"RewrittenKeepingSizeAndTime", false, Edit::kRewrittenKeepingSizeAndTime},
+    {"UntouchedOnExfat", true, Edit::kNone},
+    {"SavedOverOnExfat", true, Edit::kSavedOver},
+    {"RewrittenKeepingSizeAndTimeOnExfat", true, Edit::kRewrittenKeepingSizeAndTime},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, EditWhileWritingTest, ::testing::ValuesIn(kEditRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DamageRow {
     const char* name;

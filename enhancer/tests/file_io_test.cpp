@@ -1,5 +1,7 @@
 // Whole-file reads and the crash-safe replacement of outputs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "file_io.h"
+#include "platform/files/file_digest.h"
+#include "platform/tests/helpers/case_blind_folder.h"
 #include "testing/temp_file.h"
 
 namespace {
@@ -263,6 +267,151 @@ TEST_F(FileIoTest, TakeNewNeverReplacesAndLeavesNoPart) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.jpg", "out.jpg.jpg"}));
 }
+
+// A file a clean-up test lays out beside the listed output "out.jpg".
+struct LaidFile {
+    std::string name;
+    std::string content;
+    bool held;  // locked by another holder (a live writer) during the clean-up
+};
+
+struct CleanUpRow {
+    const char* name;
+    std::vector<LaidFile> files;
+    std::vector<std::string> removed;  // names the clean-up takes; the others stay
+};
+
+class CleanUpTest : public FileIoTest, public ::testing::WithParamInterface<CleanUpRow> {};
+
+// What a killed run leaves goes when nobody holds it: a placeholder (it
+// names its part) with its part, a name probe. A file that is not exactly
+// a placeholder under an output's name stays, however small: an empty one
+// is someone's file.
+TEST_P(CleanUpTest, RemovesWhatAKilledRunLeftAndNothingElse) {
+    std::vector<int> locks;
+    for (const LaidFile& file : GetParam().files) {
+        std::ofstream(dir_ / file.name, std::ios::binary) << file.content;
+        if (!file.held) continue;
+        const int fd = ::open((dir_ / file.name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        locks.push_back(fd);
+    }
+    EXPECT_EQ(RemoveStaleTemporaryFiles({path_}), int(GetParam().removed.size()));
+    for (const int fd : locks) ::close(fd);
+    for (const LaidFile& file : GetParam().files) {
+        const bool removed = std::find(GetParam().removed.begin(), GetParam().removed.end(), file.name) !=
+                             GetParam().removed.end();
+        EXPECT_EQ(fs::exists(dir_ / file.name), !removed) << file.name;
+    }
+}
+
+const std::string kPart = ".out.jpg.part-Ab12Cd";
+const std::string kProbe = ".zirida-names-\xC3\xA9-Ab12Cd";
+
+std::vector<CleanUpRow> CleanUpRows() {
+    const std::string placeholder = PlaceholderText(kPart);
+    return {
+        {"PlaceholderAndItsPart",
+         {{"out.jpg", placeholder, false}, {kPart, "half", false}},
+         {"out.jpg", kPart}},
+        {"PlaceholderOfAnAlternativeName", {{"out.jpg-2.jpg", placeholder, false}}, {"out.jpg-2.jpg"}},
+        {"PlaceholderHeldByItsWriter", {{"out.jpg", placeholder, true}}, {}},
+        {"PlaceholderWhosePartIsHeld", {{"out.jpg", placeholder, false}, {kPart, "half", true}}, {}},
+        {"EmptyFileUnderTheName", {{"out.jpg", "", false}}, {}},
+        {"PlaceholderTextUnderAnUnlistedName", {{"other.jpg", placeholder, false}}, {}},
+        {"PlaceholderTextAndMore", {{"out.jpg", placeholder + "x", false}}, {}},
+        {"PlaceholderNamingAFolderElsewhere", {{"out.jpg", PlaceholderText("../" + kPart), false}}, {}},
+        {"NameProbeOfAKilledRun", {{kProbe, "", false}}, {kProbe}},
+        {"NameProbeInUse", {{kProbe, "", true}}, {}},
+        {"NotAProbeName", {{kProbe + "x", "", false}}, {}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CleanUpTest, ::testing::ValuesIn(CleanUpRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An output folder still to be made was probed in its nearest existing
+// parent: a probe a killed run left there goes too, a held one stays.
+TEST_F(FileIoTest, CleanUpTakesProbesOfFoldersStillToBeMade) {
+    std::ofstream(dir_ / kProbe) << "";
+    const std::string held = kProbe.substr(0, kProbe.size() - 6) + "Held12";
+    std::ofstream(dir_ / held) << "";
+    const int fd = ::open((dir_ / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(RemoveStaleTemporaryFiles({(dir_ / "new" / "sub" / "out.jpg").string()}), 1);
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(dir_ / kProbe));
+    EXPECT_TRUE(fs::exists(dir_ / held));
+}
+
+// A folder that ignores case takes ".ÉTÉ.jpg.part-..." for a part of
+// "été.jpg": an unheld one goes like any part of the listed output.
+TEST_F(FileIoTest, CleanUpComparesNamesAsTheFolderDoes) {
+    CaseBlindFolder folder(dir_.string());
+    if (!folder.Ready()) GTEST_SKIP() << "no case-ignoring folder here: " << folder.Reason();
+    const std::string upper = folder.Path() + "/.\xC3\x89T\xC3\x89.jpg.part-Ab12Cd";
+    const std::string other = folder.Path() + "/.\xC3\x89TA.jpg.part-Ab12Cd";
+    std::ofstream(upper) << "half";
+    std::ofstream(other) << "not ours";
+    EXPECT_EQ(RemoveStaleTemporaryFiles({folder.Path() + "/\xC3\xA9t\xC3\xA9.jpg"}), 1);
+    EXPECT_FALSE(fs::exists(upper));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+struct RecordedRow {
+    const char* name;
+    const char* existing;  // content of out.jpg, or null for none
+    bool link;             // out.jpg is a link to a file of that content
+    bool recordedDigest;   // the digest given is that of the content
+    PartFile::Recorded expected;
+};
+
+class ReplaceRecordedTest : public FileIoTest, public ::testing::WithParamInterface<RecordedRow> {};
+
+// The file is replaced only when its content is the recorded one; else it
+// stays as it was and the part waits for another name.
+TEST_P(ReplaceRecordedTest, ReplacesOnlyTheRecordedContent) {
+    const RecordedRow& row = GetParam();
+    if (row.existing != nullptr) {
+        if (row.link) {
+            std::ofstream(dir_ / "elsewhere.jpg") << row.existing;
+            fs::create_symlink(dir_ / "elsewhere.jpg", path_);
+        } else {
+            Write(row.existing);
+        }
+    }
+    const std::string recorded = row.existing != nullptr ? row.existing : "";
+    const std::string digest = platform::Sha256Hex(recorded.data(), recorded.size());
+    PartFile part;
+    std::string error;
+    ASSERT_TRUE(part.Write(path_, "new", 3, error)) << error;
+    std::string why;
+    EXPECT_EQ(part.ReplaceRecorded(path_, row.recordedDigest ? digest : std::string(64, '0'), 100, why),
+              row.expected)
+        << why;
+    if (row.expected == PartFile::Recorded::kReplaced) {
+        EXPECT_EQ(Read(), "new");
+    } else if (row.existing != nullptr) {
+        EXPECT_EQ(Read(), row.existing);
+        EXPECT_EQ(fs::is_symlink(path_), row.link);
+    }
+    if (row.expected != PartFile::Recorded::kReplaced) {
+        ASSERT_EQ(part.TakeNew(path_ + ".jpg", error), 0) << error;
+        std::ifstream in(path_ + ".jpg");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    }
+    for (const std::string& name : Names(dir_)) EXPECT_NE(name[0], '.') << name;
+}
+
+const RecordedRow kRecordedRows[] = {
+    {"Recorded", "earlier result", false, true, PartFile::Recorded::kReplaced},
+    {"OtherContent", "earlier result", false, false, PartFile::Recorded::kKept},
+    {"LinkToTheRecordedContent", "earlier result", true, true, PartFile::Recorded::kKept},
+    {"Gone", nullptr, false, true, PartFile::Recorded::kGone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReplaceRecordedTest, ::testing::ValuesIn(kRecordedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileIoTest, SameFileFollowsLinksAndNeedsBothFiles) {
     Write("x");

@@ -17,14 +17,15 @@ struct ListRow {
     std::vector<std::string> expected;
 };
 
-// A replaceable file follows as "~NAME SIZE SECONDS NANOSECONDS".
+// A replaceable file follows as "~NAME SIZE SECONDS NANOSECONDS", then
+// " #DIGEST" when the field gives one.
 std::string Describe(const ImageListEntry& e) {
     if (!e.valid) return "!" + e.line;
     std::string text = e.source + ">" + e.output;
     const ReplaceableFile& r = e.replaceable;
     if (!r.name.empty())
         text += "~" + r.name + " " + std::to_string(r.size) + " " + std::to_string(r.modifiedSec) + " " +
-                std::to_string(r.modifiedNsec);
+                std::to_string(r.modifiedNsec) + (r.sha256.empty() ? "" : " #" + r.sha256);
     return text;
 }
 
@@ -60,6 +61,17 @@ const ListRow kListRows[] = {
     {"ReplaceField",
      "/a/1.cr2|/b/1.cr2|replace 1234 -5 999999999 1 x.jpg\n",
      {"/a/1.cr2>/b/1.cr2~1 x.jpg 1234 -5 999999999"}},
+    // The digest is 64 lower-case hexadecimal digits and a blank; anything
+    // else there is the start of the name (the older form).
+    {"ReplaceFieldWithDigest",
+     "/a/1.cr2|/b/1.cr2|replace 12 3 4 " + std::string(64, 'e') + " 1 x.jpg\n" +
+         "/a/2.jpg|/b/2.jpg|replace 12 3 4 " + std::string(64, 'E') + " 2.jpg\n" +
+         "/a/3.jpg|/b/3.jpg|replace 12 3 4 " + std::string(63, 'a') + " 3.jpg\n" +
+         "/a/4.jpg|/b/4.jpg|replace 12 3 4 " + std::string(64, '0') + " \n",
+     {"/a/1.cr2>/b/1.cr2~1 x.jpg 12 3 4 #" + std::string(64, 'e'),
+      "/a/2.jpg>/b/2.jpg~" + std::string(64, 'E') + " 2.jpg 12 3 4",
+      "/a/3.jpg>/b/3.jpg~" + std::string(63, 'a') + " 3.jpg 12 3 4",
+      "/a/4.jpg>/b/4.jpg~" + std::string(64, '0') + "  12 3 4"}},
     {"ReplaceFieldMalformed",
      "/a/1.jpg|/b/1.jpg|replace 1 2 3\n/a/2.jpg|/b/2.jpg|replace 1 2 1000000000 2.jpg\n"
      "/a/3.jpg|/b/3.jpg|replace 1 2 3 d/3.jpg\n/a/4.jpg|/b/4.jpg|replace 1 2 3 4.jpg|x\n"

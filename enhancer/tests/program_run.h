@@ -32,15 +32,17 @@ struct Ending {
     // was started from), so it bounds the program's own peak from above.
     long peakKilobytes = 0;
     double cpuSeconds = 0.0;  // user and system time of the program
+    int signal = 0;           // the signal that ended it, if one did
 };
 
-inline Ending Run(const std::vector<std::string>& args, const std::string& logPath,
-                  const Limits& limits = {}) {
+// Starts the program and returns its process id (-1 when it could not be
+// started); Wait collects its ending.
+inline pid_t Start(const std::vector<std::string>& args, const std::string& logPath,
+                   const Limits& limits = {}) {
     std::vector<std::string> all = args;
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    Ending ending;
     pid_t pid = -1;
     if (limits.fileSizeBytes == 0) {
         posix_spawn_file_actions_t actions;
@@ -49,11 +51,11 @@ inline Ending Run(const std::vector<std::string>& args, const std::string& logPa
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return ending;
+        if (spawned != 0) return -1;
     } else {
         // Everything the child does before exec is async-signal-safe.
         const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (log < 0) return ending;
+        if (log < 0) return -1;
         pid = ::fork();
         if (pid == 0) {
             const rlimit limit{rlim_t(limits.fileSizeBytes), rlim_t(limits.fileSizeBytes)};
@@ -64,8 +66,13 @@ inline Ending Run(const std::vector<std::string>& args, const std::string& logPa
             ::_exit(127);
         }
         ::close(log);
-        if (pid < 0) return ending;
     }
+    return pid < 0 ? -1 : pid;
+}
+
+inline Ending Wait(pid_t pid) {
+    Ending ending;
+    if (pid < 0) return ending;
     int status = 0;
     rusage usage{};
     pid_t waited = -1;
@@ -77,7 +84,13 @@ inline Ending Run(const std::vector<std::string>& args, const std::string& logPa
     ending.cpuSeconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
                         double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
     if (WIFEXITED(status)) ending.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
     return ending;
+}
+
+inline Ending Run(const std::vector<std::string>& args, const std::string& logPath,
+                  const Limits& limits = {}) {
+    return Wait(Start(args, logPath, limits));
 }
 
 }  // namespace program_run

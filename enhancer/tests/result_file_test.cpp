@@ -122,4 +122,26 @@ TEST_F(ResultFileTest, NamesThatAreNotUtf8ReadBackByteForByte) {
     EXPECT_NE(r.lines[0].source, r.lines[1].source);
 }
 
+// The journal, line after line, is always a prefix of the finished file,
+// which then replaces it; an earlier file of that name goes at the start.
+TEST_F(ResultFileTest, JournalIsAPrefixOfTheFinishedFile) {
+    Write("an earlier run's file");
+    const std::string finished = Utf16LeBytes(FormatResultText({"free line"}, kLines, Summary()));
+    ResultJournal journal;
+    std::string error;
+    ASSERT_TRUE(journal.Start(path_, {"free line"}, error)) << error;
+    for (size_t i = 0; i <= kLines.size(); ++i) {
+        const std::string now = Read();
+        EXPECT_EQ(finished.compare(0, now.size(), now), 0) << i;
+        EXPECT_EQ(result_reader::ReadJournal(now).lines.size(), i);
+        EXPECT_FALSE(result_reader::ReadJournal(now).finished);
+        if (i < kLines.size()) {
+            ASSERT_TRUE(journal.Append(kLines[i], error)) << error;
+        }
+    }
+    ASSERT_TRUE(WriteResultFile(path_, {"free line"}, kLines, Summary(), error)) << error;
+    EXPECT_EQ(Read(), finished);
+    EXPECT_TRUE(result_reader::ReadJournal(Read()).finished);
+}
+
 }  // namespace

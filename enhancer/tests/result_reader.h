@@ -26,11 +26,13 @@ struct Results {
     double total = -1, perImage = -1, size = -1, speed = -1;
 };
 
-inline Results Parse(const std::string& bytes) {
+// The text's lines; `complete` tells whether the last one ends in a line feed.
+inline std::vector<std::string> TextLines(const std::string& bytes, bool* complete = nullptr) {
     std::u16string wide;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
         wide.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
     if (!wide.empty() && wide[0] == 0xFEFF) wide.erase(0, 1);
+    if (complete != nullptr) *complete = bytes.size() % 2 == 0 && (wide.empty() || wide.back() == u'\n');
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < wide.size()) {
@@ -39,6 +41,36 @@ inline Results Parse(const std::string& bytes) {
         lines.push_back(WideEscapedToUtf8(wide.substr(start, end - start)));
         start = end + 1;
     }
+    return lines;
+}
+
+// A result file as a journal: the image lines after "START_IMAGES" up to
+// "END_IMAGES" or the end of the file.
+struct Journal {
+    bool started = false;   // "START_IMAGES" present
+    bool finished = false;  // "END_IMAGES" present
+    bool complete = false;  // the file ends at the end of a line
+    std::vector<std::string> lines;
+};
+
+inline Journal ReadJournal(const std::string& bytes) {
+    Journal j;
+    const std::vector<std::string> lines = TextLines(bytes, &j.complete);
+    size_t i = 0;
+    while (i < lines.size() && lines[i] != "START_IMAGES") ++i;
+    j.started = i < lines.size();
+    for (++i; i < lines.size(); ++i) {
+        if (lines[i] == "END_IMAGES") {
+            j.finished = true;
+            break;
+        }
+        j.lines.push_back(lines[i]);
+    }
+    return j;
+}
+
+inline Results Parse(const std::string& bytes) {
+    const std::vector<std::string> lines = TextLines(bytes);
     Results r;
     size_t i = 0;
     while (i < lines.size() && lines[i].find("START_IMAGES") == std::string::npos) ++i;

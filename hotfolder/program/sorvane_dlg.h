@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "hotfolder/earlier_results.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/hot_folder.h"
 #include "hotfolder/hotfolder_definition.h"
@@ -172,7 +173,9 @@ class CSorvaneDlg : public QDialog {
     CRetryBackoff backoff_;
     // Hot folders that cannot be listed now, with why.
     std::map<std::string, QString> unreachableFolders_;
-    CFailedJobFiles failedJobFiles_;
+    CFailedJobFiles failedJobFiles_{5, [](const std::vector<std::string>& files) {
+                                        return files.size() == 2 && HoldsPendingResults(files[0], files[1]);
+                                    }};
     QTimer* retryTimer_ = nullptr;
     // An end from outside is under way.
     bool ending_ = false;

@@ -2,6 +2,10 @@
 // is forgotten, and the output a source is listed with.
 #include "hotfolder/output_ledger.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,9 +14,15 @@
 #include <string>
 #include <vector>
 
+#include <condition_variable>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "hotfolder/content_digest.h"
 #include "hotfolder/tests/hot_folder_test_support.h"
+#include "platform/process/child_process.h"
 
 namespace {
 
@@ -91,7 +101,10 @@ TEST_P(DamagedLedgerTest, IsSetAsideWithOneReport) {
     EXPECT_EQ(ledger.OwnerOf(Output("x.jpg")), "");
     EXPECT_EQ(report.empty(), !GetParam().damaged) << report;
     if (!GetParam().damaged) return;
-    EXPECT_FALSE(std::filesystem::exists(Ledger()));
+    // Its good records are the new ledger at once.
+    OutputLedger fresh(Ledger());
+    EXPECT_EQ(fresh.Load(), "");
+    EXPECT_EQ(fresh.Size(), ledger.Size());
     std::ifstream aside(Ledger() + ".damaged", std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(aside), std::istreambuf_iterator<char>()) ==
                 GetParam().text);
@@ -153,7 +166,7 @@ TEST_F(OutputLedgerTest, TheOldestRecordsGoAtTheByteLimit) {
         EXPECT_LT(ledger.Size(), kMaxLedgerRecords);
         ASSERT_EQ(ledger.Save(), 0);
     }
-    EXPECT_LE(std::filesystem::file_size(Ledger()), kMaxLedgerBytes + sizeof "zirida output ledger 1");
+    EXPECT_LE(std::filesystem::file_size(Ledger()), kMaxLedgerBytes);
     OutputLedger ledger(Ledger());
     ASSERT_EQ(ledger.Load(), "");
     EXPECT_EQ(ledger.OwnerOf(newest), "newest.jpg");
@@ -188,6 +201,9 @@ struct OwnRow {
     std::vector<std::pair<std::string, const char*>> files;  // destination files and their noted owners
     const char* changed;                                     // a file rewritten after it was noted, or null
     const char* expected;                                    // the replaceable file, or "" for none
+    // A file given other content of the same size after it was noted, its
+    // modification time set back (a copy that keeps the time), or null.
+    const char* sameSizeAndTime = nullptr;
 };
 
 class FindOwnResultTest : public OutputLedgerTest, public ::testing::WithParamInterface<OwnRow> {};
@@ -204,12 +220,26 @@ TEST_P(FindOwnResultTest, NamesOnlyTheSourcesOwnResultAsNoted) {
         }
     }
     if (row.changed != nullptr) Output(row.changed, "changed since");
+    if (row.sameSizeAndTime != nullptr) {
+        struct stat st {};
+        ASSERT_EQ(::stat(Out(row.sameSizeAndTime).c_str(), &st), 0);
+        Output(row.sameSizeAndTime, "x");
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Out(row.sameSizeAndTime).c_str(), times, 0), 0);
+    }
     OwnResult own;
     const bool found = FindOwnResult(ledger, Out(row.source), row.source, own);
     EXPECT_EQ(found ? own.path : std::string(), row.expected[0] == '\0' ? std::string() : Out(row.expected));
     if (found) {
         EXPECT_EQ(ReplaceField(own).rfind("replace " + std::to_string(own.size) + " ", 0), 0u);
         EXPECT_EQ(ReplaceField(own).substr(ReplaceField(own).rfind(' ') + 1), row.expected);
+        // The field carries the content's digest before the name.
+        const std::string field = ReplaceField(own);
+        const size_t nameAt = field.rfind(' ');
+        EXPECT_EQ(field.substr(nameAt - 64, 64), own.digest);
+        std::string digest;
+        ASSERT_TRUE(ContentDigest(own.path, digest));
+        EXPECT_EQ(own.digest, digest);
     }
 }
 
@@ -235,7 +265,175 @@ INSTANTIATE_TEST_SUITE_P(
                "Holiday.cr2",
                {{"Holiday.jpg", "Holiday.jpg"}, {"Holiday.cr2-2.jpg", "Holiday.cr2"}},
                nullptr,
-               ""}),
+               ""},
+        OwnRow{"OtherContentOfTheSameSizeAndTime",
+               "Holiday.jpg",
+               {{"Holiday.jpg", "Holiday.jpg"}},
+               nullptr,
+               "",
+               "Holiday.jpg"},
+        OwnRow{"OwnResultAfterAnotherOfTheSameSizeAndTime",
+               "Holiday.cr2",
+               {{"Holiday.jpg", "Holiday.cr2"}, {"Holiday.cr2.jpg", "Holiday.cr2"}},
+               nullptr,
+               "Holiday.cr2.jpg",
+               "Holiday.jpg"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A ledger of the older form, without digests, is read: its records still
+// tell whose a file is, so nothing of another source is replaced, but none
+// lets a file be replaced. The next save writes the present form.
+TEST_F(OutputLedgerTest, AnOlderLedgerIsReadButAuthorisesNoReplacement) {
+    const std::string own = Output("Holiday.jpg");
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    std::ofstream(Ledger(), std::ios::binary)
+        << "zirida output ledger 1\n"
+        << st.st_size << " " << st.st_mtim.tv_sec << " " << st.st_mtim.tv_nsec << " " << HexOf("Holiday.jpg")
+        << " " << HexOf(own) << "\n";
+    OutputLedger ledger(Ledger());
+    ASSERT_EQ(ledger.Load(), "");
+    EXPECT_EQ(ledger.OwnerOf(own), "Holiday.jpg");
+    EXPECT_EQ(ledger.NotedDigest(own, "Holiday.jpg"), "");
+    OwnResult found;
+    EXPECT_FALSE(FindOwnResult(ledger, own, "Holiday.jpg", found));
+    ASSERT_EQ(ledger.Save(), 0);
+    OutputLedger again(Ledger());
+    ASSERT_EQ(again.Load(), "");
+    EXPECT_EQ(again.OwnerOf(own), "Holiday.jpg");
+    EXPECT_FALSE(FindOwnResult(again, own, "Holiday.jpg", found));
+}
+
+// The good records of a damaged ledger last: a later reader and every later
+// save keep them, not only the save right after the damage.
+TEST_F(OutputLedgerTest, ADamagedLedgersGoodRecordsLastThroughLaterSaves) {
+    {
+        OutputLedger ledger(Ledger());
+        ledger.Load();
+        ASSERT_TRUE(ledger.Note(Output("Holiday.jpg"), "Holiday.cr2"));
+        ASSERT_EQ(ledger.Save(), 0);
+    }
+    std::string text;
+    {
+        std::ifstream in(Ledger(), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(Ledger(), std::ios::binary | std::ios::trunc) << text << "12 34";
+    for (const char* other : {"Beach.jpg", "Garden.jpg"}) {
+        OutputLedger ledger(Ledger());
+        ledger.Load();
+        ASSERT_TRUE(ledger.Note(Output(other), other));
+        ASSERT_EQ(ledger.Save(), 0);
+    }
+    OutputLedger ledger(Ledger());
+    ASSERT_EQ(ledger.Load(), "");
+    EXPECT_EQ(ledger.OwnerOf(Out("Holiday.jpg")), "Holiday.cr2");
+    EXPECT_EQ(ledger.OwnerOf(Out("Garden.jpg")), "Garden.jpg");
+    OwnResult found;
+    EXPECT_TRUE(FindOwnResult(ledger, Out("Holiday.jpg"), "Holiday.cr2", found));
+}
+
+// However many copies were set aside before (whatever their numbers), a
+// damaged ledger is set aside, and only the newest few copies are kept.
+TEST_F(OutputLedgerTest, SetAsideCopiesAreBoundedAndNeverStopTheWork) {
+    std::ofstream(Ledger() + ".damaged") << "first";
+    std::ofstream(Ledger() + ".damaged-999") << "old";
+    for (int i = 0; i < 2 * kKeptDamagedLedgers; ++i) {
+        std::ofstream(Ledger(), std::ios::binary | std::ios::trunc) << "damage " << i;
+        OutputLedger ledger(Ledger());
+        EXPECT_NE(ledger.Load(), "") << i;
+        EXPECT_EQ(ledger.Save(), 0) << i;
+    }
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.At("")))
+        if (entry.path().filename().string().rfind("outputs.ledger.damaged", 0) == 0)
+            copies.push_back(entry.path().filename().string());
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> expected;
+    for (int n = 1000 + kKeptDamagedLedgers; n < 1000 + 2 * kKeptDamagedLedgers; ++n)
+        expected.push_back("outputs.ledger.damaged-" + std::to_string(n));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copies, expected);
+}
+
+// Lines said by a ledger lock's wait, collected from the waiting thread.
+class SaidLines {
+  public:
+    LedgerAccess::Said Collector() {
+        return [this](const std::string& text) {
+            std::lock_guard<std::mutex> guard(lock_);
+            lines_.push_back(text);
+            said_.notify_all();
+        };
+    }
+    void WaitForOne() {
+        std::unique_lock<std::mutex> guard(lock_);
+        said_.wait(guard, [this]() { return !lines_.empty(); });
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return lines_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable said_;
+    std::vector<std::string> lines_;
+};
+
+// The lock file held by another process (here: another open file
+// description, which flock treats alike).
+class HeldLock {
+  public:
+    explicit HeldLock(const std::string& ledger) {
+        fd_ = ::open((ledger + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock() { LetGo(); }
+    bool Held() const { return held_; }
+    void LetGo() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// A held lock is waited for with one line naming it; the wait ends when the
+// lock is let go.
+TEST_F(OutputLedgerTest, AWaitForTheLockIsSaidOnce) {
+    HeldLock other(Ledger());
+    ASSERT_TRUE(other.Held());
+    SaidLines said;
+    bool held = false;
+    std::thread waiter([&]() { held = LedgerAccess(Ledger(), said.Collector()).Held(); });
+    said.WaitForOne();
+    other.LetGo();
+    waiter.join();
+    EXPECT_TRUE(held);
+    ASSERT_EQ(said.Lines().size(), 1u);
+    EXPECT_NE(said.Lines()[0].find(Ledger() + ".lock"), std::string::npos) << said.Lines()[0];
+}
+
+// The wait ends at its limit, and at once when the program ends.
+TEST_F(OutputLedgerTest, AWaitForTheLockEndsAtItsLimitOrTheProgramsEnd) {
+    HeldLock other(Ledger());
+    ASSERT_TRUE(other.Held());
+    SaidLines said;
+    const LedgerAccess limited(Ledger(), said.Collector(), 0, 200);
+    EXPECT_FALSE(limited.Held());
+    EXPECT_NE(limited.Failure().find("still held"), std::string::npos) << limited.Failure();
+    EXPECT_EQ(said.Lines().size(), 1u);
+    std::string failure;
+    SaidLines waiting;
+    std::thread waiter([&]() { failure = LedgerAccess(Ledger(), waiting.Collector()).Failure(); });
+    waiting.WaitForOne();
+    platform::StopAllChildren();
+    waiter.join();
+    platform::AllowChildren();
+    EXPECT_NE(failure.find("ending"), std::string::npos) << failure;
+}
 
 }  // namespace

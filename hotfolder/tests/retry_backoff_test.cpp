@@ -85,4 +85,21 @@ TEST(FailedJobFiles, OnlyTheLastFewAreKept) {
               (std::vector<std::string>{"images_2.lst", "images_2.res", "images_3.lst", "images_3.res"}));
 }
 
+// Files a later try still needs are not deleted with the failed jobs'.
+TEST(FailedJobFiles, FilesStillNeededStay) {
+    hotfolder_test::ScratchFolder dir("failed_files");
+    CFailedJobFiles kept(1, [](const std::vector<std::string>& files) {
+        return files[0].find("images_0") != std::string::npos;
+    });
+    for (int job = 0; job < 3; ++job)
+        kept.Add({dir.File("images_" + std::to_string(job) + ".lst"),
+                  dir.File("images_" + std::to_string(job) + ".res")});
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"images_0.lst", "images_0.res", "images_2.lst", "images_2.res"}));
+}
+
 }  // namespace

@@ -4,17 +4,23 @@
 // two processes sharing a hot folder, a destination and a data folder.
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,11 +28,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "enhancer/tests/gate_server.h"
 #include "enhancer/tests/small_photo.h"
 #include "hotfolder/output_ledger.h"
 #include "hotfolder/tests/zirida_job_test_support.h"
+#include "platform/process/child_process.h"
 #include "platform/tests/helpers/case_blind_folder.h"
 
 extern char** environ;
@@ -259,12 +268,20 @@ const DamageRow kDamageRows[] = {
      },
      1, false, false},
     // The data folder is full once the list and the result file are
-    // written (a block each): the ledger cannot be saved.
+    // written (a block each, and one for the finished result file while
+    // its journal is there): the ledger, three blocks with older records
+    // of a destination out of reach, cannot be saved.
     {"SaveFailsOnAFullFolder",
      [](NamesFixture& f, std::unique_ptr<FullFolder>& full) {
          const std::string data = fs::path(f.Ledger()).parent_path().string();
-         const std::string ledger = ReadText(f.Ledger());
-         full = std::make_unique<FullFolder>(data, 3);
+         std::string ledger = ReadText(f.Ledger());
+         const size_t formEnd = ledger.find('\n') + 1;
+         std::string older;
+         for (size_t i = 0; older.size() < 9000; ++i)
+             older += "1 2 3 - 61 " +
+                      HexOf("/nowhere/" + std::string(100, 'f') + std::to_string(i) + ".jpg") + "\n";
+         ledger = ledger.substr(0, formEnd) + older + ledger.substr(formEnd);
+         full = std::make_unique<FullFolder>(data, 6);
          if (!full->Ready()) return std::string("cannot mount a small full folder here (needs root)");
          std::ofstream(f.Ledger(), std::ios::binary) << ledger;
          return std::string();
@@ -368,5 +385,413 @@ TEST_P(TwoProcessesTest, LoseNothingWhenStemsCollide) {
 
 INSTANTIATE_TEST_SUITE_P(DataFolders, TwoProcessesTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "OneShared" : "OneEach"); });
+
+// The process `parent` started from the program file named `name`, once it
+// is there; -1 when none comes within the deadline or `parent` ends first.
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = ReadText("/proc/" + pid + "/stat");
+            const size_t open = stat.find(" ("), close = stat.rfind(") ");
+            if (open == std::string::npos || close == std::string::npos || close < open) continue;
+            // "PID (COMM) STATE PPID ...": the name is cut to 15 bytes.
+            if (stat.substr(open + 2, close - open - 2) != name.substr(0, 15)) continue;
+            if (std::atol(stat.c_str() + close + 4) == parent) return std::stoi(pid);
+        }
+        if (::kill(parent, 0) != 0) return -1;
+        ::poll(nullptr, 0, 10);
+    }
+    return -1;
+}
+
+// The files of a folder but hidden ones (the parts of a run that was
+// killed).
+int Named(const std::string& folder) {
+    int count = 0;
+    for (const auto& e : fs::directory_iterator(folder)) count += e.path().filename().string()[0] != '.';
+    return count;
+}
+
+// Whether a process is gone or a zombie.
+bool Ended(pid_t pid) {
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(") ");
+    return stat.empty() || (close != std::string::npos && stat[close + 2] == 'Z');
+}
+
+// One hot folder's photos through jobs that are stopped at every step a
+// job can be stopped at, then tried again as the program tries them.
+class RetryFixture : public NamesFixture {
+  public:
+    using NamesFixture::data;
+    using NamesFixture::enhancer;
+    using NamesFixture::hot;
+    // A job over the photos still in the hot folder, run to its end here.
+    void Retry() {
+        std::vector<std::string> sources;
+        for (const auto& e : fs::directory_iterator(hot)) sources.push_back(e.path().string());
+        std::sort(sources.begin(), sources.end());
+        if (sources.empty()) return;
+        auto job = FileJob(sources, "jpg,cr2");
+        job->Execute(0, 0, nullptr);
+    }
+    // Photos put into the hot folder: name and width.
+    void Drop(const std::vector<std::pair<std::string, int>>& photos) {
+        for (const auto& [name, width] : photos) Photo(name, width);
+    }
+    // The job over the hot folder's photos runs on a thread of its own;
+    // at its end the thread says "end" at the test gate, when there is one,
+    // so that a test waiting there learns that the job is over.
+    void RetryOnAThread(const std::string& gate = std::string()) {
+        worker_ = std::thread([this, gate]() {
+            Retry();
+            if (gate.empty()) return;
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, gate.c_str(), sizeof address.sun_path - 1);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                ::send(fd, "end\n", 4, MSG_NOSIGNAL);
+            if (fd >= 0) ::close(fd);
+        });
+    }
+    // The next point the enhancer stands at, "end" once the job is over.
+    static std::string NextPoint(GateServer& gate, pid_t enhancer) {
+        const std::string point = gate.Next(enhancer);
+        return point.empty() ? "end" : point;
+    }
+    // Lets the enhancer go on until two photos have their names and it
+    // stands before naming the third; false, with a failure, when the job
+    // ended first. waitFor: the enhancer, or the process that runs the job.
+    static bool HoldBeforeTheThirdName(GateServer& gate, pid_t waitFor) {
+        for (int named = 0; named < 2;) {
+            const std::string point = NextPoint(gate, waitFor);
+            if (point == "end") {
+                ADD_FAILURE() << "the job ended before its second photo";
+                return false;
+            }
+            named += point.rfind("named ", 0) == 0;
+        }
+        const bool naming = NextPoint(gate, waitFor).rfind("naming ", 0) == 0;
+        EXPECT_TRUE(naming);
+        return naming;
+    }
+    // After a batch of `photos` was stopped with two named: the next try
+    // keeps both results and enhances the rest.
+    void RetryKeepingTwo(const std::vector<std::pair<std::string, int>>& photos) {
+        enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
+        EXPECT_EQ(Named(destination), 2);
+        Retry();
+        EXPECT_EQ(Said("keeps its result"), 2);
+        expected = std::map<std::string, int>(photos.begin(), photos.end());
+    }
+    // A folder that ignores case, for as long as the test runs.
+    std::unique_ptr<CaseBlindFolder> share;
+    void JoinJob() {
+        if (worker_.joinable()) worker_.join();
+    }
+    ~RetryFixture() override { JoinJob(); }
+    // Error and information events holding the text.
+    int Said(const std::string& text) const {
+        int count = 0;
+        for (const int code : {5, 6})
+            for (const RecordedEvent& e : Events(code)) count += e.text.find(text) != std::string::npos;
+        return count;
+    }
+
+    // What the destination holds at the end: photos by name and width.
+    std::map<std::string, int> expected;
+    // Files of the user's that stay as they are, by path.
+    std::map<std::string, std::string> userFiles;
+
+  private:
+    std::thread worker_;
+};
+
+struct RetryRow {
+    const char* name;
+    // Runs the set-up; an empty text, or why the row cannot run here.
+    std::function<std::string(RetryFixture&)> run;
+};
+
+class RetryTable : public RetryFixture, public ::testing::WithParamInterface<RetryRow> {};
+
+// Whatever stops a job, and however often: every source ends with exactly
+// one result, and no file is replaced that is not its recorded result.
+TEST_P(RetryTable, EachSourceHasExactlyOneResult) {
+    if (small_photo::Jpeg().empty()) GTEST_SKIP() << "libjpeg cannot write the test photos";
+    const std::string cannot = GetParam().run(*this);
+    JoinJob();
+    if (!cannot.empty()) GTEST_SKIP() << cannot;
+    EXPECT_TRUE(fs::is_empty(hot)) << EventTexts(5);
+    EXPECT_EQ(WidthsIn(destination), expected) << EventTexts(5) << EventTexts(6);
+    for (const auto& [path, content] : userFiles) EXPECT_TRUE(ReadText(path) == content) << path;
+}
+
+// The destination's photo at `name` replaced by other bytes of the same
+// size and modification time (a copy that keeps the time, a tag edit that
+// restores it); its new content.
+std::string SameSizeAndTime(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    std::string bytes = ReadText(path);
+    // The last byte before the end marker: other content, the same photo
+    // size.
+    bytes[bytes.size() - 3] = static_cast<char>(bytes[bytes.size() - 3] ^ 0x55);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    return bytes;
+}
+
+const RetryRow kRetryRows[] = {
+    // The ledger cannot be written for several tries (its temporary name is
+    // taken by a folder): the sources stay and no photo is enhanced again;
+    // once it can be written, the sources go with their first results.
+    {"LedgerSaveFailsForSeveralTries",
+     [](RetryFixture& f) {
+         f.Drop({{"g1.jpg", 96}, {"g2.jpg", 88}, {"g3.jpg", 80}});
+         fs::create_directories(f.Ledger() + ".new/blocked");
+         for (int i = 0; i < 3; ++i) {
+             f.Retry();
+             EXPECT_EQ(WidthsIn(f.Destination()).size(), 3u) << i;
+             EXPECT_FALSE(fs::is_empty(f.hot)) << i;
+         }
+         fs::remove_all(f.Ledger() + ".new");
+         f.Retry();
+         EXPECT_EQ(f.Said("keeps its result"), 3);
+         f.expected = {{"g1.jpg", 96}, {"g2.jpg", 88}, {"g3.jpg", 80}};
+         return std::string();
+     }},
+    // The enhancer is killed after two of five photos have their names.
+    {"EnhancerKilledMidBatch",
+     [](RetryFixture& f) {
+         GateServer gate;
+         if (gate.Path().empty()) return std::string("no test gate socket here");
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
+         const std::vector<std::pair<std::string, int>> photos = {
+             {"k1.jpg", 96}, {"k2.jpg", 92}, {"k3.jpg", 88}, {"k4.jpg", 84}, {"k5.jpg", 80}};
+         f.Drop(photos);
+         f.RetryOnAThread(gate.Path());
+         const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
+         if (enhancer <= 0) {
+             ADD_FAILURE() << "no enhancer started";
+             return std::string();
+         }
+         if (!RetryFixture::HoldBeforeTheThirdName(gate, enhancer)) return std::string();
+         ::kill(enhancer, SIGKILL);
+         gate.Release();
+         f.JoinJob();
+         f.RetryKeepingTwo(photos);
+         return std::string();
+     }},
+    // The enhancer is killed twice, each time after photos got their
+    // names: each try keeps what the ones before it wrote.
+    {"EnhancerKilledTwice",
+     [](RetryFixture& f) {
+         GateServer gate;
+         if (gate.Path().empty()) return std::string("no test gate socket here");
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
+         const std::vector<std::pair<std::string, int>> photos = {
+             {"m1.jpg", 96}, {"m2.jpg", 92}, {"m3.jpg", 88}, {"m4.jpg", 84}, {"m5.jpg", 80}, {"m6.jpg", 76}};
+         f.Drop(photos);
+         for (int run = 0; run < 2; ++run) {
+             f.RetryOnAThread(gate.Path());
+             const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
+             if (enhancer <= 0) {
+                 ADD_FAILURE() << "no enhancer started";
+                 return std::string();
+             }
+             if (!RetryFixture::HoldBeforeTheThirdName(gate, enhancer)) return std::string();
+             ::kill(enhancer, SIGKILL);
+             gate.Release();
+             f.JoinJob();
+             // The job's own word that it is over.
+             EXPECT_EQ(RetryFixture::NextPoint(gate, enhancer), "end");
+             EXPECT_EQ(Named(f.Destination()), 2 * (run + 1)) << run;
+         }
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
+         f.Retry();
+         EXPECT_EQ(f.Said("keeps its result"), 4);
+         EXPECT_EQ(f.Said("cannot be tied"), 0);
+         f.expected = std::map<std::string, int>(photos.begin(), photos.end());
+         return std::string();
+     }},
+    // The process running the job is killed (kill -9) after two of five
+    // photos have their names: its enhancer ends with it, and the next
+    // start keeps both results.
+    {"ProgramKilledMidBatch",
+     [](RetryFixture& f) {
+         GateServer gate;
+         if (gate.Path().empty()) return std::string("no test gate socket here");
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
+         const std::vector<std::pair<std::string, int>> photos = {
+             {"n1.jpg", 96}, {"n2.jpg", 92}, {"n3.jpg", 88}, {"n4.jpg", 84}, {"n5.jpg", 80}};
+         f.Drop(photos);
+         std::vector<std::string> args = {ZIRIDA_COMMANDLINE, f.data, f.hot, f.Destination(), "jpg"};
+         for (const auto& photo : photos) args.push_back(f.hot + "/" + photo.first);
+         int go[2];
+         if (::pipe2(go, O_CLOEXEC) != 0) return std::string("no pipe");
+         const std::string log = f.NewFolder("helper") + "/helper.log";
+         const pid_t helper = StartHelper(args, go[0], log);
+         ::close(go[0]);
+         ::close(go[1]);
+         if (helper <= 0) {
+             ADD_FAILURE() << "the job helper cannot be started";
+             return std::string();
+         }
+         const pid_t enhancer = ChildNamed(helper, "ZiridaCommandline");
+         if (enhancer <= 0) {
+             ADD_FAILURE() << "no enhancer started: " << ReadText(log);
+             return std::string();
+         }
+         // Waited for as the helper's: it ends when the enhancer ends.
+         if (!RetryFixture::HoldBeforeTheThirdName(gate, helper)) return std::string();
+         ::kill(helper, SIGKILL);
+         int status = 0;
+         ::waitpid(helper, &status, 0);
+         // The enhancer does not outlive the process that started it.
+         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         while (!Ended(enhancer) && std::chrono::steady_clock::now() < deadline) ::poll(nullptr, 0, 10);
+         EXPECT_TRUE(Ended(enhancer));
+         gate.Release();
+         f.RetryKeepingTwo(photos);
+         return std::string();
+     }},
+    // The ledger is damaged before every job, more often than copies are
+    // kept: every job goes on, and only the newest copies stay.
+    {"DamageRepeatedPastTheKeptCopies",
+     [](RetryFixture& f) {
+         for (int i = 0; i < kKeptDamagedLedgers + 3; ++i) {
+             if (fs::exists(f.Ledger()))
+                 std::ofstream(f.Ledger(), std::ios::binary | std::ios::trunc) << "junk";
+             const std::string name = "d" + std::to_string(i) + ".jpg";
+             f.Drop({{name, 96 - 4 * i}});
+             f.Retry();
+             f.expected[name] = 96 - 4 * i;
+         }
+         int copies = 0;
+         for (const auto& e : fs::directory_iterator(fs::path(f.Ledger()).parent_path()))
+             copies += e.path().filename().string().rfind("outputs.ledger.damaged", 0) == 0;
+         EXPECT_EQ(copies, kKeptDamagedLedgers);
+         return std::string();
+     }},
+    // A cut ledger, then an unrelated photo's job, then the raw dropped
+    // again: the raw still replaces its own earlier result.
+    {"CutLedgerThenOtherJobs",
+     [](RetryFixture& f) {
+         f.Drop({{"Holiday.cr2", 96}});
+         f.Retry();
+         const std::string text = ReadText(f.Ledger());
+         std::ofstream(f.Ledger(), std::ios::binary | std::ios::trunc) << text << "12 34 56";
+         f.Drop({{"Beach.jpg", 88}});
+         f.Retry();
+         f.Drop({{"Garden.jpg", 84}});
+         f.Retry();
+         f.Drop({{"Holiday.cr2", 72}});
+         f.Retry();
+         f.expected = {{"Holiday.jpg", 72}, {"Beach.jpg", 88}, {"Garden.jpg", 84}};
+         return std::string();
+     }},
+    // Another process holds the ledger's lock and the program ends: the
+    // wait is said, the job ends at once, and the photo stays for the next
+    // start.
+    {"HeldLockThenTheProgramEnds",
+     [](RetryFixture& f) {
+         fs::create_directories(fs::path(f.Ledger()).parent_path());
+         const int held = ::open((f.Ledger() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+         if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) return std::string("cannot hold the lock");
+         f.Drop({{"w1.jpg", 96}});
+         f.RetryOnAThread();
+         while (f.Said("Waiting for the lock") == 0) ::poll(nullptr, 0, 10);
+         platform::StopAllChildren();
+         f.JoinJob();
+         platform::AllowChildren();
+         ::close(held);
+         EXPECT_TRUE(fs::exists(f.hot + "/w1.jpg"));
+         EXPECT_TRUE(fs::is_empty(f.Destination()));
+         EXPECT_EQ(f.Said("Waiting for the lock " + f.Ledger() + ".lock"), 1);
+         f.Retry();
+         f.expected = {{"w1.jpg", 96}};
+         return std::string();
+     }},
+    // A different photo of the same size and time takes the result's place:
+    // the photo dropped again keeps it and takes a free name.
+    {"EqualSizeAndTimeOtherContent",
+     [](RetryFixture& f) {
+         f.Drop({{"H.jpg", 96}});
+         f.Retry();
+         f.userFiles[f.Destination() + "/H.jpg"] = SameSizeAndTime(f.Destination() + "/H.jpg");
+         f.Drop({{"H.jpg", 80}});
+         f.Retry();
+         f.expected = {{"H.jpg", 96}, {"H.jpg.jpg", 80}};
+         return std::string();
+     }},
+    // The user saves over the result while the enhancer is about to replace
+    // it: the check at the moment of replacing keeps the user's file.
+    {"EditWhileTheEnhancerWrites",
+     [](RetryFixture& f) {
+         f.Drop({{"E.jpg", 96}});
+         f.Retry();
+         GateServer gate;
+         if (gate.Path().empty()) return std::string("no test gate socket here");
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
+         f.Drop({{"E.jpg", 80}});
+         f.RetryOnAThread(gate.Path());
+         const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
+         if (enhancer <= 0) {
+             ADD_FAILURE() << "no enhancer started";
+             return std::string();
+         }
+         EXPECT_EQ(gate.Next(enhancer), "naming " + f.Destination() + "/E.jpg");
+         const std::string edit = small_photo::Jpeg(64, 48);
+         std::ofstream(f.Destination() + "/E.jpg", std::ios::binary | std::ios::trunc) << edit;
+         f.userFiles[f.Destination() + "/E.jpg"] = edit;
+         while (RetryFixture::NextPoint(gate, enhancer) != "end") {
+         }
+         f.JoinJob();
+         f.expected = {{"E.jpg", 64}, {"E.jpg.jpg", 80}};
+         return std::string();
+     }},
+    // The enhancer is killed between its placeholder and its rename, on a
+    // folder without an exclusive rename: the next try takes the name.
+    {"PlaceholderLeftByAKilledRun",
+     [](RetryFixture& f) {
+         f.share = std::make_unique<CaseBlindFolder>(f.NewFolder("mount"));
+         if (!f.share->Ready()) return "no case-ignoring folder here: " + f.share->Reason();
+         f.Destination() = f.share->Path();
+         GateServer gate;
+         if (gate.Path().empty()) return std::string("no test gate socket here");
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
+         f.Drop({{"a1.jpg", 96}});
+         f.RetryOnAThread(gate.Path());
+         const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
+         if (enhancer <= 0) {
+             ADD_FAILURE() << "no enhancer started";
+             return std::string();
+         }
+         std::string point;
+         while ((point = RetryFixture::NextPoint(gate, enhancer)) != "end" &&
+                point.rfind("placeholder ", 0) != 0) {
+         }
+         if (point == "end") {
+             f.JoinJob();
+             return std::string("the enhancer makes no placeholder on this folder");
+         }
+         ::kill(enhancer, SIGKILL);
+         gate.Release();
+         f.JoinJob();
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
+         f.Retry();
+         f.expected = {{"a1.jpg", 96}};
+         return std::string();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RetryTable, ::testing::ValuesIn(kRetryRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

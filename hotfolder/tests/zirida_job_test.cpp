@@ -644,6 +644,30 @@ TEST_F(JobFixture, OldDataFilesAreCleanedUp) {
     EXPECT_TRUE(Exists(other));
 }
 
+// The list and result file of a batch whose photos still wait for the
+// results it wrote stay, however old; those of a settled batch go.
+TEST_F(JobFixture, DataFilesOfAWaitingBatchStay) {
+    fs::create_directories(environment.ziridaDataFolder);
+    const std::string source = scratch_.File("hot/a.jpg", "photo", 0);
+    const std::string zirida = environment.ziridaDataFolder;
+    for (const char* id : {"waiting", "settled"}) {
+        const std::string gone = std::string(id) == "settled" ? hot + "/gone.jpg" : source;
+        std::ofstream(zirida + "/images_" + id + ".lst") << gone << "|" << destination << "/a.jpg\n";
+        std::string result;
+        for (const char c : "START_IMAGES\n0|" + gone + "|" + destination + "/a.jpg\nEND_IMAGES\n") {
+            result += c;
+            result += '\0';
+        }
+        std::ofstream(zirida + "/images_" + id + ".res", std::ios::binary) << result;
+    }
+    std::ofstream(destination + "/a.jpg") << "result";
+    CleanUpDataFolder(*executor, 0);
+    EXPECT_TRUE(Exists(zirida + "/images_waiting.lst"));
+    EXPECT_TRUE(Exists(zirida + "/images_waiting.res"));
+    EXPECT_FALSE(Exists(zirida + "/images_settled.lst"));
+    EXPECT_FALSE(Exists(zirida + "/images_settled.res"));
+}
+
 }  // namespace
 
 namespace {

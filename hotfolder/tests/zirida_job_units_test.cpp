@@ -94,6 +94,45 @@ INSTANTIATE_TEST_SUITE_P(
                   0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct JournalRow {
+    const char* name;
+    std::string text;
+    bool complete;
+    std::vector<std::string> lines;  // "code|source|output" of each line
+};
+
+class ResultJournalReading : public ::testing::TestWithParam<JournalRow> {};
+
+// A result file read as its batch's journal: the lines written so far, a
+// last line cut short left out; a finished file as it is.
+TEST_P(ResultJournalReading, LinesWrittenSoFar) {
+    const JournalRow& row = GetParam();
+    const EnhancementResults results = ParseEnhancementJournal(Utf16(row.text, false));
+    EXPECT_EQ(results.complete, row.complete);
+    std::vector<std::string> lines;
+    for (const auto& line : results.lines)
+        lines.push_back(std::to_string(line.code) + "|" + line.source + "|" + line.output);
+    EXPECT_EQ(lines, row.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ResultJournalReading,
+    ::testing::Values(
+        JournalRow{"Finished",
+                   "START_IMAGES\n0|/h/a.jpg|/o/a.jpg\nEND_IMAGES\nNumber of processed images: 1\n",
+                   true,
+                   {"0|/h/a.jpg|/o/a.jpg"}},
+        JournalRow{"Unfinished",
+                   "head\nSTART_IMAGES\n0|/h/a.jpg|/o/a.jpg\n-151|/h/b.jpg|/o/b.jpg\n",
+                   false,
+                   {"0|/h/a.jpg|/o/a.jpg", "-151|/h/b.jpg|/o/b.jpg"}},
+        JournalRow{"LastLineCutShort",
+                   "START_IMAGES\n0|/h/a.jpg|/o/a.jpg\n0|/h/b.jpg|/o/b.j",
+                   false,
+                   {"0|/h/a.jpg|/o/a.jpg"}},
+        JournalRow{"NotStarted", "head\n0|/h/a.jpg|/o/a.jpg\n", false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct NameRow {
     const char* name;
     std::string bytes;

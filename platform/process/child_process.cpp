@@ -234,4 +234,6 @@ void StopAllChildren() { g_stopAll.store(true); }
 
 void AllowChildren() { g_stopAll.store(false); }
 
+bool ChildrenStopped() { return g_stopAll.load(); }
+
 }  // namespace platform

@@ -62,6 +62,9 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const ChildOptio
 void StopAllChildren();
 // Lets RunChild start children again after StopAllChildren.
 void AllowChildren();
+// Whether StopAllChildren was called (and AllowChildren not since): the
+// program is ending, and any wait of its own should end as well.
+bool ChildrenStopped();
 constexpr int64_t kStopGraceMs = 2000;
 
 }  // namespace platform

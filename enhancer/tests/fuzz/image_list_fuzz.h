@@ -11,15 +11,23 @@
 #include "enhancer_codes.h"
 #include "image_list.h"
 #include "inifile/ini_file.h"
+#include "platform/files/file_digest.h"
 #include "result_file.h"
 
-// 1 when the result text of the list's entries reads back byte for byte
-// from its UTF-16LE bytes, 0 when it does not.
+// 1 when every replace field read names one file of the output's folder
+// with a digest of the right form or none, and the result text of the
+// list's entries reads back byte for byte from its UTF-16LE bytes; 0 when
+// not.
 inline int ImageListFuzzInput(const uint8_t* data, size_t size) {
     const std::vector<ImageListEntry> entries =
         ParseImageList(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<ResultLine> lines;
     for (const ImageListEntry& entry : entries) {
+        const ReplaceableFile& replaceable = entry.replaceable;
+        if (!replaceable.name.empty() &&
+            (!entry.valid || replaceable.name.find('/') != std::string::npos ||
+             (!replaceable.sha256.empty() && !platform::IsSha256Hex(replaceable.sha256))))
+            return 0;
         ResultLine line;
         line.code = entry.valid ? 0 : kListLineInvalid;
         line.source = entry.valid ? entry.source : entry.line;

@@ -2,6 +2,9 @@
 // Quit command does, also in the middle of a batch. The running enhancer is
 // stopped, the batch's sources stay untouched for the next start, and the
 // settings are written back.
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include "hotfolder/program/tests/sorvane_test_support.h"
 
 namespace {
@@ -96,6 +99,10 @@ TEST_F(SorvaneSignalMidBatch, StopsTheEnhancerAndLeavesTheBatchForTheNextStart) 
     EXPECT_FALSE(Exists(install.destination + "/a.jpg"));
     EXPECT_FALSE(Exists(install.destination + "/b.jpg"));
     ExpectSettingsWrittenBack();
+    // The log says that the batch was ended, not that the enhancer failed.
+    const std::string log = DailyLog();
+    EXPECT_NE(log.find("the enhancer was ended because the program ends"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Execution Error"), std::string::npos) << log;
 
     install.SetEnvironment("TEST_ENHANCER_HANG", "");
     ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(FreePort())}), 0);
@@ -107,6 +114,34 @@ TEST_F(SorvaneSignalMidBatch, StopsTheEnhancerAndLeavesTheBatchForTheNextStart) 
         },
         120))
         << "the batch was not enhanced after the next start";
+}
+
+// Another process holds the output ledger's lock: the job's wait is said in
+// the log within seconds, and SIGTERM ends the program at once, the photo
+// left in the hot folder.
+TEST_F(SorvaneSignalMidBatch, EndsAtOnceWhileAJobWaitsForTheLedgersLock) {
+    const std::string data = install.At("zirida-data");
+    fs::create_directories(data);
+    install.SetSetting("ZiridaDataFolder", data);
+    const int held = ::open((data + "/outputs.ledger.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    photos = {install.File("hot/a.jpg", "photo a")};
+    port = FreePort();
+    program = install.Start({"-autostart", "-p=" + std::to_string(port)});
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(
+        WaitFor([&] { return DailyLog().find("Waiting for the lock " + data) != std::string::npos; }, 120))
+        << DailyLog();
+
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    // Well before the wait's own limit (30 s).
+    const int status = Installation::Wait(program, 20);
+    ::close(held);
+    ASSERT_NE(status, -1) << "the program did not end while its job waited for the lock";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(ReadFile(photos[0]), "photo a");
+    EXPECT_FALSE(Exists(install.destination + "/a.jpg"));
 }
 
 }  // namespace

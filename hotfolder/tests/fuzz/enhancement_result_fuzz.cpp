@@ -1,6 +1,7 @@
 // libFuzzer entry point over the result-file reader of the hot folder
 // (built with -DZIRIDA_BUILD_FUZZ=ON and clang): any bytes as a result
-// file, and every name read back must turn into the same units again.
+// file or journal, and every name read back must turn into the same units
+// again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const EnhancementResults results = ParseEnhancementResults(bytes);
+    // Read as a journal, a finished file gives the same lines.
+    const EnhancementResults journal = ParseEnhancementJournal(bytes);
+    if (results.complete && journal.lines.size() != results.lines.size()) std::abort();
     for (const EnhancementResultLine& line : results.lines) {
         if (!line.namesExact) continue;
         std::string back;
