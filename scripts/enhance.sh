@@ -11,11 +11,12 @@
 #   -o OUTDIR     where the enhanced photos go (default build/enhanced);
 #                 each keeps its name, a repeated name gets a number
 # Exit status: 0 every photo enhanced; 1 a usage error, a photo or folder
-#   named that does not exist, or no photos found; 5 the run completed but
+#   named that does not exist, or no photos found; 6 the run completed but
 #   some photo was not enhanced (refused by the enhancer, not a photo file,
 #   or a name the image list cannot carry); else the enhancer's own status
 #   when it could not complete the run (2 list, 3 parameters or library,
-#   4 result file), or that of a failed installation or build.
+#   4 result file, 5 ended by SIGTERM or SIGINT), or that of a failed
+#   installation or build.
 # Environment: as scripts/build-release.sh; and
 #   ZIRIDA_ENHANCER   an enhancer program to run instead of building one
 #                     (nothing is installed or built; the sample photo is
@@ -135,5 +136,5 @@ fi
 total=$((listed + not_listed))
 echo "Photos: $total, enhanced $enhanced, not enhanced $((refused + not_listed))" \
   "($refused refused by the enhancer, $not_listed not given to it)"
-if [ $((refused + not_listed)) -gt 0 ]; then exit 5; fi
+if [ $((refused + not_listed)) -gt 0 ]; then exit 6; fi
 exit 0
