@@ -18,6 +18,7 @@
 #include "hotfolder/move_entry.h"
 #include "platform/files/file_services.h"
 #include "platform/files/move_file.h"
+#include "platform/files/temporary_name.h"
 #include "platform/guid/guid.h"
 
 namespace fs = std::filesystem;
@@ -313,8 +314,13 @@ bool CZiridaExternal::Initialize() {
         ReportError(Format("Cannot create temp folder %s, error = %i", triggerFolder.c_str(), ec.value()));
         return false;
     }
-    const std::string temporary =
-        Format("%s/%lld_%s", triggerFolder.c_str(), ClockTicks(), s->trigger.c_str());
+    // The trigger and its record wait under names that fit the trigger
+    // folder's limit whatever the length of the trigger's own name.
+    const size_t recordSuffix = std::char_traits<char>::length(kTriggerRecordSuffix);
+    const size_t limit = platform::FileNameLimit(triggerFolder);
+    const std::string temporary = triggerFolder + "/" +
+                                  platform::NameWithinLimit(Format("%lld_", ClockTicks()), s->trigger, "",
+                                                            limit > recordSuffix ? limit - recordSuffix : 0);
     const std::string origin = WithoutTrailingSlash(s->source) + "/" + s->trigger;
     // The record is in place before the trigger moves, so that a job that
     // never ends still tells where its trigger belongs.

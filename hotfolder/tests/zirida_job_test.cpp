@@ -441,21 +441,36 @@ TEST_F(JobFixture, FolderJobWithAFailureKeepsTheSourceFolder) {
     EXPECT_TRUE(Exists(destination + "/batch2_busy"));
 }
 
-TEST_F(JobFixture, InterruptedJobsTriggerIsRestored) {
+struct TriggerRow {
+    const char* name;
+    std::string trigger;
+};
+
+class InterruptedJobsTrigger : public JobFixture, public ::testing::WithParamInterface<TriggerRow> {};
+
+TEST_P(InterruptedJobsTrigger, IsRestored) {
+    const std::string trigger = GetParam().trigger;
     const std::string batch = scratch_.Folder("hot/batch3");
-    scratch_.File("hot/batch3/go", "trigger");
+    scratch_.File("hot/batch3/" + trigger, "trigger");
     auto settings =
-        std::make_unique<CJobSettings>(true, batch, destination, "go", "jpg", "", "", 2, "", "", false);
+        std::make_unique<CJobSettings>(true, batch, destination, trigger, "jpg", "", "", 2, "", "", false);
     CZiridaJob job(executor.get(), batch, std::move(settings));
     ASSERT_TRUE(job.Initialize());
-    EXPECT_FALSE(Exists(batch + "/go"));
+    EXPECT_FALSE(Exists(batch + "/" + trigger));
     EXPECT_TRUE(Exists(job.Settings()->temporaryTrigger));
     // The job never ends (the program was killed); the next start puts the
     // trigger back so that the watcher reports the folder again.
     EXPECT_EQ(RestoreSavedTriggers(environment.triggerFolder), 1);
-    EXPECT_EQ(ReadText(batch + "/go"), "trigger");
+    EXPECT_EQ(ReadText(batch + "/" + trigger), "trigger");
     EXPECT_TRUE(fs::is_empty(environment.triggerFolder));
 }
+
+// A trigger whose name takes nearly the whole limit still waits in the
+// trigger folder, whose names add the clock and the record's ending.
+INSTANTIATE_TEST_SUITE_P(Names, InterruptedJobsTrigger,
+                         ::testing::Values(TriggerRow{"Short", "go"},
+                                           TriggerRow{"Of250Bytes", std::string(246, 'g') + ".txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JobFixture, ConsoleOutputAndVersion) {
     enhancer.Set("TEST_ENHANCER_VERSION", "ZIRIDA 3.08.09 GPU 64 bit - Build today");
