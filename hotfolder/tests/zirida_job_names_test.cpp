@@ -479,6 +479,23 @@ class RetryFixture : public NamesFixture {
         EXPECT_TRUE(naming);
         return naming;
     }
+    // Runs a try on a thread and kills its enhancer (SIGKILL) once two
+    // photos have their names; false, with a failure, when that cannot be.
+    bool KillTheEnhancerBeforeTheThirdName(GateServer& gate) {
+        RetryOnAThread(gate.Path());
+        const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
+        if (enhancer <= 0) {
+            ADD_FAILURE() << "no enhancer started";
+            return false;
+        }
+        if (!HoldBeforeTheThirdName(gate, enhancer)) return false;
+        ::kill(enhancer, SIGKILL);
+        gate.Release();
+        JoinJob();
+        // The job's own word that it is over.
+        EXPECT_EQ(NextPoint(gate, enhancer), "end");
+        return true;
+    }
     // After a batch of `photos` was stopped with two named: the next try
     // keeps both results and enhances the rest.
     void RetryKeepingTwo(const std::vector<std::pair<std::string, int>>& photos) {
@@ -575,16 +592,7 @@ const RetryRow kRetryRows[] = {
          const std::vector<std::pair<std::string, int>> photos = {
              {"k1.jpg", 96}, {"k2.jpg", 92}, {"k3.jpg", 88}, {"k4.jpg", 84}, {"k5.jpg", 80}};
          f.Drop(photos);
-         f.RetryOnAThread(gate.Path());
-         const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
-         if (enhancer <= 0) {
-             ADD_FAILURE() << "no enhancer started";
-             return std::string();
-         }
-         if (!RetryFixture::HoldBeforeTheThirdName(gate, enhancer)) return std::string();
-         ::kill(enhancer, SIGKILL);
-         gate.Release();
-         f.JoinJob();
+         if (!f.KillTheEnhancerBeforeTheThirdName(gate)) return std::string();
          f.RetryKeepingTwo(photos);
          return std::string();
      }},
@@ -599,18 +607,7 @@ const RetryRow kRetryRows[] = {
              {"m1.jpg", 96}, {"m2.jpg", 92}, {"m3.jpg", 88}, {"m4.jpg", 84}, {"m5.jpg", 80}, {"m6.jpg", 76}};
          f.Drop(photos);
          for (int run = 0; run < 2; ++run) {
-             f.RetryOnAThread(gate.Path());
-             const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
-             if (enhancer <= 0) {
-                 ADD_FAILURE() << "no enhancer started";
-                 return std::string();
-             }
-             if (!RetryFixture::HoldBeforeTheThirdName(gate, enhancer)) return std::string();
-             ::kill(enhancer, SIGKILL);
-             gate.Release();
-             f.JoinJob();
-             // The job's own word that it is over.
-             EXPECT_EQ(RetryFixture::NextPoint(gate, enhancer), "end");
+             if (!f.KillTheEnhancerBeforeTheThirdName(gate)) return std::string();
              EXPECT_EQ(Named(f.Destination()), 2 * (run + 1)) << run;
          }
          f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
