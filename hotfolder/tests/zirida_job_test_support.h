@@ -55,9 +55,15 @@ class EnhancerEnvironment {
     std::map<std::string, std::string> set_;
 };
 
+// The whole file; empty when it cannot be read (a /proc file of a process
+// that ended while it was read fails with ESRCH, which the stream throws).
 inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return std::string();
+    }
 }
 
 inline bool Exists(const std::string& path) {
