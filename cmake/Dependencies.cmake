@@ -20,9 +20,9 @@ pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
 pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
-# LibRaw's parallel stages use the compiler's OpenMP runtime; the raw
-# decoder keeps them on its own thread (only the runtime is linked, no
-# source is built with OpenMP).
+# LibRaw's parallel stages use the compiler's OpenMP runtime, which the raw
+# decoder asks for the team threads whose work it counts (only that source
+# is built with OpenMP).
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 
 add_library(zirida_deps INTERFACE)

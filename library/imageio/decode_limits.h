@@ -58,8 +58,9 @@ constexpr uint64_t kFreeBlockTableBytes = uint64_t(1) << 20;
 // busy machine, and work other threads of the process do meanwhile (other
 // decodes, enhancements) is not counted. A raw whose declared sizes all
 // pass may still keep LibRaw busy for minutes (streams that decode far
-// more than they store); LibRaw is cancelled at this bound. LibRaw's
-// parallel stages run on the decoding thread, so all of its work counts.
+// more than they store); LibRaw is cancelled at this bound. The work of
+// LibRaw's parallel stages, on the team threads of the decoding thread,
+// counts too.
 constexpr int64_t kMaxRawDecodeMilliseconds = 60000;
 
 // Processor time the calling thread has used so far.

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -46,15 +47,85 @@ struct ImageDeleter {
     void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
 };
 
+// The processor time of the work done for one raw: the decoding thread's
+// own and that of the team threads LibRaw's parallel stages (demosaicing
+// among them) run on. The OpenMP runtime keeps one pool of team threads
+// for each thread that starts parallel regions and takes the same ones for
+// every region of the same size, LibRaw's among them; a region of that
+// size run first names them. Read on the decoding thread's clock: the
+// team's time since this was made is added to the decoding thread's own.
+// Used by the decoding thread and its watcher alike.
+class DecodeWork {
+  public:
+    DecodeWork() {
+        decoding_ = ClockOf(pthread_self());
+        const int threads = omp_in_parallel() ? 1 : std::max(omp_get_max_threads(), 1);
+        std::vector<clockid_t> team(size_t(threads), decoding_);
+        std::vector<char> named(team.size(), 0);
+#pragma omp parallel num_threads(threads)
+        {
+            const size_t i = size_t(omp_get_thread_num());
+            if (i > 0 && i < team.size() && pthread_getcpuclockid(pthread_self(), &team[i]) == 0)
+                named[i] = 1;
+        }
+        for (size_t i = 1; i < team.size(); ++i)
+            if (named[i] != 0) team_.push_back(Member{team[i], Read(team[i]).count()});
+        latest_.reset(new std::atomic<int64_t>[team_.size()]);
+        for (size_t i = 0; i < team_.size(); ++i) latest_[i] = team_[i].start;
+    }
+    DecodeWork(const DecodeWork&) = delete;
+    DecodeWork& operator=(const DecodeWork&) = delete;
+
+    // The threads whose work is counted.
+    int Threads() const { return int(team_.size()) + 1; }
+
+    // The work so far, on the decoding thread's clock. A team thread the
+    // runtime has ended keeps what it was last seen to have done.
+    WorkDeadline Used() const {
+        std::chrono::nanoseconds used = Read(decoding_);
+        for (size_t i = 0; i < team_.size(); ++i) {
+            const int64_t now = Read(team_[i].clock).count();
+            int64_t seen = latest_[i].load();
+            while (now > seen && !latest_[i].compare_exchange_weak(seen, now)) {
+            }
+            used += std::chrono::nanoseconds(std::max(seen, now) - team_[i].start);
+        }
+        return used;
+    }
+
+  private:
+    struct Member {
+        clockid_t clock;
+        int64_t start;
+    };
+
+    static clockid_t ClockOf(pthread_t thread) {
+        clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
+        if (pthread_getcpuclockid(thread, &clock) != 0) clock = CLOCK_THREAD_CPUTIME_ID;
+        return clock;
+    }
+    // 0 for a clock that can no longer be read.
+    static std::chrono::nanoseconds Read(clockid_t clock) {
+        timespec t{};
+        if (clock_gettime(clock, &t) != 0) return std::chrono::nanoseconds(0);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+
+    clockid_t decoding_;
+    std::vector<Member> team_;
+    std::unique_ptr<std::atomic<int64_t>[]> latest_;
+};
+
 // The file in memory as LibRaw reads it, ending the decode once its time
 // bound has passed: LibRaw checks its own cancel flag only between stages
 // and some of its decoders loop long inside one, but every one of them
-// reads. The clock (the decoding thread's processor time) is read every
-// few thousand reads.
+// reads. The work done (DecodeWork) is read every few thousand reads.
 class DeadlineStream : public LibRaw_buffer_datastream {
   public:
-    DeadlineStream(const unsigned char* data, uint64_t size, WorkDeadline deadline)
-        : LibRaw_buffer_datastream(const_cast<unsigned char*>(data), size_t(size)), deadline_(deadline) {}
+    DeadlineStream(const unsigned char* data, uint64_t size, WorkDeadline deadline, const DecodeWork& work)
+        : LibRaw_buffer_datastream(const_cast<unsigned char*>(data), size_t(size)),
+          deadline_(deadline),
+          work_(work) {}
 
     int read(void* buffer, size_t size, size_t count) override {
         Tick();
@@ -73,7 +144,7 @@ class DeadlineStream : public LibRaw_buffer_datastream {
 
     // Whether the bound has passed (read now, on the decoding thread).
     bool Expired() {
-        if (!expired_ && ThreadCpuTime() > deadline_) expired_ = true;
+        if (!expired_ && work_.Used() > deadline_) expired_ = true;
         return expired_;
     }
 
@@ -83,31 +154,32 @@ class DeadlineStream : public LibRaw_buffer_datastream {
     }
 
     WorkDeadline deadline_;
+    const DecodeWork& work_;
     uint64_t reads_ = 0;
     bool expired_ = false;
 };
 
 // Sets LibRaw's cancel flag once the time bound has passed, from a thread of
-// its own that reads the decoding thread's processor-time clock: a stream
-// whose entropy data ends in a marker is decoded from zero bits without
-// another read, so no read sees the bound pass, but LibRaw's loaders test
-// the flag on every line. The decoding thread's clock advances no faster
-// than the wall clock, so the watcher sleeps for what is left of the
-// bound and reads the clock again. Made on the decoding thread; ends
+// its own that reads the work done for the raw (DecodeWork): a stream whose
+// entropy data ends in a marker is decoded from zero bits without another
+// read, so no read sees the bound pass, but LibRaw's loaders test the flag
+// on every line. No single thread's processor time advances faster than
+// the wall clock, so the watcher sleeps for what is left of the bound
+// divided among the threads doing the work, and reads it again. Ends
 // (joined) before the LibRaw it watches is destroyed.
 class CancelAtDeadline {
   public:
-    CancelAtDeadline(LibRaw& raw, WorkDeadline deadline)
-        : decoding_(DecodingThreadClock()), thread_([this, &raw, deadline] {
+    CancelAtDeadline(LibRaw& raw, WorkDeadline deadline, const DecodeWork& work, int threads)
+        : thread_([this, &raw, deadline, &work, threads] {
               std::unique_lock<std::mutex> lock(mutex_);
               for (;;) {
-                  const WorkDeadline used = Used();
+                  const WorkDeadline used = work.Used();
                   if (used >= deadline) {
                       raw.setCancelFlag();
                       return;
                   }
-                  const auto left =
-                      std::max<std::chrono::nanoseconds>(deadline - used, std::chrono::milliseconds(10));
+                  const auto left = std::max<std::chrono::nanoseconds>(
+                      (deadline - used) / std::max(threads, 1), std::chrono::milliseconds(10));
                   if (woken_.wait_for(lock, left, [this] { return done_; })) return;
               }
           }) {}
@@ -123,39 +195,10 @@ class CancelAtDeadline {
     CancelAtDeadline& operator=(const CancelAtDeadline&) = delete;
 
   private:
-    static clockid_t DecodingThreadClock() {
-        clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
-        if (pthread_getcpuclockid(pthread_self(), &clock) != 0) clock = CLOCK_THREAD_CPUTIME_ID;
-        return clock;
-    }
-    // The decoding thread's processor time (the watcher's own, which stays
-    // near zero, should the decoding thread's clock be unavailable).
-    WorkDeadline Used() const {
-        timespec t{};
-        clock_gettime(decoding_, &t);
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    }
-
-    const clockid_t decoding_;
     std::mutex mutex_;
     std::condition_variable woken_;
     bool done_ = false;
     std::thread thread_;  // last: started once the members it uses exist
-};
-
-// LibRaw's parallel stages (demosaicing among them) run on the decoding
-// thread alone while this is held, so that the decoding thread's
-// processor time is all the work LibRaw does for the file: their team
-// threads would work uncounted. The thread's own setting comes back after.
-class OneThreadForLibRaw {
-  public:
-    OneThreadForLibRaw() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
-    ~OneThreadForLibRaw() { omp_set_num_threads(threads_); }
-    OneThreadForLibRaw(const OneThreadForLibRaw&) = delete;
-    OneThreadForLibRaw& operator=(const OneThreadForLibRaw&) = delete;
-
-  private:
-    int threads_;
 };
 
 // LibRaw's progress callback: a non-zero answer cancels the decode at the
@@ -735,12 +778,12 @@ int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_
         // starts its own.
         const WorkDeadline deadline =
             codec.m_deadline != WorkDeadline::zero() ? codec.m_deadline : WorkDeadlineFromNow();
-        const OneThreadForLibRaw oneThread;
+        const DecodeWork work;
         // Declared before LibRaw, which reads it until it is destroyed.
-        DeadlineStream stream(data, size, deadline);
+        DeadlineStream stream(data, size, deadline, work);
         auto raw =
             std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-        const CancelAtDeadline watch(*raw, deadline);
+        const CancelAtDeadline watch(*raw, deadline, work, work.Threads());
         // LibRaw's own bound on the raw data it allocates, the decode's cap.
         raw->imgdata.params.max_raw_memory_mb = unsigned(kMaxImageBytes >> 20);
         int32_t result = Develop(codec, *raw, stream, data, size, img);

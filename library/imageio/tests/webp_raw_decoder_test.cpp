@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <sched.h>
 
 #include <atomic>
@@ -187,11 +188,12 @@ class PinnedTo {
     bool pinned_ = false;
 };
 
-// The time bound counts the work of the thread that decodes: a legitimate
-// tiled raw develops under a bound three times the work it took alone,
-// while busy threads pinned to the same processor leave it a fifth of the
-// processor, so that its decode takes about five times that work on the
-// wall clock.
+// The time bound counts the work done for the raw, not the wall clock: a
+// legitimate tiled raw develops under a bound three times the work it took
+// alone, while busy threads pinned to the same processor leave it a fifth
+// of the processor, so that its decode takes about five times that work on
+// the wall clock. LibRaw's parallel stages run on this thread alone here
+// (their team threads, made by earlier decodes, may not be pinned).
 TEST(RawDecoder, SharingItsProcessorWithBusyThreadsATiledRawDevelopsWithinItsOwnWork) {
     const std::string dng = testing_support::LosslessTiledDng(1024, 768, 256, 256);
     const auto* data = reinterpret_cast<const unsigned char*>(dng.data());
@@ -199,6 +201,8 @@ TEST(RawDecoder, SharingItsProcessorWithBusyThreadsATiledRawDevelopsWithinItsOwn
     ASSERT_GE(cpu, 0);
     const PinnedTo pin(cpu);
     if (!pin.Pinned()) GTEST_SKIP() << "cannot pin this thread to processor " << cpu;
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
     Record alone("alone.dng");
     CAE_LoadRAW aloneCodec;
     const WorkDeadline before = ThreadCpuTime();
@@ -224,6 +228,7 @@ TEST(RawDecoder, SharingItsProcessorWithBusyThreadsATiledRawDevelopsWithinItsOwn
     const auto wall = std::chrono::steady_clock::now() - start;
     stop = true;
     for (std::thread& t : busy) t.join();
+    omp_set_num_threads(threads);
     EXPECT_EQ(result, 0) << codec.MessageUtf8() << " " << codec.LimitReason();
     EXPECT_EQ(shared.img.Width, 1024);
     std::printf("alone %.0f ms of work; shared: %.0f ms on the wall clock\n",
