@@ -11,13 +11,20 @@
 // into one JPEG padded with 60 MB (lossy) or through one chain of 1,000
 // segments of 64 KB (lossless), a TIFF, a BigTIFF and a DNG whose header
 // names no directory yet, a 3-megapixel
-// camera-layout DNG whole and cut short). The wall time is the run's (program start included: the
+// camera-layout DNG whole and cut short, DNGs of 10432 x 7904 in tiles of
+// one pixel all pointing at one 53-byte stream, with and without byte
+// counts (660 and 330 MB), and a legitimate 82-megapixel lossless DNG of
+// the same size in 256 x 256 tiles (76 MB) alone and on a processor
+// shared with four busy processes: the enhancer and the busy processes are
+// pinned to the processor this program runs on). The wall time is the run's (program start included: the
 // EmptyList row is that start alone); cpu_s is the program's processor time and
 // peak_MB its peak resident memory from wait4, which on Linux includes the
 // peak of the process it was started from (start_MB, kept small: the files
 // are made in a child process before). code is the source's result code.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,7 +108,10 @@ bool MakeFiles() {
                 WriteBytes(d / "open-big.tif", hf::BigTiffAwaitingItsDirectory(false, 3000000)) &&
                 WriteBytes(d / "open.dng", hf::TiffAwaitingItsDirectory(false, 3000000)) &&
                 WriteBytes(d / "camera.dng", dng) && WriteBytes(d / "camera-cut-1.dng", hf::CutBy(dng, 1)) &&
-                WriteBytes(d / "camera-cut-half.dng", hf::CutBy(dng, dng.size() / 2));
+                WriteBytes(d / "camera-cut-half.dng", hf::CutBy(dng, dng.size() / 2)) &&
+                hf::WriteOnePixelTileDng((d / "pixel-tiles.dng").string(), 10432, 7904, false) &&
+                hf::WriteOnePixelTileDng((d / "pixel-tiles-counted.dng").string(), 10432, 7904, true) &&
+                WriteBytes(d / "tiled-82mp.dng", testing_support::LosslessTiledDng(10432, 7904, 256, 256));
             _exit(ok && raws ? 0 : 1);
         }
         int status = 0;
@@ -124,7 +134,43 @@ int FirstCode(const fs::path& res) {
     return std::atoi(narrow.c_str() + at + marker.size());
 }
 
-void BM_HostileSource(benchmark::State& state, const char* name) {
+// Busy processes pinned, with this one, to the processor this one runs on,
+// for as long as this lives: what the enhancer started meanwhile shares
+// that processor with them. The earlier processor set comes back after.
+class SharedProcessor {
+  public:
+    explicit SharedProcessor(int busy) {
+        sched_getaffinity(0, sizeof before_, &before_);
+        if (busy == 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+        for (int i = 0; i < busy; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long n = 0;
+                for (;;) n = n + 1;
+            }
+            if (pid > 0) children_.push_back(pid);
+        }
+    }
+    ~SharedProcessor() {
+        for (const pid_t pid : children_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        sched_setaffinity(0, sizeof before_, &before_);
+    }
+    SharedProcessor(const SharedProcessor&) = delete;
+    SharedProcessor& operator=(const SharedProcessor&) = delete;
+
+  private:
+    cpu_set_t before_;
+    std::vector<pid_t> children_;
+};
+
+void BM_HostileSource(benchmark::State& state, const char* name, int busy = 0) {
     if (!MakeFiles()) {
         state.SkipWithError("the files could not be made");
         return;
@@ -139,6 +185,7 @@ void BM_HostileSource(benchmark::State& state, const char* name) {
                                      (Folder() / "out").string()};
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
+    const SharedProcessor shared(busy);
     const program_run::Ending ending =
         enhancer_runs::TimeRuns(state, args, [] { fs::remove(Folder() / "one.res"); });
     state.counters["cpu_s"] = ending.cpuSeconds;
@@ -179,6 +226,14 @@ HOSTILE(DngWithoutFirstDirectory, "open.dng");
 HOSTILE(CameraDng2000x1500, "camera.dng");
 HOSTILE(CameraDngCutByOneByte, "camera-cut-1.dng");
 HOSTILE(CameraDngCutInHalf, "camera-cut-half.dng");
+HOSTILE(OnePixelTilesOf82MegapixelDng, "pixel-tiles.dng");
+HOSTILE(OnePixelTilesWithByteCountsOf82MegapixelDng, "pixel-tiles-counted.dng");
+HOSTILE(TiledDng82Megapixel, "tiled-82mp.dng");
+BENCHMARK_CAPTURE(BM_HostileSource, TiledDng82MegapixelOnAProcessorSharedWithFourBusyProcesses,
+                  "tiled-82mp.dng", 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // The folder's name is made first, so that it is destroyed only after the
 // clean-up has used it.

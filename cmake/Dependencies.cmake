@@ -20,11 +20,15 @@ pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
 pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+# LibRaw's parallel stages use the compiler's OpenMP runtime, which the raw
+# decoder asks for the team threads whose work it counts (only that source
+# is built with OpenMP).
+find_package(OpenMP REQUIRED COMPONENTS CXX)
 
 add_library(zirida_deps INTERFACE)
 target_link_libraries(zirida_deps INTERFACE
   JPEG::JPEG PNG::PNG TIFF::TIFF ZLIB::ZLIB
   PkgConfig::LCMS2 PkgConfig::WEBP PkgConfig::LIBRAW
   opencv_core opencv_imgproc opencv_dnn
-  OpenSSL::Crypto PkgConfig::CRYPTOPP Threads::Threads)
+  OpenSSL::Crypto PkgConfig::CRYPTOPP ${OpenMP_gomp_LIBRARY} Threads::Threads)
 target_include_directories(zirida_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})

@@ -84,6 +84,19 @@ std::string FormatName(int32_t format) {
     return "format " + std::to_string(format);
 }
 
+// What kind of TIFF the library's decoder leaves undecoded, when the
+// source is one (by its TIFF name): ": tiled TIFF images are not
+// decoded", ": BigTIFF images are not decoded"; else empty.
+std::string NotDecodedKind(const std::string& source, const std::vector<unsigned char>& bytes) {
+    const std::string ext = ExtensionOf(source);
+    if ((ext != "tif" && ext != "tiff") || bytes.size() < 8) return "";
+    if ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 43 && bytes[3] == 0) ||
+        (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 43))
+        return ": BigTIFF images are not decoded";
+    const TiffFirstImageBlocks layout = ReadTiffFirstImageBlocks(bytes.data(), bytes.size());
+    return layout.known && layout.tiled ? ": tiled TIFF images are not decoded" : "";
+}
+
 }  // namespace
 
 int32_t EncoderFormatFor(const std::string& path) {
@@ -252,13 +265,11 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     if (!ReadWholeFile(source, kMaxSourceBytes, bytes, error)) return fail(kSourceUnreadable, error);
     // The source's decode starts here: the check before the library's
     // decode runs under the same time bound as the decode itself.
-    const SourceCheck check =
-        CheckSource(bytes.data(), bytes.size(),
-                    std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds));
+    const SourceCheck check = CheckSource(bytes.data(), bytes.size(), WorkDeadlineFromNow());
     if (check.tooSlow)
         return fail(kNotDecoded, "too slow: checking the file takes more than " +
                                      std::to_string(kMaxRawDecodeMilliseconds / 1000) +
-                                     " s, over the time limit");
+                                     " s of processor time, over the time limit");
     if (!check.incomplete.empty()) return fail(kSourceIncomplete, check.incomplete);
 
     OwnedImage src;
@@ -268,9 +279,13 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     int32_t code = mickeyplutodagobert(&img, bytes.data(), int32_t(bytes.size()));
     if (code != 0) {
         // The library leaves the reason in this thread's instance: a limit
-        // of the decode it passes, or that it decodes no such image.
+        // of the decode it passes, or its own text for any other file it
+        // does not decode, to which the kind of TIFF it leaves is added.
         const std::string reason = LastError();
-        return fail(code, reason.empty() ? "not an image the library can decode" : reason);
+        const std::string notDecoded = "not an image the library can decode";
+        if (reason.empty() || reason == notDecoded)
+            return fail(code, notDecoded + NotDecodedKind(source, bytes));
+        return fail(code, reason);
     }
     bytes = std::vector<unsigned char>();
     outcome.width = img.Width;

@@ -414,6 +414,12 @@ class TiffWalk {
 // Whether libtiff finds a strip or tile of the first image beyond the end
 // of the file.
 std::string FirstImageReason(const unsigned char* data, size_t size, DeadlineClock& clock) {
+    // libtiff reads the whole offset and byte-count tables when it opens
+    // the file; tables costing more than the image are the decoder's to
+    // refuse, before they are read (the walk below compares a bounded
+    // number of their entries with the file's end).
+    const TiffFirstImageBlocks layout = ReadTiffFirstImageBlocks(data, size);
+    if (layout.known && BlockTablesTooLarge(layout.blocks, layout.imageBytes)) return std::string();
     MemoryFile file{data, toff_t(size), 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return std::string();
@@ -576,11 +582,10 @@ std::string Reason(const unsigned char* data, size_t size, DeadlineClock& clock)
 
 std::string IncompleteSourceReason(const unsigned char* data, size_t size) {
     // Far enough never to pass while a file is checked.
-    return CheckSource(data, size, std::chrono::steady_clock::time_point::max()).incomplete;
+    return CheckSource(data, size, kNoWorkDeadline).incomplete;
 }
 
-SourceCheck CheckSource(const unsigned char* data, size_t size,
-                        std::chrono::steady_clock::time_point deadline) {
+SourceCheck CheckSource(const unsigned char* data, size_t size, WorkDeadline deadline) {
     DeadlineClock clock(deadline);
     SourceCheck check;
     check.incomplete = Reason(data, size, clock);

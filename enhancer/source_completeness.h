@@ -6,9 +6,10 @@
 // enhancer refuses such a source with a code that leaves it where it is.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <string>
+
+#include "imageio/decode_limits.h"
 
 // Empty when the file is complete, of a format not checked here, or one the
 // library's decoder refuses whole (too large, not an image); else why it is
@@ -25,13 +26,13 @@
 // every strip or tile of the first image inside it.
 std::string IncompleteSourceReason(const unsigned char* data, size_t size);
 
-// The check under the deadline of the source's decode: the walks read the
-// clock as they go and stop once it has passed (`tooSlow`; the reason is
-// then empty), so that no file makes the check outlast the time bound of
-// the decode that follows it.
+// The check under the deadline of the source's decode, a point on the
+// processor-time clock of the calling thread (WorkDeadlineFromNow): the
+// walks read the clock as they go and stop once it has passed (`tooSlow`;
+// the reason is then empty), so that no file makes the check outlast the
+// time bound of the decode that follows it.
 struct SourceCheck {
     std::string incomplete;  // as IncompleteSourceReason
     bool tooSlow = false;
 };
-SourceCheck CheckSource(const unsigned char* data, size_t size,
-                        std::chrono::steady_clock::time_point deadline);
+SourceCheck CheckSource(const unsigned char* data, size_t size, WorkDeadline deadline);

@@ -12,6 +12,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -132,6 +133,77 @@ inline std::string LosslessTilesThroughOneSegmentChain(size_t segments = 1000) {
     return testing_support::TilesLeadingIntoOneStream(
         100, 16, 7,
         testing_support::WithSegmentChain(testing_support::ShortLosslessJpeg(16, 16, 1, 250), segments));
+}
+
+// An uncompressed grey TIFF of side x side in tiles of tile x tile.
+inline std::string TiledGreyTiff(uint32_t side, uint32_t tile) {
+    const uint32_t tiles = (side + tile - 1) / tile * ((side + tile - 1) / tile);
+    testing_support::TiffDirectory d;
+    d.Longs(256, {side});
+    d.Longs(257, {side});
+    d.Shorts(258, {8});
+    d.Shorts(259, {1});
+    d.Shorts(262, {1});
+    d.Shorts(277, {1});
+    d.Longs(322, {tile});
+    d.Longs(323, {tile});
+    std::vector<uint32_t> offsets(tiles, 0), counts(tiles, tile * tile);
+    d.Longs(324, offsets);
+    d.Longs(325, counts);
+    const uint32_t dataAt = 8 + d.Size();
+    for (uint32_t i = 0; i < tiles; ++i) offsets[i] = dataAt + i * tile * tile;
+    d.Longs(324, offsets);
+    testing_support::TiffBytes t;
+    t.U32(8);
+    d.AppendTo(t, 0);
+    for (uint32_t i = 0; i < tiles * tile * tile; ++i) t.bytes += char(i * 7);
+    return t.bytes;
+}
+
+// A lossless DNG whose raw image, in its first directory, declares
+// width x height in tiles of one pixel, every tile's offset pointing at one
+// 53-byte lossless stream of 1 x 1, with a byte count for each tile or
+// without: 4 bytes a tile, or 8 (330 or 660 MB at 10432 x 7904). Written
+// straight to `path`, never held in memory; false on a write error.
+inline bool WriteOnePixelTileDng(const std::string& path, uint32_t width, uint32_t height, bool byteCounts) {
+    const uint64_t tiles = uint64_t(width) * height;
+    const std::string stream = testing_support::ShortLosslessJpeg(1, 1, 1, 53);
+    testing_support::TiffDirectory raw;
+    testing_support::DngMainTags(raw, 8, 8);
+    testing_support::DngRawTags(raw, width, height, 7);
+    raw.Erase(273);
+    raw.Erase(278);
+    raw.Erase(279);
+    raw.Longs(322, {1});
+    raw.Longs(323, {1});
+    raw.LongsAt(324, uint32_t(tiles), 0);
+    if (byteCounts) raw.LongsAt(325, uint32_t(tiles), 0);
+    const uint32_t streamAt = 8 + raw.Size();
+    const uint32_t offsetsAt = streamAt + uint32_t(stream.size() + stream.size() % 2);
+    raw.LongsAt(324, uint32_t(tiles), offsetsAt);
+    if (byteCounts) raw.LongsAt(325, uint32_t(tiles), uint32_t(offsetsAt + 4 * tiles));
+    testing_support::TiffBytes t;
+    t.U32(8);
+    raw.AppendTo(t, 0);
+    t.bytes += stream;
+    if (stream.size() % 2 != 0) t.bytes += '\0';
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(t.bytes.data(), 1, t.bytes.size(), file) == t.bytes.size();
+    // The tables in pieces of a megabyte: every offset the stream's, every
+    // count its length.
+    for (const uint32_t value : {streamAt, uint32_t(stream.size())}) {
+        testing_support::TiffBytes piece;
+        piece.bytes.clear();
+        for (int i = 0; i < (1 << 18); ++i) piece.U32(value);
+        for (uint64_t left = tiles; ok && left > 0;) {
+            const uint64_t n = std::min<uint64_t>(left, 1 << 18);
+            ok = std::fwrite(piece.bytes.data(), 4, size_t(n), file) == n;
+            left -= n;
+        }
+        if (!byteCounts) break;
+    }
+    return std::fclose(file) == 0 && ok;
 }
 
 // A little-endian BigTIFF (version 43) of a width x height grey image in

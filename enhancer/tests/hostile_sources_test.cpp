@@ -62,6 +62,9 @@ struct HostileRow {
     int32_t code;
     // A part of the reason on the source's progress line; null: not looked at.
     const char* reason = nullptr;
+    // The peak memory is bounded beyond the file's own size (which the
+    // program reads whole).
+    bool boundBeyondItsSize = false;
 };
 
 class HostileSourceTest : public testing_support::TempFileTest,
@@ -118,7 +121,8 @@ TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
     RecordProperty("peak_kB", std::to_string(ending.peakKilobytes));
     // Linux counts the memory of the process the program was started from
     // into its peak: the bound means something only when that is small.
-    constexpr long kBoundKilobytes = 300 * 1024;
+    const long kBoundKilobytes =
+        300 * 1024 + (row.boundBeyondItsSize ? long(fs::file_size(hostile) / 1024) : 0);
     if (ZIRIDA_TEST_ASAN) {
         std::printf("%s: peak memory not bounded under AddressSanitizer\n", row.name);
     } else if (self.ru_maxrss >= kBoundKilobytes / 2) {
@@ -265,6 +269,29 @@ const HostileRow kHostileRows[] = {
     {"LosslessDngTenThousandTilesOfTheirOwnWalkingOneSegmentChain", "lossless-tiles-own-starts-chain.dng",
      [](const fs::path& p) { return WriteBytes(p, hf::LosslessTilesThroughOneSegmentChain()); }, -1,
      "streams again for more than 64 MB"},
+    // 82,454,528 tiles of one pixel, every offset pointing at one 53-byte
+    // stream, without and with byte counts: the tables would cost many
+    // times the raw they describe and are refused before they are read.
+    {"OnePixelTilesOf82MegapixelDng", "pixel-tiles.dng",
+     [](const fs::path& p) { return hf::WriteOnePixelTileDng(p.string(), 10432, 7904, false); }, -1,
+     "tiles need tables of 1259 MB, more than the 158 MB of image they describe", true},
+    {"OnePixelTilesWithByteCountsOf82MegapixelDng", "pixel-tiles-counted.dng",
+     [](const fs::path& p) { return hf::WriteOnePixelTileDng(p.string(), 10432, 7904, true); }, -1,
+     "tiles need tables of 1259 MB, more than the 158 MB of image they describe", true},
+    // Tiles reaching past the image's edges hold their declared size.
+    {"OneTilePaddedPastTheImageDng", "padded-200x150.dng",
+     [](const fs::path& p) { return WriteBytes(p, testing_support::LosslessTiledDng(200, 150, 208, 160)); },
+     0},
+    {"OneTileLargerThanTheImageDng", "padded-1000.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::LosslessTiledDng(1000, 1000, 1024, 1024));
+     },
+     0},
+    {"OneRowOfTilesTallerThanTheImageDng", "padded-6000x100.dng",
+     [](const fs::path& p) { return WriteBytes(p, testing_support::LosslessTiledDng(6000, 100, 256, 256)); },
+     0},
+    {"TiledTiff", "tiled.tif", [](const fs::path& p) { return WriteBytes(p, hf::TiledGreyTiff(32, 16)); }, -1,
+     "not an image the library can decode: tiled TIFF images are not decoded"},
     // Written until the writer closes it, the header names no directory.
     {"LittleEndianTiffWithoutFirstDirectory", "open-le.tif",
      [](const fs::path& p) { return WriteBytes(p, hf::TiffAwaitingItsDirectory(false, 300000)); },
@@ -274,7 +301,7 @@ const HostileRow kHostileRows[] = {
      kSourceIncomplete},
     // Complete, but its images are not decoded.
     {"CompleteBigTiff", "big.tif", [](const fs::path& p) { return WriteBytes(p, hf::GreyBigTiff(96, 64)); },
-     -1},
+     -1, "not an image the library can decode: BigTIFF images are not decoded"},
     {"BigTiffWithoutFirstDirectory", "open-big.tif",
      [](const fs::path& p) { return WriteBytes(p, hf::BigTiffAwaitingItsDirectory(false, 300000)); },
      kSourceIncomplete, "no image directory yet"},

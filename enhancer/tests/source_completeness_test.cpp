@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SourceCompletenessTest, ::testing::ValuesIn(kChec
 // passed, the check stops and says so instead of naming the file complete
 // or incomplete.
 TEST(SourceCheck, StopsOnceTheDeadlinePassed) {
-    const auto now = std::chrono::steady_clock::now();
+    const WorkDeadline now = ThreadCpuTime();
     for (const std::string& file : {TiffWithDirectoryLast(true), GreyJpeg(), CameraDng()}) {
         const auto data = reinterpret_cast<const unsigned char*>(file.data());
         const SourceCheck late = CheckSource(data, file.size(), now - std::chrono::milliseconds(1));

@@ -9,12 +9,15 @@
 
 #include <cstddef>  // jpeglib.h needs size_t and FILE declared first
 #include <cstdio>
+#include <ctime>
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 // Largest amount of memory one decode may hold at once: the record's pixel
 // buffer and alpha plane, the decoder's own line and image buffers and the
@@ -37,30 +40,66 @@ constexpr int kMaxJpegScans = 100;
 // the first counts the bytes from its stream's start to the end of the file.
 constexpr uint64_t kMaxSharedStreamBytes = uint64_t(64) << 20;
 
-// Longest a camera-raw decode may take, from opening the data to the
-// developed image, in milliseconds of the monotonic clock. A raw whose
-// declared sizes all pass may still keep LibRaw busy for minutes (streams
-// that decode far more than they store); LibRaw is cancelled at this bound.
+// What a reader keeps for each tile or strip of a tiled or stripped image:
+// its offset and its byte count, 64 bits each (libtiff's two arrays; the
+// raw decoder's own list of tile starts takes half of it). Read before
+// anything else of the image, such tables are bounded by the image they
+// describe before they are read: a layout of tiles far smaller than any
+// writer uses (one pixel each) makes them many times the image.
+constexpr uint64_t kBlockTableBytes = 16;
+
+// Tables up to this size pass whatever the image they describe (a small
+// image in many strips).
+constexpr uint64_t kFreeBlockTableBytes = uint64_t(1) << 20;
+
+// Most work one source's decode may take, from the start of its decode to
+// the developed image, in milliseconds of the processor time of the thread
+// that decodes it: a legitimate file gets the same answer on an idle or a
+// busy machine, and work other threads of the process do meanwhile (other
+// decodes, enhancements) is not counted. A raw whose declared sizes all
+// pass may still keep LibRaw busy for minutes (streams that decode far
+// more than they store); LibRaw is cancelled at this bound. The work of
+// LibRaw's parallel stages, on the team threads of the decoding thread,
+// counts too.
 constexpr int64_t kMaxRawDecodeMilliseconds = 60000;
 
-// The deadline of one source's decode as a walk over the file reads it:
-// the clock is read at the first step and every 1024th after it, so that
-// no walk outlasts the bound by more than a moment however the file is
-// laid out. Once passed, it stays passed.
+// Processor time the calling thread has used so far.
+inline std::chrono::nanoseconds ThreadCpuTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// When one source's decode must end: a point on the processor-time clock
+// of the thread that decodes it (ThreadCpuTime), which is the thread that
+// takes it. Zero: not set.
+using WorkDeadline = std::chrono::nanoseconds;
+
+// The deadline of a decode that starts now on the calling thread.
+inline WorkDeadline WorkDeadlineFromNow(int64_t milliseconds = kMaxRawDecodeMilliseconds) {
+    return ThreadCpuTime() + std::chrono::milliseconds(milliseconds);
+}
+
+// A deadline that never passes.
+constexpr WorkDeadline kNoWorkDeadline = WorkDeadline::max();
+
+// The deadline of one source's decode as a walk over the file reads it, on
+// the thread that decodes it: the clock is read at the first step and every
+// 1024th after it, so that no walk outlasts the bound by more than a moment
+// however the file is laid out. Once passed, it stays passed.
 class DeadlineClock {
   public:
-    explicit DeadlineClock(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
+    explicit DeadlineClock(WorkDeadline deadline) : deadline_(deadline) {}
     // Counts a step; whether the deadline has passed.
     bool Expired() {
-        if (!expired_ && (steps_++ & 0x3FF) == 0 && std::chrono::steady_clock::now() > deadline_)
-            expired_ = true;
+        if (!expired_ && (steps_++ & 0x3FF) == 0 && ThreadCpuTime() > deadline_) expired_ = true;
         return expired_;
     }
     // Whether a step has seen it pass.
     bool Passed() const { return expired_; }
 
   private:
-    std::chrono::steady_clock::time_point deadline_;
+    WorkDeadline deadline_;
     uint64_t steps_ = 0;
     bool expired_ = false;
 };
@@ -131,6 +170,124 @@ inline uint64_t RawDecodeBytes(uint64_t rawWidth, uint64_t rawHeight, uint64_t r
     const uint64_t pixels = product(width, height);
     return SaturatingSum(
         {product(product(rawWidth, rawHeight), rawPixelBytes), product(pixels, 8), product(pixels, 3)});
+}
+
+// Whether the tables of an image stored in `blocks` tiles or strips would
+// cost more memory than the `imageBytes` of samples they describe (an image
+// beyond the decode's cap counted at the cap, which its decode is refused
+// at anyway).
+inline bool BlockTablesTooLarge(uint64_t blocks, uint64_t imageBytes) {
+    const uint64_t tables = blocks > UINT64_MAX / kBlockTableBytes ? UINT64_MAX : blocks * kBlockTableBytes;
+    return tables > std::max(std::min(imageBytes, kMaxImageBytes), kFreeBlockTableBytes);
+}
+
+// The reason of a refusal by BlockTablesTooLarge, sizes in MB rounded up.
+inline std::string BlockTablesReason(uint64_t blocks, bool tiled, uint64_t imageBytes) {
+    const auto mb = [](uint64_t bytes) {
+        return std::to_string(bytes / (1 << 20) + (bytes % (1 << 20) != 0));
+    };
+    const uint64_t tables = blocks > UINT64_MAX / kBlockTableBytes ? UINT64_MAX : blocks * kBlockTableBytes;
+    return "too large: the image's " + std::to_string(blocks) + (tiled ? " tiles" : " strips") +
+           " need tables of " + mb(tables) + " MB, more than the " + mb(imageBytes) +
+           " MB of image they describe";
+}
+
+// How the first image of a TIFF or BigTIFF held in memory is stored, as
+// its first directory declares it, read without libtiff (which reads the
+// whole offset and byte-count tables when it opens the file): its tiles or
+// strips (for each plane; as many as the longest of those tables where one
+// is longer) and the bytes of samples they describe. `known` is false when
+// the header or that directory cannot be read (libtiff then fails too).
+struct TiffFirstImageBlocks {
+    bool known = false;
+    bool tiled = false;
+    uint64_t blocks = 0;
+    uint64_t imageBytes = 0;
+};
+
+inline TiffFirstImageBlocks ReadTiffFirstImageBlocks(const unsigned char* data, uint64_t size) {
+    TiffFirstImageBlocks layout;
+    if (data == nullptr || size < 8 || (data[0] != 'I' && data[0] != 'M') || data[1] != data[0])
+        return layout;
+    const bool little = data[0] == 'I';
+    const auto value = [&](uint64_t at, uint64_t bytes) {
+        uint64_t v = 0;
+        for (uint64_t i = 0; i < bytes; ++i)
+            v |= uint64_t(data[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+        return v;
+    };
+    const uint64_t version = value(2, 2);
+    if (version != 42 && (version != 43 || size < 16)) return layout;
+    const bool big = version == 43;
+    const uint64_t offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    const uint64_t at = value(offsetBytes, offsetBytes);
+    if (at == 0 || at > size || size - at < countBytes) return layout;
+    const uint64_t entries = std::min(value(at, countBytes), (size - at - countBytes) / entryBytes);
+    uint64_t width = 0, height = 0, samples = 1, bits = 1, planar = 1, rowsPerStrip = UINT32_MAX;
+    uint64_t tileWidth = 0, tileHeight = 0, longestTable = 0;
+    for (uint64_t i = 0; i < entries && i < 65536; ++i) {
+        const uint64_t entry = at + countBytes + i * entryBytes;
+        const uint64_t tag = value(entry, 2), type = value(entry + 2, 2);
+        const uint64_t count = value(entry + 4, offsetBytes);
+        const uint64_t field = entry + 4 + offsetBytes;
+        // The first value of a SHORT, LONG or LONG8 entry, where it lies
+        // inside the entry or the file.
+        const uint64_t typeBytes = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
+        uint64_t first = 0;
+        if (typeBytes != 0 && count > 0) {
+            uint64_t where = field;
+            if (count > offsetBytes / typeBytes) where = value(field, offsetBytes);
+            if (where <= size && size - where >= typeBytes) first = value(where, typeBytes);
+        }
+        switch (tag) {
+            case 256:
+                width = first;
+                break;
+            case 257:
+                height = first;
+                break;
+            case 258:
+                bits = std::max<uint64_t>(1, first);
+                break;
+            case 277:
+                samples = std::max<uint64_t>(1, first);
+                break;
+            case 278:
+                rowsPerStrip = first;
+                break;
+            case 284:
+                planar = first;
+                break;
+            case 322:
+                tileWidth = first;
+                break;
+            case 323:
+                tileHeight = first;
+                break;
+            case 273:
+            case 279:
+            case 324:
+            case 325:
+                longestTable = std::max(longestTable, count);
+                break;
+            default:
+                break;
+        }
+    }
+    const auto times = [](uint64_t a, uint64_t b) {
+        return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+    };
+    const auto across = [](uint64_t whole, uint64_t part) {
+        return part == 0 ? 0 : whole / part + (whole % part != 0);
+    };
+    layout.known = true;
+    layout.tiled = tileWidth != 0 && tileHeight != 0;
+    const uint64_t perPlane = layout.tiled
+                                  ? times(across(width, tileWidth), across(height, tileHeight))
+                                  : across(height, std::max<uint64_t>(1, std::min(rowsPerStrip, height)));
+    layout.blocks = std::max(times(perPlane, planar == 2 ? samples : 1), longestTable);
+    layout.imageBytes = times(times(times(width, height), samples), bits) / 8;
+    return layout;
 }
 
 // Scans of a JPEG file held in memory, counted without decoding: the marker

@@ -46,7 +46,7 @@ int32_t RunDecoder(Decoder decoder, const unsigned char* data, uint64_t size, AV
 
 // The raw decode, under the deadline of the source's whole decode.
 int32_t RunRaw(const unsigned char* data, uint64_t size, AV_Image& img, std::string* limitReason,
-               std::chrono::steady_clock::time_point deadline) {
+               WorkDeadline deadline) {
     CAE_LoadRAW codec;
     codec.m_deadline = deadline;
     return KeepLimitReason(codec, LoadRawFromMemory(codec, data, size, img), limitReason);
@@ -83,9 +83,8 @@ bool IsCameraRawExtension(const std::string& extension) {
 bool LoadImageFromMemory(const unsigned char* data, uint64_t size, AV_Image& img, int32_t type,
                          std::string* limitReason) {
     // One time bound for the whole decode of the source, whichever decoders
-    // it takes.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds);
+    // it takes: the work this thread does for it.
+    const WorkDeadline deadline = WorkDeadlineFromNow();
     std::string extension = FileNameExtension(img.FileName);
     bool raw = IsCameraRawExtension(extension);
     int32_t result = 0;

@@ -180,9 +180,10 @@ class CAE_LoadRAW : public CAE_LoadImage {
   public:
     // When the decode of the source this raw decode serves must end: the
     // stream checks before LibRaw and LibRaw itself run under it. The
-    // dispatcher sets it when the source's decode starts; left unset, the
-    // raw decode starts its own kMaxRawDecodeMilliseconds.
-    std::chrono::steady_clock::time_point m_deadline{};
+    // dispatcher sets it when the source's decode starts, on the processor
+    // clock of the thread that decodes (decode_limits.h); left unset (zero),
+    // the raw decode starts its own kMaxRawDecodeMilliseconds.
+    WorkDeadline m_deadline{};
 };
 
 #endif

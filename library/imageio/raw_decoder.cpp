@@ -1,8 +1,12 @@
 #include "imageio/raw_decoder.h"
 
 #include <libraw/libraw.h>
+#include <omp.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -43,14 +47,85 @@ struct ImageDeleter {
     void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
 };
 
+// The processor time of the work done for one raw: the decoding thread's
+// own and that of the team threads LibRaw's parallel stages (demosaicing
+// among them) run on. The OpenMP runtime keeps one pool of team threads
+// for each thread that starts parallel regions and takes the same ones for
+// every region of the same size, LibRaw's among them; a region of that
+// size run first names them. Read on the decoding thread's clock: the
+// team's time since this was made is added to the decoding thread's own.
+// Used by the decoding thread and its watcher alike.
+class DecodeWork {
+  public:
+    DecodeWork() {
+        decoding_ = ClockOf(pthread_self());
+        const int threads = omp_in_parallel() ? 1 : std::max(omp_get_max_threads(), 1);
+        std::vector<clockid_t> team(size_t(threads), decoding_);
+        std::vector<char> named(team.size(), 0);
+#pragma omp parallel num_threads(threads)
+        {
+            const size_t i = size_t(omp_get_thread_num());
+            if (i > 0 && i < team.size() && pthread_getcpuclockid(pthread_self(), &team[i]) == 0)
+                named[i] = 1;
+        }
+        for (size_t i = 1; i < team.size(); ++i)
+            if (named[i] != 0) team_.push_back(Member{team[i], Read(team[i]).count()});
+        latest_.reset(new std::atomic<int64_t>[team_.size()]);
+        for (size_t i = 0; i < team_.size(); ++i) latest_[i] = team_[i].start;
+    }
+    DecodeWork(const DecodeWork&) = delete;
+    DecodeWork& operator=(const DecodeWork&) = delete;
+
+    // The threads whose work is counted.
+    int Threads() const { return int(team_.size()) + 1; }
+
+    // The work so far, on the decoding thread's clock. A team thread the
+    // runtime has ended keeps what it was last seen to have done.
+    WorkDeadline Used() const {
+        std::chrono::nanoseconds used = Read(decoding_);
+        for (size_t i = 0; i < team_.size(); ++i) {
+            const int64_t now = Read(team_[i].clock).count();
+            int64_t seen = latest_[i].load();
+            while (now > seen && !latest_[i].compare_exchange_weak(seen, now)) {
+            }
+            used += std::chrono::nanoseconds(std::max(seen, now) - team_[i].start);
+        }
+        return used;
+    }
+
+  private:
+    struct Member {
+        clockid_t clock;
+        int64_t start;
+    };
+
+    static clockid_t ClockOf(pthread_t thread) {
+        clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
+        if (pthread_getcpuclockid(thread, &clock) != 0) clock = CLOCK_THREAD_CPUTIME_ID;
+        return clock;
+    }
+    // 0 for a clock that can no longer be read.
+    static std::chrono::nanoseconds Read(clockid_t clock) {
+        timespec t{};
+        if (clock_gettime(clock, &t) != 0) return std::chrono::nanoseconds(0);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+
+    clockid_t decoding_;
+    std::vector<Member> team_;
+    std::unique_ptr<std::atomic<int64_t>[]> latest_;
+};
+
 // The file in memory as LibRaw reads it, ending the decode once its time
 // bound has passed: LibRaw checks its own cancel flag only between stages
 // and some of its decoders loop long inside one, but every one of them
-// reads. The clock is read every few thousand reads.
+// reads. The work done (DecodeWork) is read every few thousand reads.
 class DeadlineStream : public LibRaw_buffer_datastream {
   public:
-    DeadlineStream(const unsigned char* data, uint64_t size, std::chrono::steady_clock::time_point deadline)
-        : LibRaw_buffer_datastream(const_cast<unsigned char*>(data), size_t(size)), deadline_(deadline) {}
+    DeadlineStream(const unsigned char* data, uint64_t size, WorkDeadline deadline, const DecodeWork& work)
+        : LibRaw_buffer_datastream(const_cast<unsigned char*>(data), size_t(size)),
+          deadline_(deadline),
+          work_(work) {}
 
     int read(void* buffer, size_t size, size_t count) override {
         Tick();
@@ -65,11 +140,11 @@ class DeadlineStream : public LibRaw_buffer_datastream {
         return LibRaw_buffer_datastream::get_char();
     }
 
-    std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
+    WorkDeadline Deadline() const { return deadline_; }
 
-    // Whether the bound has passed (read now).
+    // Whether the bound has passed (read now, on the decoding thread).
     bool Expired() {
-        if (!expired_ && std::chrono::steady_clock::now() > deadline_) expired_ = true;
+        if (!expired_ && work_.Used() > deadline_) expired_ = true;
         return expired_;
     }
 
@@ -78,22 +153,35 @@ class DeadlineStream : public LibRaw_buffer_datastream {
         if ((++reads_ & 0xFFF) == 0 && Expired()) throw LIBRAW_EXCEPTION_CANCELLED_BY_CALLBACK;
     }
 
-    std::chrono::steady_clock::time_point deadline_;
+    WorkDeadline deadline_;
+    const DecodeWork& work_;
     uint64_t reads_ = 0;
     bool expired_ = false;
 };
 
 // Sets LibRaw's cancel flag once the time bound has passed, from a thread of
-// its own: a stream whose entropy data ends in a marker is decoded from
-// zero bits without another read, so no read sees the bound pass, but
-// LibRaw's loaders test the flag on every line. Ends (joined) before the
-// LibRaw it watches is destroyed.
+// its own that reads the work done for the raw (DecodeWork): a stream whose
+// entropy data ends in a marker is decoded from zero bits without another
+// read, so no read sees the bound pass, but LibRaw's loaders test the flag
+// on every line. No single thread's processor time advances faster than
+// the wall clock, so the watcher sleeps for what is left of the bound
+// divided among the threads doing the work, and reads it again. Ends
+// (joined) before the LibRaw it watches is destroyed.
 class CancelAtDeadline {
   public:
-    CancelAtDeadline(LibRaw& raw, std::chrono::steady_clock::time_point deadline)
-        : thread_([this, &raw, deadline] {
+    CancelAtDeadline(LibRaw& raw, WorkDeadline deadline, const DecodeWork& work, int threads)
+        : thread_([this, &raw, deadline, &work, threads] {
               std::unique_lock<std::mutex> lock(mutex_);
-              if (!woken_.wait_until(lock, deadline, [this] { return done_; })) raw.setCancelFlag();
+              for (;;) {
+                  const WorkDeadline used = work.Used();
+                  if (used >= deadline) {
+                      raw.setCancelFlag();
+                      return;
+                  }
+                  const auto left = std::max<std::chrono::nanoseconds>(
+                      (deadline - used) / std::max(threads, 1), std::chrono::milliseconds(10));
+                  if (woken_.wait_for(lock, left, [this] { return done_; })) return;
+              }
           }) {}
     ~CancelAtDeadline() {
         {
@@ -201,11 +289,11 @@ bool ReadJpegFrame(const unsigned char* data, uint64_t size, JpegFrame& frame) {
 
 // The time bound's message and reason.
 int32_t TimedOut(CAE_LoadRAW& codec) {
-    codec.SetMessage("Cannot unpack filestream: cancelled after %lld ms\n",
+    codec.SetMessage("Cannot unpack filestream: cancelled after %lld ms of processor time\n",
                      static_cast<long long>(kMaxRawDecodeMilliseconds));
     codec.SetLimitReason("too slow: the raw takes more than " +
                          std::to_string(kMaxRawDecodeMilliseconds / 1000) +
-                         " s to decode, over the time limit");
+                         " s of processor time to decode, over the time limit");
     return kRawFailed;
 }
 
@@ -241,7 +329,8 @@ uint64_t EntropyEnd(const unsigned char* data, uint64_t at, uint64_t end, Deadli
 // How far a lossy stream at data[0, end) is read, as libjpeg reads it
 // through to its end-of-image marker: its segments by their lengths, the
 // entropy-coded data of every scan and the stray bytes between segments,
-// which libjpeg passes over one by one (`end` when it runs to there);
+// which libjpeg passes over one by one (`end` when it runs to there or on
+// past it);
 // `scans` gets its start-of-scan markers, counted to kMaxJpegScans + 1, and
 // `ended` whether it reached its end-of-image marker.
 uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, bool& ended,
@@ -275,7 +364,8 @@ uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, bo
         if (scans <= kMaxJpegScans) ++scans;
         at = EntropyEnd(data, at, end, clock);
     }
-    return std::min(at, end);
+    // The stream goes on past what is measured: all of that is read.
+    return end;
 }
 
 // Reads the frame a lossless stream at data[0, size) declares as LibRaw's
@@ -290,7 +380,7 @@ uint64_t LossyStreamSpan(const unsigned char* data, uint64_t end, int& scans, bo
 // sizes is read as declaring the most LibRaw accepts. `read` gets how far
 // the loader reads: to the end of the start-of-scan segment, then through
 // the entropy-coded data to the marker that ends it; where it stops
-// otherwise.
+// otherwise; `size` when the stream goes on past data[0, size).
 bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& frame, uint64_t& read,
                        DeadlineClock& clock) {
     read = std::min<uint64_t>(size, 2);
@@ -300,7 +390,11 @@ bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& fram
     bool found = false;
     for (int segments = 0; segments <= 1024; ++segments) {
         read = std::min(at, size);
-        if (at + 4 > size) return false;
+        // The stream goes on past what is measured: all of that is read.
+        if (at + 4 > size) {
+            read = size;
+            return false;
+        }
         const uint32_t tag = BigEndian16(data + at);
         const uint32_t length = uint16_t(BigEndian16(data + at + 2) - 2);
         if (tag <= 0xFF00) return false;
@@ -339,20 +433,75 @@ bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& fram
 // Saturating product.
 uint64_t Times(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
+// The tile size declared by the directory of a little- or big-endian TIFF
+// structure whose tiles LibRaw reads from `dataOffset` (its tile-offset
+// table there, or its one tile's stream): LibRaw clamps a tile larger than
+// the raw to the raw, and takes one tile for a stream of the whole raw,
+// while the stream holds the tile as declared. The directories of the
+// chain from the header and their sub-directories are looked at, at most
+// 64 of them; 0 x 0 when none declares it.
+void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset, uint64_t& width,
+                  uint64_t& height) {
+    width = height = 0;
+    if (size < 8 || (data[0] != 'I' && data[0] != 'M')) return;
+    const bool little = data[0] == 'I';
+    const auto value = [&](uint64_t at, uint64_t bytes) {
+        uint64_t v = 0;
+        for (uint64_t i = 0; i < bytes; ++i)
+            v |= uint64_t(data[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+        return v;
+    };
+    std::vector<uint64_t> pending{value(4, 4)}, seen;
+    while (!pending.empty() && seen.size() < 64) {
+        const uint64_t at = pending.back();
+        pending.pop_back();
+        if (at == 0 || at + 2 > size || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+        seen.push_back(at);
+        const uint64_t entries = std::min(value(at, 2), (size - at - 2) / 12);
+        uint64_t tileWidth = 0, tileHeight = 0;
+        bool ours = false;
+        for (uint64_t i = 0; i < entries; ++i) {
+            const uint64_t entry = at + 2 + 12 * i;
+            const uint64_t tag = value(entry, 2), type = value(entry + 2, 2), count = value(entry + 4, 4);
+            const uint64_t first = type == 3 ? value(entry + 8, 2) : value(entry + 8, 4);
+            if (tag == 322) tileWidth = first;
+            if (tag == 323) tileHeight = first;
+            if (tag == 324 && first == dataOffset) ours = true;
+            ours = true;
+            if (tag == 330 && type == 4 && count == 1) pending.push_back(first);
+            if (tag == 330 && type == 4 && count > 1)
+                for (uint64_t k = 0; k < count && k < 64 && first + 4 * k + 4 <= size; ++k)
+                    pending.push_back(value(first + 4 * k, 4));
+        }
+        if (ours && tileWidth != 0 && tileHeight != 0) {
+            width = tileWidth;
+            height = tileHeight;
+            return;
+        }
+        if (at + 2 + 12 * entries + 4 <= size) pending.push_back(value(at + 2 + 12 * entries, 4));
+    }
+}
+
 // The streams inside a tiled or stripped DNG, read before LibRaw decodes
-// any: the offset of every tile or strip (in the order LibRaw's loader
-// reads them) is followed to the JPEG stream there, whose frame header, as
+// any. Tiles far smaller than any writer uses, whose list of starts would
+// cost more than the raw (BlockTablesTooLarge), are refused before the
+// table is read. The offset of every tile or strip (in the order LibRaw's
+// loader reads them) is followed to the JPEG stream there, whose frame header, as
 // the decoder of that stream reads it (LibRaw's own for a lossless stream,
 // libjpeg for a lossy one), may declare no more than its tile holds: a
 // lossless stream no more samples, a lossy one no more columns or lines,
-// and no more than kMaxJpegScans scans. LibRaw's work is then bounded by
+// and no more than kMaxJpegScans scans; a tile reaching past the raw's
+// edges holds its declared size, and all tiles together no more than the
+// decode's cap. LibRaw's work is then bounded by
 // the raw's declared size, which has passed the cap. What the tiles read
 // is bounded too: each tile's stream is measured from where the tile
 // starts to where its decoder stops reading (a tile that starts where
 // another does, or inside another's stream, reads those bytes again), and
 // all tiles together may read no more than the file's own size and
 // kMaxSharedStreamBytes: a writer gives every tile a stream of its own. The
-// measuring stops at that budget, so its own work is bounded by it. The
+// measuring stops at that budget, so its own work is bounded by it: a
+// stream that goes on past its share of what is left counts as reading
+// all of that share and more, never as a stream LibRaw cannot start. The
 // working memory of the largest stream is reserved against the decode's
 // cap, as LibRaw holds one stream at a time. 0, -8 with the reason, -20
 // for a lossy stream without its frame and scan headers or its end, or one
@@ -360,7 +509,7 @@ uint64_t Times(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? U
 // decoder, or warns on the standard error) or, past the deadline, -20 with
 // the time bound's reason.
 int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size,
-                        std::chrono::steady_clock::time_point deadline) {
+                        WorkDeadline deadline) {
     libraw_decoder_info_t decoder{};
     if (raw.get_decoder_info(&decoder) != LIBRAW_SUCCESS || decoder.decoder_name == nullptr) return 0;
     const std::string name = decoder.decoder_name;
@@ -374,12 +523,45 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
     // LibRaw's steps over the raw: a tile, or the whole raw in one stream.
     const uint64_t stepWidth = tiled ? std::max(1u, unpacker.tile_width) : rawWidth;
     const uint64_t stepHeight = tiled ? std::max(1u, unpacker.tile_length) : rawHeight;
-    // What one stream may hold: its tile, which a writer may pad past the
-    // raw's edge up to a multiple of 16 pixels (TIFF's tile unit), no more.
-    const auto padded = [](uint64_t v) { return (v + 15) / 16 * 16; };
-    const uint64_t tileWidth = std::min(stepWidth, padded(rawWidth));
-    const uint64_t tileHeight = std::min(stepHeight, padded(rawHeight));
-    const uint64_t tileSamples = tileWidth * tileHeight * std::max(1u, unpacker.tiff_samples);
+    const uint64_t samplesPerPixel = std::max(1u, unpacker.tiff_samples);
+    const uint64_t across = (rawWidth + stepWidth - 1) / stepWidth;
+    const uint64_t down = (rawHeight + stepHeight - 1) / stepHeight;
+    const uint64_t count = across * down;
+    // Tiles far smaller than any writer uses: the list of their starts
+    // would cost more than the raw they describe.
+    const uint64_t rawBytes = Times(Times(rawWidth, rawHeight), samplesPerPixel * 2);
+    if (tiled && BlockTablesTooLarge(count, rawBytes)) {
+        codec.SetMessage("AllocateMemory error. %llu tiles of %llu x %llu.",
+                         static_cast<unsigned long long>(count), static_cast<unsigned long long>(stepWidth),
+                         static_cast<unsigned long long>(stepHeight));
+        codec.SetLimitReason(BlockTablesReason(count, true, rawBytes));
+        return -8;
+    }
+    // What one stream may hold: its tile as the file declares it, which
+    // may reach past the raw's right and bottom edges; LibRaw decodes the
+    // whole of it. The tiles together may hold no more than a raw the
+    // decode's cap admits.
+    uint64_t tileWidth = stepWidth, tileHeight = stepHeight;
+    uint64_t declaredWidth = 0, declaredHeight = 0;
+    if (unpacker.data_offset >= 0)
+        DeclaredTile(data, size, uint64_t(unpacker.data_offset), declaredWidth, declaredHeight);
+    if (declaredWidth != 0) {
+        tileWidth = std::max(tileWidth, declaredWidth);
+        tileHeight = std::max(tileHeight, declaredHeight);
+        const uint64_t gridBytes =
+            Times(Times(Times(across, tileWidth), Times(down, tileHeight)), samplesPerPixel * 2);
+        if (gridBytes > kMaxImageBytes) {
+            codec.SetMessage("AllocateMemory error. Tiles of %llu x %llu.",
+                             static_cast<unsigned long long>(tileWidth),
+                             static_cast<unsigned long long>(tileHeight));
+            codec.SetLimitReason("too large: the raw's tiles of " + std::to_string(tileWidth) + " x " +
+                                 std::to_string(tileHeight) + " cover " + std::to_string(across * tileWidth) +
+                                 " x " + std::to_string(down * tileHeight) + ", over the " +
+                                 std::to_string(kMaxImageBytes >> 30) + " GB limit");
+            return -8;
+        }
+    }
+    const uint64_t tileSamples = tileWidth * tileHeight * samplesPerPixel;
     const bool little = unpacker.order == 0x4949;
     const auto value32 = [&](uint64_t at) {
         uint32_t v = 0;
@@ -391,8 +573,7 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
     const int64_t first = unpacker.data_offset;
     if (first < 0) return 0;
     if (tiled) {
-        const uint64_t count =
-            (rawWidth + stepWidth - 1) / stepWidth * ((rawHeight + stepHeight - 1) / stepHeight);
+        starts.reserve(size_t(std::min<uint64_t>(count, (size - std::min<uint64_t>(size, first)) / 4)));
         // The table ends inside the file: LibRaw stops at the first
         // lossless stream it cannot start.
         for (uint64_t i = 0; i < count && uint64_t(first) + 4 * i + 4 <= size; ++i)
@@ -595,15 +776,14 @@ int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_
     try {
         // The source's decode started the clock; a raw decode called alone
         // starts its own.
-        const auto deadline =
-            codec.m_deadline != std::chrono::steady_clock::time_point{}
-                ? codec.m_deadline
-                : std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxRawDecodeMilliseconds);
+        const WorkDeadline deadline =
+            codec.m_deadline != WorkDeadline::zero() ? codec.m_deadline : WorkDeadlineFromNow();
+        const DecodeWork work;
         // Declared before LibRaw, which reads it until it is destroyed.
-        DeadlineStream stream(data, size, deadline);
+        DeadlineStream stream(data, size, deadline, work);
         auto raw =
             std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-        const CancelAtDeadline watch(*raw, deadline);
+        const CancelAtDeadline watch(*raw, deadline, work, work.Threads());
         // LibRaw's own bound on the raw data it allocates, the decode's cap.
         raw->imgdata.params.max_raw_memory_mb = unsigned(kMaxImageBytes >> 20);
         int32_t result = Develop(codec, *raw, stream, data, size, img);

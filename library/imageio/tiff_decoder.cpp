@@ -281,6 +281,15 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, uint64_t dataSize, AV_Image& 
 }  // namespace
 
 int32_t LoadTiffFromMemory(CAE_LoadTiff& codec, const unsigned char* data, uint64_t size, AV_Image& img) {
+    // libtiff reads the whole offset and byte-count tables when it opens
+    // the file: tables costing more than the image are refused first.
+    const TiffFirstImageBlocks layout = ReadTiffFirstImageBlocks(data, size);
+    if (layout.known && BlockTablesTooLarge(layout.blocks, layout.imageBytes)) {
+        codec.SetMessage("AllocateMemory error. %llu %s.", static_cast<unsigned long long>(layout.blocks),
+                         layout.tiled ? "tiles" : "strips");
+        codec.SetLimitReason(BlockTablesReason(layout.blocks, layout.tiled, layout.imageBytes));
+        return -8;
+    }
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return kTiffOpenFailed;
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &codec);

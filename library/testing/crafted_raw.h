@@ -79,6 +79,14 @@ class TiffDirectory {
         Set(tag, type, uint32_t(values.size()), b.bytes);
     }
 
+    // An entry of `count` LONG values kept elsewhere, at `offset`.
+    void LongsAt(uint16_t tag, uint32_t count, uint32_t offset) {
+        TiffBytes b;
+        b.bytes.clear();
+        b.U32(offset);
+        Set(tag, 4, count, b.bytes);
+    }
+
     void Erase(uint16_t tag) {
         entries_.erase(
             std::remove_if(entries_.begin(), entries_.end(), [&](const Field& f) { return f.tag == tag; }),
@@ -389,17 +397,17 @@ inline std::string TiffLayoutCr2(uint32_t width, uint32_t height) {
     return t.bytes + jpeg;
 }
 
-// A DNG whose raw sub-directory declares a rawSide x rawSide image in
-// tileSide x tileSide tiles whose streams lie in the `body` that follows
+// A DNG whose raw sub-directory declares a width x height image in
+// tileWidth x tileHeight tiles whose streams lie in the `body` that follows
 // the directory: tile i starts at body offset starts[i] (every tile at 0
 // when `starts` is empty) and runs to the body's end. A lossless-JPEG
 // mosaic (compression 7) or lossy-JPEG RGB tiles (34892, 8-bit linear
 // raw).
-inline std::string TiledDng(uint32_t rawSide, uint32_t tileSide, uint32_t compression,
-                            const std::string& body, const std::vector<uint32_t>& starts = {}) {
+inline std::string TiledDngOf(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileHeight,
+                              uint32_t compression, const std::string& body,
+                              const std::vector<uint32_t>& starts = {}) {
     constexpr uint32_t kPreview = 8;
-    const uint32_t across = (rawSide + tileSide - 1) / tileSide;
-    const uint32_t tiles = across * across;
+    const uint32_t tiles = (width + tileWidth - 1) / tileWidth * ((height + tileHeight - 1) / tileHeight);
     std::vector<uint32_t> at(tiles, 0);
     for (uint32_t i = 0; i < tiles && i < starts.size(); ++i) at[i] = starts[i];
     TiffDirectory main, raw;
@@ -407,7 +415,7 @@ inline std::string TiledDng(uint32_t rawSide, uint32_t tileSide, uint32_t compre
     main.Longs(273, {0});
     main.Longs(279, {kPreview * kPreview * 3});
     main.Longs(330, {0});
-    DngRawTags(raw, rawSide, rawSide, compression);
+    DngRawTags(raw, width, height, compression);
     if (compression == 34892) {
         raw.Shorts(258, {8, 8, 8});
         raw.Shorts(262, {34892});  // linear raw
@@ -416,8 +424,8 @@ inline std::string TiledDng(uint32_t rawSide, uint32_t tileSide, uint32_t compre
         raw.Erase(33422);
         raw.Longs(50717, {255});
     }
-    raw.Longs(322, {tileSide});
-    raw.Longs(323, {tileSide});
+    raw.Longs(322, {tileWidth});
+    raw.Longs(323, {tileHeight});
     std::vector<uint32_t> offsets(tiles, 0), counts(tiles, 0);
     for (uint32_t i = 0; i < tiles; ++i) counts[i] = uint32_t(body.size()) - at[i];
     raw.Longs(324, offsets);
@@ -439,6 +447,35 @@ inline std::string TiledDng(uint32_t rawSide, uint32_t tileSide, uint32_t compre
     // Other data after the body, as in a camera's file: a stream that
     // ended the file would stop LibRaw at its first read past the end.
     return t.bytes + body + std::string(64, '\0');
+}
+
+// The same for a rawSide x rawSide image in tileSide x tileSide tiles.
+inline std::string TiledDng(uint32_t rawSide, uint32_t tileSide, uint32_t compression,
+                            const std::string& body, const std::vector<uint32_t>& starts = {}) {
+    return TiledDngOf(rawSide, rawSide, tileSide, tileSide, compression, body, starts);
+}
+
+// A lossless DNG of width x height in tileWidth x tileHeight tiles as a
+// writer makes one: every tile a stream of its own that holds the whole
+// tile, padded past the image's right and bottom edges where the tiles
+// reach beyond them.
+inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t tileWidth,
+                                    uint32_t tileHeight) {
+    const uint32_t across = (width + tileWidth - 1) / tileWidth,
+                   down = (height + tileHeight - 1) / tileHeight;
+    std::string body;
+    std::vector<uint32_t> starts;
+    std::vector<uint16_t> samples(size_t(tileWidth) * tileHeight);
+    for (uint32_t t = 0; t < across * down; ++t) {
+        const uint32_t left = t % across * tileWidth, top = t / across * tileHeight;
+        for (uint32_t y = 0; y < tileHeight; ++y)
+            for (uint32_t x = 0; x < tileWidth; ++x)
+                samples[size_t(y) * tileWidth + x] = uint16_t(900 + 20 * ((left + x + top + y) % 64) +
+                                                              150 * (((left + x) / 16 + (top + y) / 16) % 5));
+        starts.push_back(uint32_t(body.size()));
+        body += LosslessJpeg(samples, tileWidth, tileHeight, 1);
+    }
+    return TiledDngOf(width, height, tileWidth, tileHeight, 7, body, starts);
 }
 
 // A DNG whose raw sub-directory declares a rawSide x rawSide image in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imageio/tests/image_fixtures.h"
+#include "testing/crafted_raw.h"
 
 namespace {
 
@@ -241,6 +242,51 @@ TEST(TiffDecoder, RefusedLayouts) {
         ASSERT_FALSE(file.empty()) << row.fault;
         Record r;
         EXPECT_EQ(Decode(file, r), row.result) << row.fault;
+    }
+}
+
+// Tiles of one pixel over 2048 x 2048 grey pixels, or strips of one line
+// of two pixels: the offset and byte-count tables libtiff would read on
+// opening (16 bytes a tile or strip) cost many times the image, and the
+// file is refused before libtiff opens it, whatever its tables hold.
+TEST(TiffDecoder, TablesCostingMoreThanTheImageAreRefusedBeforeLibtiffOpensIt) {
+    struct Row {
+        uint32_t width, height, tileSide;  // tileSide 0: one-line strips
+        const char* reason;
+    } rows[] = {
+        {2048, 2048, 1,
+         "too large: the image's 4194304 tiles need tables of 64 MB, more than the 4 MB of image they "
+         "describe"},
+        {2, 1 << 20, 0,
+         "too large: the image's 1048576 strips need tables of 16 MB, more than the 2 MB of image they "
+         "describe"}};
+    for (const Row& row : rows) {
+        testing_support::TiffDirectory d;
+        d.Longs(256, {row.width});
+        d.Longs(257, {row.height});
+        d.Shorts(258, {8});
+        d.Shorts(259, {1});
+        d.Shorts(262, {1});
+        d.Shorts(277, {1});
+        if (row.tileSide != 0) {
+            d.Longs(322, {row.tileSide});
+            d.Longs(323, {row.tileSide});
+            d.Longs(324, {16});
+            d.Longs(325, {1});
+        } else {
+            d.Longs(273, {16});
+            d.Longs(278, {1});
+            d.Longs(279, {2});
+        }
+        testing_support::TiffBytes t;
+        t.U32(8);
+        d.AppendTo(t, 0);
+        t.bytes += std::string(16, '\x40');
+        const Bytes file(t.bytes.begin(), t.bytes.end());
+        Record r;
+        CAE_LoadTiff codec;
+        EXPECT_EQ(LoadTiffFromMemory(codec, file.data(), file.size(), r.img), -8) << row.reason;
+        EXPECT_EQ(codec.LimitReason(), row.reason);
     }
 }
 

@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <omp.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "imageio/raw_decoder.h"
 #include "imageio/tests/image_fixtures.h"
@@ -115,6 +123,38 @@ TEST(RawDecoder, TiledLosslessDngWithAStreamPerTileDevelops) {
     EXPECT_EQ(r.img.Height, int32_t(kTile * kAcross));
 }
 
+// Tiles reaching past the image's right and bottom edges, each stream
+// holding its whole tile as LibRaw decodes it: one tile padded past a small
+// image, one square tile larger than the image, and a row of tiles taller
+// than the image whose last one also reaches past its right edge.
+struct PaddedLayout {
+    const char* name;
+    uint32_t width, height, tileWidth, tileHeight;
+};
+
+class PaddedTileDngTest : public ::testing::TestWithParam<PaddedLayout> {};
+
+TEST_P(PaddedTileDngTest, Develops) {
+    const PaddedLayout& l = GetParam();
+    const std::string dng = testing_support::LosslessTiledDng(l.width, l.height, l.tileWidth, l.tileHeight);
+    Record r("padded.dng");
+    CAE_LoadRAW codec;
+    ASSERT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
+              0)
+        << codec.MessageUtf8() << " " << codec.LimitReason();
+    EXPECT_EQ(r.img.Width, int32_t(l.width));
+    EXPECT_EQ(r.img.Height, int32_t(l.height));
+}
+
+const PaddedLayout kPaddedLayouts[] = {
+    {"OneTilePaddedPastTheImage", 200, 150, 208, 160},
+    {"OneTileLargerThanTheImage", 1000, 1000, 1024, 1024},
+    {"OneRowOfTilesTallerThanTheImage", 6000, 100, 256, 256},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PaddedTileDngTest, ::testing::ValuesIn(kPaddedLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The raw decode keeps the deadline the source's decode started with: one
 // already passed refuses the raw as too slow, whatever part of the decode
 // meets it.
@@ -123,10 +163,106 @@ TEST(RawDecoder, PastTheSourcesDeadlineARawIsTooSlow) {
         512, 16, 34892, testing_support::WithPadBeforeItsEnd(testing_support::FlatRgbJpeg(16), 4096));
     Record r("late.dng");
     CAE_LoadRAW codec;
-    codec.m_deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    codec.m_deadline = ThreadCpuTime() - std::chrono::milliseconds(1);
     EXPECT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
               -20);
     EXPECT_EQ(codec.LimitReason().rfind("too slow", 0), 0u) << codec.LimitReason();
+}
+
+// Pins the calling thread to one processor; its earlier set comes back
+// when this ends.
+class PinnedTo {
+  public:
+    explicit PinnedTo(int cpu) {
+        sched_getaffinity(0, sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~PinnedTo() { sched_setaffinity(0, sizeof before_, &before_); }
+    bool Pinned() const { return pinned_; }
+
+  private:
+    cpu_set_t before_;
+    bool pinned_ = false;
+};
+
+// The time bound counts the work done for the raw, not the wall clock: a
+// legitimate tiled raw develops under a bound three times the work it took
+// alone, while busy threads pinned to the same processor leave it a fifth
+// of the processor, so that its decode takes about five times that work on
+// the wall clock. LibRaw's parallel stages run on this thread alone here
+// (their team threads, made by earlier decodes, may not be pinned).
+TEST(RawDecoder, SharingItsProcessorWithBusyThreadsATiledRawDevelopsWithinItsOwnWork) {
+    const std::string dng = testing_support::LosslessTiledDng(1024, 768, 256, 256);
+    const auto* data = reinterpret_cast<const unsigned char*>(dng.data());
+    const int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    const PinnedTo pin(cpu);
+    if (!pin.Pinned()) GTEST_SKIP() << "cannot pin this thread to processor " << cpu;
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    Record alone("alone.dng");
+    CAE_LoadRAW aloneCodec;
+    const WorkDeadline before = ThreadCpuTime();
+    ASSERT_EQ(LoadRawFromMemory(aloneCodec, data, dng.size(), alone.img), 0) << aloneCodec.MessageUtf8();
+    const WorkDeadline work = ThreadCpuTime() - before;
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> spinning{0};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 4; ++i)
+        busy.emplace_back([&] {
+            const PinnedTo busyPin(cpu);
+            ++spinning;
+            volatile uint64_t n = 0;
+            while (!stop.load(std::memory_order_relaxed)) n = n + 1;
+        });
+    while (spinning.load() < 4) std::this_thread::yield();
+    Record shared("shared.dng");
+    CAE_LoadRAW codec;
+    codec.m_deadline = ThreadCpuTime() + 3 * work + std::chrono::milliseconds(20);
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t result = LoadRawFromMemory(codec, data, dng.size(), shared.img);
+    const auto wall = std::chrono::steady_clock::now() - start;
+    stop = true;
+    for (std::thread& t : busy) t.join();
+    omp_set_num_threads(threads);
+    EXPECT_EQ(result, 0) << codec.MessageUtf8() << " " << codec.LimitReason();
+    EXPECT_EQ(shared.img.Width, 1024);
+    std::printf("alone %.0f ms of work; shared: %.0f ms on the wall clock\n",
+                std::chrono::duration<double, std::milli>(work).count(),
+                std::chrono::duration<double, std::milli>(wall).count());
+}
+
+// Tiles of one pixel: the list of their starts would cost many times the
+// raw they describe, and is refused before it is read.
+TEST(RawDecoder, OnePixelTilesAreRefusedBeforeTheirTableIsRead) {
+    const std::string dng =
+        testing_support::TiledDngOf(512, 512, 1, 1, 7, testing_support::ShortLosslessJpeg(1, 1, 1, 53));
+    Record r("pixels.dng");
+    CAE_LoadRAW codec;
+    EXPECT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
+              -8);
+    EXPECT_EQ(codec.LimitReason(),
+              "too large: the image's 262144 tiles need tables of 4 MB, more than the 1 MB of image they "
+              "describe")
+        << codec.LimitReason();
+}
+
+// Tiles of 4 x 4 (tables within the raw) so many that each one's share of
+// the bytes the tiles may read cannot hold the headers of the one stream
+// they all point at: refused by that budget, not let through unmeasured.
+TEST(RawDecoder, TilesWhoseShareCannotHoldTheirStreamsHeadersAreRefused) {
+    const std::string dng =
+        testing_support::TiledDngOf(6144, 6144, 4, 4, 7, testing_support::ShortLosslessJpeg(4, 4, 1, 53));
+    Record r("small-tiles.dng");
+    CAE_LoadRAW codec;
+    EXPECT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
+              -8);
+    EXPECT_NE(codec.LimitReason().find("tiles read their streams again"), std::string::npos)
+        << codec.LimitReason();
 }
 
 // A CR2's TIFF structure with its raw directory last in the chain and
