@@ -128,9 +128,10 @@ bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& err
         return false;
     }
 
-    // Decided by the file, not the spelling: a path through a linked folder,
-    // or in another case on a folder that ignores case, is the original too.
-    if (path == original ||
+    // The same name in any case, or any other path to the same file (through
+    // a linked folder, a hard link, another spelling on a folder that
+    // ignores case) would replace the original.
+    if (path.toLower() == original.toLower() ||
         platform::SameEntry(path.toUtf8().toStdString(), original.toUtf8().toStdString())) {
         const QString message =
             tr("Image will not be saved, as chosen filename \n%1\n is identical to original "
