@@ -54,15 +54,10 @@ mode_t NewFileMode() {
 }
 
 // The characters mkostemp replaces at the end of a temporary name.
-constexpr size_t kUniqueLength = 6;
+constexpr size_t kUniqueLength = platform::kTemporaryUniqueLength;
 constexpr char kPartMarker[] = ".part-";
 
-// The longest file name the folder takes; NAME_MAX when the file system
-// does not say (the folder may not exist yet).
-size_t NameMaxOf(const std::string& folder) {
-    const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return max > 0 ? size_t(max) : size_t(NAME_MAX);
-}
+size_t NameMaxOf(const std::string& folder) { return platform::FileNameLimit(folder); }
 
 bool IsUniqueCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -357,22 +352,13 @@ int PartFile::TakeNew(const std::string& path, std::string& error) {
     return 0;
 }
 
-std::string PlaceholderText(const std::string& partName) {
-    return "zirida placeholder of " + partName + "\n";
-}
-
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
     PartFile part;
     return part.Write(path, data, size, error) && part.Replace(path, error);
 }
 
-std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax) {
-    // Hidden and without the output's extension, so that nothing watching
-    // the folder takes the unfinished file for an image; room is kept for
-    // the characters mkostemp adds.
-    return platform::NameWithinLimit(".", fileName, kPartMarker,
-                                     nameMax > kUniqueLength ? nameMax - kUniqueLength : 0);
-}
+using platform::RemoveUnheldPart;
+using platform::RemoveUnheldPlaceholder;
 
 namespace {
 
@@ -397,75 +383,6 @@ bool IsNameOfListed(const std::string& name, const std::unordered_set<std::strin
         n = n * 10 + (stem[i] - '0');
     }
     return n >= 2 && n <= kMaxAlternativeOutputName && listed.count(stem.substr(0, dash)) != 0;
-}
-
-// Opens the file at `path` without following a link or waiting, locks it
-// when no other holder has it and checks that the name still leads to it.
-// -1 when any of it fails.
-int OpenUnheld(const std::string& path, bool forWriting) {
-    // Our own files are opened for writing where possible: a lock on a
-    // network share may need it.
-    int fd = forWriting ? ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-        return fd;
-    ::close(fd);
-    return -1;
-}
-
-// Removes the part at `path` when this process can lock it: a writer holds
-// its lock until the part has its name. True when removed.
-bool RemoveUnheldPart(const std::string& path) {
-    const int fd = OpenUnheld(path, true);
-    if (fd < 0) return false;
-    const bool removed = ::unlink(path.c_str()) == 0;
-    ::close(fd);
-    return removed;
-}
-
-// Removes the file at `path` when it is exactly a placeholder of TakeNew
-// that no writer holds, and whose part no writer holds either. True when
-// removed.
-bool RemoveUnheldPlaceholder(const std::string& folder, const std::string& path) {
-    const std::string start = PlaceholderText("");
-    // The longest placeholder names a part of the longest file name. A
-    // file of another size is not opened at all: it is someone's file.
-    const size_t longest = start.size() + 512;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) <= start.size() ||
-        size_t(info.st_size) > longest)
-        return false;
-    const int fd = OpenUnheld(path, false);
-    if (fd < 0) return false;
-    std::string text(longest + 1, '\0');
-    ssize_t n;
-    do {
-        n = ::pread(fd, text.data(), text.size(), 0);
-    } while (n < 0 && errno == EINTR);
-    bool removed = false;
-    if (n > 0 && size_t(n) <= longest) {
-        text.resize(size_t(n));
-        const std::string prefix = start.substr(0, start.size() - 1);
-        const std::string part = text.compare(0, prefix.size(), prefix) == 0 && text.back() == '\n'
-                                     ? text.substr(prefix.size(), text.size() - prefix.size() - 1)
-                                     : std::string();
-        const size_t marker = sizeof kPartMarker - 1;
-        const bool partName = part.size() > 1 + marker + kUniqueLength && part[0] == '.' &&
-                              part.find('/') == std::string::npos &&
-                              part.compare(part.size() - kUniqueLength - marker, marker, kPartMarker) == 0;
-        if (partName && PlaceholderText(part) == text) {
-            const std::string partPath = folder + "/" + part;
-            struct stat st {};
-            const bool partHeld = ::lstat(partPath.c_str(), &st) == 0 && !RemoveUnheldPart(partPath);
-            if (!partHeld) removed = ::unlink(path.c_str()) == 0;
-        }
-    }
-    ::close(fd);
-    return removed;
 }
 
 bool IsNameProbe(const std::string& name) {

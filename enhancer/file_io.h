@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/temporary_name.h"
+
 // Reads a regular file of at most maxBytes bytes, following links. False
 // (and the reason in `error`) when it cannot be opened, is not a regular
 // file (a FIFO, a device or a folder: refused without waiting on it), is
@@ -74,18 +76,10 @@ class PartFile {
 // (the reason in `error`, the temporary file removed) on any failure.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error);
 
-// The hidden name under which WriteFileAtomically writes the file
-// `fileName` in a folder whose names hold at most `nameMax` bytes, without
-// the six characters mkostemp makes unique: "." + fileName + ".part-" when
-// the whole name fits, else the start of fileName (cut before a UTF-8
-// character, never inside one) + "~" + 16 hexadecimal digits of a hash of
-// the whole fileName + ".part-". Two names differing only past the cut
-// therefore have different temporary names.
-std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax);
-
-// The content of the placeholder TakeNew makes for the part named
-// `partName` (a file name in the same folder).
-std::string PlaceholderText(const std::string& partName);
+// The hidden name under which WriteFileAtomically writes a file, and the
+// content of the placeholder TakeNew makes: see temporary_name.h.
+using platform::PlaceholderText;
+using platform::TemporaryNamePrefix;
 
 // Removes what a run killed before its outputs got their names leaves
 // beside them: the hidden parts, regular files (not links) whose names are

@@ -33,13 +33,17 @@ bool LinkTarget(const std::string& path, std::string& target) {
 }
 
 // A new link at `to` with the target of the link `from`, made beside `to`
-// first and renamed into place.
+// first under a name no other entry has and renamed into place.
 int PlaceLinkCopy(const std::string& from, const std::string& to, bool replace) {
     std::string target;
     if (!LinkTarget(from, target)) return errno;
-    const std::string temporary = platform::TemporaryPathBeside(to);
-    if (::symlink(target.c_str(), temporary.c_str()) != 0) return errno;
-    int error = 0;
+    std::string temporary;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 64 && error == EEXIST; ++attempt) {
+        temporary = platform::TemporaryPathBeside(to);
+        error = ::symlink(target.c_str(), temporary.c_str()) == 0 ? 0 : errno;
+    }
+    if (error != 0) return error;
     if (replace) {
         if (::rename(temporary.c_str(), to.c_str()) != 0) error = errno;
     } else if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -389,8 +390,18 @@ bool CZiridaExternal::Finalize() {
     if (s != nullptr && s->folderMode) {
         std::error_code ec;
         if (!s->trigger.empty() && !s->temporaryTrigger.empty()) {
-            if (platform::MoveFile(s->temporaryTrigger, s->destination + "/" + s->trigger, false) == 0)
+            const std::string target = s->destination + "/" + s->trigger;
+            const int error = platform::MoveFile(s->temporaryTrigger, target, false);
+            if (error == 0) {
                 fs::remove(SavedTriggerRecord(s->temporaryTrigger), ec);
+            } else {
+                // The trigger and its record stay where they wait; the next
+                // start puts the trigger back where it came from.
+                triggerNotDelivered_ =
+                    Format("the trigger %s cannot be delivered to %s: %s; it waits as %s", s->trigger.c_str(),
+                           target.c_str(), std::strerror(error), s->temporaryTrigger.c_str());
+                ReportError(Format("Job \"%s\": %s", GetName().c_str(), triggerNotDelivered_.c_str()), true);
+            }
         }
         if (!s->destinationTrigger.empty()) {
             std::ofstream(s->destination + "/" + s->destinationTrigger, std::ios::trunc | std::ios::binary);

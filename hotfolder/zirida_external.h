@@ -27,7 +27,8 @@ class CZiridaExternal : public CExecJob {
     // Directory-importer run; always true.
     bool Run() override;
     // Folder mode: trigger and destination trigger into the destination, the
-    // busy destination renamed to its final name; then the base end.
+    // busy destination renamed to its final name; then the base end. A
+    // trigger that cannot be delivered is reported with its cause.
     bool Finalize() override;
     // Folder mode only (false in file mode): "Id", "State", the strings,
     // "HandleFiles", "OverwriteDestination" and, for an empty source, the file
@@ -43,6 +44,9 @@ class CZiridaExternal : public CExecJob {
     // image job is never finished as a PDF job or the other way round.
     bool IsImageJob() const { return Settings() != nullptr && Settings()->fileTypes != "pdf"; }
     const CJobStatistics& Statistics() const { return statistics_; }
+    // Why Finalize could not deliver the trigger into the destination (it
+    // then waits in the trigger folder with its record); empty otherwise.
+    const std::string& TriggerNotDelivered() const { return triggerNotDelivered_; }
     const CJobEnvironment& Environment() const { return environment_; }
     void SetEnvironment(const CJobEnvironment& environment) { environment_ = environment; }
 
@@ -85,6 +89,7 @@ class CZiridaExternal : public CExecJob {
 
   private:
     CJobEnvironment environment_;
+    std::string triggerNotDelivered_;
 };
 
 // Name of the record kept beside a temporary trigger: the path the trigger

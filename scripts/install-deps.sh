@@ -16,7 +16,7 @@ PACKAGES=(
   qt5-image-formats-plugins
   imagemagick
   xvfb xauth
-  exfatprogs exfat-fuse
+  exfatprogs exfat-fuse libfuse3-dev fuse3
 )
 if [ $# -gt 0 ]; then PACKAGES=("$@"); fi
 

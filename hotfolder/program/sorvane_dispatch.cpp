@@ -149,6 +149,12 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
         // Not finished: its sources stay, and the wait's own line says why.
         trace_.Printf(TRACE_ERROR, "job %s ended unfinished: %s", EscapeTraceText(failed->GetName()).c_str(),
                       EscapeTraceText(failed->LastingFailure()).c_str());
+    } else if (const auto* job =
+                   event->code == 3 ? dynamic_cast<const CZiridaExternal*>(event->job) : nullptr;
+               job != nullptr && !job->TriggerNotDelivered().empty()) {
+        // Its error line said why; the job is not said to be finished.
+        trace_.Printf(TRACE_ERROR, "job %s ended unfinished: %s", EscapeTraceText(job->GetName()).c_str(),
+                      EscapeTraceText(job->TriggerNotDelivered()).c_str());
     } else {
         Log(QString::fromStdU16String(LogTextFromBytes(event->text)), event->code);
     }

@@ -1,13 +1,17 @@
 // An unsupported file with a name near the file system's limit is moved to
 // a destination on another volume: the move copies through a temporary name
-// beside the target, which must fit where the final name fits.
+// beside the target, which must fit where the final name fits, also on a
+// volume that reports a larger limit than it takes (as a USB stick does)
+// and refuses hard links.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "hotfolder/tests/zirida_job_test_support.h"
+#include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 
 namespace {
@@ -17,17 +21,25 @@ namespace fs = std::filesystem;
 
 struct LongNameRow {
     const char* label;
-    bool link;  // the entry is a symbolic link, moved as the link itself
+    bool link;         // the entry is a symbolic link, moved as the link itself
+    bool reportsMore;  // the destination reports 1530 and takes 255 UTF-16 units
 };
 
-class UnsupportedMoveToAnotherVolume : public JobFixture, public ::testing::WithParamInterface<LongNameRow> {
-  protected:
-    // The destination folder becomes a file system of its own.
-    SeparateVolume volume_{destination};
-};
+class UnsupportedMoveToAnotherVolume : public JobFixture,
+                                       public ::testing::WithParamInterface<LongNameRow> {};
 
 TEST_P(UnsupportedMoveToAnotherVolume, LongNameArrives) {
-    if (!volume_.Ready()) GTEST_SKIP() << volume_.Reason();
+    // The destination folder becomes a file system of its own.
+    std::unique_ptr<SeparateVolume> tmpfs;
+    std::unique_ptr<NameLimitFolder> fuse;
+    if (GetParam().reportsMore) {
+        fuse = std::make_unique<NameLimitFolder>(scratch_.Folder("usb"));
+        if (!fuse->Ready()) GTEST_SKIP() << fuse->Reason();
+        destination = fuse->Path();
+    } else {
+        tmpfs = std::make_unique<SeparateVolume>(destination);
+        if (!tmpfs->Ready()) GTEST_SKIP() << tmpfs->Reason();
+    }
     const std::string name = std::string(246, 'n') + ".txt";
     ASSERT_EQ(name.size(), 250u);
     const std::string outside = scratch_.File("private/target.txt", "pointed at");
@@ -61,7 +73,9 @@ TEST_P(UnsupportedMoveToAnotherVolume, LongNameArrives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, UnsupportedMoveToAnotherVolume,
-                         ::testing::Values(LongNameRow{"File", false}, LongNameRow{"Link", true}),
+                         ::testing::Values(LongNameRow{"File", false, false},
+                                           LongNameRow{"Link", true, false},
+                                           LongNameRow{"FileToAUsbStickFolder", false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -55,10 +55,9 @@ int ReadOnlyFile::Open(const std::string& path) {
 }
 
 int ReplaceFileContents(const std::string& path, const unsigned char* data, size_t size, const char*& stage) {
-    const std::string temporary = TemporaryPathBeside(path);
     stage = "create";
-    // The mode is narrowed by the process's umask, as for any new file.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(path, temporary);
     if (fd < 0) return errno;
     int error = 0;
     stage = "write";
@@ -72,15 +71,35 @@ int ReplaceFileContents(const std::string& path, const unsigned char* data, size
         }
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0 && error == 0) {
-        stage = "close";
-        error = errno;
+    if (error == 0) {
+        // A file replaced keeps its permissions, and its owner and group
+        // where this process may give them; a new one gets what any new
+        // file gets under the process's umask.
+        struct stat existing {};
+        mode_t mode = 0;
+        if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+            if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+                (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+            mode = existing.st_mode & 07777;
+        } else {
+            mode = ::umask(0);
+            ::umask(mode);
+            mode = 0666 & ~mode;
+        }
+        if (::fchmod(fd, mode) != 0) {
+            stage = "permissions";
+            error = errno;
+        }
     }
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
         stage = "rename";
         error = errno;
     }
     if (error != 0) ::unlink(temporary.c_str());
+    if (::close(fd) != 0 && error == 0) {
+        stage = "close";
+        error = errno;
+    }
     return error;
 }
 

@@ -33,11 +33,12 @@ class ReadOnlyFile {
     uint64_t size_ = 0;
 };
 
-// Writes `size` bytes to a new file beside `path` and renames it over `path`
-// once every write and the close have succeeded. On failure the new file is
-// removed and an existing file at `path` is left as it was. 0 or the system
-// error code; `stage` names the step that failed ("create", "write",
-// "close", "rename").
+// Writes `size` bytes to a new temporary file beside `path` (locked, see
+// temporary_name.h) and renames it over `path` once every write has
+// succeeded. A file replaced keeps its permissions, and its owner and group
+// where allowed. On failure the new file is removed and an existing file at
+// `path` is left as it was. 0 or the system error code; `stage` names the
+// step that failed ("create", "write", "permissions", "rename", "close").
 int ReplaceFileContents(const std::string& path, const unsigned char* data, size_t size, const char*& stage);
 
 }  // namespace platform

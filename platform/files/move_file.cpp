@@ -6,25 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/files/temporary_name.h"
 
 namespace platform {
 
 namespace {
-
-// Puts `temporary` at `to`; without `replace` an existing target is kept and
-// EEXIST returned.
-int PlaceFile(const std::string& temporary, const std::string& to, bool replace) {
-    if (replace) return ::rename(temporary.c_str(), to.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // File systems without the no-replace rename: a hard link fails on an
-    // existing name just the same.
-    if (::link(temporary.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(temporary.c_str());
-    return 0;
-}
 
 int CopyBytes(int in, int out) {
     char buffer[65536];
@@ -54,12 +42,14 @@ int CopyFile(const std::string& from, const std::string& to, bool replace) {
         ::close(in);
         return error;
     }
+    // What a killed copy to this name left goes first.
+    RemoveLeftTemporariesOf(to);
     if (!replace && ::access(to.c_str(), F_OK) == 0) {
         ::close(in);
         return EEXIST;
     }
-    const std::string temporary = TemporaryPathBeside(to);
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    std::string temporary;
+    const int out = CreateTemporaryBeside(to, temporary);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -67,12 +57,19 @@ int CopyFile(const std::string& from, const std::string& to, bool replace) {
     }
     int error = CopyBytes(in, out);
     ::close(in);
+    if (error == 0 && ::fchmod(out, st.st_mode & 0777) != 0) error = errno;
     // The data must be on disk before the name appears: the caller may
     // delete the source as soon as this returns.
     if (error == 0 && ::fsync(out) != 0) error = errno;
-    if (::close(out) != 0 && error == 0) error = errno;
-    if (error == 0) error = PlaceFile(temporary, to, replace);
+    if (error == 0) {
+        if (replace)
+            error = ::rename(temporary.c_str(), to.c_str()) == 0 ? 0 : errno;
+        else
+            error = PlaceNew(temporary, to);
+    }
     if (error != 0) ::unlink(temporary.c_str());
+    // The lock is held until the copy has its name or is gone.
+    if (::close(out) != 0 && error == 0) error = errno;
     return error;
 }
 
@@ -84,10 +81,14 @@ int MoveFile(const std::string& from, const std::string& to, bool replace) {
     } else {
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
         error = errno;
-        if (error == EINVAL || error == ENOSYS) {
-            if (::access(to.c_str(), F_OK) == 0) return EEXIST;
-            if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            // Without the no-replace rename a hard link fails on an existing
+            // name just the same; where links are refused too (FAT and exFAT
+            // through FUSE), the copy below takes the name by an exclusive
+            // create.
+            if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0 ? 0 : errno;
             error = errno;
+            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) error = EXDEV;
         }
     }
     if (error != EXDEV) return error;

@@ -1,7 +1,14 @@
 // Names of the temporary files a writer makes beside a file before renaming
-// them into place. A temporary name is longer than the final name, so it is
-// shortened where it would pass the folder's limit on the length of a name:
-// every name the folder takes as a final name can then be written.
+// them into place, and the removal of the ones a killed writer left. A
+// temporary name is longer than the final name, so it is shortened where it
+// would pass the folder's limit on the length of a name: every name the
+// folder takes as a final name can then be written.
+//
+// A temporary file is hidden and named after its final name:
+// "." + name + ".part-" + six random letters or digits (TemporaryNamePrefix),
+// made by an exclusive create and locked (flock) by its writer until it has
+// its final name. Whatever such a file no writer holds is left over from a
+// killed writer and may go.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +16,16 @@
 
 namespace platform {
 
-// The longest file name, in bytes, that `folder` takes (its file system's
-// NAME_MAX); NAME_MAX of the system when the folder cannot tell (it may not
-// exist yet).
+// The random letters and digits that end a temporary name.
+constexpr size_t kTemporaryUniqueLength = 6;
+
+// The longest file name, in bytes, that `folder` takes: what its file system
+// reports, at most 255; 255 when the folder cannot tell (it may not exist
+// yet). FAT and exFAT count a name in UTF-16 units, at most 255 of them, yet
+// Linux's own drivers report 1530 (255 characters of up to six bytes) and
+// file systems in user space report what they like. A UTF-8 name never has
+// more UTF-16 units than bytes, so a name within 255 bytes fits those
+// volumes too, whatever they report.
 size_t FileNameLimit(const std::string& folder);
 
 // `lead` + `name` + `tail` when that takes at most `limit` bytes; otherwise
@@ -25,10 +39,54 @@ size_t FileNameLimit(const std::string& folder);
 std::string NameWithinLimit(const std::string& lead, const std::string& name, const std::string& tail,
                             size_t limit);
 
-// A new name for a temporary file beside `path`: its file name followed by
-// "." + process id + "." + a counter + ".part", shortened as above to the
-// limit of its folder. Unique between the calls of one process and
-// between processes.
+// The temporary name of the file `fileName` in a folder whose names hold at
+// most `nameMax` bytes, without its six random characters:
+// "." + fileName + ".part-" when the whole name fits, else shortened as
+// NameWithinLimit does. Hidden and without the final extension, so that
+// nothing watching the folder takes the unfinished file for a photo.
+std::string TemporaryNamePrefix(const std::string& fileName, size_t nameMax);
+
+// A new temporary file beside `path` (same folder), created exclusively and
+// locked; its path in `temporary`. The descriptor (open for writing, mode
+// 0600), or -1 with errno. The caller keeps it open until the file has its
+// final name or is removed.
+int CreateTemporaryBeside(const std::string& path, std::string& temporary);
+
+// A temporary path beside `path` for an entry that cannot be locked (a
+// symbolic link): the caller makes it with an exclusive create and asks
+// again on EEXIST.
 std::string TemporaryPathBeside(const std::string& path);
+
+// The content of the placeholder PlaceNew makes for the temporary file named
+// `partName` (a file name in the same folder).
+std::string PlaceholderText(const std::string& partName);
+
+// Gives the temporary file `part` (made by CreateTemporaryBeside, its lock
+// still held) the name `to` only when no entry of that name exists, as the
+// file system compares names: the no-replace rename where the file system
+// has it, else an exclusive create of `to` (a placeholder, locked, holding
+// PlaceholderText) that the part is renamed over. 0, EEXIST when the name
+// is taken (the part stays), or another system error.
+int PlaceNew(const std::string& part, const std::string& to);
+
+// Opens the regular file at `path` without following a link or waiting,
+// locks it when no other holder has it and checks that the name still
+// leads to it. The descriptor, or -1.
+int OpenUnheld(const std::string& path, bool forWriting);
+
+// Removes the file at `path` when this process can lock it: its writer
+// holds the lock until the file has its name. True when removed.
+bool RemoveUnheldPart(const std::string& path);
+
+// Removes the file at `path` in `folder` when it is exactly a placeholder
+// (PlaceholderText of a temporary name) that no writer holds and whose
+// temporary file no writer holds either. A file that is not exactly a
+// placeholder is never touched. True when removed.
+bool RemoveUnheldPlaceholder(const std::string& folder, const std::string& path);
+
+// Removes what killed writers of `path` left: the temporary files of its
+// name beside it, and a placeholder under its name, each only while no
+// writer holds it. The number removed.
+int RemoveLeftTemporariesOf(const std::string& path);
 
 }  // namespace platform

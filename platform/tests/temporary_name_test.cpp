@@ -6,15 +6,19 @@
 #include "platform/files/temporary_name.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "platform/files/file_services.h"
 #include "platform/files/move_file.h"
+#include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 
 namespace {
@@ -178,26 +182,121 @@ TEST_F(TemporaryNameFiles, ContentsReplacedUnderNamesUpToTheLimit) {
     EXPECT_EQ(Names(dir_.string()).size(), 3u);
 }
 
-// A move to another file system copies through a temporary name beside the
-// target: a name of 250 bytes and one at the limit arrive.
-TEST_F(TemporaryNameFiles, LongNamesMoveAndCopyToAnotherVolume) {
-    SeparateVolume volume(At("volume"));
-    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
-    const size_t limit = platform::FileNameLimit(volume.Path());
-    for (size_t length : {size_t(250), limit}) {
-        const std::string name = std::string(length - 4, 'm') + ".txt";
+// The volumes a long name is moved, copied and written to: a tmpfs, and a
+// folder that reports 1530 as its limit but takes 255 UTF-16 units at most
+// and refuses hard links and renameat2's flags, as a USB stick does.
+enum class Volume { kTmpfs, kReportsMoreThanItTakes };
+
+class LongNameVolume : public TemporaryNameFiles, public ::testing::WithParamInterface<Volume> {};
+
+// Names of 250 bytes and at the limit, of one- and two-byte characters,
+// arrive by a move (across volumes and within the volume), a copy and a
+// write through a temporary file; an existing name is never replaced by a
+// no-replace move; no temporary file stays.
+TEST_P(LongNameVolume, NamesUpToTheLimitArrive) {
+    std::unique_ptr<SeparateVolume> tmpfs;
+    std::unique_ptr<NameLimitFolder> fuse;
+    std::string folder;
+    if (GetParam() == Volume::kTmpfs) {
+        tmpfs = std::make_unique<SeparateVolume>(At("volume"));
+        if (!tmpfs->Ready()) GTEST_SKIP() << tmpfs->Reason();
+        folder = tmpfs->Path();
+    } else {
+        fuse = std::make_unique<NameLimitFolder>(dir_.string());
+        if (!fuse->Ready()) GTEST_SKIP() << fuse->Reason();
+        folder = fuse->Path();
+    }
+    const size_t limit = platform::FileNameLimit(folder);
+    EXPECT_EQ(limit, 255u);
+    for (const std::string& name : {std::string(246, 'm') + ".txt", std::string(limit - 4, 'm') + ".txt",
+                                    Repeated("\xc3\xa9", (limit - 5) / 2) + ".txt"}) {
+        SCOPED_TRACE(name.size());
         const std::string from = At(name);
         Write(from, "moved");
-        const std::string to = volume.Path() + "/" + name;
-        EXPECT_EQ(platform::MoveFile(from, to, false), 0) << length;
+        const std::string to = folder + "/" + name;
+        EXPECT_EQ(platform::MoveFile(from, to, false), 0);
         EXPECT_EQ(Read(to), "moved");
         EXPECT_FALSE(fs::exists(from));
         Write(from, "copied");
-        EXPECT_EQ(platform::CopyFile(from, to, true), 0) << length;
+        EXPECT_EQ(platform::MoveFile(from, to, false), EEXIST);
+        EXPECT_EQ(Read(to), "moved");
+        EXPECT_EQ(platform::CopyFile(from, to, true), 0);
         EXPECT_EQ(Read(to), "copied");
-        ASSERT_EQ(::unlink(to.c_str()), 0);
+        const std::string moved = folder + "/" + name.substr(1);
+        EXPECT_EQ(platform::MoveFile(to, moved, false), 0);
+        EXPECT_EQ(Read(moved), "copied");
+        const std::string text = "written";
+        const char* stage = "";
+        EXPECT_EQ(platform::ReplaceFileContents(moved, reinterpret_cast<const unsigned char*>(text.data()),
+                                                text.size(), stage),
+                  0)
+            << stage;
+        EXPECT_EQ(Read(moved), text);
+        ASSERT_EQ(::unlink(moved.c_str()), 0);
+        EXPECT_TRUE(Names(folder).empty());
     }
-    EXPECT_TRUE(Names(volume.Path()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, LongNameVolume,
+                         ::testing::Values(Volume::kTmpfs, Volume::kReportsMoreThanItTakes),
+                         [](const ::testing::TestParamInfo<Volume>& info) {
+                             return info.param == Volume::kTmpfs ? "Tmpfs" : "ReportsMoreThanItTakes";
+                         });
+
+// A writer killed while its copy was under a temporary name beside the
+// target leaves that file; the next copy to the name removes it, while a
+// temporary file whose writer lives is kept.
+class LeftTemporary : public TemporaryNameFiles, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeftTemporary, GoesWithTheNextMoveUnlessItsWriterLives) {
+    const bool writerLives = GetParam();
+    SeparateVolume volume(At("volume"));
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const std::string to = volume.Path() + "/" + std::string(246, 'k') + ".jpg";
+    int made[2];
+    int release[2];
+    ASSERT_EQ(::pipe(made), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(made[0]);
+        ::close(release[1]);
+        std::string temporary;
+        const int fd = platform::CreateTemporaryBeside(to, temporary);
+        const bool wrote = fd >= 0 && ::write(fd, "half", 4) == 4;
+        char c = wrote ? 'y' : 'n';
+        if (::write(made[1], &c, 1) != 1) ::_exit(1);
+        // Held until the test lets go (or kills this process).
+        if (::read(release[0], &c, 1) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(made[1]);
+    ::close(release[0]);
+    char made_answer = 'n';
+    ASSERT_EQ(::read(made[0], &made_answer, 1), 1);
+    ::close(made[0]);
+    ASSERT_EQ(made_answer, 'y');
+    int status = 0;
+    if (!writerLives) {
+        ::kill(writer, SIGKILL);
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    }
+    ASSERT_EQ(Names(volume.Path()).size(), 1u);
+    const std::string from = At("source.jpg");
+    Write(from, "photo");
+    EXPECT_EQ(platform::MoveFile(from, to, false), 0);
+    EXPECT_EQ(Read(to), "photo");
+    EXPECT_EQ(Names(volume.Path()).size(), writerLives ? 2u : 1u);
+    ::close(release[1]);
+    if (writerLives) {
+        EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LeftTemporary, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Living" : "Killed";
+                         });
 
 }  // namespace

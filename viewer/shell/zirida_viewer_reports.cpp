@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "platform/files/same_entry.h"
 #include "platform/window/message_text.h"
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
@@ -127,7 +128,11 @@ bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& err
         return false;
     }
 
-    if (path.toLower() == original.toLower()) {
+    // The same name in any case, or any other path to the same file (through
+    // a linked folder, a hard link, another spelling on a folder that
+    // ignores case) would replace the original.
+    if (path.toLower() == original.toLower() ||
+        platform::SameEntry(path.toUtf8().toStdString(), original.toUtf8().toStdString())) {
         const QString message =
             tr("Image will not be saved, as chosen filename \n%1\n is identical to original "
                "filename.\n Change default extension or select different destination path.")

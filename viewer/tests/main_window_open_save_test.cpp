@@ -4,6 +4,7 @@
 // filters, the display modes' preconditions and captions, and saving the
 // shown version beside the original.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 #include "platform/window/message_text.h"
 #include "platform/window/window_placement.h"
@@ -580,14 +582,25 @@ struct LongSaveRow {
     QString typed;             // empty: the proposal is taken as it stands
     QString written;           // the name written when it is not the typed one
     const char* refusal = "";  // the box refusing the name; nothing is written
+    // The photo lies in a folder that reports 1530 as its limit and takes
+    // 255 UTF-16 units, as a USB stick does.
+    bool usbStick = false;
 };
 
 class LongNameSaveTest : public MainWindowFlowTest, public ::testing::WithParamInterface<LongSaveRow> {};
 
 TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
     const LongSaveRow& row = GetParam();
-    ASSERT_EQ(FileNameLimit(m_dir.path()), 255) << "the test folder's file system is not the usual one";
-    const QString original = PathOf(QString(246, QLatin1Char('a')) + QStringLiteral(".jpg"));
+    std::unique_ptr<NameLimitFolder> usbStick;
+    QString folder = m_dir.path();
+    if (row.usbStick) {
+        usbStick = std::make_unique<NameLimitFolder>(m_dir.path().toStdString());
+        if (!usbStick->Ready()) GTEST_SKIP() << usbStick->Reason();
+        folder = QString::fromStdString(usbStick->Path());
+    }
+    const auto At = [&folder](const QString& name) { return folder + QStringLiteral("/") + name; };
+    ASSERT_EQ(FileNameLimit(folder), 255) << "the test folder's file system is not the usual one";
+    const QString original = At(QString(246, QLatin1Char('a')) + QStringLiteral(".jpg"));
     WriteJpeg(original, 96, 64);
     Build();
     if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
@@ -600,19 +613,19 @@ TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
     if (row.typed.isEmpty()) {
         m_answerer.ReadFileDialog([&](QDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (name != nullptr) saved = PathOf(name->text());
+            if (name != nullptr) saved = At(name->text());
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
     } else {
         // Typed into the name field, which says at once why a name is
         // refused, then taken.
-        saved = PathOf(row.written.isEmpty() ? row.typed : row.written);
+        saved = At(row.written.isEmpty() ? row.typed : row.written);
         m_answerer.ReadFileDialog([&](QDialog* dialog) {
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 name->setText(row.typed);
             if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("longNameReason")))
                 reason = label->text();
-            static_cast<QFileDialog*>(dialog)->selectFile(PathOf(row.typed));
+            static_cast<QFileDialog*>(dialog)->selectFile(At(row.typed));
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
     }
@@ -624,7 +637,7 @@ TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
         ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
         EXPECT_EQ(m_answerer.MessageBoxTexts().last(),
                   QStringLiteral("Save Image: ") + QString::fromUtf8(row.refusal));
-        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
         return;
     }
     EXPECT_LE(FileNameBytes(QFileInfo(saved).fileName()), 255);
@@ -634,7 +647,7 @@ TEST_P(LongNameSaveTest, EveryNameTheDialogTakesIsSaved) {
     ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
     EXPECT_EQ(QImage(saved).size(), QSize(96, 64));
     // The original and the saved file, no temporary file left beside them.
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -656,7 +669,17 @@ INSTANTIATE_TEST_SUITE_P(
         LongSaveRow{"Typed255BytesOfUnknownExtensionGrowOverTheLimit",
                     QString(251, QLatin1Char('g')) + QStringLiteral(".bmp"), QString(),
                     "With the extension .jpg that saving adds, this name is 259 bytes long; the file system "
-                    "takes names of at most 255 bytes."}),
+                    "takes names of at most 255 bytes."},
+        LongSaveRow{"OnAUsbStickOwnProposal", QString(), QString(), "", true},
+        LongSaveRow{"OnAUsbStickTyped243Bytes", QString(239, QLatin1Char('c')) + QStringLiteral(".jpg"),
+                    QString(), "", true},
+        LongSaveRow{"OnAUsbStickTyped250Bytes", QString(246, QLatin1Char('c')) + QStringLiteral(".jpg"),
+                    QString(), "", true},
+        LongSaveRow{"OnAUsbStickTyped255Bytes", QString(251, QLatin1Char('b')) + QStringLiteral(".jpg"),
+                    QString(), "", true},
+        LongSaveRow{"OnAUsbStickTyped255BytesOfTwoByteCharacters",
+                    QString::fromUtf8("\xc3\xa9").repeated(125) + QStringLiteral("x.jpg"), QString(), "",
+                    true}),
     [](const ::testing::TestParamInfo<LongSaveRow>& info) { return std::string(info.param.name); });
 
 // A typed name without an extension is saved with the photo's own one: a
@@ -683,6 +706,9 @@ TEST_P(GrownExistingNameTest, IsAskedAboutAsTheNameWritten) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
+    // A folder linked to the photo's own, and a file only its owner reads.
+    ASSERT_TRUE(QFile::link(m_dir.path(), PathOf(QStringLiteral("link"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0600), 0);
     const QByteArray photoBytes = bytesOf(photo);
     const QByteArray otherBytes = bytesOf(other);
     Build();
@@ -698,7 +724,7 @@ TEST_P(GrownExistingNameTest, IsAskedAboutAsTheNameWritten) {
     ui().pButtonSave->click();
     ExpectNoUnexpectedBoxes();
     QStringList expected{QStringLiteral("Save Image: %1.jpg already exists.\nDo you want to replace it?")
-                             .arg(QLatin1String(row.typed))};
+                             .arg(QFileInfo(QLatin1String(row.typed)).fileName())};
     if (*row.refusal != '\0')
         expected << QStringLiteral("Save Image: ") + QString::fromUtf8(row.refusal).arg(photo);
     EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), expected);
@@ -708,6 +734,9 @@ TEST_P(GrownExistingNameTest, IsAskedAboutAsTheNameWritten) {
     } else {
         EXPECT_EQ(bytesOf(other), otherBytes);
     }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(other).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
@@ -715,7 +744,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, GrownExistingNameTest,
     ::testing::Values(GrownExistingRow{"ThePhotosOwnNameIsRefused", "photo", QMessageBox::Yes, kIdentical,
                                        false},
+                      GrownExistingRow{"ThePhotoThroughALinkedFolderIsRefused", "link/photo",
+                                       QMessageBox::Yes, kIdentical, false},
                       GrownExistingRow{"ReplacingDeclined", "other", QMessageBox::No, "", false},
+                      // The file replaced keeps its permissions.
                       GrownExistingRow{"ReplacingConfirmed", "other", QMessageBox::Yes, "", true}),
     [](const ::testing::TestParamInfo<GrownExistingRow>& info) { return std::string(info.param.name); });
 
