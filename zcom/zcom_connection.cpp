@@ -62,6 +62,8 @@ void ZcomConnection::NameFromSocket() {
 void ZcomConnection::Stop() {
     stopping_ = true;
     socket_.Shutdown();
+    // A message waiting for the frame budget gives up at once.
+    kernel_->WakeBudgetWaiters();
 }
 
 void ZcomConnection::SetSendWait(int32_t s) { socket_.SetSendWait(s); }
@@ -231,7 +233,7 @@ void ZcomConnection::GiveReserve(uint64_t n) {
 
 bool ZcomConnection::TakeBudget(uint64_t n) {
     if (!TakeWithin(budget_held_, n, kZcomMaxFrameBytes)) return false;
-    if (kernel_->TakeFrameBytes(n)) return true;
+    if (kernel_->TakeFrameBytes(n, *this)) return true;
     budget_held_ -= n;
     return false;
 }
@@ -248,12 +250,14 @@ int64_t ZcomConnection::NowMs() {
 
 void ZcomConnection::MarkAccepted() {
     accepted_at_ms_ = NowMs();
+    message_began_ms_ = int64_t(accepted_at_ms_);
     message_open_ = true;
     holds_place_ = true;
     accepted_ = true;
 }
 
 void ZcomConnection::BeginMessage() {
+    message_began_ms_ = NowMs();
     message_open_ = true;
     socket_.BeginMessage(kernel_->StallMs(), kernel_->MinBytesPerSecond());
 }

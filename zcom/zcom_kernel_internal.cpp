@@ -199,16 +199,93 @@ void ZcomFrameHold::Release() {
     on_reserve_ = false;
 }
 
-bool ZcomKernelInternal::TakeFrameBytes(uint64_t n) {
-    uint64_t limit = frame_budget_;
-    uint64_t held = frame_bytes_.load();
-    do {
-        if (held > limit || n > limit - held) return false;
-    } while (!frame_bytes_.compare_exchange_weak(held, held + n));
-    return true;
+bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
+    using Clock = std::chrono::steady_clock;
+    const uint64_t limit = frame_budget_;
+    std::unique_lock<std::mutex> lock(budget_mutex_);
+    auto fits = [&] {
+        const uint64_t held = frame_bytes_;
+        return held <= limit && n <= limit - held;
+    };
+    if (budget_waiters_.empty() && fits()) {
+        frame_bytes_ += n;
+        return true;
+    }
+    // Nothing others give back makes room for more than the whole budget.
+    if (taker.BudgetHeld() > limit) return false;
+    const auto me = budget_waiters_.insert(budget_waiters_.end(), &taker);
+    taker.SetWaitingForBudget(true);
+    const auto share_wait = std::chrono::milliseconds(kBudgetShareWaitMs);
+    const auto start = Clock::now();
+    const auto give_up = start + std::max<Clock::duration>(std::chrono::milliseconds(stall_ms_), share_wait);
+    auto next_close = start + share_wait;
+    bool taken = false;
+    for (;;) {
+        const bool first = budget_waiters_.front() == &taker;
+        if (first && fits()) {
+            frame_bytes_ += n;
+            taken = true;
+            break;
+        }
+        if (taker.IsStopping() || stopping_) break;
+        const auto now = Clock::now();
+        if (now >= give_up) break;
+        if (first && now >= next_close) {
+            // The budget has been spent for a while: the message that has
+            // held its share longest while its bytes come makes way.
+            lock.unlock();
+            CloseLongestBudgetHolder(taker, kBudgetShareWaitMs);
+            lock.lock();
+            next_close = Clock::now() + share_wait;
+            continue;
+        }
+        budget_freed_.wait_until(lock, first ? std::min(give_up, next_close) : give_up);
+    }
+    budget_waiters_.erase(me);
+    taker.SetWaitingForBudget(false);
+    // The next in line may take now.
+    budget_freed_.notify_all();
+    return taken;
 }
 
-void ZcomKernelInternal::GiveFrameBytes(uint64_t n) { frame_bytes_ -= n; }
+void ZcomKernelInternal::GiveFrameBytes(uint64_t n) {
+    {
+        std::lock_guard<std::mutex> lock(budget_mutex_);
+        frame_bytes_ -= n;
+    }
+    budget_freed_.notify_all();
+}
+
+void ZcomKernelInternal::WakeBudgetWaiters() {
+    { std::lock_guard<std::mutex> lock(budget_mutex_); }
+    budget_freed_.notify_all();
+}
+
+size_t ZcomKernelInternal::BudgetWaiters() const {
+    std::lock_guard<std::mutex> lock(budget_mutex_);
+    return budget_waiters_.size();
+}
+
+bool ZcomKernelInternal::CloseLongestBudgetHolder(const ZcomConnection& taker, int64_t held_ms) {
+    const int64_t now = ZcomConnection::NowMs();
+    std::shared_ptr<ZcomConnection> chosen;
+    {
+        ZcomMutexHolder hold(mutex_);
+        for (auto& entry : connections_) {
+            const std::shared_ptr<ZcomConnection>& c = entry.second;
+            if (!c || c.get() == &taker || c->IsStopping() || c->WaitingForBudget() || c->BudgetHeld() == 0 ||
+                !c->MessageOpen() || now - c->MessageBeganMs() < held_ms)
+                continue;
+            if (!chosen || c->MessageBeganMs() < chosen->MessageBeganMs()) chosen = c;
+        }
+    }
+    if (!chosen) return false;
+    ZcomLog::Write("Frame budget spent; closing %s, whose message held its share longest, for %s",
+                   static_cast<const char*>(chosen->Name()), static_cast<const char*>(taker.Name()));
+    // Its reader ends it as broken, which gives back what it holds.
+    chosen->CloseSocket();
+    return true;
+}
 
 void ZcomKernelInternal::SetLimits(const ZcomKernelLimits& limits) {
     max_connections_ = limits.max_connections;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,9 +80,22 @@ class ZcomKernelInternal : public ZcomThread {
     ZcomKernelLimits Limits() const;
     uint32_t StallMs() const { return stall_ms_; }
     uint32_t MinBytesPerSecond() const { return min_rate_; }
-    // The frame budget: false when n more bytes would pass it.
-    bool TakeFrameBytes(uint64_t n);
+    // The frame budget. Takes n bytes for a message of `taker`, which
+    // already counts them against its own limit. When the budget cannot
+    // give them now, the message waits for its share in turn with the other
+    // waiting messages; a first waiter still without it after
+    // kBudgetShareWaitMs closes the connection whose message, still being
+    // received, has held budget longest (at least that long), and so on.
+    // False, without waiting, when the bytes could never fit (the taker's
+    // own share passes the budget); false after the kernel's stall time
+    // (at least kBudgetShareWaitMs) of waiting, or when the taker stops.
+    bool TakeFrameBytes(uint64_t n, ZcomConnection& taker);
     void GiveFrameBytes(uint64_t n);
+    // Lets waiting messages look again (a connection stopped).
+    void WakeBudgetWaiters();
+    // Messages waiting for the frame budget.
+    size_t BudgetWaiters() const;
+    static constexpr int64_t kBudgetShareWaitMs = 1000;
     uint64_t FrameBytesHeld() const { return frame_bytes_; }
     // Bytes small messages hold on their connections' reserves.
     void CountReserveBytes(int64_t n) { reserve_bytes_ += uint64_t(n); }
@@ -171,6 +185,10 @@ class ZcomKernelInternal : public ZcomThread {
     // that may give its place to a newcomer (see ZcomKernelLimits), which
     // stops counting at once. False when none may.
     bool MakeRoom(const ZcomString& newcomer);
+    // For a waiting message of `taker`: closes the connection whose message,
+    // still being received, has held budget longest, if at least
+    // `held_ms`. False when there is none.
+    bool CloseLongestBudgetHolder(const ZcomConnection& taker, int64_t held_ms);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
     // Starts the reader thread of a connection, counted like a task.
@@ -199,7 +217,12 @@ class ZcomKernelInternal : public ZcomThread {
     std::atomic<uint32_t> stall_ms_;
     std::atomic<uint32_t> min_rate_;
     std::atomic<uint64_t> frame_budget_;
+    // Changed under budget_mutex_ (innermost), read without it.
     std::atomic<uint64_t> frame_bytes_{0};
+    mutable std::mutex budget_mutex_;
+    std::condition_variable budget_freed_;
+    // Messages waiting for the budget, in the order they asked.
+    std::list<const ZcomConnection*> budget_waiters_;
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
     bool refusing_ = false;  // accepting thread only
