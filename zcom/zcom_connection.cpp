@@ -231,9 +231,9 @@ void ZcomConnection::GiveReserve(uint64_t n) {
     kernel_->CountReserveBytes(-int64_t(n));
 }
 
-bool ZcomConnection::TakeBudget(uint64_t n) {
+bool ZcomConnection::TakeBudget(uint64_t n, bool growing) {
     if (!TakeWithin(budget_held_, n, kZcomMaxFrameBytes)) return false;
-    if (kernel_->TakeFrameBytes(n, *this)) return true;
+    if (kernel_->TakeFrameBytes(n, *this, growing)) return true;
     budget_held_ -= n;
     return false;
 }

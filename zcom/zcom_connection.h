@@ -101,10 +101,11 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     // What messages of this connection hold (see ZcomFrameHold): its own
     // reserve of kZcomSmallMessageBytes, and at most kZcomMaxFrameBytes of
     // the kernel's frame budget. Take* are false when they cannot give n;
-    // TakeBudget may wait for the budget (ZcomKernelInternal::TakeFrameBytes).
+    // TakeBudget may wait for the budget (ZcomKernelInternal::TakeFrameBytes;
+    // `growing`: the message already holds budget).
     bool TakeReserve(uint64_t n);
     void GiveReserve(uint64_t n);
-    bool TakeBudget(uint64_t n);
+    bool TakeBudget(uint64_t n, bool growing);
     void GiveBudget(uint64_t n);
     uint64_t BudgetHeld() const { return budget_held_; }
     // Whether a message of the peer is being received, and since when.

@@ -174,13 +174,13 @@ bool ZcomFrameHold::Hold(uint64_t wanted) {
         }
         // Grown out of the reserve (or the reserve is in use): the whole
         // message moves to the budget.
-        if (!connection_.TakeBudget(wanted)) return false;
+        if (!connection_.TakeBudget(wanted, false)) return false;
         if (on_reserve_) connection_.GiveReserve(held_);
         on_reserve_ = false;
         held_ = wanted;
         return true;
     }
-    if (!connection_.TakeBudget(wanted - held_)) return false;
+    if (!connection_.TakeBudget(wanted - held_, true)) return false;
     held_ = wanted;
     return true;
 }
@@ -199,7 +199,7 @@ void ZcomFrameHold::Release() {
     on_reserve_ = false;
 }
 
-bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
+bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker, bool growing) {
     using Clock = std::chrono::steady_clock;
     const uint64_t limit = frame_budget_;
     std::unique_lock<std::mutex> lock(budget_mutex_);
@@ -207,22 +207,33 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
         const uint64_t held = frame_bytes_;
         return held <= limit && n <= limit - held;
     };
-    if (budget_waiters_.empty() && fits()) {
+    // A message already on the budget grows whenever there is room, so that
+    // it ends and gives its share back; a new one queues behind waiters.
+    if ((growing || budget_waiters_.empty()) && fits()) {
         frame_bytes_ += n;
         return true;
     }
     // Nothing others give back makes room for more than the whole budget.
     if (taker.BudgetHeld() > limit) return false;
-    const auto me = budget_waiters_.insert(budget_waiters_.end(), &taker);
+    const auto me = budget_waiters_.insert(budget_waiters_.end(), BudgetWaiter{&taker, growing});
     taker.SetWaitingForBudget(true);
+    // A new message takes its share when no message on the budget waits to
+    // grow and none waited before it.
+    auto my_turn = [&] {
+        if (growing) return true;
+        for (auto it = budget_waiters_.begin(); it != me; ++it)
+            if (!it->growing) return false;
+        for (const BudgetWaiter& w : budget_waiters_)
+            if (w.growing) return false;
+        return true;
+    };
     const auto share_wait = std::chrono::milliseconds(kBudgetShareWaitMs);
     const auto start = Clock::now();
     const auto give_up = start + std::max<Clock::duration>(std::chrono::milliseconds(stall_ms_), share_wait);
     auto next_close = start + share_wait;
     bool taken = false;
     for (;;) {
-        const bool first = budget_waiters_.front() == &taker;
-        if (first && fits()) {
+        if (fits() && my_turn()) {
             frame_bytes_ += n;
             taken = true;
             break;
@@ -230,6 +241,8 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
         if (taker.IsStopping() || stopping_) break;
         const auto now = Clock::now();
         if (now >= give_up) break;
+        // The longest waiting message speaks for all of them.
+        const bool first = budget_waiters_.begin() == me;
         if (first && now >= next_close) {
             // The budget has been spent for a while: the message that has
             // held its share longest while its bytes come makes way.

@@ -81,15 +81,17 @@ class ZcomKernelInternal : public ZcomThread {
     uint32_t StallMs() const { return stall_ms_; }
     uint32_t MinBytesPerSecond() const { return min_rate_; }
     // The frame budget. Takes n bytes for a message of `taker`, which
-    // already counts them against its own limit. When the budget cannot
-    // give them now, the message waits for its share in turn with the other
-    // waiting messages; a first waiter still without it after
-    // kBudgetShareWaitMs closes the connection whose message, still being
-    // received, has held budget longest (at least that long), and so on.
-    // False, without waiting, when the bytes could never fit (the taker's
-    // own share passes the budget); false after the kernel's stall time
-    // (at least kBudgetShareWaitMs) of waiting, or when the taker stops.
-    bool TakeFrameBytes(uint64_t n, ZcomConnection& taker);
+    // already counts them against its own limit; `growing`: the message
+    // already holds budget. When the budget cannot give them now, the
+    // message waits: a growing one until there is room, a new one also
+    // until no message waits to grow and none waited before it. A waiter
+    // that has waited longest and still waits after kBudgetShareWaitMs
+    // closes the connection whose message, still being received, has held
+    // budget longest (at least that long), and so on. False, without
+    // waiting, when the bytes could never fit (the taker's own share passes
+    // the budget); false after the kernel's stall time (at least
+    // kBudgetShareWaitMs) of waiting, or when the taker stops.
+    bool TakeFrameBytes(uint64_t n, ZcomConnection& taker, bool growing);
     void GiveFrameBytes(uint64_t n);
     // Lets waiting messages look again (a connection stopped).
     void WakeBudgetWaiters();
@@ -222,7 +224,11 @@ class ZcomKernelInternal : public ZcomThread {
     mutable std::mutex budget_mutex_;
     std::condition_variable budget_freed_;
     // Messages waiting for the budget, in the order they asked.
-    std::list<const ZcomConnection*> budget_waiters_;
+    struct BudgetWaiter {
+        const ZcomConnection* connection;
+        bool growing;
+    };
+    std::list<BudgetWaiter> budget_waiters_;
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
     bool refusing_ = false;  // accepting thread only

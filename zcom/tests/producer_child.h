@@ -84,9 +84,11 @@ inline pid_t SpawnDemoProducer(std::vector<std::string> arguments, std::FILE** o
 class ProducerChild {
   public:
     // `limits`: the demo producer's limit options (--stall-ms=N and so on);
-    // `program`: the build of the demo producer to run.
-    explicit ProducerChild(std::vector<std::string> limits = {}, const char* program = TRACE_DEMO_PRODUCER) {
-        std::vector<std::string> arguments{"0", "120"};
+    // `program`: the build of the demo producer to run; `seconds`: how long
+    // it runs.
+    explicit ProducerChild(std::vector<std::string> limits = {}, const char* program = TRACE_DEMO_PRODUCER,
+                           int seconds = 120) {
+        std::vector<std::string> arguments{"0", std::to_string(seconds)};
         arguments.insert(arguments.end(), limits.begin(), limits.end());
         pid_ = SpawnDemoProducer(std::move(arguments), &out_, &port_, program);
     }

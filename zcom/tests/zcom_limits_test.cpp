@@ -983,8 +983,9 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
 
 // 200 one-byte entries take 1.4 KB on the wire and about 19 KB built; 9,000
 // take 63 KB on the wire, but what they build needs the budget. The trace
-// viewer's filter of 5,000 categories takes 0.3 MB on the wire and 1.6 MB
-// built; of 50,000, 2.7 MB and 16 MB.
+// viewer's filter of 230 categories takes 14 KB on the wire and 52 KB built,
+// which passes the reserve with the raw bytes; of 5,000, 0.3 MB and 1.1 MB;
+// of 50,000, 3.0 MB and 11 MB.
 INSTANTIATE_TEST_SUITE_P(
     Calls, ZcomSpentBudget,
     testing::Values(NormalCall{"RawPoll", false, ITraceProducer::kGetTraceData, 0, 0},
