@@ -250,14 +250,12 @@ int64_t ZcomConnection::NowMs() {
 
 void ZcomConnection::MarkAccepted() {
     accepted_at_ms_ = NowMs();
-    message_began_ms_ = int64_t(accepted_at_ms_);
     message_open_ = true;
     holds_place_ = true;
     accepted_ = true;
 }
 
 void ZcomConnection::BeginMessage() {
-    message_began_ms_ = NowMs();
     message_open_ = true;
     socket_.BeginMessage(kernel_->StallMs(), kernel_->MinBytesPerSecond());
 }

@@ -108,9 +108,6 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     bool TakeBudget(uint64_t n, bool growing);
     void GiveBudget(uint64_t n);
     uint64_t BudgetHeld() const { return budget_held_; }
-    // Whether a message of the peer is being received, and since when.
-    bool MessageOpen() const { return message_open_; }
-    int64_t MessageBeganMs() const { return message_began_ms_; }
     // Set while a message of this connection waits for the frame budget.
     void SetWaitingForBudget(bool on) { waiting_for_budget_ = on; }
     bool WaitingForBudget() const { return waiting_for_budget_; }
@@ -197,7 +194,6 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<bool> completed_{false};
     std::atomic<int64_t> last_completed_ms_{0};
     std::atomic<bool> message_open_{false};
-    std::atomic<int64_t> message_began_ms_{0};
     std::atomic<bool> waiting_for_budget_{false};
     std::atomic<uint64_t> reserve_held_{0};
     std::atomic<uint64_t> budget_held_{0};

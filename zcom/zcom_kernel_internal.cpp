@@ -244,10 +244,10 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker, bool 
         // The longest waiting message speaks for all of them.
         const bool first = budget_waiters_.begin() == me;
         if (first && now >= next_close) {
-            // The budget has been spent for a while: the message that has
-            // held its share longest while its bytes come makes way.
+            // The budget has been spent for a while: a message holding its
+            // share while its peer's bytes have stopped makes way.
             lock.unlock();
-            CloseLongestBudgetHolder(taker, kBudgetShareWaitMs);
+            CloseStalledBudgetHolder(taker, kBudgetShareWaitMs);
             lock.lock();
             next_close = Clock::now() + share_wait;
             continue;
@@ -279,21 +279,22 @@ size_t ZcomKernelInternal::BudgetWaiters() const {
     return budget_waiters_.size();
 }
 
-bool ZcomKernelInternal::CloseLongestBudgetHolder(const ZcomConnection& taker, int64_t held_ms) {
+bool ZcomKernelInternal::CloseStalledBudgetHolder(const ZcomConnection& taker, int64_t stopped_ms) {
     const int64_t now = ZcomConnection::NowMs();
     std::shared_ptr<ZcomConnection> chosen;
     {
         ZcomMutexHolder hold(mutex_);
         for (auto& entry : connections_) {
             const std::shared_ptr<ZcomConnection>& c = entry.second;
-            if (!c || c.get() == &taker || c->IsStopping() || c->WaitingForBudget() || c->BudgetHeld() == 0 ||
-                !c->MessageOpen() || now - c->MessageBeganMs() < held_ms)
+            if (!c || c.get() == &taker || c->IsStopping() || c->WaitingForBudget() || c->BudgetHeld() == 0)
                 continue;
-            if (!chosen || c->MessageBeganMs() < chosen->MessageBeganMs()) chosen = c;
+            const int64_t since = c->Socket().WaitingForBytesSinceMs();
+            if (since == 0 || now - since < stopped_ms) continue;
+            if (!chosen || since < chosen->Socket().WaitingForBytesSinceMs()) chosen = c;
         }
     }
     if (!chosen) return false;
-    ZcomLog::Write("Frame budget spent; closing %s, whose message held its share longest, for %s",
+    ZcomLog::Write("Frame budget spent; closing %s, whose message stopped while holding its share, for %s",
                    static_cast<const char*>(chosen->Name()), static_cast<const char*>(taker.Name()));
     // Its reader ends it as broken, which gives back what it holds.
     chosen->CloseSocket();

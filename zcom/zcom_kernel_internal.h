@@ -86,8 +86,9 @@ class ZcomKernelInternal : public ZcomThread {
     // message waits: a growing one until there is room, a new one also
     // until no message waits to grow and none waited before it. A waiter
     // that has waited longest and still waits after kBudgetShareWaitMs
-    // closes the connection whose message, still being received, has held
-    // budget longest (at least that long), and so on. False, without
+    // closes a connection that holds budget while its reads have waited
+    // for the peer's bytes that long (CloseStalledBudgetHolder), and so on
+    // every kBudgetShareWaitMs. False, without
     // waiting, when the bytes could never fit (the taker's own share passes
     // the budget); false after the kernel's stall time (at least
     // kBudgetShareWaitMs) of waiting, or when the taker stops.
@@ -187,10 +188,10 @@ class ZcomKernelInternal : public ZcomThread {
     // that may give its place to a newcomer (see ZcomKernelLimits), which
     // stops counting at once. False when none may.
     bool MakeRoom(const ZcomString& newcomer);
-    // For a waiting message of `taker`: closes the connection whose message,
-    // still being received, has held budget longest, if at least
-    // `held_ms`. False when there is none.
-    bool CloseLongestBudgetHolder(const ZcomConnection& taker, int64_t held_ms);
+    // For a waiting message of `taker`: closes the connection that holds
+    // budget and whose reads have waited longest for its peer's bytes, at
+    // least `stopped_ms`. False when there is none.
+    bool CloseStalledBudgetHolder(const ZcomConnection& taker, int64_t stopped_ms);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
     // Starts the reader thread of a connection, counted like a task.
