@@ -231,16 +231,18 @@ void ZcomConnection::GiveReserve(uint64_t n) {
     kernel_->CountReserveBytes(-int64_t(n));
 }
 
-bool ZcomConnection::TakeBudget(uint64_t n, bool growing) {
+bool ZcomConnection::TakeBudget(uint64_t n) {
     if (!TakeWithin(budget_held_, n, kZcomMaxFrameBytes)) return false;
-    if (kernel_->TakeFrameBytes(n, *this, growing)) return true;
+    if (kernel_->TakeFrameBytes(n, *this)) return true;
     budget_held_ -= n;
+    // Nothing taken; a share no longer needed goes back.
+    kernel_->GiveFrameBytes(0, *this);
     return false;
 }
 
 void ZcomConnection::GiveBudget(uint64_t n) {
     budget_held_ -= n;
-    kernel_->GiveFrameBytes(n);
+    kernel_->GiveFrameBytes(n, *this);
 }
 
 int64_t ZcomConnection::NowMs() {

@@ -174,13 +174,13 @@ bool ZcomFrameHold::Hold(uint64_t wanted) {
         }
         // Grown out of the reserve (or the reserve is in use): the whole
         // message moves to the budget.
-        if (!connection_.TakeBudget(wanted, false)) return false;
+        if (!connection_.TakeBudget(wanted)) return false;
         if (on_reserve_) connection_.GiveReserve(held_);
         on_reserve_ = false;
         held_ = wanted;
         return true;
     }
-    if (!connection_.TakeBudget(wanted - held_, true)) return false;
+    if (!connection_.TakeBudget(wanted - held_)) return false;
     held_ = wanted;
     return true;
 }
@@ -199,32 +199,40 @@ void ZcomFrameHold::Release() {
     on_reserve_ = false;
 }
 
-bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker, bool growing) {
+bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
     using Clock = std::chrono::steady_clock;
     const uint64_t limit = frame_budget_;
+    const uint64_t shares = std::max<uint64_t>(1, limit / kZcomMaxFrameBytes);
     std::unique_lock<std::mutex> lock(budget_mutex_);
-    auto fits = [&] {
+    auto can_take = [&] {
         const uint64_t held = frame_bytes_;
-        return held <= limit && n <= limit - held;
+        return held <= limit && n <= limit - held && (taker.has_share_ || shares_in_use_ < shares);
     };
-    // A message already on the budget grows whenever there is room, so that
-    // it ends and gives its share back; a new one queues behind waiters.
-    if ((growing || budget_waiters_.empty()) && fits()) {
+    auto take = [&] {
+        if (!taker.has_share_) {
+            taker.has_share_ = true;
+            ++shares_in_use_;
+        }
         frame_bytes_ += n;
+    };
+    // A connection with a share grows within it whenever there is room; one
+    // without queues behind those waiting.
+    if ((taker.has_share_ || budget_waiters_.empty()) && can_take()) {
+        take();
         return true;
     }
     // Nothing others give back makes room for more than the whole budget.
     if (taker.BudgetHeld() > limit) return false;
-    const auto me = budget_waiters_.insert(budget_waiters_.end(), BudgetWaiter{&taker, growing});
+    const auto me = budget_waiters_.insert(budget_waiters_.end(), &taker);
     taker.SetWaitingForBudget(true);
-    // A new message takes its share when no message on the budget waits to
-    // grow and none waited before it.
+    // A share goes to the longest waiting connection without one, once no
+    // connection with a share waits to grow.
     auto my_turn = [&] {
-        if (growing) return true;
+        if (taker.has_share_) return true;
         for (auto it = budget_waiters_.begin(); it != me; ++it)
-            if (!it->growing) return false;
-        for (const BudgetWaiter& w : budget_waiters_)
-            if (w.growing) return false;
+            if (!(*it)->has_share_) return false;
+        for (const ZcomConnection* w : budget_waiters_)
+            if (w->has_share_) return false;
         return true;
     };
     const auto share_wait = std::chrono::milliseconds(kBudgetShareWaitMs);
@@ -233,19 +241,19 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker, bool 
     auto next_close = start + share_wait;
     bool taken = false;
     for (;;) {
-        if (fits() && my_turn()) {
-            frame_bytes_ += n;
+        if (can_take() && my_turn()) {
+            take();
             taken = true;
             break;
         }
         if (taker.IsStopping() || stopping_) break;
         const auto now = Clock::now();
         if (now >= give_up) break;
-        // The longest waiting message speaks for all of them.
+        // The longest waiting connection speaks for all of them.
         const bool first = budget_waiters_.begin() == me;
         if (first && now >= next_close) {
-            // The budget has been spent for a while: a message holding its
-            // share while its peer's bytes have stopped makes way.
+            // The budget has been spent for a while: a connection holding
+            // its share while its peer's bytes have stopped makes way.
             lock.unlock();
             CloseStalledBudgetHolder(taker, kBudgetShareWaitMs);
             lock.lock();
@@ -261,10 +269,15 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker, bool 
     return taken;
 }
 
-void ZcomKernelInternal::GiveFrameBytes(uint64_t n) {
+void ZcomKernelInternal::GiveFrameBytes(uint64_t n, ZcomConnection& holder) {
     {
         std::lock_guard<std::mutex> lock(budget_mutex_);
         frame_bytes_ -= n;
+        // The connection's messages hold nothing more: its share is free.
+        if (holder.has_share_ && holder.BudgetHeld() == 0) {
+            holder.has_share_ = false;
+            --shares_in_use_;
+        }
     }
     budget_freed_.notify_all();
 }

@@ -80,20 +80,22 @@ class ZcomKernelInternal : public ZcomThread {
     ZcomKernelLimits Limits() const;
     uint32_t StallMs() const { return stall_ms_; }
     uint32_t MinBytesPerSecond() const { return min_rate_; }
-    // The frame budget. Takes n bytes for a message of `taker`, which
-    // already counts them against its own limit; `growing`: the message
-    // already holds budget. When the budget cannot give them now, the
-    // message waits: a growing one until there is room, a new one also
-    // until no message waits to grow and none waited before it. A waiter
-    // that has waited longest and still waits after kBudgetShareWaitMs
+    // The frame budget, in shares of kZcomMaxFrameBytes (what one
+    // connection may hold; at least one share). Takes n bytes for a message
+    // of `taker`, which already counts them against its own limit. A
+    // connection holds a share while its messages hold budget, and grows
+    // within it whenever the bytes fit; one without a share waits for one
+    // in turn, after the connections with a share that wait to grow. The
+    // longest waiting connection, still waiting after kBudgetShareWaitMs,
     // closes a connection that holds budget while its reads have waited
     // for the peer's bytes that long (CloseStalledBudgetHolder), and so on
-    // every kBudgetShareWaitMs. False, without
-    // waiting, when the bytes could never fit (the taker's own share passes
-    // the budget); false after the kernel's stall time (at least
-    // kBudgetShareWaitMs) of waiting, or when the taker stops.
-    bool TakeFrameBytes(uint64_t n, ZcomConnection& taker, bool growing);
-    void GiveFrameBytes(uint64_t n);
+    // every kBudgetShareWaitMs. False, without waiting, when the bytes could
+    // never fit (the taker's own share passes the budget); false after the
+    // kernel's stall time (at least kBudgetShareWaitMs) of waiting, or when
+    // the taker stops.
+    bool TakeFrameBytes(uint64_t n, ZcomConnection& taker);
+    // Gives n bytes back; the holder's share is free once it holds nothing.
+    void GiveFrameBytes(uint64_t n, ZcomConnection& holder);
     // Lets waiting messages look again (a connection stopped).
     void WakeBudgetWaiters();
     // Messages waiting for the frame budget.
@@ -224,12 +226,11 @@ class ZcomKernelInternal : public ZcomThread {
     std::atomic<uint64_t> frame_bytes_{0};
     mutable std::mutex budget_mutex_;
     std::condition_variable budget_freed_;
-    // Messages waiting for the budget, in the order they asked.
-    struct BudgetWaiter {
-        const ZcomConnection* connection;
-        bool growing;
-    };
-    std::list<BudgetWaiter> budget_waiters_;
+    // Connections whose messages wait for the budget, in the order they
+    // asked; shares held (each connection's share flag is changed under
+    // budget_mutex_ too).
+    std::list<const ZcomConnection*> budget_waiters_;
+    uint64_t shares_in_use_ = 0;
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
     bool refusing_ = false;  // accepting thread only
