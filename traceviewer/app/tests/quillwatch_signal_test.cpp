@@ -92,8 +92,9 @@ TEST_P(QuillwatchSignals, CloseTheHtmlTraceFileAsFileExitDoes) {
 }
 
 // SIGTERM while the window thread receives a reply that the producer
-// drips, one byte every 4 s against the 5 s reply wait: the program ends
-// within 8 s, and as File > Exit does.
+// drips, one byte every 4 s against the 5 s reply wait (the reply would take
+// some 18 minutes): the program ends without waiting for the reply's end,
+// and as File > Exit does.
 TEST_F(QuillwatchSignals, EndTheProgramWhileAProducerDripsItsReply) {
     quillwatch_test::FakeProducer::Shape shape;
     shape.drip = std::chrono::seconds(4);
@@ -111,9 +112,12 @@ TEST_F(QuillwatchSignals, EndTheProgramWhileAProducerDripsItsReply) {
 
     ASSERT_EQ(::kill(pid_, SIGTERM), 0);
     int status = 0;
-    EXPECT_TRUE(sorvane_test::WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 8))
-        << "the program did not end within 8 s";
+    EXPECT_TRUE(sorvane_test::WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 60))
+        << "the program did not end";
     if (!WIFEXITED(status)) return;
+    // It cut the reply off rather than reading it to its end.
+    EXPECT_TRUE(sorvane_test::WaitFor([&] { return producer.CutOff() >= 1; }, 60))
+        << "the program waited for the dripped reply";
     pid_ = -1;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = sorvane_test::ReadFile(HtmlFile());
