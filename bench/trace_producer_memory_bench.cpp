@@ -24,7 +24,42 @@ using namespace zcom_test;
 
 constexpr double kMegabyte = 1e6;
 
-enum FilterKind { kByteEntries = 0, kEmptyWideTexts = 1, kWideTextsOf31 = 2 };
+enum FilterKind {
+    kByteEntries = 0,
+    kEmptyWideTexts = 1,
+    kWideTextsOf31 = 2,
+    kTextsOf1 = 3,
+    kByteArraysOf3 = 4
+};
+
+// A filter of `entries` one-character texts.
+Bytes OneCharacterTextsFilter(uint32_t entries) {
+    Bytes b;
+    PutText(b, "");
+    Put32(b, entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        Put16(b, ZCOM_TYPE_STRING);
+        Put32(b, 0);
+        Put32(b, 2);
+        Put8(b, 'a');
+        Put8(b, 0);
+    }
+    return b;
+}
+
+// A filter of `entries` arrays of three bytes.
+Bytes ThreeByteArraysFilter(uint32_t entries) {
+    Bytes b;
+    PutText(b, "");
+    Put32(b, entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        Put16(b, ZCOM_TYPE_UNSIGNED_CHAR_ARRAY);
+        Put32(b, 0);
+        Put32(b, 3);
+        for (int c = 0; c < 3; ++c) Put8(b, uint8_t(c));
+    }
+    return b;
+}
 
 // A filter of `entries` wide texts of `length` characters.
 Bytes WideTextsFilter(uint32_t entries, uint32_t length) {
@@ -48,7 +83,9 @@ Bytes FilterCall(uint32_t entries, int kind) {
     Put32(b, 1);
     const Bytes filter = kind == kByteEntries      ? ByteEntriesFilter(entries)
                          : kind == kEmptyWideTexts ? WideTextsFilter(entries, 0)
-                                                   : WideTextsFilter(entries, 31);
+                         : kind == kWideTextsOf31  ? WideTextsFilter(entries, 31)
+                         : kind == kTextsOf1       ? OneCharacterTextsFilter(entries)
+                                                   : ThreeByteArraysFilter(entries);
     b.insert(b.end(), filter.begin(), filter.end());
     return b;
 }
@@ -69,30 +106,38 @@ bool SendFilter(uint16_t port, const Bytes& filter) {
     return peer.Receive(5, 120000).size() == 5;
 }
 
+// `peers` peers each send the filter at once; returns how many were taken
+// and sets *after to the producer's resident bytes once they have gone
+// (the freed heap goes back within moments).
+int Flood(const ProducerChild& producer, int peers, const Bytes& filter, uint64_t* after) {
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < peers; ++i)
+        threads.emplace_back([&] { taken += SendFilter(producer.Port(), filter) ? 1 : 0; });
+    for (std::thread& t : threads) t.join();
+    *after = producer.ResidentBytes();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        *after = std::min(*after, producer.ResidentBytes());
+    }
+    return taken.load();
+}
+
 void FilterFlood(benchmark::State& state) {
     const int peers = int(state.range(0));
     const Bytes filter = FilterCall(uint32_t(state.range(1)), int(state.range(2)));
     for (auto _ : state) {
-        ProducerChild producer;
+        ProducerChild producer({}, TRACE_DEMO_PRODUCER, 3600);
         if (producer.Port() == 0) {
             state.SkipWithError("demo producer did not start");
             return;
         }
-        std::atomic<int> taken{0};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < peers; ++i)
-            threads.emplace_back([&] { taken += SendFilter(producer.Port(), filter) ? 1 : 0; });
-        for (std::thread& t : threads) t.join();
-        // Once every peer has gone, the freed heap goes back within moments.
-        uint64_t after = producer.ResidentBytes();
-        for (int i = 0; i < 50; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            after = std::min(after, producer.ResidentBytes());
-        }
+        uint64_t after = 0;
+        const int taken = Flood(producer, peers, filter, &after);
         state.counters["peak_MB"] = double(producer.PeakResidentBytes()) / kMegabyte;
         state.counters["after_MB"] = double(after) / kMegabyte;
-        state.counters["taken"] = taken.load();
-        state.counters["refused"] = peers - taken.load();
+        state.counters["taken"] = taken;
+        state.counters["refused"] = peers - taken;
     }
 }
 // Arguments: peers, entries per filter, FilterKind. 50,000 wide texts of 31
@@ -105,6 +150,51 @@ BENCHMARK(FilterFlood)
     ->Args({140, ZcomContainer::kMaxReadEntries - 1, kEmptyWideTexts})
     ->Args({140, ZcomContainer::kMaxReadEntries / 2, kEmptyWideTexts})
     ->Args({140, 50000, kWideTextsOf31})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// Rounds of peers sending filters at once to one producer that already
+// keeps an accepted filter (of `kept` empty wide texts; each later accepted
+// filter is kept in its place). Counters: the peak over all rounds, the
+// most resident after any round once its peers had gone, and the filters
+// taken and refused in all.
+void FilterRounds(benchmark::State& state) {
+    const int peers = int(state.range(0));
+    const Bytes filter = FilterCall(uint32_t(state.range(1)), int(state.range(2)));
+    const int rounds = int(state.range(3));
+    const Bytes kept = FilterCall(uint32_t(state.range(4)), kEmptyWideTexts);
+    for (auto _ : state) {
+        ProducerChild producer({}, TRACE_DEMO_PRODUCER, 3600);
+        if (producer.Port() == 0) {
+            state.SkipWithError("demo producer did not start");
+            return;
+        }
+        if (!SendFilter(producer.Port(), kept)) {
+            state.SkipWithError("the first filter was refused");
+            return;
+        }
+        int taken = 0;
+        uint64_t most_after = 0;
+        for (int round = 0; round < rounds; ++round) {
+            uint64_t after = 0;
+            taken += Flood(producer, peers, filter, &after);
+            most_after = std::max(most_after, after);
+        }
+        state.counters["peak_MB"] = double(producer.PeakResidentBytes()) / kMegabyte;
+        state.counters["after_MB"] = double(most_after) / kMegabyte;
+        state.counters["taken"] = taken;
+        state.counters["refused"] = peers * rounds - taken;
+    }
+}
+// Arguments: peers, entries per filter, FilterKind, rounds, entries of the
+// filter kept before (90,000 empty wide texts build about 14 MiB).
+BENCHMARK(FilterRounds)
+    ->ArgNames({"peers", "entries", "kind", "rounds", "kept"})
+    ->Args({16, 110000, kTextsOf1, 4, 90000})
+    ->Args({140, 110000, kTextsOf1, 4, 90000})
+    ->Args({140, 110000, kByteArraysOf3, 4, 90000})
+    ->Args({140, 98000, kEmptyWideTexts, 4, 90000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -62,6 +62,8 @@ void ZcomConnection::NameFromSocket() {
 void ZcomConnection::Stop() {
     stopping_ = true;
     socket_.Shutdown();
+    // A message waiting for the frame budget gives up at once.
+    kernel_->WakeBudgetWaiters();
 }
 
 void ZcomConnection::SetSendWait(int32_t s) { socket_.SetSendWait(s); }
@@ -231,14 +233,16 @@ void ZcomConnection::GiveReserve(uint64_t n) {
 
 bool ZcomConnection::TakeBudget(uint64_t n) {
     if (!TakeWithin(budget_held_, n, kZcomMaxFrameBytes)) return false;
-    if (kernel_->TakeFrameBytes(n)) return true;
+    if (kernel_->TakeFrameBytes(n, *this)) return true;
     budget_held_ -= n;
+    // Nothing taken; a share no longer needed goes back.
+    kernel_->GiveFrameBytes(0, *this);
     return false;
 }
 
 void ZcomConnection::GiveBudget(uint64_t n) {
     budget_held_ -= n;
-    kernel_->GiveFrameBytes(n);
+    kernel_->GiveFrameBytes(n, *this);
 }
 
 int64_t ZcomConnection::NowMs() {

@@ -100,11 +100,16 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
 
     // What messages of this connection hold (see ZcomFrameHold): its own
     // reserve of kZcomSmallMessageBytes, and at most kZcomMaxFrameBytes of
-    // the kernel's frame budget. Take* are false when they cannot give n.
+    // the kernel's frame budget. Take* are false when they cannot give n;
+    // TakeBudget may wait for the budget (ZcomKernelInternal::TakeFrameBytes).
     bool TakeReserve(uint64_t n);
     void GiveReserve(uint64_t n);
     bool TakeBudget(uint64_t n);
     void GiveBudget(uint64_t n);
+    uint64_t BudgetHeld() const { return budget_held_; }
+    // Set while a message of this connection waits for the frame budget.
+    void SetWaitingForBudget(bool on) { waiting_for_budget_ = on; }
+    bool WaitingForBudget() const { return waiting_for_budget_; }
 
     void LockSend() { send_lock_.Lock(); }
     void UnlockSend() { send_lock_.Unlock(); }
@@ -188,6 +193,11 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<bool> completed_{false};
     std::atomic<int64_t> last_completed_ms_{0};
     std::atomic<bool> message_open_{false};
+    std::atomic<bool> waiting_for_budget_{false};
+    // Whether the connection holds a share of the frame budget; the
+    // kernel's budget mutex guards it.
+    friend class ZcomKernelInternal;
+    bool has_share_ = false;
     std::atomic<uint64_t> reserve_held_{0};
     std::atomic<uint64_t> budget_held_{0};
     std::set<uint32_t> given_;

@@ -199,16 +199,120 @@ void ZcomFrameHold::Release() {
     on_reserve_ = false;
 }
 
-bool ZcomKernelInternal::TakeFrameBytes(uint64_t n) {
-    uint64_t limit = frame_budget_;
-    uint64_t held = frame_bytes_.load();
-    do {
-        if (held > limit || n > limit - held) return false;
-    } while (!frame_bytes_.compare_exchange_weak(held, held + n));
-    return true;
+bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
+    using Clock = std::chrono::steady_clock;
+    const uint64_t limit = frame_budget_;
+    const uint64_t shares = std::max<uint64_t>(1, limit / kZcomMaxFrameBytes);
+    std::unique_lock<std::mutex> lock(budget_mutex_);
+    auto can_take = [&] {
+        const uint64_t held = frame_bytes_;
+        return held <= limit && n <= limit - held && (taker.has_share_ || shares_in_use_ < shares);
+    };
+    auto take = [&] {
+        if (!taker.has_share_) {
+            taker.has_share_ = true;
+            ++shares_in_use_;
+        }
+        frame_bytes_ += n;
+    };
+    // A connection with a share grows within it whenever there is room; one
+    // without queues behind those waiting.
+    if ((taker.has_share_ || budget_waiters_.empty()) && can_take()) {
+        take();
+        return true;
+    }
+    // Nothing others give back makes room for more than the whole budget.
+    if (taker.BudgetHeld() > limit) return false;
+    const auto me = budget_waiters_.insert(budget_waiters_.end(), &taker);
+    taker.SetWaitingForBudget(true);
+    // A share goes to the longest waiting connection without one, once no
+    // connection with a share waits to grow.
+    auto my_turn = [&] {
+        if (taker.has_share_) return true;
+        for (auto it = budget_waiters_.begin(); it != me; ++it)
+            if (!(*it)->has_share_) return false;
+        for (const ZcomConnection* w : budget_waiters_)
+            if (w->has_share_) return false;
+        return true;
+    };
+    const auto share_wait = std::chrono::milliseconds(kBudgetShareWaitMs);
+    const auto start = Clock::now();
+    const auto give_up = start + std::max<Clock::duration>(std::chrono::milliseconds(stall_ms_), share_wait);
+    auto next_close = start + share_wait;
+    bool taken = false;
+    for (;;) {
+        if (can_take() && my_turn()) {
+            take();
+            taken = true;
+            break;
+        }
+        if (taker.IsStopping() || stopping_) break;
+        const auto now = Clock::now();
+        if (now >= give_up) break;
+        // The longest waiting connection speaks for all of them.
+        const bool first = budget_waiters_.begin() == me;
+        if (first && now >= next_close) {
+            // The budget has been spent for a while: a connection holding
+            // its share while its peer's bytes have stopped makes way.
+            lock.unlock();
+            CloseStalledBudgetHolder(taker, kBudgetShareWaitMs);
+            lock.lock();
+            next_close = Clock::now() + share_wait;
+            continue;
+        }
+        budget_freed_.wait_until(lock, first ? std::min(give_up, next_close) : give_up);
+    }
+    budget_waiters_.erase(me);
+    taker.SetWaitingForBudget(false);
+    // The next in line may take now.
+    budget_freed_.notify_all();
+    return taken;
 }
 
-void ZcomKernelInternal::GiveFrameBytes(uint64_t n) { frame_bytes_ -= n; }
+void ZcomKernelInternal::GiveFrameBytes(uint64_t n, ZcomConnection& holder) {
+    {
+        std::lock_guard<std::mutex> lock(budget_mutex_);
+        frame_bytes_ -= n;
+        // The connection's messages hold nothing more: its share is free.
+        if (holder.has_share_ && holder.BudgetHeld() == 0) {
+            holder.has_share_ = false;
+            --shares_in_use_;
+        }
+    }
+    budget_freed_.notify_all();
+}
+
+void ZcomKernelInternal::WakeBudgetWaiters() {
+    { std::lock_guard<std::mutex> lock(budget_mutex_); }
+    budget_freed_.notify_all();
+}
+
+size_t ZcomKernelInternal::BudgetWaiters() const {
+    std::lock_guard<std::mutex> lock(budget_mutex_);
+    return budget_waiters_.size();
+}
+
+bool ZcomKernelInternal::CloseStalledBudgetHolder(const ZcomConnection& taker, int64_t stopped_ms) {
+    const int64_t now = ZcomConnection::NowMs();
+    std::shared_ptr<ZcomConnection> chosen;
+    {
+        ZcomMutexHolder hold(mutex_);
+        for (auto& entry : connections_) {
+            const std::shared_ptr<ZcomConnection>& c = entry.second;
+            if (!c || c.get() == &taker || c->IsStopping() || c->WaitingForBudget() || c->BudgetHeld() == 0)
+                continue;
+            const int64_t since = c->Socket().WaitingForBytesSinceMs();
+            if (since == 0 || now - since < stopped_ms) continue;
+            if (!chosen || since < chosen->Socket().WaitingForBytesSinceMs()) chosen = c;
+        }
+    }
+    if (!chosen) return false;
+    ZcomLog::Write("Frame budget spent; closing %s, whose message stopped while holding its share, for %s",
+                   static_cast<const char*>(chosen->Name()), static_cast<const char*>(taker.Name()));
+    // Its reader ends it as broken, which gives back what it holds.
+    chosen->CloseSocket();
+    return true;
+}
 
 void ZcomKernelInternal::SetLimits(const ZcomKernelLimits& limits) {
     max_connections_ = limits.max_connections;

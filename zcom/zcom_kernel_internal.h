@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,9 +80,27 @@ class ZcomKernelInternal : public ZcomThread {
     ZcomKernelLimits Limits() const;
     uint32_t StallMs() const { return stall_ms_; }
     uint32_t MinBytesPerSecond() const { return min_rate_; }
-    // The frame budget: false when n more bytes would pass it.
-    bool TakeFrameBytes(uint64_t n);
-    void GiveFrameBytes(uint64_t n);
+    // The frame budget, in shares of kZcomMaxFrameBytes (what one
+    // connection may hold; at least one share). Takes n bytes for a message
+    // of `taker`, which already counts them against its own limit. A
+    // connection holds a share while its messages hold budget, and grows
+    // within it whenever the bytes fit; one without a share waits for one
+    // in turn, after the connections with a share that wait to grow. The
+    // longest waiting connection, still waiting after kBudgetShareWaitMs,
+    // closes a connection that holds budget while its reads have waited
+    // for the peer's bytes that long (CloseStalledBudgetHolder), and so on
+    // every kBudgetShareWaitMs. False, without waiting, when the bytes could
+    // never fit (the taker's own share passes the budget); false after the
+    // kernel's stall time (at least kBudgetShareWaitMs) of waiting, or when
+    // the taker stops.
+    bool TakeFrameBytes(uint64_t n, ZcomConnection& taker);
+    // Gives n bytes back; the holder's share is free once it holds nothing.
+    void GiveFrameBytes(uint64_t n, ZcomConnection& holder);
+    // Lets waiting messages look again (a connection stopped).
+    void WakeBudgetWaiters();
+    // Messages waiting for the frame budget.
+    size_t BudgetWaiters() const;
+    static constexpr int64_t kBudgetShareWaitMs = 1000;
     uint64_t FrameBytesHeld() const { return frame_bytes_; }
     // Bytes small messages hold on their connections' reserves.
     void CountReserveBytes(int64_t n) { reserve_bytes_ += uint64_t(n); }
@@ -171,6 +190,10 @@ class ZcomKernelInternal : public ZcomThread {
     // that may give its place to a newcomer (see ZcomKernelLimits), which
     // stops counting at once. False when none may.
     bool MakeRoom(const ZcomString& newcomer);
+    // For a waiting message of `taker`: closes the connection that holds
+    // budget and whose reads have waited longest for its peer's bytes, at
+    // least `stopped_ms`. False when there is none.
+    bool CloseStalledBudgetHolder(const ZcomConnection& taker, int64_t stopped_ms);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
     // Starts the reader thread of a connection, counted like a task.
@@ -199,7 +222,15 @@ class ZcomKernelInternal : public ZcomThread {
     std::atomic<uint32_t> stall_ms_;
     std::atomic<uint32_t> min_rate_;
     std::atomic<uint64_t> frame_budget_;
+    // Changed under budget_mutex_ (innermost), read without it.
     std::atomic<uint64_t> frame_bytes_{0};
+    mutable std::mutex budget_mutex_;
+    std::condition_variable budget_freed_;
+    // Connections whose messages wait for the budget, in the order they
+    // asked; shares held (each connection's share flag is changed under
+    // budget_mutex_ too).
+    std::list<const ZcomConnection*> budget_waiters_;
+    uint64_t shares_in_use_ = 0;
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
     bool refusing_ = false;  // accepting thread only

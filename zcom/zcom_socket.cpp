@@ -240,7 +240,10 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
         }
         if (wait_ms >= 0) {
             const auto before = std::chrono::steady_clock::now();
+            waiting_since_ms_ =
+                std::chrono::duration_cast<std::chrono::milliseconds>(before.time_since_epoch()).count();
             const WaitResult ready = WaitFor(fd, int(std::min<int64_t>(wait_ms, INT32_MAX)), false);
+            waiting_since_ms_ = 0;
             if (message_active_) {
                 message_waited_ms_ += std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now() - before)

@@ -28,7 +28,19 @@ std::string LocalDateTimeText() {
     return std::string(text, n);
 }
 
-void ReturnFreeMemory() { ::malloc_trim(0); }
+void ReturnFreeMemory() {
+    // The allocator sets itself up on its first use and marks itself ready
+    // before its lists are: a trim racing that first use on another thread
+    // walks lists that are not there yet. An ordinary program has used the
+    // allocator long before any thread can get here, but where another
+    // allocator serves the program (a sanitizer's), this trim is the first
+    // use. The first trim therefore runs alone (a function-local static is
+    // initialised once, other threads waiting for it); later ones find the
+    // allocator ready.
+    static const int first = ::malloc_trim(0);
+    (void)first;
+    ::malloc_trim(0);
+}
 
 void KeepLargeBlocksMapped() {
     // Setting the size also ends the allocator's own adjustment of it.

@@ -32,11 +32,12 @@ struct ZcomKernelLimits {
     uint32_t min_bytes_per_second = 64u * 1024u;
     // Bytes held by received messages (framed ones read, queued or being
     // served, the arguments a raw call has read, and what a served call
-    // builds from them) across all connections; a message that would pass
-    // it closes its connection. Messages of at most 64 KiB are held on a
-    // reserve of their own connection instead (at most 64 KiB each), so
-    // they are served whoever holds the budget; one connection holds at
-    // most one largest frame (16 MiB) of the budget.
+    // builds from them) across all connections. A message that would pass
+    // it waits for its share (see ZcomKernelInternal::TakeFrameBytes), at
+    // most stall_ms; then it closes its connection. Messages of at most
+    // 64 KiB are held on a reserve of their own connection instead (at
+    // most 64 KiB each), so they are served whoever holds the budget; one
+    // connection holds at most one largest frame (16 MiB) of the budget.
     uint64_t frame_budget_bytes = 256u * 1024u * 1024u;
 };
 

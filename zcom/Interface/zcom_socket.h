@@ -83,6 +83,9 @@ class ZcomSocket : public ZcomStream {
     // (a message waiting for a thread) does not count.
     void BeginMessage(uint32_t allowance_ms, uint32_t bytes_per_second);
     void EndMessage() { message_active_ = false; }
+    // Since when (milliseconds of the monotonic clock) a read has been
+    // waiting for the peer's next bytes; 0 while none waits.
+    int64_t WaitingForBytesSinceMs() const { return waiting_since_ms_; }
 
   private:
     bool ConnectProcedure(uint32_t address, uint16_t port);
@@ -117,6 +120,7 @@ class ZcomSocket : public ZcomStream {
     uint32_t message_rate_ = 0;
     uint64_t message_received_ = 0;
     int64_t message_waited_ms_ = 0;
+    std::atomic<int64_t> waiting_since_ms_{0};
 };
 
 // The index-th IPv4 address (network order) of a name: null is the host's

@@ -54,7 +54,9 @@ inline std::vector<int> InheritedDescriptors() {
 // *out reads; descriptors this process leaves open for its children are
 // closed in the child, so that its descriptor numbers stay dense. Returns
 // the child's id, or -1, and sets *port to the port it printed (0 if none).
-inline pid_t SpawnDemoProducer(std::vector<std::string> arguments, std::FILE** out, uint16_t* port) {
+// `program`: a build of the demo producer.
+inline pid_t SpawnDemoProducer(std::vector<std::string> arguments, std::FILE** out, uint16_t* port,
+                               const char* program = TRACE_DEMO_PRODUCER) {
     *out = nullptr;
     *port = 0;
     int from_child[2];
@@ -64,11 +66,11 @@ inline pid_t SpawnDemoProducer(std::vector<std::string> arguments, std::FILE** o
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
     for (int fd : InheritedDescriptors())
         if (fd != from_child[1]) posix_spawn_file_actions_addclose(&actions, fd);
-    std::vector<char*> argv{const_cast<char*>(TRACE_DEMO_PRODUCER)};
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, TRACE_DEMO_PRODUCER, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(from_child[1]);
     *out = ::fdopen(from_child[0], "r");
@@ -81,11 +83,14 @@ inline pid_t SpawnDemoProducer(std::vector<std::string> arguments, std::FILE** o
 // The demo producer as a child whose descriptor limit the test lowers.
 class ProducerChild {
   public:
-    // `limits`: the demo producer's limit options (--stall-ms=N and so on).
-    explicit ProducerChild(std::vector<std::string> limits = {}) {
-        std::vector<std::string> arguments{"0", "120"};
+    // `limits`: the demo producer's limit options (--stall-ms=N and so on);
+    // `program`: the build of the demo producer to run; `seconds`: how long
+    // it runs.
+    explicit ProducerChild(std::vector<std::string> limits = {}, const char* program = TRACE_DEMO_PRODUCER,
+                           int seconds = 120) {
+        std::vector<std::string> arguments{"0", std::to_string(seconds)};
         arguments.insert(arguments.end(), limits.begin(), limits.end());
-        pid_ = SpawnDemoProducer(std::move(arguments), &out_, &port_);
+        pid_ = SpawnDemoProducer(std::move(arguments), &out_, &port_, program);
     }
     ~ProducerChild() {
         if (pid_ > 0) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -258,7 +259,8 @@ TEST(ZcomFrameLimits, TheLargestFrameIsServed) {
 
 TEST(ZcomFrameLimits, FramesOfAllConnectionsShareOneBudget) {
     // 256 KiB in all: a frame of 200 KiB half sent holds 128 KiB, so a
-    // second one of 200 KiB cannot grow past 128 KiB.
+    // second one of 200 KiB cannot grow past 128 KiB. It waits for its
+    // share; the first, whose bytes stopped, gives way to it.
     LimitedServer s(Limits(256, 30000, 256 * 1024));
     EchoPeer first(s.Port()), second(s.Port());
     ASSERT_NE(first.handle, 0u);
@@ -267,12 +269,24 @@ TEST(ZcomFrameLimits, FramesOfAllConnectionsShareOneBudget) {
     const size_t half = 100 * 1024;
     ASSERT_TRUE(first.SendEcho(1, n, half));
     ASSERT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 128 * 1024; }));
-    ASSERT_TRUE(second.SendEcho(2, n, SIZE_MAX));
-    EXPECT_TRUE(second.peer.ClosedWithin(10000));
-    // The first goes on and is served; afterwards nothing stays held.
-    ASSERT_TRUE(first.SendRest(n, half));
-    EXPECT_TRUE(first.peer.Receive(13, 10000).size() == 13);
+    ASSERT_TRUE(second.SendEcho(2, 1024, SIZE_MAX));
+    ASSERT_TRUE(second.EchoReplied(2, 1024)) << "a small frame is served on its own reserve";
+    ASSERT_TRUE(second.SendEcho(3, n, SIZE_MAX));
+    EXPECT_TRUE(second.EchoReplied(3, n));
+    EXPECT_TRUE(first.peer.ClosedWithin(10000));
     EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
+}
+
+TEST(ZcomFrameLimits, AFrameLargerThanTheWholeBudgetIsRefusedWithoutWaiting) {
+    LimitedServer s(Limits(256, 30000, 256 * 1024));
+    EchoPeer peer(s.Port());
+    ASSERT_NE(peer.handle, 0u);
+    const uint32_t n = 300 * 1024;
+    ASSERT_TRUE(peer.SendEcho(1, n, SIZE_MAX));
+    EXPECT_TRUE(peer.peer.ClosedWithin(10000));
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
 }
 
 // ---- messages that stop half way ----
@@ -610,8 +624,9 @@ bool ConnectReplied(RawPeer& peer, int ms) {
 }
 
 TEST(ZcomListener, AcceptsAgainAfterTheProcessRanOutOfDescriptors) {
-    ProducerChild child;
-    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    // A build whose every check works without descriptors of its own.
+    ProducerChild child({}, DESCRIPTOR_TEST_PRODUCER);
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << DESCRIPTOR_TEST_PRODUCER;
     auto first = std::make_unique<RawPeer>(child.Port());
     ASSERT_TRUE(ConnectReplied(*first, 10000));
     int highest = child.HighestFd();
@@ -847,9 +862,24 @@ struct NormalCall {
     const char* name;
     bool framed;
     uint16_t method;
-    uint32_t filter_entries;  // SetFilter's container
-    bool served;              // else its connection is closed
+    uint32_t filter_entries;     // SetFilter's container: one-byte entries,
+    uint32_t viewer_categories;  // or categories as the trace viewer sends them
 };
+
+// SetFilter's container as the trace viewer builds it from what it shows:
+// /Class/Instance/N/Description, 100 categories to an instance, with
+// descriptions of 24 characters.
+Bytes ViewerFilter(uint32_t categories) {
+    ZcomContainer filter;
+    for (uint32_t i = 0; i < categories; ++i) {
+        const std::string path = "Class" + std::to_string(i / 1000) + "/Instance" + std::to_string(i / 100) +
+                                 "/" + std::to_string(i % 100) + "/Description";
+        EXPECT_TRUE(filter.AddEntry(path.c_str(), new ZcomStringEntry(std::string(24, 'd').c_str())));
+    }
+    ZcomMemoryStream out(1u << 20);  // grows a megabyte at a time
+    EXPECT_TRUE(filter.Write(out));
+    return Bytes(out.GetData(), out.GetData() + out.GetLength());
+}
 
 // 16 peers at the default limits that have each announced the largest
 // frame and sent half of it (and a byte): each holds one largest frame of
@@ -861,8 +891,18 @@ class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
         child_ = new ProducerChild;
         ASSERT_NE(child_->Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
         holders_ = new std::vector<std::unique_ptr<ProducerPeer>>;
+    }
+    // Every row starts with the whole budget held: a holder that gave way
+    // to an earlier row's call is replaced.
+    void SetUp() override {
+        if (child_->Port() == 0) GTEST_SKIP() << "demo producer did not start";
+        holders_->erase(
+            std::remove_if(holders_->begin(), holders_->end(),
+                           [](const std::unique_ptr<ProducerPeer>& p) { return !p->peer.SilentFor(0); }),
+            holders_->end());
         const uint64_t budget = ZcomKernelLimits{}.frame_budget_bytes;
-        for (uint64_t held = 0; held < budget; held += kZcomMaxFrameBytes) {
+        for (uint64_t held = holders_->size() * uint64_t(kZcomMaxFrameBytes); held < budget;
+             held += kZcomMaxFrameBytes) {
             holders_->push_back(std::make_unique<ProducerPeer>(child_->Port()));
             ProducerPeer& p = *holders_->back();
             ASSERT_NE(p.handle, 0u);
@@ -897,9 +937,10 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
         ASSERT_TRUE(client.peer.Send(Hello()));
         ASSERT_EQ(client.peer.Receive(9).size(), 9u);
     }
-    const Bytes filter =
-        row.method == ITraceProducer::kSetFilter ? ByteEntriesFilter(row.filter_entries) : Bytes{};
-    ASSERT_LE(filter.size(), kZcomSmallMessageBytes);
+    Bytes filter;
+    if (row.method == ITraceProducer::kSetFilter)
+        filter = row.viewer_categories != 0 ? ViewerFilter(row.viewer_categories)
+                                            : ByteEntriesFilter(row.filter_entries);
     // Several calls in a row, as a viewer polls.
     for (uint32_t cookie = 1; cookie <= 5; ++cookie) {
         Bytes call{uint8_t(row.framed ? 8 : 3)};
@@ -909,10 +950,6 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
         Put32(call, cookie);
         call.insert(call.end(), filter.begin(), filter.end());
         ASSERT_TRUE(client.peer.Send(call));
-        if (!row.served) {
-            EXPECT_TRUE(client.peer.ClosedWithin(20000));
-            return;
-        }
         // The reply head: raw 4 and the cookie, or framed 9, the cookie and
         // the results' length; then the results.
         Bytes head = client.peer.Receive(row.framed ? 9 : 5, 20000);
@@ -937,21 +974,30 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
             EXPECT_EQ(Get32(head, 5), 0u);
         }
     }
-    // The holders are still there, holding the budget.
-    for (auto& holder : *holders_) EXPECT_TRUE(holder->peer.SilentFor(0));
+    // Calls that fit their reserve leave the holders be; a larger one waited
+    // for its share, which a holder whose bytes stopped gave up.
+    if (row.filter_entries <= 200 && row.viewer_categories == 0) {
+        for (auto& holder : *holders_) EXPECT_TRUE(holder->peer.SilentFor(0));
+    }
 }
 
 // 200 one-byte entries take 1.4 KB on the wire and about 19 KB built; 9,000
-// take 63 KB on the wire, but what they build needs the budget.
+// take 63 KB on the wire, but what they build needs the budget. The trace
+// viewer's filter of 230 categories takes 14 KB on the wire and 52 KB built,
+// which passes the reserve with the raw bytes; of 5,000, 0.3 MB and 1.1 MB;
+// of 50,000, 3.0 MB and 11 MB.
 INSTANTIATE_TEST_SUITE_P(
     Calls, ZcomSpentBudget,
-    testing::Values(NormalCall{"RawPoll", false, ITraceProducer::kGetTraceData, 0, true},
-                    NormalCall{"FramedPoll", true, ITraceProducer::kGetTraceData, 0, true},
-                    NormalCall{"RawFilterInfo", false, ITraceProducer::kGetFilterInfo, 0, true},
-                    NormalCall{"RawFilter", false, ITraceProducer::kSetFilter, 200, true},
-                    NormalCall{"FramedFilter", true, ITraceProducer::kSetFilter, 200, true},
-                    NormalCall{"FramedFilterBuildingMuch", true, ITraceProducer::kSetFilter, 9000, false},
-                    NormalCall{"RawFilterBuildingMuch", false, ITraceProducer::kSetFilter, 9000, false}),
+    testing::Values(NormalCall{"RawPoll", false, ITraceProducer::kGetTraceData, 0, 0},
+                    NormalCall{"FramedPoll", true, ITraceProducer::kGetTraceData, 0, 0},
+                    NormalCall{"RawFilterInfo", false, ITraceProducer::kGetFilterInfo, 0, 0},
+                    NormalCall{"RawFilter", false, ITraceProducer::kSetFilter, 200, 0},
+                    NormalCall{"FramedFilter", true, ITraceProducer::kSetFilter, 200, 0},
+                    NormalCall{"FramedFilterBuildingMuch", true, ITraceProducer::kSetFilter, 9000, 0},
+                    NormalCall{"RawFilterBuildingMuch", false, ITraceProducer::kSetFilter, 9000, 0},
+                    NormalCall{"ViewerFilterOf230Categories", false, ITraceProducer::kSetFilter, 0, 230},
+                    NormalCall{"ViewerFilterOf5000Categories", false, ITraceProducer::kSetFilter, 0, 5000},
+                    NormalCall{"ViewerFilterOf50000Categories", false, ITraceProducer::kSetFilter, 0, 50000}),
     [](const testing::TestParamInfo<NormalCall>& info) { return info.param.name; });
 
 }  // namespace

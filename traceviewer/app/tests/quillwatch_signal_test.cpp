@@ -92,9 +92,9 @@ TEST_P(QuillwatchSignals, CloseTheHtmlTraceFileAsFileExitDoes) {
 }
 
 // SIGTERM while the window thread receives a reply that the producer
-// drips, one byte every 4 s against the 5 s reply wait, so that the reply
-// would take minutes to arrive: the program ends as File > Exit does,
-// cutting the reply off instead of waiting for its end.
+// drips, one byte every 4 s against the 5 s reply wait (the reply would take
+// some 18 minutes): the program ends without waiting for the reply's end,
+// and as File > Exit does.
 TEST_F(QuillwatchSignals, EndTheProgramWhileAProducerDripsItsReply) {
     quillwatch_test::FakeProducer::Shape shape;
     shape.drip = std::chrono::seconds(4);
@@ -115,9 +115,10 @@ TEST_F(QuillwatchSignals, EndTheProgramWhileAProducerDripsItsReply) {
     EXPECT_TRUE(sorvane_test::WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 60))
         << "the program did not end";
     if (!WIFEXITED(status)) return;
-    pid_ = -1;
+    // It cut the reply off rather than reading it to its end.
     EXPECT_TRUE(sorvane_test::WaitFor([&] { return producer.CutOff() >= 1; }, 60))
-        << "the program waited for the dripped reply's end";
+        << "the program waited for the dripped reply";
+    pid_ = -1;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = sorvane_test::ReadFile(HtmlFile());
     EXPECT_NE(text.find("Trace output file closed"), std::string::npos) << text;
