@@ -237,9 +237,10 @@ TEST_F(QuillwatchApp, MenuEntriesShowTheKeysThatRunThem) {
     for (QAction* top : frame->menuBar()->actions())
         for (QAction* action : top->menu()->actions()) {
             const QString shown = ShownKey(*action);
-            if (!shown.isEmpty())
+            if (!shown.isEmpty()) {
                 EXPECT_EQ(owner[shown], action)
                     << action->text().toStdString() << " shows " << shown.toStdString();
+            }
         }
     QAction* find_next = MenuAction(*frame, QStringLiteral("&Edit"), QStringLiteral("Find &next"));
     ASSERT_NE(find_next, nullptr);
