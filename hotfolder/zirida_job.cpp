@@ -101,17 +101,26 @@ bool CZiridaJob::PlanBatch(const std::vector<std::string>& images, std::vector<s
     }
     OutputLedger ledger(LedgerPath());
     LoadLedger(ledger);
-    std::map<std::string, EarlierResult> earlier;
-    if (!Settings()->folderMode)
-        earlier = FindEarlierResults(Environment().ziridaDataFolder, images, Settings()->destination, ledger);
+    const EarlierResults earlier =
+        FindEarlierResults(Environment().ziridaDataFolder, images, Settings()->destination, ledger,
+                           ParameterDigestInForce(Settings()->parameterFile));
     for (const std::string& image : images) {
-        const auto found = earlier.find(image);
-        if (found != earlier.end()) {
+        const auto found = earlier.adopted.find(image);
+        if (found != earlier.adopted.end()) {
+            const EarlierResult& e = found->second;
             Tracef(TRACE_VERBOSE, "%s keeps %s, written by the earlier try %s", image.c_str(),
-                   found->second.output.c_str(), found->second.listPath.c_str());
-            adopted_.push_back({{image, IdentityOf(image)}, found->second.output});
+                   e.output.c_str(), e.listPath.c_str());
+            adopted_.push_back({{image, IdentityOf(image)},
+                                e.output,
+                                e.sourceSha256,
+                                e.outputSha256,
+                                e.finished,
+                                e.listPath});
             continue;
         }
+        const auto notTaken = earlier.notTaken.find(image);
+        if (notTaken != earlier.notTaken.end())
+            ReportInfo("\"" + image + "\" is enhanced anew: " + notTaken->second);
         toList.push_back(image);
         const std::string output = UsualOutput(image);
         OwnResult own;

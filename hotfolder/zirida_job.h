@@ -94,6 +94,12 @@ class CZiridaJob : public CZiridaExternal {
     std::string OutputText() const;
     std::string ListPath() const;
     std::string ResultPath() const;
+    // The list and result files of the earlier tries whose results this job
+    // kept, and with ownFiles this job's own: those that hold no result a
+    // later try may still take up (HoldsPendingResults) are removed once the
+    // job is over, so that a program that runs for months keeps a bounded
+    // data folder. The number of files removed.
+    int RemoveSettledJobFiles(bool ownFiles) const;
 
   private:
     // Splits the batch: images an earlier try already enhanced adopt that
@@ -164,6 +170,10 @@ class CZiridaJob : public CZiridaExternal {
     struct AdoptedResult {
         ListedSource listed;
         std::string output;
+        // The digests that try noted, and whether it finished.
+        std::string sourceSha256, outputSha256;
+        bool finished = false;
+        std::string listPath;
     };
     std::vector<AdoptedResult> adopted_;
     // The image list is on disk and the enhancer was asked to run.

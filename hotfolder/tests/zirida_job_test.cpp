@@ -16,6 +16,7 @@
 
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/tests/zirida_job_test_support.h"
+#include "platform/files/file_digest.h"
 #include "trace_collector.h"
 
 namespace {
@@ -669,7 +670,10 @@ TEST_F(JobFixture, DataFilesOfAWaitingBatchStay) {
         const std::string gone = std::string(id) == "settled" ? hot + "/gone.jpg" : source;
         std::ofstream(zirida + "/images_" + id + ".lst") << gone << "|" << destination << "/a.jpg\n";
         std::string result;
-        for (const char c : "START_IMAGES\n0|" + gone + "|" + destination + "/a.jpg\nEND_IMAGES\n") {
+        const std::string digests =
+            "|sha256 " + platform::Sha256Hex("photo", 5) + " " + platform::Sha256Hex("result", 6);
+        for (const char c :
+             "START_IMAGES\n0|" + gone + "|" + destination + "/a.jpg" + digests + "\nEND_IMAGES\n") {
             result += c;
             result += '\0';
         }
