@@ -355,7 +355,7 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
     } else if (!result && startError_ != 0 && startError_ != ECANCELED) {
         // Nothing was tried: the sources stay, and the program waits as for
         // any lasting cause before offering them again.
-        const std::string cause = EnhancerStartFailure(program, startError_);
+        const std::string cause = EnhancerStartFailure(program, startError_, startFailedStep_);
         NoteLastingFailure(cause);
         ReportError(cause + " (job \"" + GetName() + "\")");
     } else if (!result && endedByStop_) {

@@ -173,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                                       "enhancer cannot be started: ", "Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What could not be opened is named when it is not the program.
+TEST(EnhancerProblem, NamesWhatCouldNotBeOpened) {
+    EXPECT_EQ(::EnhancerStartFailure("/opt/z/ZiridaCommandline", EACCES, "cannot open /dev/null"),
+              "enhancer cannot be started: /opt/z/ZiridaCommandline: cannot open /dev/null: Permission denied");
+    EXPECT_TRUE(IsEnhancerStartReport(::EnhancerStartFailure("/opt/z/ZiridaCommandline", EACCES, "cannot open /dev/null")));
+}
+
 TEST(EnhancerProblem, NoneForAnEnhancerThatCanBeStarted) {
     CJobEnvironment environment;
     environment.ziridaFolder = std::filesystem::path(STAND_IN_ENHANCER).parent_path().string() + "/";
