@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "enhancer/enhancer_codes.h"
+#include "hotfolder/content_digest.h"
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/output_ledger.h"
 #include "platform/files/file_digest.h"
@@ -126,6 +127,25 @@ void EachResult(const Try& t, Found found) {
     }
 }
 
+// The line's output as the try wrote it, inside the destination and no
+// other source's by the ledger: what a list line may name as replaceable.
+bool IntactOutput(const EnhancementResultLine& line, const std::string& destination,
+                  const OutputLedger& ledger, OwnResult& own) {
+    struct stat st {};
+    std::string digest;
+    const std::string owner = line.outputSha256.empty() ? std::string() : ledger.OwnerOf(line.output);
+    if (line.outputSha256.empty() || !Inside(line.output, destination) ||
+        !OutputOfTry(line.output, line.source) || (!owner.empty() && owner != FileName(line.source)) ||
+        !ContentDigest(line.output, digest, &st) || digest != line.outputSha256)
+        return false;
+    own.path = line.output;
+    own.size = int64_t(st.st_size);
+    own.modifiedSec = int64_t(st.st_mtim.tv_sec);
+    own.modifiedNsec = int64_t(st.st_mtim.tv_nsec);
+    own.digest = digest;
+    return true;
+}
+
 }  // namespace
 
 std::string ResultPathOfList(const std::string& listPath) {
@@ -192,9 +212,12 @@ EarlierResults FindEarlierResults(const std::string& dataFolder, const std::vect
                 adopted[source] = {line.output, t.listPath, line.sourceSha256, line.outputSha256,
                                    results.complete};
                 found.notTaken.erase(source);
+                found.replaceable.erase(source);
             } else if (found.notTaken.count(source) == 0) {
                 found.notTaken[source] =
                     "the result of the earlier try " + t.listPath + " is not kept: " + why;
+                OwnResult own;
+                if (IntactOutput(line, destination, ledger, own)) found.replaceable[source] = own;
             }
         });
     }

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-class OutputLedger;
+#include "hotfolder/output_ledger.h"
 
 struct EarlierResult {
     std::string output;
@@ -44,6 +44,10 @@ struct EarlierResults {
     std::map<std::string, EarlierResult> adopted;
     // Sources an earlier try enhanced whose result is not taken, with why.
     std::map<std::string, std::string> notTaken;
+    // Of those, the ones whose result is still exactly what that try wrote
+    // (and no other source's): the new result may replace it, as it
+    // replaces a recorded result, so that the photo keeps one result.
+    std::map<std::string, OwnResult> replaceable;
 };
 
 // The earlier results of the sources (exact paths) in the data folder's

@@ -124,7 +124,9 @@ bool CZiridaJob::PlanBatch(const std::vector<std::string>& images, std::vector<s
         toList.push_back(image);
         const std::string output = UsualOutput(image);
         OwnResult own;
-        if (FindOwnResult(ledger, output, GetFileName(image), own)) {
+        const auto intact = earlier.replaceable.find(image);
+        if (FindOwnResult(ledger, output, GetFileName(image), own) ||
+            (intact != earlier.replaceable.end() && (own = intact->second, true))) {
             Tracef(TRACE_VERBOSE, "%s is the earlier result of %s, which may replace it", own.path.c_str(),
                    image.c_str());
             fields.push_back(output + "|" + ReplaceField(own));
