@@ -175,9 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What could not be opened is named when it is not the program.
 TEST(EnhancerProblem, NamesWhatCouldNotBeOpened) {
-    EXPECT_EQ(::EnhancerStartFailure("/opt/z/ZiridaCommandline", EACCES, "cannot open /dev/null"),
-              "enhancer cannot be started: /opt/z/ZiridaCommandline: cannot open /dev/null: Permission denied");
-    EXPECT_TRUE(IsEnhancerStartReport(::EnhancerStartFailure("/opt/z/ZiridaCommandline", EACCES, "cannot open /dev/null")));
+    EXPECT_EQ(
+        ::EnhancerStartFailure("/opt/z/ZiridaCommandline", EACCES, "cannot open /dev/null"),
+        "enhancer cannot be started: /opt/z/ZiridaCommandline: cannot open /dev/null: Permission denied");
+    EXPECT_TRUE(IsEnhancerStartReport(
+        ::EnhancerStartFailure("/opt/z/ZiridaCommandline", EACCES, "cannot open /dev/null")));
 }
 
 TEST(EnhancerProblem, NoneForAnEnhancerThatCanBeStarted) {
