@@ -220,7 +220,8 @@ int CZiridaJob::ReadResults() {
         if (!OutputExists(a.output, a.listed.path) || (!owner.empty() && owner != name) ||
             !HasContent(a.output, a.outputSha256)) {
             ReportError("The result " + a.output + " an earlier try wrote for \"" + a.listed.path +
-                        "\" is gone or taken since; the file stays in place and is enhanced by the next try");
+                        "\" is gone, changed or taken since; the file stays in place and is enhanced by the "
+                        "next try");
             OfferAgain(a.listed.path);
             failed = true;
             continue;

@@ -85,12 +85,14 @@ class NamesFixture : public JobFixture {
         return path;
     }
 
-    // One batch of photos (name, width) through a file job.
+    // One batch of photos (name, width) through a file job; its list and
+    // result file go at its end when it is settled, as the program does.
     void Batch(const std::vector<std::pair<std::string, int>>& photos) {
         std::vector<std::string> sources;
         for (const auto& [name, width] : photos) sources.push_back(Photo(name, width));
         auto job = FileJob(sources, "jpg,cr2");
         job->Execute(0, 0, nullptr);
+        job->RemoveSettledJobFiles(job->SourcesToOfferAgain().empty() && job->LastingFailure().empty());
     }
 
     // Error events that name the ledger.
