@@ -388,15 +388,29 @@ TEST_P(TwoProcessesTest, LoseNothingWhenStemsCollide) {
 INSTANTIATE_TEST_SUITE_P(DataFolders, TwoProcessesTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "OneShared" : "OneEach"); });
 
+// A file of /proc, empty when it cannot be read: the process may end while
+// it is read, which a stream would throw for.
+std::string ProcText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    ::close(fd);
+    return n < 0 ? std::string() : text;
+}
+
 // The process `parent` started from the program file named `name`, once it
 // is there; -1 when none comes within the deadline or `parent` ends first.
 pid_t ChildNamed(pid_t parent, const std::string& name) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string pid = entry.path().filename().string();
+        std::error_code ec;
+        for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string pid = it->path().filename().string();
             if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-            const std::string stat = ReadText("/proc/" + pid + "/stat");
+            const std::string stat = ProcText("/proc/" + pid + "/stat");
             const size_t open = stat.find(" ("), close = stat.rfind(") ");
             if (open == std::string::npos || close == std::string::npos || close < open) continue;
             // "PID (COMM) STATE PPID ...": the name is cut to 15 bytes.
@@ -419,7 +433,7 @@ int Named(const std::string& folder) {
 
 // Whether a process is gone or a zombie.
 bool Ended(pid_t pid) {
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ProcText("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(") ");
     return stat.empty() || (close != std::string::npos && stat[close + 2] == 'Z');
 }
