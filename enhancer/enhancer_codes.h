@@ -20,3 +20,11 @@ constexpr int32_t kOutputIsSource = -153;
 // enhancing it would give a damaged photo, moving it would take it from
 // under its writer.
 constexpr int32_t kSourceIncomplete = -154;
+
+// The free line of the result file that says which parameters a run used:
+// this key, then the SHA-256 of the parameter file's bytes ("none" for the
+// library's defaults, "unknown" when the file could not be read). A later
+// try keeps a result only while its parameters are the ones in force.
+constexpr char kParameterDigestKey[] = "Parameter file SHA-256: ";
+// Most bytes of a parameter file that are digested.
+constexpr uint64_t kMaxParameterFileBytes = uint64_t(16) << 20;

@@ -13,6 +13,7 @@
 #include "image_enhancer.h"
 #include "image_list.h"
 #include "output_names.h"
+#include "platform/files/file_digest.h"
 #include "result_file.h"
 #include "run_ending.h"
 #include "zarada_64.h"
@@ -69,15 +70,22 @@ class LinePlacer : public OutputPlacer {
         : names_(names), entry_(entry), journal_(journal) {}
     Result Place(const void* data, size_t size, int32_t format, std::string& path,
                  std::string& error) override {
-        const auto named = [this](const std::string& output) {
+        const auto named = [this](const std::string& output, const std::string& sha256) {
             journaled_ = true;
-            journalWritten_ = journal_.Append({0, entry_.source, output}, journalError_);
+            outputSha256_ = sha256;
+            journalWritten_ =
+                journal_.Append({0, entry_.source, output, sourceSha256_, outputSha256_}, journalError_);
         };
         const auto kept = [this](const std::string& note) {
             if (std::find(kept_.begin(), kept_.end(), note) == kept_.end()) kept_.push_back(note);
         };
         return names_.Place(entry_, data, size, format, path, error, named, kept);
     }
+    void SourceRead(const void* data, size_t size) override {
+        sourceSha256_ = platform::Sha256Hex(data, size);
+    }
+    const std::string& SourceSha256() const { return sourceSha256_; }
+    const std::string& OutputSha256() const { return outputSha256_; }
     // Whether the line went into the journal, and whether that worked.
     bool Journaled() const { return journaled_; }
     bool JournalWritten(std::string& error) const {
@@ -94,8 +102,17 @@ class LinePlacer : public OutputPlacer {
     bool journaled_ = false;
     bool journalWritten_ = false;
     std::string journalError_;
+    std::string sourceSha256_, outputSha256_;
     std::vector<std::string> kept_;
 };
+
+// What the run's parameters were, for a later try to compare with the ones
+// in force: the SHA-256 of the parameter file, "none" without one.
+std::string ParameterDigest(const std::string& parFile) {
+    if (parFile.empty()) return "none";
+    std::string digest, error;
+    return platform::Sha256OfFile(parFile, kMaxParameterFileBytes, digest, error) ? digest : "unknown";
+}
 
 }  // namespace
 
@@ -129,13 +146,16 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
         if (entry.valid) listedOutputs.push_back(entry.output);
     OutputNames outputNames(listedOutputs, options.keepExisting);
     // A run that was killed may have left the hidden part of an output, a
-    // placeholder or a name probe.
-    RemoveStaleTemporaryFiles(listedOutputs);
+    // placeholder or a name probe, or a file it was exchanging.
+    std::vector<std::string> putBack;
+    RemoveStaleTemporaryFiles(listedOutputs, &putBack);
+    for (const std::string& note : putBack) progress << "put back " << note << "\n";
 
     const std::vector<std::string> freeLines = {
         donaldtracktick(),
         "Images in list: " + std::to_string(entries.size()),
         std::string("Parameters: ") + (options.parFile.empty() ? "library defaults" : "parameter file"),
+        std::string(kParameterDigestKey) + ParameterDigest(options.parFile),
     };
     const std::string resultPath = ResultFilePath(options.listPath);
     // No photo is enhanced without a journal to note its output in.
@@ -161,6 +181,8 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
             outcome = EnhanceOne(*enhancer, entry.source, entry.output, placer);
             line.source = entry.source;
             line.output = outcome.output;
+            line.sourceSha256 = placer.SourceSha256();
+            line.outputSha256 = placer.OutputSha256();
             for (const std::string& note : placer.Kept()) progress << "kept " << note << "; not replaced\n";
             journaled = placer.Journaled();
             if (journaled && !placer.JournalWritten(error)) {

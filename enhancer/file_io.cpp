@@ -56,6 +56,12 @@ mode_t NewFileMode() {
 // The characters mkostemp replaces at the end of a temporary name.
 constexpr size_t kUniqueLength = platform::kTemporaryUniqueLength;
 constexpr char kPartMarker[] = ".part-";
+// The note beside a part that an exchange may fill with the existing file:
+// the part's name with this marker in place of kPartMarker (same length).
+constexpr char kExchangeMarker[] = ".swap-";
+static_assert(sizeof kExchangeMarker == sizeof kPartMarker, "a note's name is as long as its part's");
+// Most bytes digested of a file the clean-up looks at.
+constexpr uint64_t kMaxDigestBytes = uint64_t(1) << 40;
 
 size_t NameMaxOf(const std::string& folder) { return platform::FileNameLimit(folder); }
 
@@ -119,6 +125,7 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<unsig
 PartFile::~PartFile() { Drop(); }
 
 void PartFile::Drop() {
+    sha256_.clear();
     if (!part_.empty()) {
         ::unlink(part_.c_str());
         run_ending::PartGone(part_);
@@ -178,6 +185,7 @@ bool PartFile::Write(const std::string& path, const void* data, size_t size, std
     }
     bool ok = WriteAll(fd_, static_cast<const unsigned char*>(data), size);
     if (!ok) error = Reason("cannot write", part_, errno);
+    if (ok) sha256_ = platform::Sha256Hex(data, size);
     if (ok && ::fchmod(fd_, NewFileMode()) != 0) {
         error = Reason("cannot set the permissions of", part_, errno);
         ok = false;
@@ -193,7 +201,9 @@ bool PartFile::Write(const std::string& path, const void* data, size_t size, std
 void PartFile::Named() {
     run_ending::PartGone(part_);
     part_.clear();
+    const std::string written = sha256_;
     Drop();
+    sha256_ = written;
 }
 
 bool PartFile::Replace(const std::string& path, std::string& error) {
@@ -229,6 +239,84 @@ bool HasDigest(int fd, const std::string& path, const std::string& sha256, uint6
 
 }  // namespace
 
+namespace {
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
+}
+
+std::string NameOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The exchange note of the part at `part`.
+std::string ExchangeNotePath(const std::string& part) {
+    const size_t marker = sizeof kPartMarker - 1;
+    const size_t at = part.size() - kUniqueLength - marker;
+    return part.substr(0, at) + kExchangeMarker + part.substr(at + marker);
+}
+
+// What a note holds: the recorded result's digest, the digest of the bytes
+// this run wrote into the part, and the name the part is exchanged with.
+std::string ExchangeNoteText(const std::string& recorded, const std::string& own, const std::string& name) {
+    return "zirida exchange\nrecorded " + recorded + "\nown " + own + "\nname " + name + "\n";
+}
+
+bool ParseExchangeNote(const std::string& text, std::string& recorded, std::string& own, std::string& name) {
+    const std::string head = "zirida exchange\nrecorded ";
+    const size_t ownAt = head.size() + 64;
+    if (text.size() < ownAt + 5 + 64 + 6 + 2 || text.compare(0, head.size(), head) != 0 ||
+        text.compare(ownAt, 5, "\nown ") != 0 || text.compare(ownAt + 5 + 64, 6, "\nname ") != 0 ||
+        text.back() != '\n')
+        return false;
+    recorded = text.substr(head.size(), 64);
+    own = text.substr(ownAt + 5, 64);
+    name = text.substr(ownAt + 5 + 64 + 6, text.size() - (ownAt + 5 + 64 + 6) - 1);
+    return platform::IsSha256Hex(recorded) && platform::IsSha256Hex(own) && !name.empty() &&
+           name.find('/') == std::string::npos && name.find('\n') == std::string::npos && name != "." &&
+           name != ".." && ExchangeNoteText(recorded, own, name) == text;
+}
+
+// Writes the note before an exchange, flushed to disk and locked until the
+// exchange is settled. The descriptor; -1 when it cannot be written.
+int WriteExchangeNote(const std::string& note, const std::string& text) {
+    const int fd = ::open(note.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
+    if (fd < 0) return -1;
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (!WriteAll(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size()) || ::fsync(fd) != 0) {
+        ::unlink(note.c_str());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the file at `from` a free visible name beside `path`: "name (2).ext",
+// "name (3).ext", ... without replacing anything. The name; empty when none
+// could be given.
+std::string KeepBeside(const std::string& from, const std::string& path) {
+    const std::string folder = FolderOfPath(path);
+    const std::string name = NameOfPath(path);
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = stem.size() == name.size() ? std::string() : name.substr(dot);
+    const size_t nameMax = NameMaxOf(folder);
+    for (int n = 2; n < 1000; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")" + extension;
+        const std::string candidate = folder + "/" + platform::NameWithinLimit("", stem, suffix, nameMax);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
+            return candidate;
+        if (errno != EEXIST) return std::string();
+    }
+    return std::string();
+}
+
+}  // namespace
+
 PartFile::Recorded PartFile::ReplaceRecorded(const std::string& path, const std::string& sha256,
                                              uint64_t maxBytes, std::string& why) {
     if (part_.empty()) {
@@ -254,7 +342,20 @@ PartFile::Recorded PartFile::ReplaceRecorded(const std::string& path, const std:
     const run_ending::Commit commit;
     Recorded result = Recorded::kKept;
     why = "its content is not the recorded result";
-    if (::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    // Before the exchange the note says what the part may then hold, so that
+    // the clean-up of a run killed before the files change back puts the
+    // existing file back instead of deleting it as a part.
+    const std::string note = ExchangeNotePath(part_);
+    const int noteFd = WriteExchangeNote(note, ExchangeNoteText(sha256, sha256_, NameOfPath(path)));
+    bool exchanged = false;
+    int err = EOPNOTSUPP;
+    if (noteFd >= 0) {
+        exchanged = ::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
+        err = errno;
+    }
+    bool noteSettled = true;
+    if (exchanged) {
+        TestGate("exchanged " + path);
         // The file that came out lies under the part's name now.
         if (HasDigest(existing, part_, sha256, maxBytes)) {
             ::unlink(part_.c_str());
@@ -262,37 +363,51 @@ PartFile::Recorded PartFile::ReplaceRecorded(const std::string& path, const std:
         } else {
             const bool back =
                 ::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
-            const int err = errno;
-            struct stat ours {};
-            struct stat named {};
-            if (!back || ::fstat(fd_, &ours) != 0 || ::lstat(part_.c_str(), &named) != 0 ||
-                !SameInode(ours, named)) {
-                // Both files are kept: whatever lies under the hidden name
-                // is no part of this run any more.
-                why = (back ? "the files changed while " + path + " was checked"
-                            : Reason("cannot put back", path, err)) +
-                      "; the file under " + part_ + " is kept";
+            const int backError = errno;
+            // The part holds this run's bytes again, or something else
+            // came in while the files changed places.
+            if (!back) {
+                // Both files are kept; the note stays, so that the next
+                // run's clean-up puts the existing file back.
+                why = Reason("cannot put back", path, backError) + "; the file under " + part_ + " is kept";
+                noteSettled = false;
+                run_ending::PartGone(part_);
+                part_.clear();
+                result = Recorded::kFailed;
+            } else if (!HasDigest(fd_, part_, sha256_, kMaxDigestBytes)) {
+                // A save landed while the files changed back: the newest
+                // save takes the name again, the file it replaced is kept
+                // visibly beside it.
+                const bool newest =
+                    ::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
+                const std::string kept = KeepBeside(part_, path);
+                why = "the files changed while " + path + " was checked; " +
+                      (newest ? "the newest save stays under " + path : "the file under " + path + " stays") +
+                      (kept.empty() ? " and the file under " + part_ + " is kept"
+                                    : " and the file it replaced is kept as " + kept);
+                noteSettled = !kept.empty();
                 run_ending::PartGone(part_);
                 part_.clear();
                 result = Recorded::kFailed;
             }
         }
-    } else {
-        const int err = errno;
-        if (err == ENOENT) {
-            result = Recorded::kGone;
-        } else if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
-            why = Reason("cannot rename the temporary file to", path, err);
+    } else if (err == ENOENT) {
+        result = Recorded::kGone;
+    } else if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
+        why = Reason("cannot rename the temporary file to", path, err);
+        result = Recorded::kFailed;
+    } else if (HasDigest(existing, path, sha256, maxBytes)) {
+        // No exchange here: checked right before the rename.
+        if (std::rename(part_.c_str(), path.c_str()) == 0) {
+            result = Recorded::kReplaced;
+        } else {
+            why = Reason("cannot rename the temporary file to", path, errno);
             result = Recorded::kFailed;
-        } else if (HasDigest(existing, path, sha256, maxBytes)) {
-            // No exchange here: checked right before the rename.
-            if (std::rename(part_.c_str(), path.c_str()) == 0) {
-                result = Recorded::kReplaced;
-            } else {
-                why = Reason("cannot rename the temporary file to", path, errno);
-                result = Recorded::kFailed;
-            }
         }
+    }
+    if (noteFd >= 0) {
+        if (noteSettled) ::unlink(note.c_str());
+        ::close(noteFd);
     }
     ::close(existing);
     if (result == Recorded::kReplaced)
@@ -393,9 +508,73 @@ bool IsNameProbe(const std::string& name) {
     return true;
 }
 
+// Settles what a run killed during an exchange left: the note at `note`
+// and its part. A part that holds this run's own bytes goes; a part that
+// holds anything else is put back under its name when that name holds only
+// the killed run's bytes (or nothing), is removed when it is the recorded
+// result, and otherwise gets a free visible name beside it. What was put
+// where goes to `said`. True when the note is settled (and removed).
+bool SettleExchange(const std::string& folder, const std::string& note, std::vector<std::string>* said) {
+    const int noteFd = OpenUnheld(note, true);
+    if (noteFd < 0) return false;
+    std::string text(4096, '\0');
+    ssize_t n;
+    do {
+        n = ::pread(noteFd, text.data(), text.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    std::string recorded, own, name;
+    text.resize(n > 0 ? size_t(n) : 0);
+    if (!ParseExchangeNote(text, recorded, own, name)) {
+        // Not a note this program writes: someone's file, left alone.
+        ::close(noteFd);
+        return false;
+    }
+    const size_t marker = sizeof kExchangeMarker - 1;
+    const std::string noteName = NameOfPath(note);
+    const std::string part = folder + "/" + noteName.substr(0, noteName.size() - kUniqueLength - marker) +
+                             kPartMarker + noteName.substr(noteName.size() - kUniqueLength);
+    const std::string target = folder + "/" + name;
+    bool settled = false;
+    struct stat st {};
+    if (::lstat(part.c_str(), &st) != 0) {
+        settled = errno == ENOENT;
+    } else if (const int partFd = OpenUnheld(part, true); partFd >= 0) {
+        std::string partDigest, targetDigest, error;
+        const bool digested = platform::Sha256OfOpenFile(partFd, kMaxDigestBytes, partDigest, error);
+        const bool targetThere = ::lstat(target.c_str(), &st) == 0;
+        if (targetThere && S_ISREG(st.st_mode))
+            platform::Sha256OfFile(target, kMaxDigestBytes, targetDigest, error);
+        if (!digested) {
+            // Unreadable: left as it is, with its note.
+        } else if (targetThere && targetDigest == own) {
+            // The killed run's bytes hold the name: the file they displaced
+            // takes it back, as it was.
+            settled = std::rename(part.c_str(), target.c_str()) == 0;
+            if (settled && said != nullptr && partDigest != own && partDigest != recorded)
+                said->push_back(target + ": put back under its name");
+        } else if (partDigest == own) {
+            settled = ::unlink(part.c_str()) == 0;
+        } else if (!targetThere) {
+            settled = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+            if (settled && said != nullptr) said->push_back(target + ": put back under its name");
+        } else if (partDigest == recorded) {
+            settled = ::unlink(part.c_str()) == 0;
+        } else {
+            const std::string kept = KeepBeside(part, target);
+            settled = !kept.empty();
+            if (settled && said != nullptr)
+                said->push_back(kept + ": kept beside " + target + ", which holds another file");
+        }
+        ::close(partFd);
+    }
+    if (settled) ::unlink(note.c_str());
+    ::close(noteFd);
+    return settled;
+}
+
 }  // namespace
 
-int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs, std::vector<std::string>* said) {
     namespace fs = std::filesystem;
     // The file names of the outputs by folder; one folder may be spelt in
     // several ways, so folders are told apart by device and inode.
@@ -459,8 +638,9 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
             return IsNameOfListed(FoldedName(name, folder.folding), folder.listed, folder.jpegNames,
                                   FoldedName(".jpg", folder.folding));
         };
-        // Placeholders are looked at after the parts, which they name.
-        std::vector<std::string> placeholders;
+        // Exchange notes are settled before the parts they name, and
+        // placeholders are looked at after the parts, which they name.
+        std::vector<std::string> placeholders, parts, notes;
         std::error_code ec;
         for (fs::directory_iterator it(folder.name, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
@@ -479,15 +659,24 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs) {
             bool madeUnique = true;
             for (size_t i = unique; i < name.size(); ++i)
                 madeUnique = madeUnique && IsUniqueCharacter(name[i]);
-            if (!madeUnique || name.compare(unique - marker, marker, kPartMarker) != 0) {
+            const bool isNote = madeUnique && name.compare(unique - marker, marker, kExchangeMarker) == 0;
+            if (!madeUnique || (!isNote && name.compare(unique - marker, marker, kPartMarker) != 0)) {
                 if (ofListed(name)) placeholders.push_back(it->path().string());
                 continue;
             }
-            const std::string prefix = name.substr(0, unique);
+            const std::string prefix = name.substr(0, unique - marker) + kPartMarker;
             const std::string whole = name.substr(1, unique - marker - 1);
             const bool ours = folder.hashedPrefixes.count(prefix) != 0 ||
                               (TemporaryNamePrefix(whole, folder.nameMax) == prefix && ofListed(whole));
-            if (ours && RemoveUnheldPart(it->path().string())) ++removed;
+            if (ours) (isNote ? notes : parts).push_back(it->path().string());
+        }
+        for (const std::string& note : notes)
+            if (SettleExchange(folder.name, note, said)) ++removed;
+        for (const std::string& part : parts) {
+            // A part whose note is not settled may hold someone's file.
+            struct stat st {};
+            if (::lstat(ExchangeNotePath(part).c_str(), &st) == 0) continue;
+            if (RemoveUnheldPart(part)) ++removed;
         }
         for (const std::string& path : placeholders)
             if (RemoveUnheldPlaceholder(folder.name, path)) ++removed;

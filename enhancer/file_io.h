@@ -45,6 +45,14 @@ class PartFile {
     // rename. kKept (why in `why`, the part kept for another name) when
     // the file is not the recorded one; kGone when no file has that name
     // any more; kFailed with the reason (the part removed).
+    //
+    // Before the exchange a note beside the part (its name with ".swap-"
+    // for ".part-") records the recorded digest, the digest of the part's
+    // own bytes and the name, so that RemoveStaleTemporaryFiles of a later
+    // run puts back a file an exchange left under the part's name. When a
+    // save lands while the files change back, the newest save keeps the
+    // name and the file it replaced gets a free name beside it ("name
+    // (2).ext"); kFailed says where they are.
     enum class Recorded { kReplaced, kKept, kGone, kFailed };
     Recorded ReplaceRecorded(const std::string& path, const std::string& sha256, uint64_t maxBytes,
                              std::string& why);
@@ -61,12 +69,17 @@ class PartFile {
     // RemoveStaleTemporaryFiles knows and removes.
     int TakeNew(const std::string& path, std::string& error);
 
+    // The SHA-256 of the bytes written last, also once they have their
+    // name; empty before.
+    const std::string& Sha256() const { return sha256_; }
+
   private:
     void Drop();
     // The part has its name: nothing of it to remove.
     void Named();
 
     std::string part_;
+    std::string sha256_;
     int fd_ = -1;
 };
 
@@ -92,7 +105,14 @@ using platform::TemporaryNamePrefix;
 // name that is not exactly a placeholder (an empty file, a photo) is never
 // touched. Each folder is listed once however many outputs lie in it; the
 // number removed.
-int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs);
+//
+// A part with an exchange note (ReplaceRecorded) goes only when it holds
+// the bytes its run wrote or the recorded result; anything else in it is
+// put back under the name it was exchanged with, when that name holds only
+// the killed run's bytes or nothing, else under a free name beside it
+// ("name (2).ext"). Each file put back is added to `said` as "PATH: WHY".
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs,
+                              std::vector<std::string>* said = nullptr);
 
 // True when both paths name one existing file (the same device and inode).
 bool IsSameFile(const std::string& a, const std::string& b);

@@ -263,6 +263,7 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
     std::vector<unsigned char> bytes;
     std::string error;
     if (!ReadWholeFile(source, kMaxSourceBytes, bytes, error)) return fail(kSourceUnreadable, error);
+    if (placer != nullptr) placer->SourceRead(bytes.data(), bytes.size());
     // The source's decode starts here: the check before the library's
     // decode runs under the same time bound as the decode itself.
     const SourceCheck check = CheckSource(bytes.data(), bytes.size(), WorkDeadlineFromNow());

@@ -40,6 +40,8 @@ class OutputPlacer {
     // reason in `error`.
     virtual Result Place(const void* data, size_t size, int32_t format, std::string& path,
                          std::string& error) = 0;
+    // The source's bytes as read, before anything is placed.
+    virtual void SourceRead(const void* /*data*/, size_t /*size*/) {}
 };
 
 class CImageEnhancer {

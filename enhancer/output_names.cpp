@@ -101,10 +101,10 @@ void OutputNames::Written(const std::string& path) {
             {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
 }
 
-OutputPlacer::Result OutputNames::Place(const ImageListEntry& entry, const void* data, size_t size,
-                                        int32_t format, std::string& path, std::string& error,
-                                        const std::function<void(const std::string&)>& named,
-                                        const std::function<void(const std::string&)>& kept) {
+OutputPlacer::Result OutputNames::Place(
+    const ImageListEntry& entry, const void* data, size_t size, int32_t format, std::string& path,
+    std::string& error, const std::function<void(const std::string&, const std::string&)>& named,
+    const std::function<void(const std::string&)>& kept) {
     const std::string& listed = entry.output;
     PartFile part;
     bool partWritten = false;
@@ -145,7 +145,7 @@ OutputPlacer::Result OutputNames::Place(const ImageListEntry& entry, const void*
             Written(candidate);
             path = candidate;
             TestGate("named " + candidate);
-            named(candidate);
+            named(candidate, part.Sha256());
         }
         return true;
     };

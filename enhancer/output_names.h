@@ -41,13 +41,14 @@ class OutputNames {
     // the library encodes that extension, then "name.jpg" (extension
     // replaced), "name.ext.jpg", "name.ext-2.jpg", ... up to
     // kMaxAlternativeOutputName. kWantsJpeg when the names left are JPEG
-    // names but the bytes are not JPEG. `named` is called with the path
-    // once it has its name, before anything can end the run (run_ending.h);
+    // names but the bytes are not JPEG. `named` is called with the path and
+    // the SHA-256 of the bytes once it has its name, before anything can
+    // end the run (run_ending.h);
     // `kept` with "PATH: WHY" for the line's replaceable file when it is
     // kept because it is not the recorded result.
     OutputPlacer::Result Place(const ImageListEntry& entry, const void* data, size_t size, int32_t format,
                                std::string& path, std::string& error,
-                               const std::function<void(const std::string&)>& named,
+                               const std::function<void(const std::string&, const std::string&)>& named,
                                const std::function<void(const std::string&)>& kept);
 
   private:

@@ -34,7 +34,10 @@ std::string ResultHeadText(const std::vector<std::string>& freeLines) {
 }
 
 std::string ResultLineText(const ResultLine& line) {
-    return std::to_string(line.code) + "|" + line.source + "|" + line.output + "\n";
+    std::string text = std::to_string(line.code) + "|" + line.source + "|" + line.output;
+    if (line.code == 0 && !line.sourceSha256.empty() && !line.outputSha256.empty())
+        text += "|sha256 " + line.sourceSha256 + " " + line.outputSha256;
+    return text + "\n";
 }
 
 std::string ResultTailText(const ResultSummary& summary) {

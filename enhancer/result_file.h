@@ -1,6 +1,7 @@
 // The result file the enhancer leaves beside the image list: UTF-16LE text
 // without byte-order mark, lines ending in a single line feed. Free lines,
-// a "START_IMAGES" line, one "code|source|output" line per list entry, an
+// a "START_IMAGES" line, one "code|source|output" line per list entry (an
+// enhanced one followed by "|sha256 SOURCE OUTPUT", the digests), an
 // "END_IMAGES" line, then six "key: value" summary lines. The hot folder
 // finds the markers and the keys by substring, so no free line may contain
 // a marker: they hold no paths.
@@ -16,12 +17,26 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ResultLine {
+    ResultLine(int32_t code_ = 0, std::string source_ = {}, std::string output_ = {},
+               std::string sourceSha256_ = {}, std::string outputSha256_ = {})
+        : code(code_),
+          source(std::move(source_)),
+          output(std::move(output_)),
+          sourceSha256(std::move(sourceSha256_)),
+          outputSha256(std::move(outputSha256_)) {}
     int32_t code = 0;  // 0 enhanced; negative: not enhanced
     std::string source;
     std::string output;
+    // SHA-256 of the source's bytes as read and of the output's bytes as
+    // written; an enhanced line with both ends in "|sha256 SOURCE OUTPUT"
+    // (the further text a line may carry after its output), so that a
+    // later try knows a result by content.
+    std::string sourceSha256;
+    std::string outputSha256;
 };
 
 // Figures of one run. The two counts add up to the number of lines; the

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "enhancer/enhancer_codes.h"
 #include "inifile/ini_file.h"
+#include "platform/files/file_digest.h"
 
 namespace {
 
@@ -70,6 +72,20 @@ EnhancementResultLine ParseImageLine(const std::u16string& units) {
     const std::u16string source = units.substr(first + 1, second - first - 1);
     const std::u16string output =
         units.substr(second + 1, third == std::u16string::npos ? std::u16string::npos : third - second - 1);
+    if (third != std::u16string::npos) {
+        // "sha256 SOURCE OUTPUT", nothing else.
+        const std::string further = WideToUtf8(units.substr(third + 1));
+        const std::string sha = "sha256 ";
+        if (further.size() == sha.size() + 64 + 1 + 64 && further.compare(0, sha.size(), sha) == 0 &&
+            further[sha.size() + 64] == ' ') {
+            const std::string from = further.substr(sha.size(), 64);
+            const std::string to = further.substr(sha.size() + 65);
+            if (platform::IsSha256Hex(from) && platform::IsSha256Hex(to)) {
+                line.sourceSha256 = from;
+                line.outputSha256 = to;
+            }
+        }
+    }
     line.namesExact = NameFromUnits(source, line.source) && NameFromUnits(output, line.output);
     if (!line.namesExact) {
         line.source = WideToUtf8(source);
@@ -138,6 +154,10 @@ EnhancementResults ParseResults(const std::string& bytes, bool journal) {
             end = true;
         }
     }
+    const std::u16string key = Utf8ToWide(kParameterDigestKey);
+    for (size_t i = 0; i < startLine && i < lines.size(); ++i)
+        if (lines[i].compare(0, key.size(), key) == 0)
+            results.parameterDigest = WideToUtf8(lines[i].substr(key.size()));
     results.complete = startLine < lines.size() && end;
     if (!results.complete && !(journal && startLine < lines.size())) return results;
     // A journal's last line may be cut short by the end of its writer.

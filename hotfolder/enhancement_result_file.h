@@ -1,7 +1,9 @@
 // Reading the result file the image enhancer leaves beside its image list:
 // UTF-16 little-endian text (a byte-order mark is tolerated), lines ending
 // in a line feed. A "START_IMAGES" line, one "code|source|output[|...]"
-// line per list line, in list order, up to a line beginning with
+// line per list line (the further text of an enhanced line may be
+// "sha256 SOURCE OUTPUT", the digests of the source read and the output
+// written), in list order, up to a line beginning with
 // "END_IMAGES", then "key: value" summary lines whose keys are found by
 // substring.
 //
@@ -26,11 +28,19 @@ struct EnhancementResultLine {
     int32_t code = 0;
     std::string source;  // the name's bytes when namesExact
     std::string output;
+    // The digests of an enhanced line's further text "sha256 SOURCE OUTPUT":
+    // the source's bytes as the enhancer read them and the output's bytes
+    // as it wrote them. Empty when the line carries none.
+    std::string sourceSha256;
+    std::string outputSha256;
 };
 
 struct EnhancementResults {
     // Both markers were found.
     bool complete = false;
+    // The free line "Parameter file SHA-256: ..." before "START_IMAGES":
+    // which parameters the run used; empty without one.
+    std::string parameterDigest;
     std::vector<EnhancementResultLine> lines;
     CJobStatistics statistics;
 };

@@ -111,23 +111,28 @@ int RestoreSavedTriggers(const std::string& triggerFolder) {
             path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
             records.push_back(path);
     }
-    for (const std::string& record : records) {
-        const std::string kept =
-            record.substr(0, record.size() - std::char_traits<char>::length(kTriggerRecordSuffix));
-        std::ifstream in(record, std::ios::binary);
-        std::string origin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        if (!fs::exists(kept, ec)) {
-            fs::remove(record, ec);
-            continue;
-        }
-        if (origin.empty() || !IsFolder(CZiridaExternal::GetFolderPart(origin))) continue;
-        if (platform::MoveFile(kept, origin, false) == 0) {
-            fs::remove(record, ec);
-            ++restored;
-        }
-    }
+    for (const std::string& record : records)
+        restored += RestoreSavedTrigger(record.substr(
+                        0, record.size() - std::char_traits<char>::length(kTriggerRecordSuffix)))
+                        ? 1
+                        : 0;
     return restored;
+}
+
+bool RestoreSavedTrigger(const std::string& kept) {
+    std::error_code ec;
+    const std::string record = SavedTriggerRecord(kept);
+    std::ifstream in(record, std::ios::binary);
+    std::string origin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (!fs::exists(kept, ec)) {
+        fs::remove(record, ec);
+        return false;
+    }
+    if (origin.empty() || !IsFolder(CZiridaExternal::GetFolderPart(origin))) return false;
+    if (platform::MoveFile(kept, origin, false) != 0) return false;
+    fs::remove(record, ec);
+    return true;
 }
 
 CZiridaExternal::CZiridaExternal(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings)

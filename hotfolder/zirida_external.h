@@ -96,6 +96,11 @@ class CZiridaExternal : public CExecJob {
 // was taken from.
 std::string SavedTriggerRecord(const std::string& temporaryTrigger);
 
+// Puts the trigger file kept at `kept` back where it came from (its record
+// says where), so that the watcher reports its folder again. False when it
+// stays: its folder is gone or its place is taken.
+bool RestoreSavedTrigger(const std::string& kept);
+
 // Puts trigger files kept by jobs that never ended back where they came
 // from, so that the watcher reports their folders again. A trigger whose
 // folder is gone, or whose place is taken, stays. Run at start, before the

@@ -101,21 +101,32 @@ bool CZiridaJob::PlanBatch(const std::vector<std::string>& images, std::vector<s
     }
     OutputLedger ledger(LedgerPath());
     LoadLedger(ledger);
-    std::map<std::string, EarlierResult> earlier;
-    if (!Settings()->folderMode)
-        earlier = FindEarlierResults(Environment().ziridaDataFolder, images, Settings()->destination, ledger);
+    const EarlierResults earlier =
+        FindEarlierResults(Environment().ziridaDataFolder, images, Settings()->destination, ledger,
+                           ParameterDigestInForce(Settings()->parameterFile));
     for (const std::string& image : images) {
-        const auto found = earlier.find(image);
-        if (found != earlier.end()) {
+        const auto found = earlier.adopted.find(image);
+        if (found != earlier.adopted.end()) {
+            const EarlierResult& e = found->second;
             Tracef(TRACE_VERBOSE, "%s keeps %s, written by the earlier try %s", image.c_str(),
-                   found->second.output.c_str(), found->second.listPath.c_str());
-            adopted_.push_back({{image, IdentityOf(image)}, found->second.output});
+                   e.output.c_str(), e.listPath.c_str());
+            adopted_.push_back({{image, IdentityOf(image)},
+                                e.output,
+                                e.sourceSha256,
+                                e.outputSha256,
+                                e.finished,
+                                e.listPath});
             continue;
         }
+        const auto notTaken = earlier.notTaken.find(image);
+        if (notTaken != earlier.notTaken.end())
+            ReportInfo("\"" + image + "\" is enhanced anew: " + notTaken->second);
         toList.push_back(image);
         const std::string output = UsualOutput(image);
         OwnResult own;
-        if (FindOwnResult(ledger, output, GetFileName(image), own)) {
+        const auto intact = earlier.replaceable.find(image);
+        if (FindOwnResult(ledger, output, GetFileName(image), own) ||
+            (intact != earlier.replaceable.end() && (own = intact->second, true))) {
             Tracef(TRACE_VERBOSE, "%s is the earlier result of %s, which may replace it", own.path.c_str(),
                    image.c_str());
             fields.push_back(output + "|" + ReplaceField(own));
@@ -346,7 +357,7 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
     } else if (!result && startError_ != 0 && startError_ != ECANCELED) {
         // Nothing was tried: the sources stay, and the program waits as for
         // any lasting cause before offering them again.
-        const std::string cause = EnhancerStartFailure(program, startError_);
+        const std::string cause = EnhancerStartFailure(program, startError_, startFailedStep_);
         NoteLastingFailure(cause);
         ReportError(cause + " (job \"" + GetName() + "\")");
     } else if (!result && endedByStop_) {

@@ -32,8 +32,10 @@ std::string EnhancerProgram(const CJobEnvironment& environment);
 // Why a program could not be started, in words: "enhancer not found:
 // PROGRAM: No such file or directory" when it (or its folder) does not
 // exist, else "enhancer cannot be started: PROGRAM: " and the system's text
-// for error.
-std::string EnhancerStartFailure(const std::string& program, int error);
+// for error; with failedStep (what failed was not the program itself, say
+// "cannot open /dev/null") "enhancer cannot be started: PROGRAM: STEP: "
+// and that text.
+std::string EnhancerStartFailure(const std::string& program, int error, const std::string& failedStep = {});
 // Empty when the image enhancer's program file is there and may be
 // executed; else why not, worded as EnhancerStartFailure does.
 std::string EnhancerProblem(const CJobEnvironment& environment);
@@ -94,6 +96,12 @@ class CZiridaJob : public CZiridaExternal {
     std::string OutputText() const;
     std::string ListPath() const;
     std::string ResultPath() const;
+    // The list and result files of the earlier tries whose results this job
+    // kept, and with ownFiles this job's own: those that hold no result a
+    // later try may still take up (HoldsPendingResults) are removed once the
+    // job is over, so that a program that runs for months keeps a bounded
+    // data folder. The number of files removed.
+    int RemoveSettledJobFiles(bool ownFiles) const;
 
   private:
     // Splits the batch: images an earlier try already enhanced adopt that
@@ -154,6 +162,8 @@ class CZiridaJob : public CZiridaExternal {
     bool discardOutput_ = false;
     // Why the last ExecuteFile could not start its program; 0 when it did.
     int startError_ = 0;
+    // What failed then when it was not the program itself (ChildResult).
+    std::string startFailedStep_;
     // The last ExecuteFile's child was ended because the program ends.
     bool endedByStop_ = false;
     std::string outputText_;
@@ -164,6 +174,10 @@ class CZiridaJob : public CZiridaExternal {
     struct AdoptedResult {
         ListedSource listed;
         std::string output;
+        // The digests that try noted, and whether it finished.
+        std::string sourceSha256, outputSha256;
+        bool finished = false;
+        std::string listPath;
     };
     std::vector<AdoptedResult> adopted_;
     // The image list is on disk and the enhancer was asked to run.

@@ -19,7 +19,9 @@ std::string EnhancerProgram(const CJobEnvironment& environment) {
     return folder + "/" + environment.ziridaExe;
 }
 
-std::string EnhancerStartFailure(const std::string& program, int error) {
+std::string EnhancerStartFailure(const std::string& program, int error, const std::string& failedStep) {
+    if (!failedStep.empty())
+        return "enhancer cannot be started: " + program + ": " + failedStep + ": " + std::strerror(error);
     const char* what =
         error == ENOENT || error == ENOTDIR ? "enhancer not found: " : "enhancer cannot be started: ";
     return what + program + ": " + std::strerror(error);
@@ -58,6 +60,11 @@ bool CZiridaJob::ExecuteFile(const std::string& program, const std::vector<std::
     });
 
     startError_ = child.started ? 0 : child.errorNumber;
+    // The working folder is the program's own: when it cannot be entered,
+    // the program is what is not found or cannot be started.
+    startFailedStep_ = child.started || child.failedStep.rfind("cannot change to the working folder", 0) == 0
+                           ? std::string()
+                           : child.failedStep;
     endedByStop_ = child.stopped;
     if (!child.started) {
         Tracef(TRACE_ERROR, "cannot start process with commandline '%s', error code = %i",

@@ -132,7 +132,14 @@ bool CZiridaJob::Finalize() {
     if (IsImageJob()) {
         const int handled = ReadResults();
         if (s->folderMode && handled == imageCount_) DeleteTree(s->source, true);
-        if (handled < 0) return false;
+        if (handled < 0) {
+            // A folder that stays for another try gets its trigger back, so
+            // that the watcher offers it again like any source that stays.
+            if (s->folderMode && !s->trigger.empty() && !s->temporaryTrigger.empty() &&
+                !offerAgain_.empty() && RestoreSavedTrigger(s->temporaryTrigger))
+                s->temporaryTrigger.clear();
+            return false;
+        }
     } else {
         CheckPdfResults();
     }
@@ -190,7 +197,10 @@ int CZiridaJob::ReadResults() {
     // whose results the outputs are.
     struct Enhanced {
         std::string source, output;
-        bool adopted = false;  // written by an earlier try
+        // The content that was enhanced; empty when the enhancer gave none.
+        std::string sourceSha256;
+        bool adopted = false;   // written by an earlier try
+        bool finished = false;  // that try finished
     };
     std::vector<Enhanced> enhancedSources;
     std::set<std::string> handledSources;
@@ -207,15 +217,17 @@ int CZiridaJob::ReadResults() {
         }
         const std::string name = GetFileName(a.listed.path);
         const std::string owner = ledger.OwnerOf(a.output);
-        if (!OutputExists(a.output, a.listed.path) || (!owner.empty() && owner != name)) {
+        if (!OutputExists(a.output, a.listed.path) || (!owner.empty() && owner != name) ||
+            !HasContent(a.output, a.outputSha256)) {
             ReportError("The result " + a.output + " an earlier try wrote for \"" + a.listed.path +
-                        "\" is gone or taken since; the file stays in place and is enhanced by the next try");
+                        "\" is gone, changed or taken since; the file stays in place and is enhanced by the "
+                        "next try");
             OfferAgain(a.listed.path);
             failed = true;
             continue;
         }
         Tracef(TRACE_VERBOSE, "%s keeps its result %s", a.listed.path.c_str(), a.output.c_str());
-        enhancedSources.push_back({a.listed.path, a.output, true});
+        enhancedSources.push_back({a.listed.path, a.output, a.sourceSha256, true, a.finished});
     }
     for (size_t index = 0; index < results.lines.size(); ++index) {
         const EnhancementResultLine& line = results.lines[index];
@@ -259,7 +271,7 @@ int CZiridaJob::ReadResults() {
             if (line.output != expected)
                 ReportInfo("\"" + line.source + "\" is enhanced to " + line.output + ": " + expected +
                            " is taken by another photo");
-            enhancedSources.push_back({line.source, line.output});
+            enhancedSources.push_back({line.source, line.output, line.sourceSha256});
             continue;
         }
         Tracef(TRACE_ERROR, "enhancement returned error %d, moving source %s unprocessed", line.code,
@@ -354,6 +366,15 @@ int CZiridaJob::ReadResults() {
             enhancedSources.clear();
         }
         for (const Enhanced& e : enhancedSources) {
+            // Checked at the moment of deleting: a photo put in its place
+            // since, also one copied over it with its old time, is not the
+            // one enhanced.
+            if (!e.sourceSha256.empty() && !HasContent(e.source, e.sourceSha256)) {
+                ReportError("Source file " + e.source +
+                            " was replaced or changed during the job; it stays in place for the next scan");
+                failed = true;
+                continue;
+            }
             Tracef(TRACE_VERBOSE, "deleting source file %s after enhancement", e.source.c_str());
             if (std::remove(e.source.c_str()) != 0) {
                 const int removeError = errno;
@@ -367,7 +388,7 @@ int CZiridaJob::ReadResults() {
                 ++enhanced_;
                 if (e.adopted)
                     ReportInfo("\"" + e.source + "\" keeps its result " + e.output +
-                               ", written by an earlier try that did not finish");
+                               ", written by an earlier try" + (e.finished ? "" : " that did not finish"));
             }
         }
     }
@@ -382,6 +403,19 @@ int CZiridaJob::ReadResults() {
     }
     statistics_ = results.statistics;
     return failed ? -1 : counted;
+}
+
+int CZiridaJob::RemoveSettledJobFiles(bool ownFiles) const {
+    std::set<std::string> lists;
+    if (ownFiles && listWritten_) lists.insert(ListPath());
+    for (const AdoptedResult& a : adopted_) lists.insert(a.listPath);
+    int removed = 0;
+    for (const std::string& list : lists) {
+        const std::string result = ResultPathOfList(list);
+        if (HoldsPendingResults(list, result)) continue;
+        for (const std::string& path : {list, result}) removed += std::remove(path.c_str()) == 0 ? 1 : 0;
+    }
+    return removed;
 }
 
 bool CZiridaJob::CheckPdfResults() {

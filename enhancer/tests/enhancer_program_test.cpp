@@ -637,11 +637,24 @@ TEST_P(EndedMidBatchTest, LeavesAJournalOfTheNamedOutputsOnly) {
     EXPECT_TRUE(journal.complete);
     std::set<std::string> journaled;
     std::vector<std::string> rest;
+    // Each line carries the digests of its source and of its output as
+    // written.
+    std::vector<std::string> named;
+    for (const std::string& line : journal.lines) {
+        const size_t digests = line.find("|sha256 ");
+        named.push_back(line.substr(0, digests));
+        if (digests == std::string::npos) continue;
+        const std::string source = line.substr(2, line.find('|', 2) - 2);
+        const std::string output = named.back().substr(named.back().find('|', 2) + 1);
+        const std::string sourceBytes = ReadAll(source), outputBytes = ReadAll(output);
+        EXPECT_EQ(line.substr(digests),
+                  "|sha256 " + platform::Sha256Hex(sourceBytes.data(), sourceBytes.size()) + " " +
+                      platform::Sha256Hex(outputBytes.data(), outputBytes.size()));
+    }
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string source = lines[i].substr(0, lines[i].find('|'));
         const std::string expected = "0|" + lines[i];
-        const bool noted =
-            std::find(journal.lines.begin(), journal.lines.end(), expected) != journal.lines.end();
+        const bool noted = std::find(named.begin(), named.end(), expected) != named.end();
         if (noted)
             journaled.insert(lines[i].substr(lines[i].find('|') + 1));
         else
@@ -758,6 +771,109 @@ const EditRow kEditRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditWhileWritingTest, ::testing::ValuesIn(kEditRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class AtExchange { kKilled, kSavedOver };
+
+struct ExchangeRow {
+    const char* name;
+    bool userChanged;  // the user changed the recorded result before the run
+    AtExchange what;   // done once the files changed places
+    // What the name holds at the end ("user", "newest save", "photo") and
+    // where the photo's result is.
+    const char* atName;
+    const char* photoAt;
+    // The file kept beside the name, empty when there is none.
+    const char* keptAs;
+};
+
+class ExchangeInterruptedTest : public EnhancerProgramTest,
+                                public ::testing::WithParamInterface<ExchangeRow> {};
+
+// The run exchanges its part with the recorded result and is killed
+// before the files change back, or the user saves over the name while they
+// change back: no file of the user's is lost or left under a hidden name,
+// and the photo has one result.
+TEST_P(ExchangeInterruptedTest, LeavesEveryFileOfTheUsersVisible) {
+    const ExchangeRow& row = GetParam();
+    keepExisting_ = true;
+    const std::string source = (dir_ / "H.jpg").string();
+    std::ofstream(source, std::ios::binary) << small_photo::Jpeg(80, 48);
+    const std::string output = Out("H.jpg");
+    ASSERT_EQ(RunList({source + "|" + output}), 0) << output_;
+    const std::string out = (dir_ / "out").string();
+    const std::string line = source + "|" + output + ReplaceFieldOf(out, "H.jpg");
+    // The user's change keeps the size and the time, so that only the
+    // content tells it from the recorded result.
+    std::string user = ReadAll(output);
+    if (row.userChanged) {
+        struct stat st {};
+        ::stat(output.c_str(), &st);
+        for (char& c : user) c = char(c ^ 0x55);
+        std::ofstream(output, std::ios::binary | std::ios::trunc) << user;
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, output.c_str(), times, 0);
+    }
+    // Another photo of that name is dropped.
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << small_photo::Jpeg(72, 48);
+    const std::string newest = small_photo::Jpeg(56, 32);
+    bool reached = false;
+    const program_run::Ending ending = RunGated({line}, [&](const std::string& point) {
+        if (point != "exchanged " + output || reached) return AtGate::kGoOn;
+        reached = true;
+        if (row.what == AtExchange::kKilled) return AtGate::kKill;
+        std::ofstream(output + ".saving", std::ios::binary) << newest;
+        fs::rename(output + ".saving", output);
+        return AtGate::kGoOn;
+    });
+    ASSERT_TRUE(reached) << output_ << "the files never changed places";
+    if (row.what == AtExchange::kKilled) {
+        EXPECT_EQ(ending.signal, SIGKILL) << output_;
+        // The next run over the same line.
+        ASSERT_EQ(RunList({line}), 0) << output_;
+        if (row.userChanged) {
+            EXPECT_NE(output_.find("put back " + output), std::string::npos) << output_;
+        }
+    } else {
+        EXPECT_EQ(ending.exitCode, 0) << output_;
+        EXPECT_EQ(Results().lines.at(0).code, kOutputNotWritten) << output_;
+        EXPECT_NE(output_.find("the newest save stays under " + output), std::string::npos) << output_;
+    }
+    const std::string atName = row.atName;
+    if (atName == "user") {
+        EXPECT_TRUE(ReadAll(output) == user);
+    } else if (atName == "newest save") {
+        EXPECT_TRUE(ReadAll(output) == newest);
+    }
+    if (std::string(row.photoAt).empty()) {
+        EXPECT_EQ(Results().lines.at(0).code, kOutputNotWritten);
+    } else {
+        EXPECT_EQ(Results().lines.at(0).output, Out(row.photoAt)) << output_;
+        EXPECT_EQ(DecodeFile(Out(row.photoAt)).width, 72);
+    }
+    std::set<std::string> expected = {output};
+    if (!std::string(row.photoAt).empty()) expected.insert(Out(row.photoAt));
+    if (!std::string(row.keptAs).empty()) {
+        expected.insert(Out(row.keptAs));
+        EXPECT_TRUE(ReadAll(Out(row.keptAs)) == user);
+    }
+    EXPECT_EQ(PhotosIn(out), expected);
+    EXPECT_EQ(HiddenIn(out), std::vector<std::string>{});
+}
+
+const ExchangeRow kExchangeRows[] = {
+    // The recorded result came out: it goes back and is replaced by the
+    // next run.
+    {"KilledWithTheRecordedResultOut", false, AtExchange::kKilled, "photo", "H.jpg", ""},
+    // The user's edit came out: it goes back under its name and the photo
+    // takes a free one.
+    {"KilledWithTheUsersEditOut", true, AtExchange::kKilled, "user", "H.jpg.jpg", ""},
+    // A save while the files change back: the newest save keeps the name,
+    // the edit it replaced stays beside it.
+    {"SavedWhileTheFilesChangeBack", true, AtExchange::kSavedOver, "newest save", "", "H (2).jpg"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExchangeInterruptedTest, ::testing::ValuesIn(kExchangeRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct DamageRow {

@@ -214,8 +214,11 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
     std::vector<std::string> sources = job.SourcesToOfferAgain();
     if (s->folderMode && !sources.empty()) sources = {s->source};
     const std::string& cause = job.LastingFailure();
-    if ((!cause.empty() || !sources.empty()) && !s->listId.empty())
-        failedJobFiles_.Add({job.ListPath(), job.ResultPath()});
+    // A settled job's files go now; a failed job's stay for the operator
+    // (the newest few) and for the next try.
+    const bool settled = cause.empty() && sources.empty();
+    job.RemoveSettledJobFiles(settled);
+    if (!settled && !s->listId.empty()) failedJobFiles_.Add({job.ListPath(), job.ResultPath()});
     if (!cause.empty()) {
         // A retry at the next scan would fail the same way: the sources wait,
         // and the cause is said once per wait.

@@ -85,12 +85,14 @@ class NamesFixture : public JobFixture {
         return path;
     }
 
-    // One batch of photos (name, width) through a file job.
+    // One batch of photos (name, width) through a file job; its list and
+    // result file go at its end when it is settled, as the program does.
     void Batch(const std::vector<std::pair<std::string, int>>& photos) {
         std::vector<std::string> sources;
         for (const auto& [name, width] : photos) sources.push_back(Photo(name, width));
         auto job = FileJob(sources, "jpg,cr2");
         job->Execute(0, 0, nullptr);
+        job->RemoveSettledJobFiles(job->SourcesToOfferAgain().empty() && job->LastingFailure().empty());
     }
 
     // Error events that name the ledger.
@@ -386,15 +388,29 @@ TEST_P(TwoProcessesTest, LoseNothingWhenStemsCollide) {
 INSTANTIATE_TEST_SUITE_P(DataFolders, TwoProcessesTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "OneShared" : "OneEach"); });
 
+// A file of /proc, empty when it cannot be read: the process may end while
+// it is read, which a stream would throw for.
+std::string ProcText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    ::close(fd);
+    return n < 0 ? std::string() : text;
+}
+
 // The process `parent` started from the program file named `name`, once it
 // is there; -1 when none comes within the deadline or `parent` ends first.
 pid_t ChildNamed(pid_t parent, const std::string& name) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string pid = entry.path().filename().string();
+        std::error_code ec;
+        for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string pid = it->path().filename().string();
             if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-            const std::string stat = ReadText("/proc/" + pid + "/stat");
+            const std::string stat = ProcText("/proc/" + pid + "/stat");
             const size_t open = stat.find(" ("), close = stat.rfind(") ");
             if (open == std::string::npos || close == std::string::npos || close < open) continue;
             // "PID (COMM) STATE PPID ...": the name is cut to 15 bytes.
@@ -417,7 +433,7 @@ int Named(const std::string& folder) {
 
 // Whether a process is gone or a zombie.
 bool Ended(pid_t pid) {
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ProcText("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(") ");
     return stat.empty() || (close != std::string::npos && stat[close + 2] == 'Z');
 }
@@ -435,8 +451,59 @@ class RetryFixture : public NamesFixture {
         for (const auto& e : fs::directory_iterator(hot)) sources.push_back(e.path().string());
         std::sort(sources.begin(), sources.end());
         if (sources.empty()) return;
-        auto job = FileJob(sources, "jpg,cr2");
+        auto job = FileJob(sources, "jpg,cr2", 2, parameters);
         job->Execute(0, 0, nullptr);
+    }
+    // The parameter file of the tries; none when empty.
+    std::string parameters;
+    // The ledger cannot be saved until Unblock: each try's enhanced photos
+    // stay in the hot folder, with their results and the try's files.
+    void BlockTheLedger() { fs::create_directories(Ledger() + ".new/blocked"); }
+    void UnblockTheLedger() { fs::remove_all(Ledger() + ".new"); }
+    // The hot folder on an exFAT volume, whose file system gives a file's
+    // change time as its modification time; false when it cannot be had.
+    bool HotFolderOnExfat(std::string& why) {
+        hotShare = std::make_unique<CaseBlindFolder>(NewFolder("hotmount"));
+        if (!hotShare->Ready()) {
+            why = "no exFAT volume here: " + hotShare->Reason();
+            return false;
+        }
+        hot = hotShare->Path();
+        return true;
+    }
+    // Another photo under the name, with the time the file had: a copy that
+    // keeps the time (written in place, or to a hidden name and moved
+    // there, as a file manager does).
+    void ReplaceKeepingTheTime(const std::string& name, int width, bool inPlace) {
+        const std::string path = hot + "/" + name;
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        const std::string target = inPlace ? path : hot + "/.copy-" + name;
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << small_photo::Jpeg(width, 48);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+        if (!inPlace) fs::rename(target, path);
+    }
+    // Runs a try on a thread and stands at the first gate point that
+    // starts with `prefix`; the enhancer's process, or -1 (with a
+    // failure) when it never gets there.
+    pid_t TryUntil(GateServer& gate, const std::string& point) {
+        RetryOnAThread(gate.Path());
+        const pid_t enhancer = ChildNamed(::getpid(), "ZiridaCommandline");
+        if (enhancer <= 0) {
+            ADD_FAILURE() << "no enhancer started";
+            return -1;
+        }
+        return StandAt(gate, enhancer, point) ? enhancer : -1;
+    }
+    // Lets the enhancer go on to the gate point; false, with a failure,
+    // when the job ends first.
+    static bool StandAt(GateServer& gate, pid_t enhancer, const std::string& point) {
+        std::string at;
+        while ((at = NextPoint(gate, enhancer)) != "end" && at != point) {
+        }
+        if (at == "end") ADD_FAILURE() << "the enhancer never stood at " << point;
+        return at != "end";
     }
     // Photos put into the hot folder: name and width.
     void Drop(const std::vector<std::pair<std::string, int>>& photos) {
@@ -507,10 +574,16 @@ class RetryFixture : public NamesFixture {
     }
     // A folder that ignores case, for as long as the test runs.
     std::unique_ptr<CaseBlindFolder> share;
+    std::unique_ptr<CaseBlindFolder> hotShare;
     void JoinJob() {
         if (worker_.joinable()) worker_.join();
     }
-    ~RetryFixture() override { JoinJob(); }
+    ~RetryFixture() override {
+        JoinJob();
+        // The volume goes before the hot folder's path is cleaned up.
+        hot = NewFolder("hotafter");
+        hotShare.reset();
+    }
     // Error and information events holding the text.
     int Said(const std::string& text) const {
         int count = 0;
@@ -784,6 +857,124 @@ const RetryRow kRetryRows[] = {
          f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
          f.Retry();
          f.expected = {{"a1.jpg", 96}};
+         return std::string();
+     }},
+    // On an exFAT hot folder (change time = modification time), a photo
+    // enhanced and settled, then another photo copied to a hidden name
+    // with the first one's time and moved over it: the second photo is
+    // enhanced, its result replacing the first's.
+    {"ReplacedSourceWithItsOldTimeAfterAFinishedTry",
+     [](RetryFixture& f) {
+         std::string why;
+         if (!f.HotFolderOnExfat(why)) return why;
+         f.Drop({{"DSC_0001.JPG", 96}});
+         f.Retry();
+         f.Drop({{"DSC_0001.JPG", 96}});
+         f.ReplaceKeepingTheTime("DSC_0001.JPG", 80, false);
+         f.Retry();
+         EXPECT_EQ(f.Said("\"" + f.hot + "/DSC_0001.JPG\" is enhanced anew"), 1);
+         f.expected = {{"DSC_0001.JPG", 80}};
+         return std::string();
+     }},
+    // The same through a try that failed after the enhancer wrote the
+    // result: the photo copied over the source in place, with its time.
+    {"ReplacedSourceWithItsOldTimeAfterAFailedTry",
+     [](RetryFixture& f) {
+         std::string why;
+         if (!f.HotFolderOnExfat(why)) return why;
+         f.Drop({{"X.jpg", 96}});
+         f.BlockTheLedger();
+         f.Retry();
+         f.ReplaceKeepingTheTime("X.jpg", 80, true);
+         f.UnblockTheLedger();
+         f.Retry();
+         EXPECT_EQ(f.Said("is not the one that try enhanced"), 1);
+         f.expected = {{"X.jpg", 80}};
+         return std::string();
+     }},
+    // The user edits the result of a failed try right after it: the edit
+    // stays, and the photo is enhanced to a free name.
+    {"OutputEditedRightAfterAFailedTry",
+     [](RetryFixture& f) {
+         f.Drop({{"g1.jpg", 96}});
+         f.BlockTheLedger();
+         f.Retry();
+         const std::string edit = small_photo::Jpeg(64, 48);
+         std::ofstream(f.Destination() + "/g1.jpg", std::ios::binary | std::ios::trunc) << edit;
+         f.userFiles[f.Destination() + "/g1.jpg"] = edit;
+         f.UnblockTheLedger();
+         f.Retry();
+         EXPECT_EQ(f.Said("was changed since"), 1);
+         f.expected = {{"g1.jpg", 64}, {"g1.jpg.jpg", 96}};
+         return std::string();
+     }},
+    // The parameters change between a failed try and the retry: the photo
+    // is enhanced with the new ones, its result replacing the old one.
+    {"ParametersChangedAfterAFailedTry",
+     [](RetryFixture& f) {
+         f.Drop({{"P.jpg", 96}});
+         f.BlockTheLedger();
+         f.Retry();
+         f.parameters = f.NewFolder("parameters") + "/half.ini";
+         std::ofstream(f.parameters) << "[Resize]\nResizeOn=1\nResizeFactor=0.5\n";
+         f.UnblockTheLedger();
+         f.Retry();
+         EXPECT_EQ(f.Said("parameters changed"), 1);
+         f.expected = {{"P.jpg", 48}};
+         return std::string();
+     }},
+    // The recorded result was changed by the user (size and time kept); the
+    // photo dropped again; the enhancer is killed after exchanging its new
+    // result with the user's file: the next try puts the user's file back
+    // and the photo takes a free name.
+    {"KilledBetweenTheExchangeAndTheSwapBack",
+     [](RetryFixture& f) {
+         f.Drop({{"H.jpg", 96}});
+         f.Retry();
+         GateServer gate;
+         if (gate.Path().empty()) return std::string("no test gate socket here");
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
+         f.Drop({{"H.jpg", 80}});
+         const std::string output = f.Destination() + "/H.jpg";
+         const pid_t enhancer = f.TryUntil(gate, "naming " + output);
+         if (enhancer <= 0) return std::string();
+         // Changed after the list was written, as the result is replaced.
+         f.userFiles[output] = SameSizeAndTime(output);
+         if (!RetryFixture::StandAt(gate, enhancer, "exchanged " + output)) return std::string();
+         ::kill(enhancer, SIGKILL);
+         gate.Release();
+         f.JoinJob();
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
+         f.Retry();
+         f.expected = {{"H.jpg", 96}, {"H.jpg.jpg", 80}};
+         return std::string();
+     }},
+    // The same, but the user saves over the name while the files change
+    // back: the newest save keeps the name, the edit before it stays
+    // beside it, and the photo takes a free name on the next try.
+    {"SavedWhileTheFilesChangeBack",
+     [](RetryFixture& f) {
+         f.Drop({{"S.jpg", 96}});
+         f.Retry();
+         const std::string output = f.Destination() + "/S.jpg";
+         GateServer gate;
+         if (gate.Path().empty()) return std::string("no test gate socket here");
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", gate.Path());
+         f.Drop({{"S.jpg", 80}});
+         const pid_t enhancer = f.TryUntil(gate, "naming " + output);
+         if (enhancer <= 0) return std::string();
+         f.userFiles[f.Destination() + "/S (2).jpg"] = SameSizeAndTime(output);
+         if (!RetryFixture::StandAt(gate, enhancer, "exchanged " + output)) return std::string();
+         const std::string newest = small_photo::Jpeg(64, 48);
+         std::ofstream(output + ".saving", std::ios::binary) << newest;
+         fs::rename(output + ".saving", output);
+         f.userFiles[output] = newest;
+         while (RetryFixture::NextPoint(gate, enhancer) != "end") {
+         }
+         f.JoinJob();
+         f.enhancer.Set("ZIRIDA_ENHANCER_TEST_GATE", "");
+         f.Retry();
+         f.expected = {{"S.jpg", 64}, {"S (2).jpg", 96}, {"S.jpg.jpg", 80}};
          return std::string();
      }},
 };

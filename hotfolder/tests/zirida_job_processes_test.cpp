@@ -137,6 +137,8 @@ TEST_F(JobFixture, RawThenJpegOfOneStemInLaterBatchesKeepBothResults) {
         job->Execute(0, 0, nullptr);
         EXPECT_FALSE(Exists(source)) << name;
         EXPECT_EQ(job->EnhancedCount(), 1) << name;
+        // As the program does at a settled job's end.
+        EXPECT_EQ(job->RemoveSettledJobFiles(true), 2) << name;
     };
     batch("Holiday.cr2");
     ASSERT_EQ(RegularFilesIn(destination), (std::vector<std::string>{"Holiday.jpg"}));

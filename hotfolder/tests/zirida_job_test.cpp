@@ -16,6 +16,7 @@
 
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/tests/zirida_job_test_support.h"
+#include "platform/files/file_digest.h"
 #include "trace_collector.h"
 
 namespace {
@@ -171,6 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StartFailureRow{"NotExecutable", true,
                                       "enhancer cannot be started: ", "Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What could not be opened is named when it is not the program.
+TEST(EnhancerProblem, NamesWhatCouldNotBeOpened) {
+    EXPECT_EQ(
+        ::EnhancerStartFailure("/opt/z/ZiridaCommandline", EACCES, "cannot open /dev/null"),
+        "enhancer cannot be started: /opt/z/ZiridaCommandline: cannot open /dev/null: Permission denied");
+    EXPECT_TRUE(IsEnhancerStartReport(
+        ::EnhancerStartFailure("/opt/z/ZiridaCommandline", EACCES, "cannot open /dev/null")));
+}
 
 TEST(EnhancerProblem, NoneForAnEnhancerThatCanBeStarted) {
     CJobEnvironment environment;
@@ -669,7 +679,10 @@ TEST_F(JobFixture, DataFilesOfAWaitingBatchStay) {
         const std::string gone = std::string(id) == "settled" ? hot + "/gone.jpg" : source;
         std::ofstream(zirida + "/images_" + id + ".lst") << gone << "|" << destination << "/a.jpg\n";
         std::string result;
-        for (const char c : "START_IMAGES\n0|" + gone + "|" + destination + "/a.jpg\nEND_IMAGES\n") {
+        const std::string digests =
+            "|sha256 " + platform::Sha256Hex("photo", 5) + " " + platform::Sha256Hex("result", 6);
+        for (const char c :
+             "START_IMAGES\n0|" + gone + "|" + destination + "/a.jpg" + digests + "\nEND_IMAGES\n") {
             result += c;
             result += '\0';
         }

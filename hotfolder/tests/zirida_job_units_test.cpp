@@ -111,8 +111,26 @@ TEST_P(ResultJournalReading, LinesWrittenSoFar) {
     EXPECT_EQ(results.complete, row.complete);
     std::vector<std::string> lines;
     for (const auto& line : results.lines)
-        lines.push_back(std::to_string(line.code) + "|" + line.source + "|" + line.output);
+        lines.push_back(std::to_string(line.code) + "|" + line.source + "|" + line.output +
+                        (line.sourceSha256.empty() ? "" : "|" + line.sourceSha256 + " " + line.outputSha256));
     EXPECT_EQ(lines, row.lines);
+}
+
+const std::string kShaA(64, 'a');
+const std::string kShaB = std::string(63, '0') + "b";
+
+// The free line naming the parameters' digest, before the start marker
+// only.
+TEST(ResultParameters, ReadFromTheFreeLines) {
+    EXPECT_EQ(ParseEnhancementJournal(Utf16("Parameter file SHA-256: " + kShaA + "\nSTART_IMAGES\n", false))
+                  .parameterDigest,
+              kShaA);
+    EXPECT_EQ(
+        ParseEnhancementJournal(Utf16("Parameter file SHA-256: none\nSTART_IMAGES\n", false)).parameterDigest,
+        "none");
+    EXPECT_EQ(
+        ParseEnhancementJournal(Utf16("START_IMAGES\nParameter file SHA-256: none\n", false)).parameterDigest,
+        "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "START_IMAGES\n0|/h/a.jpg|/o/a.jpg\n0|/h/b.jpg|/o/b.j",
                    false,
                    {"0|/h/a.jpg|/o/a.jpg"}},
-        JournalRow{"NotStarted", "head\n0|/h/a.jpg|/o/a.jpg\n", false, {}}),
+        JournalRow{"NotStarted", "head\n0|/h/a.jpg|/o/a.jpg\n", false, {}},
+        // The digests of an enhanced line; anything but two whole digests
+        // gives none.
+        JournalRow{"Digests",
+                   "START_IMAGES\n0|/h/a.jpg|/o/a.jpg|sha256 " + kShaA + " " + kShaB + "\n",
+                   false,
+                   {"0|/h/a.jpg|/o/a.jpg|" + kShaA + " " + kShaB}},
+        JournalRow{"DigestCutShort",
+                   "START_IMAGES\n0|/h/a.jpg|/o/a.jpg|sha256 " + kShaA + " " + kShaB.substr(1) + "\n",
+                   false,
+                   {"0|/h/a.jpg|/o/a.jpg"}},
+        JournalRow{"UpperCaseDigest",
+                   "START_IMAGES\n0|/h/a.jpg|/o/a.jpg|sha256 " + std::string(64, 'A') + " " + kShaB + "\n",
+                   false,
+                   {"0|/h/a.jpg|/o/a.jpg"}},
+        JournalRow{
+            "OtherFurtherText", "START_IMAGES\n0|/h/a.jpg|/o/a.jpg|note\n", false, {"0|/h/a.jpg|/o/a.jpg"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NameRow {

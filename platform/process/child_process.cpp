@@ -35,6 +35,11 @@ void CloseIfOpen(int& fd) {
     fd = -1;
 }
 
+// The steps of starting a child that can fail in the child.
+constexpr int kStepProgram = 0;
+constexpr int kStepStreams = 1;
+constexpr int kStepFolder = 2;
+
 // Runs in the child between fork and exec: async-signal-safe calls only.
 [[noreturn]] void ExecChild(char* const* argv, const char* folder, bool idle, pid_t endWith, int input,
                             int output, int status) {
@@ -48,7 +53,10 @@ void CloseIfOpen(int& fd) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     int error = 0;
+    // What failed, for the parent: see ChildStep.
+    int step = kStepStreams;
     if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0) error = errno;
+    if (error == 0) step = kStepFolder;
     if (error == 0 && folder != nullptr && ::chdir(folder) != 0) error = errno;
     if (error == 0 && idle) {
         // Lowering the priority is always allowed; a refusal leaves the child
@@ -58,10 +66,12 @@ void CloseIfOpen(int& fd) {
         ::sched_setscheduler(0, SCHED_IDLE, &param);
     }
     if (error == 0) {
+        step = kStepProgram;
         ::execvp(argv[0], argv);
         error = errno;
     }
-    ssize_t ignored = ::write(status, &error, sizeof error);
+    const int report[2] = {error, step};
+    ssize_t ignored = ::write(status, report, sizeof report);
     (void)ignored;
     ::_exit(127);
 }
@@ -122,6 +132,7 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const ChildOptio
     int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (input < 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(status, O_CLOEXEC) != 0) {
         result.errorNumber = errno;
+        result.failedStep = input < 0 ? "cannot open /dev/null" : "cannot make a pipe";
         CloseIfOpen(input);
         CloseIfOpen(output[0]);
         CloseIfOpen(output[1]);
@@ -143,15 +154,18 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const ChildOptio
     // Also set here, so that a kill right after the start reaches the group.
     ::setpgid(pid, pid);
 
-    int execError = 0;
+    int report[2] = {0, kStepProgram};
     ssize_t n;
     do {
-        n = ::read(status[0], &execError, sizeof execError);
+        n = ::read(status[0], report, sizeof report);
     } while (n < 0 && errno == EINTR);
     CloseIfOpen(status[0]);
     int waitStatus = 0;
-    if (n == static_cast<ssize_t>(sizeof execError)) {
-        result.errorNumber = execError;
+    if (n == static_cast<ssize_t>(sizeof report)) {
+        result.errorNumber = report[0];
+        if (report[1] == kStepStreams) result.failedStep = "cannot pass its input and output";
+        if (report[1] == kStepFolder)
+            result.failedStep = "cannot change to the working folder " + options.workingFolder;
         CloseIfOpen(output[0]);
         while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
         }

@@ -25,9 +25,12 @@ struct ChildOptions {
 };
 
 struct ChildResult {
-    // False when the program could not be started; errorNumber says why.
+    // False when the program could not be started; errorNumber says why,
+    // and failedStep what failed when it was not the program itself ("cannot
+    // open /dev/null", "cannot change to the working folder FOLDER", ...).
     bool started = false;
     int errorNumber = 0;
+    std::string failedStep;
     // Exit code of a child that ended by itself, else -1.
     int exitCode = -1;
     // Signal that ended the child, else 0.

@@ -3,9 +3,16 @@
 #include "platform/process/child_process.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,5 +184,53 @@ INSTANTIATE_TEST_SUITE_P(
                               {"sh", "-c", "trap '' TERM; echo ready; sleep 30 & wait"},
                               SIGKILL}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// What could not be prepared for the child is named, not taken for the
+// program: a working folder that is gone, and /dev/null that cannot be
+// opened (here a socket mounted over it, in a mount namespace of a child
+// of the test's own, so that the rest of the machine keeps its /dev/null).
+TEST(ChildProcess, AWorkingFolderThatIsGoneIsNamed) {
+    platform::ChildOptions options;
+    options.workingFolder = "/nonexistent/zirida-folder";
+    const platform::ChildResult result = platform::RunChild({"true"}, options);
+    EXPECT_FALSE(result.started);
+    EXPECT_EQ(result.errorNumber, ENOENT);
+    EXPECT_EQ(result.failedStep, "cannot change to the working folder /nonexistent/zirida-folder");
+}
+
+TEST(ChildProcess, ADevNullThatCannotBeOpenedIsNamed) {
+    char folder[] = "/tmp/zirida_devnull_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string socketPath = std::string(folder) + "/null";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // 2: the mounts cannot be made here; 0: named as expected.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::mount(socketPath.c_str(), "/dev/null", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(2);
+        const platform::ChildResult result = platform::RunChild({"true"}, platform::ChildOptions{});
+        ::_exit(!result.started && result.errorNumber == ENXIO && result.failedStep == "cannot open /dev/null"
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::unlink(socketPath.c_str());
+    ::rmdir(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no mount namespace of its own here (needs root)";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
 }  // namespace

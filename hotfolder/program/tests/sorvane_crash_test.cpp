@@ -17,6 +17,12 @@ int CountEnhanced(const std::string& folder) {
     return count;
 }
 
+std::string Listing(const std::string& folder) {
+    std::string text;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) text += e.path().string() + "\n";
+    return text;
+}
+
 class CrashTest : public ::testing::Test {
   protected:
     CrashTest() {
@@ -153,6 +159,44 @@ TEST_F(CrashTest, EnhancerKilledMidBatchThenProgramRestarted) {
     ASSERT_TRUE(WaitFor([&] { return BatchComplete(); }, 120));
     Kill(again);
     ExpectBatchComplete();
+}
+
+// The enhancer killed in the folder's batch (the only job): the folder with
+// its trigger is offered again and enhanced without a restart, each photo
+// once.
+TEST_F(CrashTest, EnhancerKilledMidFolderBatchTheFolderIsTriedAgain) {
+    for (const std::string& file : files) fs::remove(file);
+    // Only the trigger says that the folder is complete.
+    HotfolderDefinition d = Definition("crash", install.hot, install.destination);
+    d.source_trigger = u"go";
+    d.dest_trigger = u"done";
+    d.overwrite_destination = 0;
+    d.handle_unsupported = 2;
+    d.datatype = u"JPG,PNG";
+    WriteDefinitions(install.program + "/Sorvane.xml", {d});
+    install.SetEnvironment("TEST_ENHANCER_DELAY_MS", "400");
+    const pid_t program = Start();
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(WaitFor([&] { return CountEnhanced(install.destination) >= 1 && EnhancerPid() > 0; }, 120));
+    ::kill(EnhancerPid(), SIGKILL);
+    const std::string done = install.destination + "/batch1";
+    ASSERT_TRUE(WaitFor([&] { return !Exists(batch) && Exists(done + "/done"); }, 120))
+        << "the folder was not tried again";
+    Kill(program);
+    for (const std::string& source : batchImages) {
+        const std::string name = fs::path(source).filename().string();
+        EXPECT_EQ(ReadFile(done + "/" + name), "enhanced:" + name);
+    }
+    // One result per photo (the stand-in enhancer leaves the hidden part
+    // it was killed in, which the real one's next run removes).
+    int results = 0;
+    for (const auto& e : fs::recursive_directory_iterator(install.destination))
+        results +=
+            e.path().filename().string()[0] != '.' && ReadFile(e.path().string()).rfind("enhanced:", 0) == 0;
+    EXPECT_EQ(results, 3) << Listing(install.destination);
+    EXPECT_EQ(ReadFile(done + "/readme.txt"), "readme");
+    EXPECT_TRUE(Exists(done + "/go"));
+    EXPECT_NE(DailyLogText(install.program).find("are offered again by the next scan"), std::string::npos);
 }
 
 }  // namespace

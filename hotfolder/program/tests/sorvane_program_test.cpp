@@ -119,6 +119,33 @@ TEST(SorvaneProgram, SourcesOfAFailedJobAreOfferedAgain) {
     EXPECT_EQ(ReadFile(install.destination + "/photo.jpg"), "enhanced:photo bytes");
 }
 
+// The lists and result files of settled jobs go while the program runs:
+// however many photos it enhances, its data folder keeps none of them.
+TEST(SorvaneProgram, DataFolderKeepsNoFilesOfSettledJobsWhileRunning) {
+    Installation install;
+    const std::string data = install.At("zirida-data");
+    install.SetSetting("ZiridaDataFolder", data);
+    WriteDefinitions(install.program + "/Sorvane.xml", {Definition("one", install.hot, install.destination)});
+    ASSERT_GT(install.Start({"-autostart", "-p=" + std::to_string(FreePort())}), 0);
+    const auto jobFiles = [&] {
+        int count = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string extension = it->path().extension().string();
+            count += extension == ".lst" || extension == ".res";
+        }
+        return count;
+    };
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "photo" + std::to_string(i) + ".jpg";
+        const std::string photo = install.File("hot/" + name, "bytes " + std::to_string(i));
+        ASSERT_TRUE(WaitFor([&] { return !Exists(photo) && Exists(install.destination + "/" + name); }, 120))
+            << name << " was not enhanced";
+        // Each job's files go once it is over.
+        EXPECT_TRUE(WaitFor([&] { return jobFiles() == 0; }, 60)) << name << ": " << jobFiles() << " files";
+    }
+}
+
 // The settings file edited while the program runs, as a user sets the
 // enhancer folder: the edit survives the program's end, and the value the
 // program changed itself (the trace port of its command line) is written.
