@@ -25,6 +25,11 @@
 #include "run_ending.h"
 #include "test_gate.h"
 
+using platform::ExchangeNotePath;
+using platform::OpenUnheld;
+using platform::RemoveUnheldPart;
+using platform::RemoveUnheldPlaceholder;
+
 namespace {
 
 std::string Reason(const char* what, const std::string& path, int err) {
@@ -56,8 +61,9 @@ mode_t NewFileMode() {
 // The characters mkostemp replaces at the end of a temporary name.
 constexpr size_t kUniqueLength = platform::kTemporaryUniqueLength;
 constexpr char kPartMarker[] = ".part-";
-// The note beside a part that an exchange may fill with the existing file:
-// the part's name with this marker in place of kPartMarker (same length).
+// The note beside a part that an exchange may fill with the existing file
+// (platform::ExchangeNotePath): the part's name with this marker in place
+// of kPartMarker.
 constexpr char kExchangeMarker[] = ".swap-";
 static_assert(sizeof kExchangeMarker == sizeof kPartMarker, "a note's name is as long as its part's");
 // Most bytes digested of a file the clean-up looks at.
@@ -251,13 +257,6 @@ std::string FolderOfPath(const std::string& path) {
 std::string NameOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The exchange note of the part at `part`.
-std::string ExchangeNotePath(const std::string& part) {
-    const size_t marker = sizeof kPartMarker - 1;
-    const size_t at = part.size() - kUniqueLength - marker;
-    return part.substr(0, at) + kExchangeMarker + part.substr(at + marker);
 }
 
 // What a note holds: the recorded result's digest, the digest of the bytes
@@ -471,9 +470,6 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
     PartFile part;
     return part.Write(path, data, size, error) && part.Replace(path, error);
 }
-
-using platform::RemoveUnheldPart;
-using platform::RemoveUnheldPlaceholder;
 
 namespace {
 

@@ -235,6 +235,13 @@ bool RemoveUnheldPlaceholder(const std::string& folder, const std::string& path)
     return removed;
 }
 
+std::string ExchangeNotePath(const std::string& part) {
+    const size_t marker = sizeof kPartMarker - 1;
+    if (part.size() < kTemporaryUniqueLength + marker) return std::string();
+    const size_t at = part.size() - kTemporaryUniqueLength - marker;
+    return part.substr(0, at) + ".swap-" + part.substr(at + marker);
+}
+
 int RemoveLeftTemporariesOf(const std::string& path) {
     const std::string folder = FolderOf(path);
     const std::string prefix = FileNameOf(TemporaryStart(path));
@@ -248,8 +255,9 @@ int RemoveLeftTemporariesOf(const std::string& path) {
                 continue;
             struct stat info {};
             const std::string part = folder + "/" + name;
-            if (::lstat(part.c_str(), &info) == 0 && S_ISREG(info.st_mode) && RemoveUnheldPart(part))
-                ++removed;
+            if (::lstat(part.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+            if (::lstat(ExchangeNotePath(part).c_str(), &info) == 0) continue;
+            if (RemoveUnheldPart(part)) ++removed;
         }
         ::closedir(listing);
     }

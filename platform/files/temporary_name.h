@@ -84,9 +84,17 @@ bool RemoveUnheldPart(const std::string& path);
 // placeholder is never touched. True when removed.
 bool RemoveUnheldPlaceholder(const std::string& folder, const std::string& path);
 
+// The note a writer leaves beside its temporary file `part` before it
+// exchanges that file with an existing one (the existing file is then under
+// the temporary name until it is swapped back): the temporary's path with
+// ".swap-" in place of ".part-".
+std::string ExchangeNotePath(const std::string& part);
+
 // Removes what killed writers of `path` left: the temporary files of its
 // name beside it, and a placeholder under its name, each only while no
-// writer holds it. The number removed.
+// writer holds it. A temporary file with an exchange note beside it may
+// hold someone's file and stays: the enhancer's clean-up settles it. The
+// number removed.
 int RemoveLeftTemporariesOf(const std::string& path);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,6 +298,32 @@ TEST_P(LeftTemporary, GoesWithTheNextMoveUnlessItsWriterLives) {
 INSTANTIATE_TEST_SUITE_P(Writers, LeftTemporary, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Living" : "Killed";
+                         });
+
+// A temporary file left beside an exchange note may hold the file it was
+// exchanged with (a user's photo): a move to the name leaves it for the
+// enhancer's clean-up, which knows what it holds. Without a note it goes.
+class LeftExchange : public TemporaryNameFiles, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeftExchange, StaysWhileItsNoteIsThere) {
+    const bool withNote = GetParam();
+    const std::string to = At("photo.jpg");
+    const std::string part = At(".photo.jpg.part-Ab12Cd");
+    Write(part, "the user's photo");
+    if (withNote) Write(platform::ExchangeNotePath(part), "note");
+    EXPECT_EQ(platform::ExchangeNotePath(part), At(".photo.jpg.swap-Ab12Cd"));
+    EXPECT_EQ(platform::RemoveLeftTemporariesOf(to), withNote ? 0 : 1);
+    if (withNote) {
+        EXPECT_EQ(Read(part), "the user's photo");
+    } else {
+        struct stat info {};
+        EXPECT_NE(::lstat(part.c_str(), &info), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, LeftExchange, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithNote" : "WithoutNote";
                          });
 
 }  // namespace
