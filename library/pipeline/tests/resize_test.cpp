@@ -253,7 +253,9 @@ TEST_P(ResizeDefaultMean, BothAxesTakeTheKernelOfTheMeanFactor) {
         parameter += (0.8 - r.cubicParameter) * (mean - 2.5) / (3.99 - 2.5);
     CAE_Resize explicitKernel;
     ASSERT_EQ(explicitKernel.Resample(*s.img, *e.img, row.kernel, parameter), 0);
-    if (row.refined) ASSERT_EQ(RefineUpscaledImage(PixelsOf(*s.img), PixelsOf(*e.img)), 0);
+    if (row.refined) {
+        ASSERT_EQ(RefineUpscaledImage(PixelsOf(*s.img), PixelsOf(*e.img)), 0);
+    }
     EXPECT_EQ(d.Samples(), e.Samples());
 }
 
