@@ -192,6 +192,14 @@ inline std::string BlockTablesReason(uint64_t blocks, bool tiled, uint64_t image
            " MB of image they describe";
 }
 
+// The unsigned number of `bytes` bytes (at most 8) at `at` of a TIFF held in
+// memory, in the file's byte order; the caller keeps `at + bytes` within it.
+inline uint64_t TiffNumberAt(const unsigned char* data, uint64_t at, uint64_t bytes, bool little) {
+    uint64_t v = 0;
+    for (uint64_t i = 0; i < bytes; ++i) v |= uint64_t(data[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+    return v;
+}
+
 // How the first image of a TIFF or BigTIFF held in memory is stored, as
 // its first directory declares it, read without libtiff (which reads the
 // whole offset and byte-count tables when it opens the file): its tiles or
@@ -210,12 +218,7 @@ inline TiffFirstImageBlocks ReadTiffFirstImageBlocks(const unsigned char* data, 
     if (data == nullptr || size < 8 || (data[0] != 'I' && data[0] != 'M') || data[1] != data[0])
         return layout;
     const bool little = data[0] == 'I';
-    const auto value = [&](uint64_t at, uint64_t bytes) {
-        uint64_t v = 0;
-        for (uint64_t i = 0; i < bytes; ++i)
-            v |= uint64_t(data[at + (little ? i : bytes - 1 - i)]) << (8 * i);
-        return v;
-    };
+    const auto value = [&](uint64_t at, uint64_t bytes) { return TiffNumberAt(data, at, bytes, little); };
     const uint64_t version = value(2, 2);
     if (version != 42 && (version != 43 || size < 16)) return layout;
     const bool big = version == 43;

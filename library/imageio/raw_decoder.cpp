@@ -445,12 +445,7 @@ void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset,
     width = height = 0;
     if (size < 8 || (data[0] != 'I' && data[0] != 'M')) return;
     const bool little = data[0] == 'I';
-    const auto value = [&](uint64_t at, uint64_t bytes) {
-        uint64_t v = 0;
-        for (uint64_t i = 0; i < bytes; ++i)
-            v |= uint64_t(data[at + (little ? i : bytes - 1 - i)]) << (8 * i);
-        return v;
-    };
+    const auto value = [&](uint64_t at, uint64_t bytes) { return TiffNumberAt(data, at, bytes, little); };
     std::vector<uint64_t> pending{value(4, 4)}, seen;
     while (!pending.empty() && seen.size() < 64) {
         const uint64_t at = pending.back();
