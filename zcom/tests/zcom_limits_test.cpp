@@ -1073,6 +1073,10 @@ struct GiveWayRow {
     int trickle_ms;                   // a trickler's byte every so often
     bool framed;                      // the waiting filter's form
     uint32_t categories;              // the waiting filter's categories
+    // The honest client's call: 0 for the trace viewer's filter of 5,000
+    // categories, half of it before the pause; else a framed poll of this
+    // many bytes, 128 KiB of them before the pause.
+    uint32_t honest_frame = 0;
 };
 
 void PrintTo(const GiveWayRow& row, std::ostream* out) { *out << row.name; }
@@ -1142,6 +1146,7 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
 
     std::unique_ptr<ProducerPeer> honest;
     Bytes honest_call;
+    size_t honest_first = 0;
     if (row.what == GiveWayCase::kHonestClientPauses) {
         // A first call takes a trickler's share once the tricklers have been
         // judged; the share comes free when it is done.
@@ -1155,9 +1160,10 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         ASSERT_NE(honest->handle, 0u);
         ASSERT_TRUE(honest->peer.Send(Hello()));
         ASSERT_EQ(honest->peer.Receive(9).size(), 9u);
-        honest_call = ViewerFilterCall(honest->handle, 5000, true, 3);
-        ASSERT_TRUE(
-            honest->peer.Send(Bytes(honest_call.begin(), honest_call.begin() + honest_call.size() / 2)));
+        honest_call = row.honest_frame == 0 ? ViewerFilterCall(honest->handle, 5000, true, 3)
+                                            : honest->FramedPoll(row.honest_frame, row.honest_frame, 3);
+        honest_first = row.honest_frame == 0 ? honest_call.size() / 2 : (128u << 10) + 1;
+        ASSERT_TRUE(honest->peer.Send(Bytes(honest_call.begin(), honest_call.begin() + long(honest_first))));
         ASSERT_TRUE(Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; }));
     }
     ProducerPeer viewer(child.Port());
@@ -1171,14 +1177,16 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     if (honest) {
         // A slow link: the honest client's second half comes 2 s later.
         std::this_thread::sleep_for(std::chrono::seconds(2));  // the peer's pause
-        ASSERT_TRUE(
-            honest->peer.Send(Bytes(honest_call.begin() + honest_call.size() / 2, honest_call.end())));
+        ASSERT_TRUE(honest->peer.Send(Bytes(honest_call.begin() + long(honest_first), honest_call.end())));
     }
     EXPECT_TRUE(FilterReplied(viewer.peer, row.framed, 5, 25000)) << "the waiting filter was not served";
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     RecordProperty("served_after_ms", std::to_string(waited));
-    if (honest) {
+    if (honest && row.honest_frame == 0) {
         EXPECT_TRUE(FilterReplied(honest->peer, true, 3, 25000)) << "the honest client was cut";
+    } else if (honest) {
+        const Bytes head = honest->peer.Receive(9, 25000);
+        EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
     }
     // A trickler gave way to each call that waited.
     size_t closed = 0;
@@ -1216,6 +1224,15 @@ INSTANTIATE_TEST_SUITE_P(Holders, ZcomSpentBudgetGiveWay,
                                                     800,
                                                     false,
                                                     230},
+                                         GiveWayRow{"HonestClientPausing2sEarlyInALargestFrame",
+                                                    GiveWayCase::kHonestClientPauses,
+                                                    {"--frame-budget=67108864"},
+                                                    4,
+                                                    1u << 20,
+                                                    800,
+                                                    false,
+                                                    230,
+                                                    kZcomMaxFrameBytes},
                                          GiveWayRow{"WaiterWhosePeerCloses",
                                                     GiveWayCase::kWaiterLeaves,
                                                     {"--frame-budget=2097152"},
