@@ -1148,14 +1148,15 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     Bytes honest_call;
     size_t honest_first = 0;
     if (row.what == GiveWayCase::kHonestClientPauses) {
-        // A first call takes a trickler's share once the tricklers have been
-        // judged; the share comes free when it is done.
-        ProducerPeer first(child.Port());
-        ASSERT_NE(first.handle, 0u);
-        ASSERT_TRUE(first.peer.Send(ViewerFilterCall(first.handle, row.categories, false, 4)));
-        ASSERT_TRUE(FilterReplied(first.peer, false, 4, 25000)) << "the first filter was not served";
-        // A framed filter of 5,000 categories, the first half of which holds
-        // the last share.
+        if (!tricklers.empty()) {
+            // A first call takes a trickler's share once the tricklers have
+            // been judged; the share comes free when it is done.
+            ProducerPeer first(child.Port());
+            ASSERT_NE(first.handle, 0u);
+            ASSERT_TRUE(first.peer.Send(ViewerFilterCall(first.handle, row.categories, false, 4)));
+            ASSERT_TRUE(FilterReplied(first.peer, false, 4, 25000)) << "the first filter was not served";
+        }
+        // The honest call, the first part of which holds the last share.
         honest = std::make_unique<ProducerPeer>(child.Port());
         ASSERT_NE(honest->handle, 0u);
         ASSERT_TRUE(honest->peer.Send(Hello()));
@@ -1188,10 +1189,13 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         const Bytes head = honest->peer.Receive(9, 25000);
         EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
     }
-    // A trickler gave way to each call that waited.
+    // A trickler gave way to each call that waited (with none, the waiting
+    // call had the honest client's share once it was done).
     size_t closed = 0;
     for (auto& t : tricklers) closed += t->peer.ClosedWithin(0) ? 1 : 0;
-    EXPECT_GE(closed, honest ? 2u : 1u) << "no trickler gave way";
+    if (!tricklers.empty()) {
+        EXPECT_GE(closed, honest ? 2u : 1u) << "no trickler gave way";
+    }
 }
 
 // The scaled rows give the producer 4 shares (a 64 MiB budget), each held
@@ -1233,6 +1237,15 @@ INSTANTIATE_TEST_SUITE_P(Holders, ZcomSpentBudgetGiveWay,
                                                     false,
                                                     230,
                                                     kZcomMaxFrameBytes},
+                                         GiveWayRow{"HonestClientAloneOnTheBudgetPausing2sEarly",
+                                                    GiveWayCase::kHonestClientPauses,
+                                                    {"--frame-budget=16777216"},
+                                                    0,
+                                                    0,
+                                                    800,
+                                                    false,
+                                                    230,
+                                                    8u << 20},
                                          GiveWayRow{"WaiterWhosePeerCloses",
                                                     GiveWayCase::kWaiterLeaves,
                                                     {"--frame-budget=2097152"},
