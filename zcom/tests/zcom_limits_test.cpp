@@ -1111,18 +1111,19 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     Trickle trickle(trickling, std::chrono::milliseconds(row.trickle_ms));
 
     if (row.what == GiveWayCase::kWaiterLeaves) {
-        // A holder that sends a largest frame of this budget's at 100 KiB/s,
-        // which keeps its share to the end.
-        constexpr uint32_t kFrame = 1u << 20, kStart = 256u << 10, kPiece = 4u << 10;
+        // A holder that delivers a frame of 8 MiB at 100 KiB/s, which keeps
+        // its share, until the waiting call has gone; then the rest at once.
+        constexpr uint32_t kFrame = 8u << 20, kStart = 256u << 10, kPiece = 4u << 10;
         ProducerPeer holder(child.Port());
         ASSERT_TRUE(Hold(child, holder, kFrame, kStart));
-        std::atomic<bool> holder_done{false};
+        std::atomic<bool> waiter_gone{false};
         std::thread pace([&] {
-            for (uint32_t sent = kStart; sent < kFrame; sent += kPiece) {
-                if (!holder.peer.Send(Bytes(std::min(kPiece, kFrame - sent), 0x77))) break;
+            uint32_t sent = kStart;
+            for (; !waiter_gone && sent + kPiece < kFrame; sent += kPiece) {
+                if (!holder.peer.Send(Bytes(kPiece, 0x77))) return;
                 std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the peer's pace
             }
-            holder_done = true;
+            holder.peer.Send(Bytes(kFrame - sent, 0x77));
         });
         const int sockets = child.OpenSockets();
         {
@@ -1131,12 +1132,12 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
             ASSERT_TRUE(Within(10000, [&] { return child.OpenSockets() == sockets + 1; }));
             ASSERT_TRUE(waiter.peer.Send(ViewerFilterCall(waiter.handle, row.categories, row.framed, 7)));
         }
-        // The waiting call goes with its peer, not when the holder is done.
-        const bool dropped = Within(30000, [&] { return child.OpenSockets() == sockets; });
-        const bool holder_still_sending = !holder_done;
+        // The waiting call goes with its peer, while the holder still holds
+        // the share (it would wait for it up to the stall time).
+        const bool dropped = Within(20000, [&] { return child.OpenSockets() == sockets; });
+        waiter_gone = true;
         pace.join();
         EXPECT_TRUE(dropped) << child.OpenSockets() << " sockets";
-        EXPECT_TRUE(holder_still_sending) << "the waiting call stayed until the holder was done";
         // The holder was served in full.
         Bytes reply = holder.peer.Receive(9, 20000);
         ASSERT_EQ(reply.size(), 9u);
@@ -1248,7 +1249,7 @@ INSTANTIATE_TEST_SUITE_P(Holders, ZcomSpentBudgetGiveWay,
                                                     8u << 20},
                                          GiveWayRow{"WaiterWhosePeerCloses",
                                                     GiveWayCase::kWaiterLeaves,
-                                                    {"--frame-budget=2097152"},
+                                                    {"--frame-budget=16777216"},
                                                     0,
                                                     0,
                                                     800,
