@@ -55,18 +55,18 @@ void CTraceReceiver::ReconnectLoop() {
     while (!stop_.Wait(0)) {
         if (connected_ == 0) {
             if (frame_ != nullptr) frame_->PostConnectionState(1);
-            // After a refused filter, what this dial finds tells whether the
-            // producer is up.
-            const bool refused = filter_refused_.exchange(false);
+            // After a filter the producer did not take, what this dial finds
+            // tells whether the producer is up.
+            const int report = dial_report_.exchange(kDialPlain);
             if (proxy_.Connect(location.c_str(), 0)) {
                 first_reply_ = 1;
                 connected_ = 1;
                 if (frame_ != nullptr) frame_->PostConnectionState(0);
-                QueueLocal(refused            ? kFilterRefusedText
-                           : connected_before ? "Reconnected to TraceProducer"
-                                              : "Connected to TraceProducer");
+                QueueLocal(report == kDialAfterRefusal ? kFilterRefusedText
+                           : connected_before          ? "Reconnected to TraceProducer"
+                                                       : "Connected to TraceProducer");
                 connected_before = true;
-            } else if (refused) {
+            } else if (report != kDialPlain) {
                 QueueLocal("Connection to TraceProducer down");
             }
         }
@@ -111,9 +111,10 @@ bool CTraceReceiver::JudgeFilter() {
             // taken the filter yet. The connection was closed here, since a
             // late reply could not be told from the next.
             Deliver(CTraceEntry::Local(kFilterBusyText, kLocalColor));
+            dial_report_ = kDialAfterBusy;
             break;
         case zcom_older::ZcomCallEnd::kEndedByPeer:
-            filter_refused_ = true;
+            dial_report_ = kDialAfterRefusal;
             break;
         default:
             Deliver(CTraceEntry::Local("Connection to TraceProducer down", kLocalColor));

@@ -105,8 +105,9 @@ class CTraceReceiver {
     // The same for the filter call, which may wait on a busy producer: one
     // not answered in time over a connection that stayed open is reported
     // busy; one whose connection the producer ended is reported refused
-    // once the producer answers a new connection, else down. Either way
-    // the connection is dialled again and the filter sent on a later tick.
+    // once the producer answers a new connection. Either way the connection
+    // is dialled again and the filter sent on a later tick; a producer that
+    // does not answer that dial is reported down.
     bool JudgeFilter();
     void QueueLocal(const std::string& text);
 
@@ -116,9 +117,12 @@ class CTraceReceiver {
     bool refresh_frame_ = true;
     bool last_call_worked_ = true;
     std::atomic<int> first_reply_{1};
-    // Set when the producer ended the connection during the filter call;
-    // the reconnect thread reports it by what its next dial finds.
-    std::atomic<bool> filter_refused_{false};
+    // What the reconnect thread's next dial reports after a filter call
+    // failed: kDialAfterBusy, or kDialAfterRefusal (the producer ended the
+    // connection during the call); either is reported down when the dial
+    // is not answered.
+    enum DialReport : int { kDialPlain = 0, kDialAfterBusy = 1, kDialAfterRefusal = 2 };
+    std::atomic<int> dial_report_{kDialPlain};
     bool nested_ = true;
     uint32_t clock_base_ = 0;
     std::time_t time_base_ = 0;
