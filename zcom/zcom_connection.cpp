@@ -415,6 +415,8 @@ bool ZcomConnection::ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomF
         return false;
     }
     const uint32_t total = uint32_t(length);
+    // Whoever weighs this message's progress knows what it still owes.
+    socket_.ExpectBytes(total);
     into.Clear();
     uint32_t done = 0;
     while (done < total) {

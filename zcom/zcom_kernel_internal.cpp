@@ -236,6 +236,7 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
         return true;
     };
     const auto share_wait = std::chrono::milliseconds(kBudgetShareWaitMs);
+    const auto peer_look = std::chrono::milliseconds(kPeerLookMs);
     const auto start = Clock::now();
     const auto give_up = start + std::max<Clock::duration>(std::chrono::milliseconds(stall_ms_), share_wait);
     auto next_close = start + share_wait;
@@ -247,20 +248,29 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
             break;
         }
         if (taker.IsStopping() || stopping_) break;
+        // A peer that has gone takes its message's place in line with it:
+        // no answer could reach it.
+        if (taker.Socket().PeerEnded()) {
+            ZcomLog::Write("Frame budget spent; %s has gone, its waiting message is dropped",
+                           static_cast<const char*>(taker.Name()));
+            break;
+        }
         const auto now = Clock::now();
         if (now >= give_up) break;
         // The longest waiting connection speaks for all of them.
         const bool first = budget_waiters_.begin() == me;
         if (first && now >= next_close) {
-            // The budget has been spent for a while: a connection holding
-            // its share while its peer's bytes have stopped makes way.
+            // The budget has been spent for a while: a holder that cannot
+            // finish its message in its own time makes way.
             lock.unlock();
-            CloseStalledBudgetHolder(taker, kBudgetShareWaitMs);
+            CloseHolderThatCannotFinish(taker);
             lock.lock();
             next_close = Clock::now() + share_wait;
             continue;
         }
-        budget_freed_.wait_until(lock, first ? std::min(give_up, next_close) : give_up);
+        auto until = std::min(give_up, now + peer_look);
+        if (first) until = std::min(until, next_close);
+        budget_freed_.wait_until(lock, until);
     }
     budget_waiters_.erase(me);
     taker.SetWaitingForBudget(false);
@@ -292,23 +302,48 @@ size_t ZcomKernelInternal::BudgetWaiters() const {
     return budget_waiters_.size();
 }
 
-bool ZcomKernelInternal::CloseStalledBudgetHolder(const ZcomConnection& taker, int64_t stopped_ms) {
-    const int64_t now = ZcomConnection::NowMs();
+int64_t ZcomKernelInternal::BehindMs(const ZcomSocket::MessageProgress& p) {
+    if (!p.waiting || p.message_ms < kGiveWayWindowMs) return 0;
+    // The time its owed bytes add to its own time when they come.
+    const int64_t earned = p.bytes_per_second != 0 ? int64_t(p.owed * 1000 / p.bytes_per_second) : 0;
+    const int64_t allowed = p.time_left_ms + earned;
+    if (p.window_bytes == 0) return INT64_MAX;
+    const int64_t needed = int64_t(p.owed * uint64_t(kGiveWayWindowMs) / p.window_bytes);
+    return needed - allowed;
+}
+
+bool ZcomKernelInternal::CloseHolderThatCannotFinish(const ZcomConnection& taker) {
     std::shared_ptr<ZcomConnection> chosen;
+    int64_t chosen_behind = 0;
+    ZcomSocket::MessageProgress chosen_progress;
     {
         ZcomMutexHolder hold(mutex_);
+        // Connections in the map's order: of equals, the first stays chosen.
         for (auto& entry : connections_) {
             const std::shared_ptr<ZcomConnection>& c = entry.second;
             if (!c || c.get() == &taker || c->IsStopping() || c->WaitingForBudget() || c->BudgetHeld() == 0)
                 continue;
-            const int64_t since = c->Socket().WaitingForBytesSinceMs();
-            if (since == 0 || now - since < stopped_ms) continue;
-            if (!chosen || since < chosen->Socket().WaitingForBytesSinceMs()) chosen = c;
+            const ZcomSocket::MessageProgress p = c->Socket().Progress(kGiveWayWindowMs);
+            const int64_t behind = BehindMs(p);
+            if (behind <= 0) continue;
+            // Furthest behind first; of those that delivered nothing, the
+            // one that owes most.
+            if (chosen &&
+                (behind < chosen_behind || (behind == chosen_behind && p.owed <= chosen_progress.owed)))
+                continue;
+            chosen = c;
+            chosen_behind = behind;
+            chosen_progress = p;
         }
     }
     if (!chosen) return false;
-    ZcomLog::Write("Frame budget spent; closing %s, whose message stopped while holding its share, for %s",
-                   static_cast<const char*>(chosen->Name()), static_cast<const char*>(taker.Name()));
+    ZcomLog::Write(
+        "Frame budget spent; closing %s, whose message cannot arrive in its time at its rate "
+        "(%llu bytes owed, %llu came in the last %lld ms, %lld ms left), for %s",
+        static_cast<const char*>(chosen->Name()), static_cast<unsigned long long>(chosen_progress.owed),
+        static_cast<unsigned long long>(chosen_progress.window_bytes),
+        static_cast<long long>(kGiveWayWindowMs), static_cast<long long>(chosen_progress.time_left_ms),
+        static_cast<const char*>(taker.Name()));
     // Its reader ends it as broken, which gives back what it holds.
     chosen->CloseSocket();
     return true;

@@ -87,12 +87,13 @@ class ZcomKernelInternal : public ZcomThread {
     // within it whenever the bytes fit; one without a share waits for one
     // in turn, after the connections with a share that wait to grow. The
     // longest waiting connection, still waiting after kBudgetShareWaitMs,
-    // closes a connection that holds budget while its reads have waited
-    // for the peer's bytes that long (CloseStalledBudgetHolder), and so on
+    // closes a holder whose message cannot arrive in its own time at the
+    // rate it is delivering (CloseHolderThatCannotFinish), and looks again
     // every kBudgetShareWaitMs. False, without waiting, when the bytes could
     // never fit (the taker's own share passes the budget); false after the
-    // kernel's stall time (at least kBudgetShareWaitMs) of waiting, or when
-    // the taker stops.
+    // kernel's stall time (at least kBudgetShareWaitMs) of waiting, when the
+    // taker stops, or as soon as the taker's peer has ended its side of the
+    // connection (the message can no longer be answered).
     bool TakeFrameBytes(uint64_t n, ZcomConnection& taker);
     // Gives n bytes back; the holder's share is free once it holds nothing.
     void GiveFrameBytes(uint64_t n, ZcomConnection& holder);
@@ -100,7 +101,12 @@ class ZcomKernelInternal : public ZcomThread {
     void WakeBudgetWaiters();
     // Messages waiting for the frame budget.
     size_t BudgetWaiters() const;
-    static constexpr int64_t kBudgetShareWaitMs = 1000;
+    static constexpr int64_t kBudgetShareWaitMs = 500;
+    // The message time over which a holder's delivery rate is judged; a
+    // message read for less than this is not judged yet.
+    static constexpr int64_t kGiveWayWindowMs = 4000;
+    // How often a waiting message looks whether its peer is still there.
+    static constexpr int64_t kPeerLookMs = 100;
     uint64_t FrameBytesHeld() const { return frame_bytes_; }
     // Bytes small messages hold on their connections' reserves.
     void CountReserveBytes(int64_t n) { reserve_bytes_ += uint64_t(n); }
@@ -190,10 +196,18 @@ class ZcomKernelInternal : public ZcomThread {
     // that may give its place to a newcomer (see ZcomKernelLimits), which
     // stops counting at once. False when none may.
     bool MakeRoom(const ZcomString& newcomer);
-    // For a waiting message of `taker`: closes the connection that holds
-    // budget and whose reads have waited longest for its peer's bytes, at
-    // least `stopped_ms`. False when there is none.
-    bool CloseStalledBudgetHolder(const ZcomConnection& taker, int64_t stopped_ms);
+    // For a waiting message of `taker`: closes, of the connections that
+    // hold budget while their message waits for its peer's bytes, the one
+    // furthest behind among those that cannot finish (BehindMs). False when
+    // there is none.
+    bool CloseHolderThatCannotFinish(const ZcomConnection& taker);
+    // How far (ms of message time) a message arriving as `p` falls short
+    // of finishing in its own time at the rate it delivered over the last
+    // kGiveWayWindowMs: the time its owed bytes take at that rate, less the
+    // time it has left once they have come. Negative or 0: it can finish;
+    // INT64_MAX: nothing came within the window. Only a message read for
+    // at least the window is judged (else 0).
+    static int64_t BehindMs(const ZcomSocket::MessageProgress& p);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
     // Starts the reader thread of a connection, counted like a task.

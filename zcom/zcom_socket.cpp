@@ -205,6 +205,7 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
     }
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
+    if (message_active_) ExpectBytes(length);
     while (done < length) {
         // Bytes received ahead go first; small reads receive ahead, so a
         // message of many small fields costs few system calls.
@@ -243,6 +244,8 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
             waiting_since_ms_ =
                 std::chrono::duration_cast<std::chrono::milliseconds>(before.time_since_epoch()).count();
             const WaitResult ready = WaitFor(fd, int(std::min<int64_t>(wait_ms, INT32_MAX)), false);
+            // The wait stops showing before it is counted (Progress reads
+            // in the other order), so that no look counts it twice.
             waiting_since_ms_ = 0;
             if (message_active_) {
                 message_waited_ms_ += std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -261,7 +264,10 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
         long got = small ? platform::ReceiveSome(fd, read_ahead_, kReadAhead)
                          : platform::ReceiveSome(fd, out + done, length - done);
         if (got > 0) {
-            if (message_active_) message_received_ += uint64_t(got);
+            if (message_active_) {
+                message_received_ += uint64_t(got);
+                NoteDelivery();
+            }
             if (small) {
                 ahead_begin_ = 0;
                 ahead_end_ = uint32_t(got);
@@ -278,15 +284,88 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
 }
 
 void ZcomSocket::BeginMessage(uint32_t allowance_ms, uint32_t bytes_per_second) {
-    message_active_ = true;
+    message_active_ = false;
     message_allowance_ms_ = allowance_ms;
     message_rate_ = bytes_per_second;
     message_received_ = 0;
     message_waited_ms_ = 0;
+    // Bytes received ahead belong to this message already.
+    message_expected_ = 0;
+    {
+        std::lock_guard<std::mutex> hold(delivery_mutex_);
+        delivery_count_ = 0;
+    }
+    message_active_ = true;
+    NoteDelivery();
+}
+
+void ZcomSocket::ExpectBytes(uint64_t n) {
+    // What the reads have taken: the bytes received less those kept ahead.
+    const int64_t taken = int64_t(message_received_) - int64_t(ahead_end_ - ahead_begin_);
+    if (taken + int64_t(n) > message_expected_) message_expected_ = taken + int64_t(n);
+}
+
+bool ZcomSocket::PeerEnded() const {
+    const int fd = fd_;
+    return fd >= 0 && platform::PeerEnded(fd);
+}
+
+void ZcomSocket::NoteDelivery() {
+    const int64_t at = message_waited_ms_;
+    const uint64_t received = message_received_;
+    std::lock_guard<std::mutex> hold(delivery_mutex_);
+    if (delivery_count_ != 0 && at - deliveries_[delivery_count_ - 1].at_ms < kDeliveryStepMs &&
+        delivery_count_ > 1) {
+        // Within the last point's step: the point moves on (the first point,
+        // the message's start, stays).
+        deliveries_[delivery_count_ - 1] = Delivery{at, received};
+        return;
+    }
+    if (delivery_count_ == kMaxDeliveries) {
+        // Points before the history are dropped, all but the newest of them.
+        size_t drop = 0;
+        while (drop + 1 < delivery_count_ && deliveries_[drop + 1].at_ms <= at - kProgressHistoryMs) ++drop;
+        if (drop == 0) drop = 1;
+        std::copy(deliveries_ + drop, deliveries_ + delivery_count_, deliveries_);
+        delivery_count_ -= drop;
+    }
+    deliveries_[delivery_count_++] = Delivery{at, received};
+}
+
+ZcomSocket::MessageProgress ZcomSocket::Progress(int64_t window_ms) const {
+    MessageProgress p;
+    const int64_t since = waiting_since_ms_;
+    if (!message_active_ || since == 0) return p;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const int64_t waited = message_waited_ms_;
+    const uint64_t received = message_received_;
+    const int64_t expected = message_expected_;
+    // A wait that ended meanwhile may be in `waited` already.
+    if (waiting_since_ms_ != since) return p;
+    p.waiting = true;
+    p.message_ms = waited + std::max<int64_t>(0, now - since);
+    p.owed = std::max<uint64_t>(1, expected > int64_t(received) ? uint64_t(expected) - received : 0);
+    p.bytes_per_second = message_rate_;
+    const int64_t earned = p.bytes_per_second != 0 ? int64_t(received * 1000 / p.bytes_per_second) : 0;
+    p.time_left_ms = int64_t(message_allowance_ms_) + earned - p.message_ms;
+    // Bytes received by the start of the window: those of the last point
+    // at or before it.
+    const int64_t from = p.message_ms - std::min(window_ms, kProgressHistoryMs);
+    uint64_t before = 0;
+    {
+        std::lock_guard<std::mutex> hold(delivery_mutex_);
+        for (size_t i = 0; i < delivery_count_ && deliveries_[i].at_ms <= from; ++i)
+            before = deliveries_[i].received;
+    }
+    p.window_bytes = received > before ? received - before : 0;
+    return p;
 }
 
 int64_t ZcomSocket::MessageTimeLeft() const {
-    int64_t earned = message_rate_ != 0 ? int64_t(message_received_ * 1000 / message_rate_) : 0;
+    const uint32_t rate = message_rate_;
+    int64_t earned = rate != 0 ? int64_t(message_received_ * 1000 / rate) : 0;
     return int64_t(message_allowance_ms_) + earned - message_waited_ms_;
 }
 

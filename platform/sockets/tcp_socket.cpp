@@ -155,6 +155,17 @@ WaitResult WaitReadable(int fd, int ms) { return Wait(fd, POLLIN, ms); }
 
 WaitResult WaitWritable(int fd, int ms) { return Wait(fd, POLLOUT, ms); }
 
+bool PeerEnded(int fd) {
+    pollfd p{};
+    p.fd = fd;
+    p.events = POLLRDHUP;
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 long ReceiveSome(int fd, void* buffer, size_t n) {
     ssize_t got = ::recv(fd, buffer, n, 0);
     if (got < 0) Remember(errno);

@@ -56,6 +56,9 @@ int PendingError(int fd);
 // or in error. An interrupted wait reports kFailed with kInterrupted.
 WaitResult WaitReadable(int fd, int ms);
 WaitResult WaitWritable(int fd, int ms);
+// Without waiting: true once the peer has ended its side of the connection
+// (an orderly end or a reset) or the socket is in error.
+bool PeerEnded(int fd);
 // Bytes received / sent (0 = the peer closed / nothing sent), -1 on error.
 long ReceiveSome(int fd, void* buffer, size_t n);
 // With dont_wait the send takes only what fits now (kWouldBlock when

@@ -55,12 +55,19 @@ void CTraceReceiver::ReconnectLoop() {
     while (!stop_.Wait(0)) {
         if (connected_ == 0) {
             if (frame_ != nullptr) frame_->PostConnectionState(1);
+            // After a filter the producer did not take, what this dial finds
+            // tells whether the producer is up.
+            const int report = dial_report_.exchange(kDialPlain);
             if (proxy_.Connect(location.c_str(), 0)) {
                 first_reply_ = 1;
                 connected_ = 1;
                 if (frame_ != nullptr) frame_->PostConnectionState(0);
-                QueueLocal(connected_before ? "Reconnected to TraceProducer" : "Connected to TraceProducer");
+                QueueLocal(report == kDialAfterRefusal ? kFilterRefusedText
+                           : connected_before          ? "Reconnected to TraceProducer"
+                                                       : "Connected to TraceProducer");
                 connected_before = true;
+            } else if (report != kDialPlain) {
+                QueueLocal("Connection to TraceProducer down");
             }
         }
         if (stop_.Wait(kReconnectPeriodMs)) break;
@@ -95,6 +102,28 @@ bool CTraceReceiver::Judge() {
     return false;
 }
 
+bool CTraceReceiver::JudgeFilter() {
+    last_call_worked_ = proxy_.IsOk();
+    if (last_call_worked_) return true;
+    switch (proxy_.LastCallEnd()) {
+        case zcom_older::ZcomCallEnd::kNoReplyInTime:
+            // The connection stayed open: the producer is up but has not
+            // taken the filter yet. The connection was closed here, since a
+            // late reply could not be told from the next.
+            Deliver(CTraceEntry::Local(kFilterBusyText, kLocalColor));
+            dial_report_ = kDialAfterBusy;
+            break;
+        case zcom_older::ZcomCallEnd::kEndedByPeer:
+            dial_report_ = kDialAfterRefusal;
+            break;
+        default:
+            Deliver(CTraceEntry::Local("Connection to TraceProducer down", kLocalColor));
+            break;
+    }
+    connected_ = 0;
+    return false;
+}
+
 bool CTraceReceiver::Poll() {
     DeliverPending();
     if (refresh_frame_ && frame_ != nullptr) {
@@ -115,7 +144,7 @@ bool CTraceReceiver::SendFilter(const ZcomContainer& filter) {
     if (connected_ == 0) return false;
     proxy_.ResetError();
     proxy_.Call(ITraceProducer::kSetFilter, &filter, nullptr);
-    return Judge();
+    return JudgeFilter();
 }
 
 bool CTraceReceiver::RequestFilterInfo(ZcomContainer& out) {

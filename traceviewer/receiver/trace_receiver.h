@@ -38,6 +38,10 @@ class CTraceReceiver {
   public:
     static constexpr uint32_t kLocalColor = 255;  // red
     static constexpr int kReconnectPeriodMs = 200;
+    static constexpr const char* kFilterBusyText =
+        "TraceProducer busy: the filter was not answered in time; it is sent again";
+    static constexpr const char* kFilterRefusedText =
+        "TraceProducer refused the filter and closed the connection; it is sent again";
 
     explicit CTraceReceiver(zcom_older::ZcomKernel* kernel = nullptr);
     ~CTraceReceiver();
@@ -98,6 +102,13 @@ class CTraceReceiver {
     // False, with the local entry "Connection to TraceProducer down", when
     // the proxy's last call failed.
     bool Judge();
+    // The same for the filter call, which may wait on a busy producer: one
+    // not answered in time over a connection that stayed open is reported
+    // busy; one whose connection the producer ended is reported refused
+    // once the producer answers a new connection. Either way the connection
+    // is dialled again and the filter sent on a later tick; a producer that
+    // does not answer that dial is reported down.
+    bool JudgeFilter();
     void QueueLocal(const std::string& text);
 
     quillwatch::ITraceProducer proxy_;
@@ -106,6 +117,12 @@ class CTraceReceiver {
     bool refresh_frame_ = true;
     bool last_call_worked_ = true;
     std::atomic<int> first_reply_{1};
+    // What the reconnect thread's next dial reports after a filter call
+    // failed: kDialAfterBusy, or kDialAfterRefusal (the producer ended the
+    // connection during the call); either is reported down when the dial
+    // is not answered.
+    enum DialReport : int { kDialPlain = 0, kDialAfterBusy = 1, kDialAfterRefusal = 2 };
+    std::atomic<int> dial_report_{kDialPlain};
     bool nested_ = true;
     uint32_t clock_base_ = 0;
     std::time_t time_base_ = 0;

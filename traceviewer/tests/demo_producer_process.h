@@ -42,9 +42,10 @@ class DemoProducer {
     DemoProducer(const DemoProducer&) = delete;
     DemoProducer& operator=(const DemoProducer&) = delete;
 
-    // Starts the program on the port for `seconds`; true once it reports
-    // that it serves.
-    bool Start(uint16_t port, int seconds = 60) {
+    // Starts the program on the port for `seconds` with the limit options
+    // given (--frame-budget=N and so on); true once it reports that it
+    // serves.
+    bool Start(uint16_t port, int seconds = 60, std::vector<std::string> limits = {}) {
         Kill();
         int from_child[2];
         if (::pipe2(from_child, O_CLOEXEC) != 0) return false;
@@ -53,7 +54,9 @@ class DemoProducer {
         posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
         std::string program = TRACE_DEMO_PRODUCER, port_text = std::to_string(port),
                     seconds_text = std::to_string(seconds);
-        std::vector<char*> argv{program.data(), port_text.data(), seconds_text.data(), nullptr};
+        std::vector<char*> argv{program.data(), port_text.data(), seconds_text.data()};
+        for (std::string& limit : limits) argv.push_back(limit.data());
+        argv.push_back(nullptr);
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(from_child[1]);

@@ -83,6 +83,11 @@ class FakeProducer {
         std::chrono::milliseconds drip{0};   // 0: the reply is sent whole
         size_t sent_at_once = 16;            // bytes sent before the drip
         std::chrono::milliseconds delay{0};  // before each reply, SetFilter's too
+        // What SetFilter gets: its reply; nothing while the connection
+        // stays open (a producer busy with others); or the connection
+        // closed (a producer refusing it).
+        enum class FilterAnswer { kReply, kNone, kClose };
+        FilterAnswer filter_answer = FilterAnswer::kReply;
     };
 
     explicit FakeProducer(Shape shape) : shape_(shape) {}
@@ -182,6 +187,16 @@ class FakeProducer {
             if (method == 1) {
                 ZcomContainer filter;
                 if (!zcom_older::ReadBinary(in, filter)) return;
+                if (shape_.filter_answer == Shape::FilterAnswer::kNone) {
+                    // Until the viewer gives up and closes the connection.
+                    while (Pause(fd, std::chrono::milliseconds(1000)) && !Stopped()) {
+                    }
+                    return;
+                }
+                if (shape_.filter_answer == Shape::FilterAnswer::kClose) {
+                    ::shutdown(fd, SHUT_RDWR);
+                    return;
+                }
                 if (!Delay(fd) || !Send(fd, reply.data(), reply.size())) return;
                 continue;
             }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "demo_producer_process.h"
+#include "fake_producer.h"
 #include "receiver/trace_receiver.h"
 #include "zcom_container.h"
 #include "zcom_older/zcom_older_kernel.h"
@@ -190,6 +191,52 @@ TEST_F(TraceReceiverLive, OlderProxyCallsTheNewerKernelWithoutHello) {
         EXPECT_TRUE(reply.GetUInt("Clock", clock));
     }
 }
+
+// A filter the producer does not take: the viewer says what happened, not
+// that the producer is down, and its polls go on over a new connection.
+struct FilterRow {
+    const char* name;
+    quillwatch_test::FakeProducer::Shape::FilterAnswer answer;
+    const char* text;
+};
+
+void PrintTo(const FilterRow& row, std::ostream* out) { *out << row.name; }
+
+class TraceReceiverFilter : public testing::TestWithParam<FilterRow> {};
+
+TEST_P(TraceReceiverFilter, SaysWhatHappenedAndTheProducerStaysUp) {
+    zcom_older::ZcomKernel kernel;
+    kernel.SetReplyWaitSeconds(1);
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.filter_answer = GetParam().answer;
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    CTraceReceiver receiver(&kernel);
+    RecordingOutput window;
+    receiver.SetWindowOutput(&window);
+    ASSERT_TRUE(receiver.Start("127.0.0.1", std::to_string(producer.Port())));
+    ASSERT_TRUE(AwaitEntry(receiver, window, "Connected to TraceProducer"));
+    ASSERT_TRUE(receiver.Poll());
+    ZcomContainer filter;
+    filter.SetUInt("CEnhancerJob/1/3", 0);
+    EXPECT_FALSE(receiver.SendFilter(filter));
+    EXPECT_FALSE(receiver.LastCallWorked());
+    EXPECT_TRUE(AwaitEntry(receiver, window, GetParam().text));
+    // Connected again: polls work.
+    for (auto end = Clock::now() + std::chrono::seconds(10); !receiver.IsConnected() && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(receiver.Poll());
+    EXPECT_FALSE(window.Has("Connection to TraceProducer down"));
+    receiver.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TraceReceiverFilter,
+    testing::Values(FilterRow{"NotAnsweredInTime", quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone,
+                              CTraceReceiver::kFilterBusyText},
+                    FilterRow{"Refused", quillwatch_test::FakeProducer::Shape::FilterAnswer::kClose,
+                              CTraceReceiver::kFilterRefusedText}),
+    [](const testing::TestParamInfo<FilterRow>& info) { return info.param.name; });
 
 TEST(TraceReceiver, NotConnectedPollFails) {
     zcom_older::ZcomKernel kernel;

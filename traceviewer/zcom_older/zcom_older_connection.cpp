@@ -91,12 +91,13 @@ ZcomReplyWaiter* ZcomConnection::TakeWaiter(uint32_t cookie) {
     return waiter;
 }
 
-void ZcomConnection::WakeAll() {
+void ZcomConnection::WakeAll(bool by_peer) {
     std::lock_guard<std::mutex> hold(mutex_);
     // Each woken caller finds the stream broken and releases the receive
     // lock taken here for it.
     for (auto& entry : waiters_) {
         receive_lock_.Lock();
+        entry.second->ended_by_peer_ = by_peer;
         entry.second->replied_.Set();
     }
     waiters_.clear();
@@ -141,8 +142,11 @@ void ZcomConnection::Serve() {
         receive_lock_.Unlock();
         if (!go_on) break;
     }
+    // Still open here: the peer ended it (closed, reset or broke the
+    // protocol), not this side.
+    const bool by_peer = open_;
     Close();
-    WakeAll();
+    WakeAll(by_peer);
     kernel_.UnbindProxiesOf(id_);
     kernel_.Log("Connection from %s (local) to %s (remote) closed", local.c_str(), remote.c_str());
 }

@@ -111,7 +111,9 @@ class ZcomConnection {
     bool AddWaiter(ZcomReplyWaiter& waiter);
     // Removes and returns the waiter of a cookie; null when none waits.
     ZcomReplyWaiter* TakeWaiter(uint32_t cookie);
-    void WakeAll();
+    // Wakes every caller still waiting for a reply; by_peer: the peer ended
+    // the connection (this side had not closed it).
+    void WakeAll(bool by_peer);
 
     ZcomKernel& kernel_;
     const uint64_t id_;

@@ -225,11 +225,14 @@ bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
         std::min(ReplyClock::now() + std::chrono::seconds(kernel_->ReplyWaitSeconds()), calls_end_);
     if (AwaitReply(reply)) return true;
     SetError(kErrorReplyStream);
+    call_end_ = ZcomCallEnd::kNoReplyInTime;
     return false;
 }
 
 void ZcomObject::ResultsRead(ZcomReplyWaiter& reply) {
-    if (!EndResults(reply)) SetError(kErrorReplyStream);
+    if (EndResults(reply)) return;
+    SetError(kErrorReplyStream);
+    call_end_ = reply.ended_by_peer_ ? ZcomCallEnd::kEndedByPeer : ZcomCallEnd::kFailed;
 }
 
 void ZcomObject::ArgumentsRead(ZcomStream* stream) {

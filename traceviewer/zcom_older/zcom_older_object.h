@@ -77,6 +77,21 @@ class ZcomReplyWaiter {
     std::unique_ptr<ZcomReplyStream> results_;
     ZcomReplyWatch* watch_ = nullptr;
     uint64_t watch_id_ = 0;
+    // Set when the peer ended the connection while the reply was awaited.
+    bool ended_by_peer_ = false;
+};
+
+// How a proxy's last call ended, as far as the wire tells.
+enum class ZcomCallEnd : int32_t {
+    kAnswered = 0,
+    // The request went out and the connection stayed open, but no reply
+    // began within the reply wait (the connection is then closed here).
+    kNoReplyInTime = 1,
+    // The peer ended the connection while the reply was awaited.
+    kEndedByPeer = 2,
+    // Anything else: no connection, the request not sent, a reply that
+    // failed, came too late or was too large.
+    kFailed = 3,
 };
 
 class ZcomObject {
@@ -101,7 +116,16 @@ class ZcomObject {
     int32_t GetError() const { return error_; }
     // The first error wins.
     void SetError(int32_t code);
-    void ResetError() { error_ = kErrorNone; }
+    void ResetError() {
+        error_ = kErrorNone;
+        call_end_ = ZcomCallEnd::kAnswered;
+    }
+    // How the last call of a remote proxy ended (since ResetError).
+    ZcomCallEnd LastCallEnd() const {
+        if (error_ == kErrorNone) return ZcomCallEnd::kAnswered;
+        const ZcomCallEnd end = call_end_;
+        return end == ZcomCallEnd::kAnswered ? ZcomCallEnd::kFailed : end;
+    }
     bool IsOk() const { return error_ == kErrorNone; }
     ZcomKernel* GetKernel() const { return kernel_; }
 
@@ -181,6 +205,7 @@ class ZcomObject {
 
     ZcomKernel* kernel_;
     std::atomic<int32_t> error_{kErrorNone};
+    std::atomic<ZcomCallEnd> call_end_{ZcomCallEnd::kAnswered};
     std::atomic<int32_t> state_{kStateNone};
     uint32_t interface_id_ = 0;
     // Written by the connecting thread, read by connection threads.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "zcom_stream.h"
 
@@ -83,9 +84,39 @@ class ZcomSocket : public ZcomStream {
     // (a message waiting for a thread) does not count.
     void BeginMessage(uint32_t allowance_ms, uint32_t bytes_per_second);
     void EndMessage() { message_active_ = false; }
+    // The current message is known to bring n more bytes after those its
+    // reads have taken so far (a frame's announced length). Reads raise
+    // this themselves to the bytes they ask for.
+    void ExpectBytes(uint64_t n);
     // Since when (milliseconds of the monotonic clock) a read has been
     // waiting for the peer's next bytes; 0 while none waits.
     int64_t WaitingForBytesSinceMs() const { return waiting_since_ms_; }
+    // True once the peer has ended its side of the connection; does not
+    // wait and reads nothing.
+    bool PeerEnded() const;
+
+    // How the current message is arriving, for any thread. Message time is
+    // the time its reads have waited for bytes (what its own time limit
+    // counts); the window looks back over that time, so that time the
+    // message spent waiting between reads is neither held against it nor
+    // credited.
+    struct MessageProgress {
+        // A message is being read and a read waits for its bytes now.
+        bool waiting = false;
+        int64_t message_ms = 0;
+        // Bytes still owed: at least those the message announced or a read
+        // asked for and that have not arrived, at least 1 while a read waits.
+        uint64_t owed = 0;
+        // Bytes that arrived within the last window_ms of message time.
+        uint64_t window_bytes = 0;
+        // Message time the message may still wait for its bytes, and what
+        // each further byte adds to it (0: no credit).
+        int64_t time_left_ms = 0;
+        uint32_t bytes_per_second = 0;
+    };
+    MessageProgress Progress(int64_t window_ms) const;
+    // How far back Progress can look.
+    static constexpr int64_t kProgressHistoryMs = 8000;
 
   private:
     bool ConnectProcedure(uint32_t address, uint16_t port);
@@ -114,13 +145,32 @@ class ZcomSocket : public ZcomStream {
     uint8_t* read_ahead_ = nullptr;  // kReadAhead bytes, from the first small read
     uint32_t ahead_begin_ = 0;
     uint32_t ahead_end_ = 0;
-    // The current message's time (reading thread only).
-    bool message_active_ = false;
-    uint32_t message_allowance_ms_ = 0;
-    uint32_t message_rate_ = 0;
-    uint64_t message_received_ = 0;
-    int64_t message_waited_ms_ = 0;
+    // Records the bytes received by the current message at its message
+    // time (reading thread).
+    void NoteDelivery();
+
+    // The current message's time: changed by the reading thread only, read
+    // by others through Progress.
+    std::atomic<bool> message_active_{false};
+    std::atomic<uint32_t> message_allowance_ms_{0};
+    std::atomic<uint32_t> message_rate_{0};
+    std::atomic<uint64_t> message_received_{0};
+    std::atomic<int64_t> message_waited_ms_{0};
+    // message_received_ at which the bytes known to be owed have arrived.
+    std::atomic<int64_t> message_expected_{0};
     std::atomic<int64_t> waiting_since_ms_{0};
+    // Bytes received by the current message at points of its message time
+    // (oldest first, one point per kDeliveryStepMs), for the last
+    // kProgressHistoryMs and the point before.
+    struct Delivery {
+        int64_t at_ms;
+        uint64_t received;
+    };
+    static constexpr int64_t kDeliveryStepMs = 250;
+    static constexpr size_t kMaxDeliveries = size_t(kProgressHistoryMs / kDeliveryStepMs) + 4;
+    mutable std::mutex delivery_mutex_;
+    Delivery deliveries_[kMaxDeliveries];
+    size_t delivery_count_ = 0;
 };
 
 // The index-th IPv4 address (network order) of a name: null is the host's

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -999,5 +1000,269 @@ INSTANTIATE_TEST_SUITE_P(
                     NormalCall{"ViewerFilterOf5000Categories", false, ITraceProducer::kSetFilter, 0, 5000},
                     NormalCall{"ViewerFilterOf50000Categories", false, ITraceProducer::kSetFilter, 0, 50000}),
     [](const testing::TestParamInfo<NormalCall>& info) { return info.param.name; });
+
+// ---- a spent frame budget: who gives way to a waiting call ----
+
+// Sends one byte to each peer every `every` until stopped: peers that keep
+// their message alive without ever being able to finish it in its time.
+class Trickle {
+  public:
+    Trickle(std::vector<RawPeer*> peers, std::chrono::milliseconds every)
+        : peers_(std::move(peers)), thread_([this, every] {
+              std::unique_lock<std::mutex> hold(mutex_);
+              while (!changed_.wait_for(hold, every, [this] { return stop_; })) {
+                  for (RawPeer* p : peers_) p->Send(Bytes{0x77});
+              }
+          }) {}
+    ~Trickle() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    std::vector<RawPeer*> peers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// A call of SetFilter with the trace viewer's filter of n categories, raw
+// or framed (the peer has said hello then).
+Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32_t cookie) {
+    const Bytes filter = ViewerFilter(categories);
+    Bytes call{uint8_t(framed ? 8 : 3)};
+    if (framed) Put32(call, uint32_t(10 + filter.size()));
+    Put32(call, handle);
+    Put16(call, ITraceProducer::kSetFilter);
+    Put32(call, cookie);
+    call.insert(call.end(), filter.begin(), filter.end());
+    return call;
+}
+
+// True when SetFilter's reply of the cookie arrives within ms: raw 4 and
+// the cookie, or framed 9, the cookie and an empty result.
+bool FilterReplied(RawPeer& peer, bool framed, uint32_t cookie, int ms) {
+    Bytes head = peer.Receive(framed ? 9 : 5, ms);
+    if (head.size() != (framed ? 9u : 5u) || head[0] != (framed ? 9 : 4) || Get32(head, 1) != cookie)
+        return false;
+    return !framed || Get32(head, 5) == 0;
+}
+
+enum class GiveWayCase {
+    // Every share is held by tricklers; the viewer's filter waits for one.
+    kViewerAmongTricklers,
+    // Tricklers and an honest client that pauses half way hold every share;
+    // the viewer's filter waits for one.
+    kHonestClientPauses,
+    // A holder delivering at a good rate holds the only share; a waiting
+    // call's peer leaves.
+    kWaiterLeaves,
+};
+
+struct GiveWayRow {
+    const char* name;
+    GiveWayCase what;
+    std::vector<std::string> limits;  // the demo producer's
+    int holders;                      // tricklers holding a share each
+    uint32_t frame;                   // each trickler's announced frame, half sent
+    int trickle_ms;                   // a trickler's byte every so often
+    bool framed;                      // the waiting filter's form
+    uint32_t categories;              // the waiting filter's categories
+    // The honest client's call: 0 for the trace viewer's filter of 5,000
+    // categories, half of it before the pause; else a framed poll of this
+    // many bytes, 128 KiB of them before the pause.
+    uint32_t honest_frame = 0;
+};
+
+void PrintTo(const GiveWayRow& row, std::ostream* out) { *out << row.name; }
+
+// Peers holding every share of a producer's frame budget and a call that
+// needs one. The waiting call must be served well before the stall time
+// (30 s), after which it would be closed: a holder that cannot finish its
+// message in its time at its rate gives way, a holder that can keeps its
+// share, and a waiting call whose peer has gone leaves its place at once.
+class ZcomSpentBudgetGiveWay : public testing::TestWithParam<GiveWayRow> {
+  protected:
+    // Hello, then a framed poll announcing `frame` bytes of which `sent`
+    // go out; true once the producer has read them.
+    static bool Hold(ProducerChild& child, ProducerPeer& p, uint32_t frame, size_t sent) {
+        if (p.handle == 0 || !p.peer.Send(Hello()) || p.peer.Receive(9).size() != 9) return false;
+        if (!p.peer.Send(p.FramedPoll(frame, sent))) return false;
+        return Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; });
+    }
+};
+
+TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGivesWay) {
+    const GiveWayRow& row = GetParam();
+    ProducerChild child(row.limits);
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    std::vector<std::unique_ptr<ProducerPeer>> tricklers;
+    std::vector<RawPeer*> trickling;
+    for (int i = 0; i < row.holders; ++i) {
+        tricklers.push_back(std::make_unique<ProducerPeer>(child.Port()));
+        ASSERT_TRUE(Hold(child, *tricklers.back(), row.frame, row.frame / 2 + 1)) << "trickler " << i;
+        trickling.push_back(&tricklers.back()->peer);
+    }
+    Trickle trickle(trickling, std::chrono::milliseconds(row.trickle_ms));
+
+    if (row.what == GiveWayCase::kWaiterLeaves) {
+        // A holder that delivers a frame of 8 MiB at 100 KiB/s, which keeps
+        // its share, until the waiting call has gone; then the rest at once.
+        constexpr uint32_t kFrame = 8u << 20, kStart = 256u << 10, kPiece = 4u << 10;
+        ProducerPeer holder(child.Port());
+        ASSERT_TRUE(Hold(child, holder, kFrame, kStart));
+        std::atomic<bool> waiter_gone{false};
+        std::thread pace([&] {
+            uint32_t sent = kStart;
+            for (; !waiter_gone && sent + kPiece < kFrame; sent += kPiece) {
+                if (!holder.peer.Send(Bytes(kPiece, 0x77))) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the peer's pace
+            }
+            holder.peer.Send(Bytes(kFrame - sent, 0x77));
+        });
+        const int sockets = child.OpenSockets();
+        {
+            ProducerPeer waiter(child.Port());
+            ASSERT_NE(waiter.handle, 0u);
+            ASSERT_TRUE(Within(10000, [&] { return child.OpenSockets() == sockets + 1; }));
+            ASSERT_TRUE(waiter.peer.Send(ViewerFilterCall(waiter.handle, row.categories, row.framed, 7)));
+        }
+        // The waiting call goes with its peer, while the holder still holds
+        // the share (it would wait for it up to the stall time).
+        const bool dropped = Within(20000, [&] { return child.OpenSockets() == sockets; });
+        waiter_gone = true;
+        pace.join();
+        EXPECT_TRUE(dropped) << child.OpenSockets() << " sockets";
+        // The holder was served in full.
+        Bytes reply = holder.peer.Receive(9, 20000);
+        ASSERT_EQ(reply.size(), 9u);
+        EXPECT_EQ(reply[0], 9);
+        return;
+    }
+
+    std::unique_ptr<ProducerPeer> honest;
+    Bytes honest_call;
+    size_t honest_first = 0;
+    if (row.what == GiveWayCase::kHonestClientPauses) {
+        if (!tricklers.empty()) {
+            // A first call takes a trickler's share once the tricklers have
+            // been judged; the share comes free when it is done.
+            ProducerPeer first(child.Port());
+            ASSERT_NE(first.handle, 0u);
+            ASSERT_TRUE(first.peer.Send(ViewerFilterCall(first.handle, row.categories, false, 4)));
+            ASSERT_TRUE(FilterReplied(first.peer, false, 4, 25000)) << "the first filter was not served";
+        }
+        // The honest call, the first part of which holds the last share.
+        honest = std::make_unique<ProducerPeer>(child.Port());
+        ASSERT_NE(honest->handle, 0u);
+        ASSERT_TRUE(honest->peer.Send(Hello()));
+        ASSERT_EQ(honest->peer.Receive(9).size(), 9u);
+        honest_call = row.honest_frame == 0 ? ViewerFilterCall(honest->handle, 5000, true, 3)
+                                            : honest->FramedPoll(row.honest_frame, row.honest_frame, 3);
+        honest_first = row.honest_frame == 0 ? honest_call.size() / 2 : (128u << 10) + 1;
+        ASSERT_TRUE(honest->peer.Send(Bytes(honest_call.begin(), honest_call.begin() + long(honest_first))));
+        ASSERT_TRUE(Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; }));
+    }
+    ProducerPeer viewer(child.Port());
+    ASSERT_NE(viewer.handle, 0u);
+    if (row.framed) {
+        ASSERT_TRUE(viewer.peer.Send(Hello()));
+        ASSERT_EQ(viewer.peer.Receive(9).size(), 9u);
+    }
+    const auto start = Clock::now();
+    ASSERT_TRUE(viewer.peer.Send(ViewerFilterCall(viewer.handle, row.categories, row.framed, 5)));
+    if (honest) {
+        // A slow link: the honest client's second half comes 2 s later.
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // the peer's pause
+        ASSERT_TRUE(honest->peer.Send(Bytes(honest_call.begin() + long(honest_first), honest_call.end())));
+    }
+    EXPECT_TRUE(FilterReplied(viewer.peer, row.framed, 5, 25000)) << "the waiting filter was not served";
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    RecordProperty("served_after_ms", std::to_string(waited));
+    if (honest && row.honest_frame == 0) {
+        EXPECT_TRUE(FilterReplied(honest->peer, true, 3, 25000)) << "the honest client was cut";
+    } else if (honest) {
+        const Bytes head = honest->peer.Receive(9, 25000);
+        EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
+    }
+    // A trickler gave way to each call that waited (with none, the waiting
+    // call had the honest client's share once it was done).
+    size_t closed = 0;
+    for (auto& t : tricklers) closed += t->peer.ClosedWithin(0) ? 1 : 0;
+    if (!tricklers.empty()) {
+        EXPECT_GE(closed, honest ? 2u : 1u) << "no trickler gave way";
+    }
+}
+
+// The scaled rows give the producer 4 shares (a 64 MiB budget), each held
+// by a trickler with half a frame of 1 MiB; the last row holds the default
+// budget with 16 tricklers of half a largest frame. The trace viewer's
+// filter of 230 categories needs the budget (14 KB on the wire, 52 KB
+// built, and its raw bytes); of 5,000, 0.3 MB and 1.1 MB.
+INSTANTIATE_TEST_SUITE_P(Holders, ZcomSpentBudgetGiveWay,
+                         testing::Values(GiveWayRow{"TricklersAt800msAndTheViewersRawFilterOf230",
+                                                    GiveWayCase::kViewerAmongTricklers,
+                                                    {"--frame-budget=67108864"},
+                                                    4,
+                                                    1u << 20,
+                                                    800,
+                                                    false,
+                                                    230},
+                                         GiveWayRow{"TricklersAt900msAndAFramedViewerFilterOf5000",
+                                                    GiveWayCase::kViewerAmongTricklers,
+                                                    {"--frame-budget=67108864"},
+                                                    4,
+                                                    1u << 20,
+                                                    900,
+                                                    true,
+                                                    5000},
+                                         GiveWayRow{"HonestClientPausing2sAmongTricklers",
+                                                    GiveWayCase::kHonestClientPauses,
+                                                    {"--frame-budget=67108864"},
+                                                    4,
+                                                    1u << 20,
+                                                    800,
+                                                    false,
+                                                    230},
+                                         GiveWayRow{"HonestClientPausing2sEarlyInALargestFrame",
+                                                    GiveWayCase::kHonestClientPauses,
+                                                    {"--frame-budget=67108864"},
+                                                    4,
+                                                    1u << 20,
+                                                    800,
+                                                    false,
+                                                    230,
+                                                    kZcomMaxFrameBytes},
+                                         GiveWayRow{"HonestClientAloneOnTheBudgetPausing2sEarly",
+                                                    GiveWayCase::kHonestClientPauses,
+                                                    {"--frame-budget=16777216"},
+                                                    0,
+                                                    0,
+                                                    800,
+                                                    false,
+                                                    230,
+                                                    8u << 20},
+                                         GiveWayRow{"WaiterWhosePeerCloses",
+                                                    GiveWayCase::kWaiterLeaves,
+                                                    {"--frame-budget=16777216"},
+                                                    0,
+                                                    0,
+                                                    800,
+                                                    false,
+                                                    230},
+                                         GiveWayRow{"TricklersAt800msOnTheDefaultBudget",
+                                                    GiveWayCase::kViewerAmongTricklers,
+                                                    {},
+                                                    16,
+                                                    kZcomMaxFrameBytes,
+                                                    800,
+                                                    false,
+                                                    230}),
+                         [](const testing::TestParamInfo<GiveWayRow>& info) { return info.param.name; });
 
 }  // namespace

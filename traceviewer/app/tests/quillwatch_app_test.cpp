@@ -15,13 +15,16 @@
 #include <QToolBar>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -481,6 +484,110 @@ TEST_F(QuillwatchApp, FilterAndPollOfOneTickShareTheReplyWait) {
     EXPECT_TRUE(RunUntil([&] { return producer.CutOff() >= 1; }, 30)) << "the poll was not cut off";
     EXPECT_TRUE(RunUntil(
         [&] { return AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")); }, 15));
+}
+
+// Bytes written to loopback connections of `port` that their reader has not
+// taken yet, from the system's table of TCP sockets.
+uint64_t UnreadBytesOnPort(uint16_t port) {
+    std::FILE* table = std::fopen("/proc/net/tcp", "r");
+    if (table == nullptr) return UINT64_MAX;
+    char line[512];
+    uint64_t unread = 0;
+    while (std::fgets(line, sizeof line, table) != nullptr) {
+        unsigned local_port = 0, remote_port = 0, state = 0;
+        unsigned long sending = 0, receiving = 0;
+        if (std::sscanf(line, " %*u: %*8X:%4X %*8X:%4X %2X %8lX:%8lX", &local_port, &remote_port, &state,
+                        &sending, &receiving) != 5 ||
+            state != 1)  // established
+            continue;
+        if (local_port == port) unread += receiving;
+        if (remote_port == port) unread += sending;
+    }
+    std::fclose(table);
+    return unread;
+}
+
+// A peer of the producer at the newer level that announces a framed call of
+// `frame` bytes and sends only `sent` of them.
+bool HoldFrame(zcom_test::RawPeer& peer, uint32_t frame, uint32_t sent) {
+    using namespace zcom_test;
+    Bytes hello{6, 0, 0, 0, 0, 30, 0, 0, 0};
+    PutText(hello, "Tarvik Component Object Model");
+    if (!peer.Connected() || !peer.Send(hello) || peer.Receive(9).size() != 9) return false;
+    Bytes connect{1};
+    Put32(connect, quillwatch::ITraceProducer::kInterfaceId);
+    Put32(connect, 0);
+    Put32(connect, 1);
+    if (!peer.Send(connect)) return false;
+    const Bytes reply = peer.Receive(13);
+    if (reply.size() != 13 || Get32(reply, 5) == 0) return false;
+    Bytes call{8};
+    Put32(call, frame);
+    Put32(call, Get32(reply, 5));
+    Put16(call, quillwatch::ITraceProducer::kGetTraceData);
+    Put32(call, 2);
+    call.resize(1 + 4 + sent, 0x77);
+    return peer.Send(call);
+}
+
+// Every share of the producer's frame budget is held by a peer that sends a
+// byte of its message every 0.8 s, which never finishes it in its time. The
+// viewer's filter of 400 categories needs a share: a trickler gives way, the
+// records come, and the producer is never reported down.
+TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhilePeersTrickle) {
+    const uint16_t port = quillwatch_test::FreePort();
+    quillwatch_test::DemoProducer producer;
+    // Four shares of 16 MiB.
+    ASSERT_TRUE(producer.Start(port, 120, {"--frame-budget=67108864"})) << "demo producer did not start";
+    constexpr uint32_t kFrame = 16u << 20;
+    std::vector<std::unique_ptr<zcom_test::RawPeer>> tricklers;
+    for (int i = 0; i < 4; ++i) {
+        tricklers.push_back(std::make_unique<zcom_test::RawPeer>(port));
+        ASSERT_TRUE(HoldFrame(*tricklers.back(), kFrame, kFrame / 2 + 1)) << "trickler " << i;
+    }
+    // The producer has read them all: each holds a share.
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         UnreadBytesOnPort(port) != 0 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(UnreadBytesOnPort(port), 0u);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    std::thread trickle([&] {
+        std::unique_lock<std::mutex> hold(mutex);
+        while (!changed.wait_for(hold, std::chrono::milliseconds(800), [&] { return stop; }))
+            for (auto& t : tricklers) t->Send(zcom_test::Bytes{0x77});
+    });
+    struct StopTrickle {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& stop;
+        std::thread& thread;
+        ~StopTrickle() {
+            {
+                std::lock_guard<std::mutex> hold(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            thread.join();
+        }
+    } stop_trickle{mutex, changed, stop, trickle};
+
+    std::vector<std::pair<std::string, std::string>> categories{{"/CEnhancerJob/1/3/Desc", "State"}};
+    for (int i = 0; categories.size() < 400; ++i)
+        categories.emplace_back(
+            "/CFillerJob/" + std::to_string(i / 100) + "/" + std::to_string(i % 100) + "/Desc",
+            "Description of filler " + std::to_string(1000 + i));
+    const fs::path settings = WriteSettings(dir_, "Crowded.set", port, categories);
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    EXPECT_TRUE(RunUntil([&] { return AnyLineContains(buffer, QStringLiteral("job step")); }, 90))
+        << "no trace record shown";
+    EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
+    size_t gave_way = 0;
+    for (auto& t : tricklers) gave_way += t->ClosedWithin(0) ? 1 : 0;
+    EXPECT_GE(gave_way, 1u);
 }
 
 // The picture of the output window receiving lines from a running producer.
