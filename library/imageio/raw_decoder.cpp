@@ -436,29 +436,25 @@ uint64_t Times(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? U
 // Bytes of one value of a TIFF field type as LibRaw counts them when it
 // decides whether an entry's values lie in the entry or elsewhere.
 uint32_t LibRawTypeBytes(uint64_t type) {
-    static const uint8_t kBytes[] = {1, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 2, 8, 8, 8, 8};
+    static const uint8_t kBytes[] = {1, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
     return kBytes[type < sizeof kBytes ? type : 0];
 }
 
 // The tile size that the directory of the raw LibRaw reads declares, in a
 // little- or big-endian TIFF structure; 0 x 0 when no directory is the
-// raw's, or those that are declare different tiles. LibRaw reports where
-// it reads the raw (`dataOffset`) and the tile it steps by (`tileWidth` x
-// `tileLength`, INT_MAX for one stream of the whole raw). A directory is
-// the raw's when LibRaw, reading it, takes that same place and step: its
-// last offset entry, in entry order, names the place (a TileOffsets entry
-// of several tiles where their table lies, of one tile or a strip or JPEG
-// offset the stream itself), and its tile entries the step (a one-tile
-// TileOffsets entry drops a tile declared before it). Only the raw's own
-// directory can widen what a stream may hold: a one-stream raw's stream
-// holds its tile as declared, which LibRaw clamps to the raw; a tiled
-// raw's directory declares LibRaw's step. The directories of the chain
-// from the header and their sub-directories are looked at, at most 64 of
-// them, each read as LibRaw reads it (one of more than 512 entries is not
-// read, an entry counting more values than twice the file could hold is
-// passed over).
-void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset, uint64_t tileWidth,
-                  uint64_t tileLength, uint64_t& width, uint64_t& height) {
+// raw's, or those that are declare different tiles. A directory is the
+// raw's when LibRaw, reading it, reads the raw where it reports to
+// (`dataOffset`): the last of its offset entries, in entry order, names
+// that place (a TileOffsets entry of several tiles where their table lies;
+// one of a single tile, or a strip or JPEG offset, the stream itself).
+// Only the raw's own directory can widen what a stream may hold: a
+// one-stream raw's stream holds its tile as declared, which LibRaw clamps
+// to the raw; a tiled raw's directory declares the tile LibRaw steps by.
+// The directories of the chain from the header and their sub-directories
+// are looked at, at most 64 of them, their entries read where LibRaw reads
+// them.
+void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset, uint64_t& width,
+                  uint64_t& height) {
     width = height = 0;
     if (size < 8 || (data[0] != 'I' && data[0] != 'M')) return;
     const bool little = data[0] == 'I';
@@ -466,7 +462,6 @@ void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset,
     const auto value = [&](uint64_t at, uint64_t bytes) {
         return at <= size && bytes <= size - at ? TiffNumberAt(data, at, bytes, little) : 0;
     };
-    const auto step = [](uint64_t declared) { return declared == 0 ? uint64_t(INT_MAX) : declared; };
     std::vector<uint64_t> pending{value(4, 4)}, seen;
     bool found = false, agree = true;
     uint64_t foundWidth = 0, foundHeight = 0;
@@ -475,10 +470,8 @@ void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset,
         pending.pop_back();
         if (at == 0 || at + 2 > size || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
         seen.push_back(at);
-        if (value(at, 2) > 512) continue;
         const uint64_t entries = std::min(value(at, 2), (size - at - 2) / 12);
-        // As the directory declares its tile, and as LibRaw keeps it.
-        uint64_t declaredWidth = 0, declaredHeight = 0, keptWidth = 0, keptLength = 0;
+        uint64_t declaredWidth = 0, declaredHeight = 0;
         bool placed = false;
         uint64_t place = 0;
         for (uint64_t i = 0; i < entries; ++i) {
@@ -488,18 +481,16 @@ void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset,
             // and size is 32 bits wide).
             const uint64_t values =
                 uint32_t(count * LibRawTypeBytes(type)) > 4 ? value(entry + 8, 4) : entry + 8;
-            if (count > 8 && count + values > 2 * size) continue;
             switch (tag) {
                 case 322:
-                    declaredWidth = keptWidth = type == 3 ? value(values, 2) : value(values, 4);
+                    declaredWidth = type == 3 ? value(values, 2) : value(values, 4);
                     break;
                 case 323:
-                    declaredHeight = keptLength = type == 3 ? value(values, 2) : value(values, 4);
+                    declaredHeight = type == 3 ? value(values, 2) : value(values, 4);
                     break;
                 case 324:
                     placed = true;
                     place = count > 1 ? values : value(values, 4);
-                    if (count == 1) keptWidth = keptLength = 0;
                     break;
                 case 273:
                 case 513:
@@ -515,7 +506,7 @@ void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset,
                     break;
             }
         }
-        if (placed && place == dataOffset && step(keptWidth) == tileWidth && step(keptLength) == tileLength) {
+        if (placed && place == dataOffset) {
             const uint64_t w = declaredHeight != 0 ? declaredWidth : 0;
             const uint64_t h = declaredWidth != 0 ? declaredHeight : 0;
             if (found && (w != foundWidth || h != foundHeight)) agree = false;
@@ -593,8 +584,7 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
     uint64_t tileWidth = stepWidth, tileHeight = stepHeight;
     uint64_t declaredWidth = 0, declaredHeight = 0;
     if (unpacker.data_offset >= 0)
-        DeclaredTile(data, size, uint64_t(unpacker.data_offset), unpacker.tile_width, unpacker.tile_length,
-                     declaredWidth, declaredHeight);
+        DeclaredTile(data, size, uint64_t(unpacker.data_offset), declaredWidth, declaredHeight);
     if (declaredWidth != 0) {
         tileWidth = std::max(tileWidth, declaredWidth);
         tileHeight = std::max(tileHeight, declaredHeight);

@@ -503,12 +503,16 @@ inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t ti
 struct ConverterDngLayout {
     uint32_t width = 0, height = 0, rawTile = 256;
     std::string rawStream;
+    // The raw in one strip, `rawStream`, instead of tiles.
+    bool rawInOneStrip = false;
     uint32_t previewWidth = 0, previewHeight = 0, previewTileSide = 0;
     std::string previewTile;
     // The preview's sub-directory listed before the raw's.
     bool previewFirst = false;
     uint32_t thumbnailSide = 16, thumbnailTileSide = 0;
     std::string thumbnailTile;
+    // The thumbnail's tiles all point at the raw's (first) stream instead.
+    bool thumbnailOnRawStream = false;
 };
 
 // That DNG: the header, the first directory, the two sub-directories, then
@@ -533,6 +537,11 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
         return offsets;
     };
 
+    const uint32_t rawTiles = l.rawInOneStrip ? 1 : tilesOf(l.width, l.height, l.rawTile);
+    std::vector<uint32_t> starts(rawTiles, 0);
+    const std::string rawBody = l.rawStream.empty()
+                                    ? LosslessTileStreams(l.width, l.height, l.rawTile, l.rawTile, starts)
+                                    : l.rawStream;
     TiffDirectory main, raw, preview;
     DngMainTags(main, l.thumbnailSide, l.thumbnailSide);
     std::string thumbnail;
@@ -542,8 +551,9 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
     if (thumbnailTiled) {
         main.Shorts(259, {7});
         main.Shorts(262, {6});
-        tiled(main, l.thumbnailTileSide, thumbnailTiles, uint32_t(l.thumbnailTile.size()));
-        for (uint32_t i = 0; i < thumbnailTiles; ++i) thumbnail += l.thumbnailTile;
+        tiled(main, l.thumbnailTileSide, thumbnailTiles,
+              uint32_t(l.thumbnailOnRawStream ? rawBody.size() : l.thumbnailTile.size()));
+        for (uint32_t i = 0; i < thumbnailTiles && !l.thumbnailOnRawStream; ++i) thumbnail += l.thumbnailTile;
     } else {
         main.Longs(273, {0});
         main.Longs(279, {l.thumbnailSide * l.thumbnailSide * 3});
@@ -554,18 +564,19 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
     const bool withPreview = l.previewTileSide != 0;
     main.Longs(330, std::vector<uint32_t>(withPreview ? 2 : 1, 0));
 
-    const uint32_t rawTiles = tilesOf(l.width, l.height, l.rawTile);
-    std::vector<uint32_t> starts(rawTiles, 0);
-    const std::string rawBody = l.rawStream.empty()
-                                    ? LosslessTileStreams(l.width, l.height, l.rawTile, l.rawTile, starts)
-                                    : l.rawStream;
     DngRawTags(raw, l.width, l.height, 7);
-    tiled(raw, l.rawTile, rawTiles, 0);
-    std::vector<uint32_t> counts(rawTiles, 0);
-    for (uint32_t i = 0; i < rawTiles; ++i)
-        counts[i] =
-            (i + 1 < rawTiles && l.rawStream.empty() ? starts[i + 1] : uint32_t(rawBody.size())) - starts[i];
-    raw.Longs(325, counts);
+    if (l.rawInOneStrip) {
+        raw.Longs(273, {0});
+        raw.Longs(278, {l.height});
+        raw.Longs(279, {uint32_t(rawBody.size())});
+    } else {
+        tiled(raw, l.rawTile, rawTiles, 0);
+        std::vector<uint32_t> counts(rawTiles, 0);
+        for (uint32_t i = 0; i < rawTiles; ++i)
+            counts[i] = (i + 1 < rawTiles && l.rawStream.empty() ? starts[i + 1] : uint32_t(rawBody.size())) -
+                        starts[i];
+        raw.Longs(325, counts);
+    }
 
     const uint32_t previewTiles =
         withPreview ? tilesOf(l.previewWidth, l.previewHeight, l.previewTileSide) : 0;
@@ -592,12 +603,14 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
     // The sub-directories are listed in the order they lie in the file.
     main.Longs(330, withPreview ? std::vector<uint32_t>{firstAt, secondAt} : std::vector<uint32_t>{firstAt});
     if (thumbnailTiled)
-        main.Longs(324, each(thumbnailAt, thumbnailTiles, uint32_t(l.thumbnailTile.size())));
+        main.Longs(324, l.thumbnailOnRawStream
+                            ? std::vector<uint32_t>(thumbnailTiles, rawBodyAt)
+                            : each(thumbnailAt, thumbnailTiles, uint32_t(l.thumbnailTile.size())));
     else
         main.Longs(273, {thumbnailAt});
     std::vector<uint32_t> offsets(rawTiles);
     for (uint32_t i = 0; i < rawTiles; ++i) offsets[i] = rawBodyAt + starts[i];
-    raw.Longs(324, offsets);
+    raw.Longs(l.rawInOneStrip ? 273 : 324, offsets);
     if (withPreview) preview.Longs(324, each(previewAt, previewTiles, uint32_t(l.previewTile.size())));
 
     TiffBytes t;
@@ -643,6 +656,22 @@ inline std::string ThumbnailTileDecoyDng(const std::string& thumbnailTile) {
     l.thumbnailSide = 16;
     l.thumbnailTileSide = 1024;
     l.thumbnailTile = thumbnailTile;
+    return ConverterLayoutDng(l);
+}
+
+// A DNG whose 256 x 256 raw is one lossless stream declaring 1024 x 1024,
+// sixteen times the raw, in one tile of 256 x 256 or in one strip; the
+// 16 x 16 thumbnail in the first directory, in one tile of 1024 x 1024,
+// points at that same stream: a stream the raw's own directory does not
+// let it hold.
+inline std::string ThumbnailOnTheRawStreamDng(bool rawInOneStrip) {
+    ConverterDngLayout l;
+    l.width = l.height = 256;
+    l.rawStream = ShortLosslessJpeg(1024, 1024, 1, 250);
+    l.rawInOneStrip = rawInOneStrip;
+    l.thumbnailSide = 16;
+    l.thumbnailTileSide = 1024;
+    l.thumbnailOnRawStream = true;
     return ConverterLayoutDng(l);
 }
 
