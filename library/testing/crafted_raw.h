@@ -492,14 +492,14 @@ inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t ti
 
 // What a DNG laid out as raw converters write one holds: in its first
 // directory a thumbnail of thumbnailSide x thumbnailSide RGB pixels, in one
-// uncompressed strip, or, when `thumbnailTile` is not empty, in JPEG tiles
-// of thumbnailTileSide x thumbnailTileSide, each that stream; and two
-// sub-directories: the raw mosaic of width x height in lossless-JPEG tiles
-// of rawTile x rawTile, and, when previewTileSide is not 0, an RGB preview
-// of previewWidth x previewHeight in JPEG tiles of previewTileSide x
-// previewTileSide, each the stream `previewTile`. The raw's tiles are
-// streams of their own (LosslessTileStreams), or, when `rawStream` is not
-// empty, all that one stream.
+// uncompressed strip, or, when thumbnailTileSide is not 0, in JPEG tiles of
+// thumbnailTileSide x thumbnailTileSide, each the stream `thumbnailTile`;
+// and two sub-directories: the raw mosaic of width x height in
+// lossless-JPEG tiles of rawTile x rawTile, and, when previewTileSide is
+// not 0, an RGB preview of previewWidth x previewHeight in JPEG tiles of
+// previewTileSide x previewTileSide, each the stream `previewTile`. The
+// raw's tiles are streams of their own (LosslessTileStreams), or, when
+// `rawStream` is not empty, all that one stream.
 struct ConverterDngLayout {
     uint32_t width = 0, height = 0, rawTile = 256;
     std::string rawStream;
