@@ -24,6 +24,7 @@
 #include "small_photo.h"
 #include "testing/crafted_jpeg.h"
 #include "testing/crafted_raw.h"
+#include "testing/libraw_reference.h"
 #include "testing/temp_file.h"
 #include "zarada_64.h"
 
@@ -65,7 +66,42 @@ struct HostileRow {
     // The peak memory is bounded beyond the file's own size (which the
     // program reads whole).
     bool boundBeyondItsSize = false;
+    // A raw enhanced from what LibRaw's own development of it gives: the
+    // output has its size and, within the enhancement's changes, its means.
+    bool asLibRawDevelops = false;
 };
+
+// How far the enhancement moves the mean of a channel of the crafted raws'
+// development, with room for the output's JPEG coding.
+constexpr double kEnhancementMeanShift = 40.0;
+
+// The output's size and channel means against LibRaw's own development of
+// the source.
+void ExpectAsLibRawDevelops(const fs::path& source, const std::string& output) {
+    const testing_support::LibRawImage own = testing_support::LibRawDevelop(ReadAll(source));
+    ASSERT_FALSE(own.rgb.empty()) << "LibRaw develops " << source;
+    const std::string jpeg = ReadAll(output);
+    std::unique_ptr<AV_Image> img(new AV_Image);
+    goofymickeytweety(img.get(), AV_RGB, AV_PixelInt);
+    ASSERT_EQ(mickeyplutodagobert(img.get(), reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                  int32_t(jpeg.size())),
+              0);
+    EXPECT_EQ(img->Width, own.width);
+    EXPECT_EQ(img->Height, own.height);
+    if (img->Width == own.width && img->Height == own.height) {
+        const auto enhanced =
+            testing_support::ChannelMeans(img->Data, img->Width, img->Height, size_t(img->BytesPerLine));
+        const auto developed =
+            testing_support::ChannelMeans(own.rgb.data(), own.width, own.height, size_t(own.width) * 3);
+        for (size_t c = 0; c < 3; ++c) {
+            EXPECT_NEAR(enhanced[c], developed[c], kEnhancementMeanShift) << "channel " << c;
+            std::printf("channel %zu: developed %.1f, enhanced %.1f\n", c, developed[c], enhanced[c]);
+        }
+    }
+    std::free(img->Data);
+    std::free(img->Info.IccInputProfile);
+    std::free(img->Info.AlphaData);
+}
 
 class HostileSourceTest : public testing_support::TempFileTest,
                           public ::testing::WithParamInterface<HostileRow> {
@@ -107,6 +143,7 @@ TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
         EXPECT_FALSE(fs::exists(hostileOutput));
     } else {
         EXPECT_TRUE(fs::is_regular_file(hostileOutput));
+        if (row.asLibRawDevelops) ExpectAsLibRawDevelops(hostile, hostileOutput);
     }
     EXPECT_EQ(r.processed, row.code == 0 ? 3 : 2);
     if (row.reason != nullptr) {
@@ -281,15 +318,38 @@ const HostileRow kHostileRows[] = {
     // Tiles reaching past the image's edges hold their declared size.
     {"OneTilePaddedPastTheImageDng", "padded-200x150.dng",
      [](const fs::path& p) { return WriteBytes(p, testing_support::LosslessTiledDng(200, 150, 208, 160)); },
-     0},
+     0, nullptr, false, true},
     {"OneTileLargerThanTheImageDng", "padded-1000.dng",
      [](const fs::path& p) {
          return WriteBytes(p, testing_support::LosslessTiledDng(1000, 1000, 1024, 1024));
      },
-     0},
+     0, nullptr, false, true},
     {"OneRowOfTilesTallerThanTheImageDng", "padded-6000x100.dng",
      [](const fs::path& p) { return WriteBytes(p, testing_support::LosslessTiledDng(6000, 100, 256, 256)); },
-     0},
+     0, nullptr, false, true},
+    // As raw converters write it: a thumbnail, then the raw in 40 tiles of
+    // 256 x 256 and a preview in a tile of 4096 x 4096 (40 of those would
+    // cover more than the cap), in either order. Only the raw's own tiles
+    // bound its streams.
+    {"RawBeforeAPreviewInA4096TileDng", "preview-after.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::TiledPreviewDng(2048, 1280, 4096,
+                                                               testing_support::FlatRgbJpeg(4096), false));
+     },
+     0, nullptr, false, true},
+    {"PreviewInA4096TileBeforeTheRawDng", "preview-before.dng",
+     [](const fs::path& p) {
+         return WriteBytes(
+             p, testing_support::TiledPreviewDng(2048, 1280, 4096, testing_support::FlatRgbJpeg(4096), true));
+     },
+     0, nullptr, false, true},
+    // A thumbnail in a tile of 1024 x 1024 before a raw whose tiles of
+    // 256 x 256 all point at one stream declaring 1024 x 1024.
+    {"ThumbnailOfLargerTilesBeforeARawStreamBeyondItsTileDng", "thumbnail-decoy.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::ThumbnailTileDecoyDng(testing_support::FlatRgbJpeg(1024)));
+     },
+     -1, "a stream inside the raw declares 1024 x 1024, more than its tile of 256 x 256"},
     {"TiledTiff", "tiled.tif", [](const fs::path& p) { return WriteBytes(p, hf::TiledGreyTiff(32, 16)); }, -1,
      "not an image the library can decode: tiled TIFF images are not decoded"},
     // Written until the writer closes it, the header names no directory.

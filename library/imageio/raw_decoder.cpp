@@ -433,47 +433,92 @@ bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& fram
 // Saturating product.
 uint64_t Times(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
-// The tile size declared by the directory of a little- or big-endian TIFF
-// structure whose tiles LibRaw reads from `dataOffset` (its tile-offset
-// table there, or its one tile's stream): LibRaw clamps a tile larger than
-// the raw to the raw, and takes one tile for a stream of the whole raw,
-// while the stream holds the tile as declared. The directories of the
-// chain from the header and their sub-directories are looked at, at most
-// 64 of them; 0 x 0 when none declares it.
+// Bytes of one value of a TIFF field type as LibRaw counts them when it
+// decides whether an entry's values lie in the entry or elsewhere.
+uint32_t LibRawTypeBytes(uint64_t type) {
+    static const uint8_t kBytes[] = {1, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    return kBytes[type < sizeof kBytes ? type : 0];
+}
+
+// The tile size that the directory of the raw LibRaw reads declares, in a
+// little- or big-endian TIFF structure; 0 x 0 when no directory is the
+// raw's, or those that are declare different tiles. A directory is the
+// raw's when LibRaw, reading it, reads the raw where it reports to
+// (`dataOffset`): the last of its offset entries, in entry order, names
+// that place (a TileOffsets entry of several tiles where their table lies;
+// one of a single tile, or a strip or JPEG offset, the stream itself).
+// Only the raw's own directory can widen what a stream may hold: a
+// one-stream raw's stream holds its tile as declared, which LibRaw clamps
+// to the raw; a tiled raw's directory declares the tile LibRaw steps by.
+// The directories of the chain from the header and their sub-directories
+// are looked at, at most 64 of them, their entries read where LibRaw reads
+// them.
 void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset, uint64_t& width,
                   uint64_t& height) {
     width = height = 0;
     if (size < 8 || (data[0] != 'I' && data[0] != 'M')) return;
     const bool little = data[0] == 'I';
-    const auto value = [&](uint64_t at, uint64_t bytes) { return TiffNumberAt(data, at, bytes, little); };
+    // Zero where the bytes lie beyond the file.
+    const auto value = [&](uint64_t at, uint64_t bytes) {
+        return at <= size && bytes <= size - at ? TiffNumberAt(data, at, bytes, little) : 0;
+    };
     std::vector<uint64_t> pending{value(4, 4)}, seen;
+    bool found = false, agree = true;
+    uint64_t foundWidth = 0, foundHeight = 0;
     while (!pending.empty() && seen.size() < 64) {
         const uint64_t at = pending.back();
         pending.pop_back();
         if (at == 0 || at + 2 > size || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
         seen.push_back(at);
         const uint64_t entries = std::min(value(at, 2), (size - at - 2) / 12);
-        uint64_t tileWidth = 0, tileHeight = 0;
-        bool ours = false;
+        uint64_t declaredWidth = 0, declaredHeight = 0;
+        bool placed = false;
+        uint64_t place = 0;
         for (uint64_t i = 0; i < entries; ++i) {
             const uint64_t entry = at + 2 + 12 * i;
             const uint64_t tag = value(entry, 2), type = value(entry + 2, 2), count = value(entry + 4, 4);
-            const uint64_t first = type == 3 ? value(entry + 8, 2) : value(entry + 8, 4);
-            if (tag == 322) tileWidth = first;
-            if (tag == 323) tileHeight = first;
-            if (tag == 324 && first == dataOffset) ours = true;
-            ours = true;
-            if (tag == 330 && type == 4 && count == 1) pending.push_back(first);
-            if (tag == 330 && type == 4 && count > 1)
-                for (uint64_t k = 0; k < count && k < 64 && first + 4 * k + 4 <= size; ++k)
-                    pending.push_back(value(first + 4 * k, 4));
+            // Where LibRaw reads the entry's values (its product of count
+            // and size is 32 bits wide).
+            const uint64_t values =
+                uint32_t(count * LibRawTypeBytes(type)) > 4 ? value(entry + 8, 4) : entry + 8;
+            switch (tag) {
+                case 322:
+                    declaredWidth = type == 3 ? value(values, 2) : value(values, 4);
+                    break;
+                case 323:
+                    declaredHeight = type == 3 ? value(values, 2) : value(values, 4);
+                    break;
+                case 324:
+                    placed = true;
+                    place = count > 1 ? values : value(values, 4);
+                    break;
+                case 273:
+                case 513:
+                case 61447:
+                    placed = true;
+                    place = value(values, 4);
+                    break;
+                case 330:
+                    for (uint64_t k = 0; k < count && k < 64; ++k)
+                        pending.push_back(value(values + 4 * k, 4));
+                    break;
+                default:
+                    break;
+            }
         }
-        if (ours && tileWidth != 0 && tileHeight != 0) {
-            width = tileWidth;
-            height = tileHeight;
-            return;
+        if (placed && place == dataOffset) {
+            const uint64_t w = declaredHeight != 0 ? declaredWidth : 0;
+            const uint64_t h = declaredWidth != 0 ? declaredHeight : 0;
+            if (found && (w != foundWidth || h != foundHeight)) agree = false;
+            found = true;
+            foundWidth = w;
+            foundHeight = h;
         }
         if (at + 2 + 12 * entries + 4 <= size) pending.push_back(value(at + 2 + 12 * entries, 4));
+    }
+    if (found && agree) {
+        width = foundWidth;
+        height = foundHeight;
     }
 }
 

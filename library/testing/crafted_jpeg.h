@@ -60,11 +60,13 @@ inline void CraftedJpegExit(j_common_ptr cinfo) {
 }
 
 // A JPEG of width x height rows of `components` bytes a pixel (1 grey,
-// 3 RGB, 4 CMYK, which libjpeg marks with an Adobe marker) at the given quality: with the scan script `scans`
-// when it is not empty, else libjpeg's own progression when `progressive`, else baseline. Empty on a libjpeg
-// error.
-inline std::string EncodeJpeg(const unsigned char* pixels, int width, int height, int components, int quality,
-                              bool progressive = false, const std::vector<jpeg_scan_info>& scans = {}) {
+// 3 RGB, 4 CMYK, which libjpeg marks with an Adobe marker), `stride` bytes
+// apart (0: every row the first), at the given quality: with the scan
+// script `scans` when it is not empty, else libjpeg's own progression when
+// `progressive`, else baseline. Empty on a libjpeg error.
+inline std::string EncodeJpegRows(const unsigned char* pixels, size_t stride, int width, int height,
+                                  int components, int quality, bool progressive = false,
+                                  const std::vector<jpeg_scan_info>& scans = {}) {
     jpeg_compress_struct c;
     CraftedJpegError err;
     c.err = jpeg_std_error(&err.pub);
@@ -91,7 +93,6 @@ inline std::string EncodeJpeg(const unsigned char* pixels, int width, int height
         jpeg_simple_progression(&c);
     }
     jpeg_start_compress(&c, TRUE);
-    const size_t stride = size_t(width) * size_t(components);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(pixels) + size_t(c.next_scanline) * stride;
         jpeg_write_scanlines(&c, &row, 1);
@@ -101,6 +102,13 @@ inline std::string EncodeJpeg(const unsigned char* pixels, int width, int height
     std::string result(reinterpret_cast<const char*>(out), outSize);
     std::free(out);
     return result;
+}
+
+// The same for rows that follow one another.
+inline std::string EncodeJpeg(const unsigned char* pixels, int width, int height, int components, int quality,
+                              bool progressive = false, const std::vector<jpeg_scan_info>& scans = {}) {
+    return EncodeJpegRows(pixels, size_t(width) * size_t(components), width, height, components, quality,
+                          progressive, scans);
 }
 
 // A grey width x height JPEG of a soft pattern; progressive with the given
@@ -129,10 +137,11 @@ inline std::string ProgressiveJpegDeclaring(int width, int height, bool rgb) {
     return file;
 }
 
-// A baseline RGB JPEG of side x side pixels of one grey.
+// A baseline RGB JPEG of side x side pixels of one grey, encoded from one
+// row.
 inline std::string FlatRgbJpeg(int side) {
-    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 3, 0x80);
-    return EncodeJpeg(pixels.data(), side, side, 3, 90);
+    const std::vector<unsigned char> row(size_t(side) * 3, 0x80);
+    return EncodeJpegRows(row.data(), 0, side, side, 3, 90);
 }
 
 // A baseline RGB JPEG of side x side pixels with `stray` bytes that are no

@@ -6,8 +6,10 @@
 // a huge mosaic in lossless-JPEG tiles that all point at one small tile, a
 // DNG whose tiles all point at one stream that declares more than a tile,
 // DNGs whose tiles start at offsets of their own yet all read on into one
-// stream, and a CR2 whose raw directory, last in the chain, holds its
-// mosaic as a lossless JPEG at the end of the file.
+// stream, a DNG laid out as raw converters write one (a thumbnail first,
+// the raw and a tiled preview in sub-directories), and a CR2 whose raw
+// directory, last in the chain, holds its mosaic as a lossless JPEG at the
+// end of the file.
 #pragma once
 
 #include <algorithm>
@@ -455,16 +457,17 @@ inline std::string TiledDng(uint32_t rawSide, uint32_t tileSide, uint32_t compre
     return TiledDngOf(rawSide, rawSide, tileSide, tileSide, compression, body, starts);
 }
 
-// A lossless DNG of width x height in tileWidth x tileHeight tiles as a
-// writer makes one: every tile a stream of its own that holds the whole
-// tile, padded past the image's right and bottom edges where the tiles
-// reach beyond them.
-inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t tileWidth,
-                                    uint32_t tileHeight) {
+// The streams of a lossless mosaic of width x height in tileWidth x
+// tileHeight tiles as a writer makes them: every tile a stream of its own
+// that holds the whole tile, padded past the image's right and bottom
+// edges where the tiles reach beyond them, one after the other; `starts`
+// gets where each begins.
+inline std::string LosslessTileStreams(uint32_t width, uint32_t height, uint32_t tileWidth,
+                                       uint32_t tileHeight, std::vector<uint32_t>& starts) {
     const uint32_t across = (width + tileWidth - 1) / tileWidth,
                    down = (height + tileHeight - 1) / tileHeight;
     std::string body;
-    std::vector<uint32_t> starts;
+    starts.clear();
     std::vector<uint16_t> samples(size_t(tileWidth) * tileHeight);
     for (uint32_t t = 0; t < across * down; ++t) {
         const uint32_t left = t % across * tileWidth, top = t / across * tileHeight;
@@ -475,7 +478,201 @@ inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t ti
         starts.push_back(uint32_t(body.size()));
         body += LosslessJpeg(samples, tileWidth, tileHeight, 1);
     }
+    return body;
+}
+
+// A lossless DNG of width x height in tileWidth x tileHeight tiles as a
+// writer makes one, every tile a stream of its own (LosslessTileStreams).
+inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t tileWidth,
+                                    uint32_t tileHeight) {
+    std::vector<uint32_t> starts;
+    const std::string body = LosslessTileStreams(width, height, tileWidth, tileHeight, starts);
     return TiledDngOf(width, height, tileWidth, tileHeight, 7, body, starts);
+}
+
+// What a DNG laid out as raw converters write one holds: in its first
+// directory a thumbnail of thumbnailSide x thumbnailSide RGB pixels, in one
+// uncompressed strip, or, when thumbnailTileSide is not 0, in JPEG tiles of
+// thumbnailTileSide x thumbnailTileSide, each the stream `thumbnailTile`;
+// and two sub-directories: the raw mosaic of width x height in
+// lossless-JPEG tiles of rawTile x rawTile, and, when previewTileSide is
+// not 0, an RGB preview of previewWidth x previewHeight in JPEG tiles of
+// previewTileSide x previewTileSide, each the stream `previewTile`. The
+// raw's tiles are streams of their own (LosslessTileStreams), or, when
+// `rawStream` is not empty, all that one stream.
+struct ConverterDngLayout {
+    uint32_t width = 0, height = 0, rawTile = 256;
+    std::string rawStream;
+    // The raw in one strip, `rawStream`, instead of tiles.
+    bool rawInOneStrip = false;
+    uint32_t previewWidth = 0, previewHeight = 0, previewTileSide = 0;
+    std::string previewTile;
+    // The preview's sub-directory listed before the raw's.
+    bool previewFirst = false;
+    uint32_t thumbnailSide = 16, thumbnailTileSide = 0;
+    std::string thumbnailTile;
+    // The thumbnail's tiles all point at the raw's (first) stream instead.
+    bool thumbnailOnRawStream = false;
+};
+
+// That DNG: the header, the first directory, the two sub-directories, then
+// the raw's, the thumbnail's and the preview's data.
+inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
+    const auto tilesOf = [](uint32_t width, uint32_t height, uint32_t side) {
+        return (width + side - 1) / side * ((height + side - 1) / side);
+    };
+    const auto tiled = [](TiffDirectory& d, uint32_t side, uint32_t tiles, uint32_t bytes) {
+        d.Erase(273);
+        d.Erase(278);
+        d.Erase(279);
+        d.Longs(322, {side});
+        d.Longs(323, {side});
+        d.Longs(324, std::vector<uint32_t>(tiles, 0));
+        d.Longs(325, std::vector<uint32_t>(tiles, bytes));
+    };
+    // Offsets of `tiles` tiles of one stream each of `bytes` from `at`.
+    const auto each = [](uint32_t at, uint32_t tiles, uint32_t bytes) {
+        std::vector<uint32_t> offsets;
+        for (uint32_t i = 0; i < tiles; ++i) offsets.push_back(at + i * bytes);
+        return offsets;
+    };
+
+    const uint32_t rawTiles = l.rawInOneStrip ? 1 : tilesOf(l.width, l.height, l.rawTile);
+    std::vector<uint32_t> starts(rawTiles, 0);
+    const std::string rawBody = l.rawStream.empty()
+                                    ? LosslessTileStreams(l.width, l.height, l.rawTile, l.rawTile, starts)
+                                    : l.rawStream;
+    TiffDirectory main, raw, preview;
+    DngMainTags(main, l.thumbnailSide, l.thumbnailSide);
+    std::string thumbnail;
+    const bool thumbnailTiled = l.thumbnailTileSide != 0;
+    const uint32_t thumbnailTiles =
+        thumbnailTiled ? tilesOf(l.thumbnailSide, l.thumbnailSide, l.thumbnailTileSide) : 1;
+    if (thumbnailTiled) {
+        main.Shorts(259, {7});
+        main.Shorts(262, {6});
+        tiled(main, l.thumbnailTileSide, thumbnailTiles,
+              uint32_t(l.thumbnailOnRawStream ? rawBody.size() : l.thumbnailTile.size()));
+        for (uint32_t i = 0; i < thumbnailTiles && !l.thumbnailOnRawStream; ++i) thumbnail += l.thumbnailTile;
+    } else {
+        main.Longs(273, {0});
+        main.Longs(279, {l.thumbnailSide * l.thumbnailSide * 3});
+        for (uint32_t i = 0; i < l.thumbnailSide * l.thumbnailSide * 3; ++i)
+            thumbnail += char(60 + (i * 7) % 120);
+    }
+    if (thumbnail.size() % 2 != 0) thumbnail += '\0';
+    const bool withPreview = l.previewTileSide != 0;
+    main.Longs(330, std::vector<uint32_t>(withPreview ? 2 : 1, 0));
+
+    DngRawTags(raw, l.width, l.height, 7);
+    if (l.rawInOneStrip) {
+        raw.Longs(273, {0});
+        raw.Longs(278, {l.height});
+        raw.Longs(279, {uint32_t(rawBody.size())});
+    } else {
+        tiled(raw, l.rawTile, rawTiles, 0);
+        std::vector<uint32_t> counts(rawTiles, 0);
+        for (uint32_t i = 0; i < rawTiles; ++i)
+            counts[i] = (i + 1 < rawTiles && l.rawStream.empty() ? starts[i + 1] : uint32_t(rawBody.size())) -
+                        starts[i];
+        raw.Longs(325, counts);
+    }
+
+    const uint32_t previewTiles =
+        withPreview ? tilesOf(l.previewWidth, l.previewHeight, l.previewTileSide) : 0;
+    if (withPreview) {
+        preview.Longs(254, {1});  // a reduced-resolution image
+        preview.Longs(256, {l.previewWidth});
+        preview.Longs(257, {l.previewHeight});
+        preview.Shorts(258, {8, 8, 8});
+        preview.Shorts(259, {7});
+        preview.Shorts(262, {6});
+        preview.Shorts(277, {3});
+        preview.Shorts(284, {1});
+        tiled(preview, l.previewTileSide, previewTiles, uint32_t(l.previewTile.size()));
+    }
+
+    const uint32_t mainAt = 8;
+    const uint32_t firstAt = mainAt + main.Size();
+    const TiffDirectory& first = l.previewFirst && withPreview ? preview : raw;
+    const TiffDirectory& second = l.previewFirst && withPreview ? raw : preview;
+    const uint32_t secondAt = firstAt + first.Size();
+    const uint32_t rawBodyAt = secondAt + (withPreview ? second.Size() : 0);
+    const uint32_t thumbnailAt = rawBodyAt + uint32_t(rawBody.size() + rawBody.size() % 2);
+    const uint32_t previewAt = thumbnailAt + uint32_t(thumbnail.size());
+    // The sub-directories are listed in the order they lie in the file.
+    main.Longs(330, withPreview ? std::vector<uint32_t>{firstAt, secondAt} : std::vector<uint32_t>{firstAt});
+    if (thumbnailTiled)
+        main.Longs(324, l.thumbnailOnRawStream
+                            ? std::vector<uint32_t>(thumbnailTiles, rawBodyAt)
+                            : each(thumbnailAt, thumbnailTiles, uint32_t(l.thumbnailTile.size())));
+    else
+        main.Longs(273, {thumbnailAt});
+    std::vector<uint32_t> offsets(rawTiles);
+    for (uint32_t i = 0; i < rawTiles; ++i) offsets[i] = rawBodyAt + starts[i];
+    raw.Longs(l.rawInOneStrip ? 273 : 324, offsets);
+    if (withPreview) preview.Longs(324, each(previewAt, previewTiles, uint32_t(l.previewTile.size())));
+
+    TiffBytes t;
+    t.U32(mainAt);
+    main.AppendTo(t, 0);
+    first.AppendTo(t, 0);
+    if (withPreview) second.AppendTo(t, 0);
+    t.bytes += rawBody;
+    if (rawBody.size() % 2 != 0) t.bytes += '\0';
+    t.bytes += thumbnail;
+    for (uint32_t i = 0; i < previewTiles; ++i) t.bytes += l.previewTile;
+    // Other data after the streams, as in a converter's file.
+    return t.bytes + std::string(64, '\0');
+}
+
+// A DNG laid out as raw converters write one: a thumbnail in the first
+// directory, then the raw of width x height in lossless-JPEG tiles of
+// 256 x 256, each a stream of its own, and an RGB preview of the same size
+// in one JPEG tile of previewTileSide x previewTileSide, the stream
+// `previewTile` (such as a flat JPEG of that side); the preview's
+// sub-directory before the raw's when `previewFirst`.
+inline std::string TiledPreviewDng(uint32_t width, uint32_t height, uint32_t previewTileSide,
+                                   const std::string& previewTile, bool previewFirst) {
+    ConverterDngLayout l;
+    l.width = width;
+    l.height = height;
+    l.previewWidth = width;
+    l.previewHeight = height;
+    l.previewTileSide = previewTileSide;
+    l.previewTile = previewTile;
+    l.previewFirst = previewFirst;
+    return ConverterLayoutDng(l);
+}
+
+// A DNG whose 512 x 512 raw in 256 x 256 tiles points every tile at one
+// lossless stream declaring 1024 x 1024, sixteen times a tile, behind a
+// 16 x 16 thumbnail in the first directory in one tile of 1024 x 1024, the
+// stream `thumbnailTile`: a stream the raw's own tiles cannot hold.
+inline std::string ThumbnailTileDecoyDng(const std::string& thumbnailTile) {
+    ConverterDngLayout l;
+    l.width = l.height = 512;
+    l.rawStream = ShortLosslessJpeg(1024, 1024, 1, 250);
+    l.thumbnailSide = 16;
+    l.thumbnailTileSide = 1024;
+    l.thumbnailTile = thumbnailTile;
+    return ConverterLayoutDng(l);
+}
+
+// A DNG whose 256 x 256 raw is one lossless stream declaring 1024 x 1024,
+// sixteen times the raw, in one tile of 256 x 256 or in one strip; the
+// 16 x 16 thumbnail in the first directory, in one tile of 1024 x 1024,
+// points at that same stream: a stream the raw's own directory does not
+// let it hold.
+inline std::string ThumbnailOnTheRawStreamDng(bool rawInOneStrip) {
+    ConverterDngLayout l;
+    l.width = l.height = 256;
+    l.rawStream = ShortLosslessJpeg(1024, 1024, 1, 250);
+    l.rawInOneStrip = rawInOneStrip;
+    l.thumbnailSide = 16;
+    l.thumbnailTileSide = 1024;
+    l.thumbnailOnRawStream = true;
+    return ConverterLayoutDng(l);
 }
 
 // A DNG whose raw sub-directory declares a rawSide x rawSide image in

@@ -204,6 +204,14 @@ const ReasonRow kReasonRows[] = {
                                                        testing_support::ShortLosslessJpeg(256, 257, 1, 250)));
      },
      "a.dng", "too large: a stream inside the raw declares 256 x 257, more than its tile of 256 x 256"},
+    // A thumbnail's tiles of 1024 x 1024 do not widen the raw's own, nor
+    // its one tile of 1024 x 1024 the raw's one strip whose stream it shares.
+    {"RawTileStreamBeyondItsTileBehindAThumbnailOfLargerTiles",
+     [] { return AsBytes(testing_support::ThumbnailTileDecoyDng(testing_support::FlatRgbJpeg(1024))); },
+     "a.dng", "too large: a stream inside the raw declares 1024 x 1024, more than its tile of 256 x 256"},
+    {"RawStripStreamBeyondTheRawSharedWithAThumbnailOfALargerTile",
+     [] { return AsBytes(testing_support::ThumbnailOnTheRawStreamDng(true)); }, "a.dng",
+     "too large: a stream inside the raw declares 1024 x 1024, more than its tile of 256 x 256"},
     // One sample sampled 2 x 2, which LibRaw's loader decodes as four.
     {"RawTileStreamOfMoreSamplesAPixelThanItsTile",
      [] {

@@ -260,6 +260,21 @@ const HostileRow kRows[] = {
                                                           65535, 65535, 6, 250)));
      },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // A raw in tiles of 256 x 256 all pointing at one stream declaring
+    // 1024 x 1024, behind a thumbnail in a tile of 1024 x 1024: the raw's
+    // own tiles bound the stream.
+    {"dng_tile_stream_beyond_the_raws_tile_behind_a_thumbnail_of_larger_tiles",
+     [] { return AsBytes(testing_support::ThumbnailTileDecoyDng(testing_support::FlatRgbJpeg(1024))); },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // The raw's one stream, in a tile of its size or in a strip, declaring
+    // 1024 x 1024 for a raw of 256 x 256, shared with a thumbnail in a tile
+    // of 1024 x 1024: only the raw's own directory bounds the stream.
+    {"dng_one_tile_stream_beyond_the_raw_shared_with_a_thumbnail_of_a_larger_tile",
+     [] { return AsBytes(testing_support::ThumbnailOnTheRawStreamDng(false)); }, "a.dng", kRaw, -8, -1,
+     kSmallAllocation},
+    {"dng_strip_stream_beyond_the_raw_shared_with_a_thumbnail_of_a_larger_tile",
+     [] { return AsBytes(testing_support::ThumbnailOnTheRawStreamDng(true)); }, "a.dng", kRaw, -8, -1,
+     kSmallAllocation},
     // Every stream within its tile, but each tile reads the one stream's
     // megabytes again: refused before LibRaw decodes any.
     // 65536 tiles of 16 x 16 on one stream with 2 MB of stray bytes.

@@ -13,6 +13,7 @@
 #include "imageio/webp_decoder.h"
 #include "testing/crafted_jpeg.h"
 #include "testing/crafted_raw.h"
+#include "testing/libraw_reference.h"
 
 namespace {
 
@@ -123,36 +124,62 @@ TEST(RawDecoder, TiledLosslessDngWithAStreamPerTileDevelops) {
     EXPECT_EQ(r.img.Height, int32_t(kTile * kAcross));
 }
 
-// Tiles reaching past the image's right and bottom edges, each stream
-// holding its whole tile as LibRaw decodes it: one tile padded past a small
-// image, one square tile larger than the image, and a row of tiles taller
-// than the image whose last one also reaches past its right edge.
-struct PaddedLayout {
+// Tiled lossless DNGs as writers make them develop as LibRaw develops
+// them itself: tiles reaching past the image's right and bottom edges, each
+// stream holding its whole tile (one tile padded past a small image, one
+// square tile larger than the image, a row of tiles taller than the image
+// whose last one also reaches past its right edge); and the layout raw
+// converters write, a thumbnail first, then the raw in 256 x 256 tiles and
+// a preview in one far larger tile, in either order. The preview's tile is
+// not the raw's: 40 tiles of 4096 x 4096 would cover more than the cap.
+struct TiledLayout {
     const char* name;
-    uint32_t width, height, tileWidth, tileHeight;
+    uint32_t width, height;
+    std::string (*make)();
 };
 
-class PaddedTileDngTest : public ::testing::TestWithParam<PaddedLayout> {};
+class TiledDngTest : public ::testing::TestWithParam<TiledLayout> {};
 
-TEST_P(PaddedTileDngTest, Develops) {
-    const PaddedLayout& l = GetParam();
-    const std::string dng = testing_support::LosslessTiledDng(l.width, l.height, l.tileWidth, l.tileHeight);
-    Record r("padded.dng");
+TEST_P(TiledDngTest, DevelopsAsLibRawDoes) {
+    const TiledLayout& l = GetParam();
+    const std::string dng = l.make();
+    Record r("tiled.dng");
     CAE_LoadRAW codec;
     ASSERT_EQ(LoadRawFromMemory(codec, reinterpret_cast<const unsigned char*>(dng.data()), dng.size(), r.img),
               0)
         << codec.MessageUtf8() << " " << codec.LimitReason();
     EXPECT_EQ(r.img.Width, int32_t(l.width));
     EXPECT_EQ(r.img.Height, int32_t(l.height));
+    const testing_support::LibRawImage own = testing_support::LibRawDevelop(dng);
+    ASSERT_FALSE(own.rgb.empty()) << "LibRaw develops it";
+    ASSERT_EQ(own.width, r.img.Width);
+    ASSERT_EQ(own.height, r.img.Height);
+    const auto ours =
+        testing_support::ChannelMeans(r.img.Data, r.img.Width, r.img.Height, size_t(r.img.BytesPerLine));
+    const auto theirs =
+        testing_support::ChannelMeans(own.rgb.data(), own.width, own.height, size_t(own.width) * 3);
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(ours[c], theirs[c], 0.01) << "channel " << c;
 }
 
-const PaddedLayout kPaddedLayouts[] = {
-    {"OneTilePaddedPastTheImage", 200, 150, 208, 160},
-    {"OneTileLargerThanTheImage", 1000, 1000, 1024, 1024},
-    {"OneRowOfTilesTallerThanTheImage", 6000, 100, 256, 256},
+const std::string& FlatJpegOf4096() {
+    static const std::string jpeg = testing_support::FlatRgbJpeg(4096);
+    return jpeg;
+}
+
+const TiledLayout kTiledLayouts[] = {
+    {"OneTilePaddedPastTheImage", 200, 150,
+     [] { return testing_support::LosslessTiledDng(200, 150, 208, 160); }},
+    {"OneTileLargerThanTheImage", 1000, 1000,
+     [] { return testing_support::LosslessTiledDng(1000, 1000, 1024, 1024); }},
+    {"OneRowOfTilesTallerThanTheImage", 6000, 100,
+     [] { return testing_support::LosslessTiledDng(6000, 100, 256, 256); }},
+    {"RawBeforeAPreviewInA4096Tile", 2048, 1280,
+     [] { return testing_support::TiledPreviewDng(2048, 1280, 4096, FlatJpegOf4096(), false); }},
+    {"PreviewInA4096TileBeforeTheRaw", 2048, 1280,
+     [] { return testing_support::TiledPreviewDng(2048, 1280, 4096, FlatJpegOf4096(), true); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PaddedTileDngTest, ::testing::ValuesIn(kPaddedLayouts),
+INSTANTIATE_TEST_SUITE_P(Layouts, TiledDngTest, ::testing::ValuesIn(kTiledLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The raw decode keeps the deadline the source's decode started with: one
