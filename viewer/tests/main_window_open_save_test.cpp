@@ -3,8 +3,13 @@
 // states), an already-enhanced file, the save-name rule, the open dialogs'
 // filters, the display modes' preconditions and captions, and saving the
 // shown version beside the original.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,6 +27,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -33,6 +39,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files/temporary_name.h"
+#include "platform/tests/helpers/exfat_folder.h"
 #include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 #include "platform/window/message_text.h"
@@ -334,6 +342,11 @@ const char kIdentical[] =
     "Image will not be saved, as chosen filename \n%1\n is identical to original filename.\n Change default "
     "extension or select different destination path.";
 
+// Another name of the photo's own file: the name chosen, then the photo.
+const char kLeadsToThePhoto[] =
+    "Image will not be saved, as chosen filename \n%1\n leads to the open image \n%2\n and would replace "
+    "it.\n Change default extension or select different destination path.";
+
 // The same refusal as a batch text.
 const char kIdenticalBatch[] =
     "Image will not be saved, as chosen filename \n%1\n is identical to original filename.\n Change default "
@@ -389,7 +402,11 @@ TEST_F(MainWindowFlowTest, ALongNameProposesASaveNameWithinTheLimit) {
     QString errMsg;
     EXPECT_FALSE(m_window->BuildSaveFileName(false, saveName, errMsg));
     ExpectNoUnexpectedBoxes();
-    EXPECT_EQ(proposed, QString(244, QLatin1Char('a')) + QStringLiteral("_zirida.jpg"));
+    // The start of the stem, "~" and 16 hexadecimal digits of the whole
+    // stem's hash, tag and extension: 255 bytes.
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^a{227}~[0-9a-f]{16}_zirida\\.jpg$")).match(proposed).hasMatch())
+        << proposed.toStdString();
     EXPECT_TRUE(reasonShown);
     EXPECT_EQ(reason, QStringLiteral(
                           "This name is 304 bytes long; the file system takes names of at most 255 bytes."));
@@ -725,8 +742,11 @@ TEST_P(GrownExistingNameTest, IsAskedAboutAsTheNameWritten) {
     ExpectNoUnexpectedBoxes();
     QStringList expected{QStringLiteral("Save Image: %1.jpg already exists.\nDo you want to replace it?")
                              .arg(QFileInfo(QLatin1String(row.typed)).fileName())};
+    // The refusal names the name as written, and the photo it leads to.
     if (*row.refusal != '\0')
-        expected << QStringLiteral("Save Image: ") + QString::fromUtf8(row.refusal).arg(photo);
+        expected << QStringLiteral("Save Image: ") +
+                        QString::fromUtf8(row.refusal)
+                            .arg(PathOf(QLatin1String(row.typed) + QStringLiteral(".jpg")), photo);
     EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), expected);
     EXPECT_EQ(bytesOf(photo), photoBytes);
     if (row.replaced) {
@@ -745,11 +765,180 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GrownExistingRow{"ThePhotosOwnNameIsRefused", "photo", QMessageBox::Yes, kIdentical,
                                        false},
                       GrownExistingRow{"ThePhotoThroughALinkedFolderIsRefused", "link/photo",
-                                       QMessageBox::Yes, kIdentical, false},
+                                       QMessageBox::Yes, kLeadsToThePhoto, false},
                       GrownExistingRow{"ReplacingDeclined", "other", QMessageBox::No, "", false},
                       // The file replaced keeps its permissions.
                       GrownExistingRow{"ReplacingConfirmed", "other", QMessageBox::Yes, "", true}),
     [](const ::testing::TestParamInfo<GrownExistingRow>& info) { return std::string(info.param.name); });
+
+// A name chosen free, or a file agreed to be replaced, is taken only while
+// it is still so: a file another writer put under the name after the
+// choice is asked about as any existing file, and kept unless the answer
+// is Yes.
+struct RaceRow {
+    const char* name;
+    bool existedBefore;                  // the dialog asked about replacing it
+    QMessageBox::StandardButton answer;  // to the question after the race
+    bool replaced;                       // x.jpg holds the version at the end
+};
+
+class SaveRaceTest : public MainWindowFlowTest, public ::testing::WithParamInterface<RaceRow> {};
+
+TEST_P(SaveRaceTest, AFileThatCameUnderTheNameIsAskedAbout) {
+    const RaceRow& row = GetParam();
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = PathOf(QStringLiteral("x.jpg"));
+    WriteJpeg(photo, 96, 64);
+    if (row.existedBefore) WriteJpeg(target, 8, 8);
+    const QByteArray another("another writer's file");
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+
+    m_answerer.ReadFileDialog([&](QDialog* dialog) {
+        auto* files = static_cast<QFileDialog*>(dialog);
+        files->selectFile(target);
+        QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+        // Chosen (and, for an existing file, agreed to); before the save
+        // places its file another writer puts its own under the name.
+        QFile::remove(PathOf(QStringLiteral("another")));
+        QFile file(PathOf(QStringLiteral("another")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(another);
+        file.close();
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()),
+            0);
+    });
+    if (row.existedBefore) m_answerer.AnswerMessageBox(QMessageBox::Yes);
+    m_answerer.AnswerMessageBox(row.answer);
+    const int before = m_answerer.MessageBoxTexts().size();
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    const QString question = QStringLiteral("Save Image: x.jpg already exists.\nDo you want to replace it?");
+    const QStringList asked = row.existedBefore ? QStringList{question, question} : QStringList{question};
+    EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), asked);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (row.replaced) {
+        EXPECT_EQ(QImage(target).size(), QSize(96, 64));
+    } else {
+        EXPECT_EQ(file.readAll(), another);
+    }
+    // The photo and x.jpg, no temporary file beside them.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SaveRaceTest,
+    ::testing::Values(RaceRow{"FreeNameTakenMeanwhileIsKept", false, QMessageBox::No, false},
+                      RaceRow{"FreeNameTakenMeanwhileIsReplacedWhenAsked", false, QMessageBox::Yes, true},
+                      RaceRow{"AgreedFileReplacedMeanwhileIsAskedAgain", true, QMessageBox::No, false}),
+    [](const ::testing::TestParamInfo<RaceRow>& info) { return std::string(info.param.name); });
+
+// A save killed while its file was under a temporary name leaves it; the
+// next save of that name removes it. A temporary file whose writer lives,
+// or one beside an exchange note (it may hold someone's file), stays.
+enum class Leftover { kKilledWriter, kLivingWriter, kExchangeNote };
+
+class LeftoverTest : public MainWindowFlowTest, public ::testing::WithParamInterface<Leftover> {};
+
+TEST_P(LeftoverTest, GoesWithTheNextSaveOfItsName) {
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = PathOf(QStringLiteral("keep.jpg"));
+    WriteJpeg(photo, 96, 64);
+    const std::string part = platform::TemporaryPathBeside(target.toStdString());
+    pid_t writer = -1;
+    int release[2] = {-1, -1};
+    if (GetParam() == Leftover::kExchangeNote) {
+        for (const std::string& path : {part, platform::ExchangeNotePath(part)}) {
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("half a photo");
+        }
+    } else {
+        // A writer holding its temporary file, as a save does.
+        int made[2];
+        ASSERT_EQ(::pipe(made), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(fd, "half", 4) == 4 ? 'y' : 'n';
+            if (::write(made[1], &c, 1) != 1) ::_exit(1);
+            if (::read(release[0], &c, 1) < 0) ::_exit(1);
+            ::_exit(0);
+        }
+        ::close(made[1]);
+        ::close(release[0]);
+        char answer = 'n';
+        ASSERT_EQ(::read(made[0], &answer, 1), 1);
+        ::close(made[0]);
+        ASSERT_EQ(answer, 'y');
+        if (GetParam() == Leftover::kKilledWriter) {
+            int status = 0;
+            ::kill(writer, SIGKILL);
+            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+            writer = -1;
+        }
+    }
+    Build();
+    if (m_window->EnhancementAvailable()) {
+        OpenThroughDialog(photo);
+        ui().pButtonEnhance->click();
+        m_answerer.AnswerFileDialog(target);
+        ui().pButtonSave->click();
+        ExpectNoUnexpectedBoxes();
+        EXPECT_EQ(QImage(target).size(), QSize(96, 64));
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(part)), GetParam() != Leftover::kKilledWriter);
+    }
+    if (writer > 0) {
+        ::close(release[1]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+    } else if (release[1] >= 0) {
+        ::close(release[1]);
+    }
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LeftoverTest,
+                         ::testing::Values(Leftover::kKilledWriter, Leftover::kLivingWriter,
+                                           Leftover::kExchangeNote),
+                         [](const ::testing::TestParamInfo<Leftover>& info) {
+                             return info.param == Leftover::kKilledWriter   ? "KilledWriter"
+                                    : info.param == Leftover::kLivingWriter ? "LivingWriter"
+                                                                            : "ExchangeNote";
+                         });
+
+// A name the file system of the folder refuses (exFAT takes no "?") is said
+// as such, not as a missing file or folder, and nothing is left there.
+TEST_F(MainWindowFlowTest, ANameTheVolumeRefusesIsSaidAsSuch) {
+    ExfatFolder volume(m_dir.path().toStdString());
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString folder = QString::fromStdString(volume.Path());
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    WriteJpeg(photo, 96, 64);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    m_answerer.AnswerFileDialog(folder + QStringLiteral("/what?.jpg"));
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
+    const QString text = m_answerer.MessageBoxTexts().last();
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("\n\nThe file system of ") + folder +
+                      QStringLiteral(" does not take the name what?.jpg: it refuses the characters \" * : "
+                                     "< > ? \\ | and control characters.")))
+        << text.toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
 
 // A save that fails names the system's cause in its box, the whole path
 // broken into lines the box shows, and the box lies on the screen with
