@@ -767,7 +767,8 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       "Permission denied"},
         OfferAgainRow{"SourceUnreadable", {{"TEST_ENHANCER_CODES", "-150"}}, false, ""},
-        OfferAgainRow{"SourceIncomplete", {{"TEST_ENHANCER_CODES", "-154"}}, false, ""}),
+        OfferAgainRow{"SourceIncomplete", {{"TEST_ENHANCER_CODES", "-154"}}, false, ""},
+        OfferAgainRow{"OutputNameRefused", {{"TEST_ENHANCER_CODES", "-155"}}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkRow {

@@ -38,8 +38,10 @@
 #include <QUrl>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "platform/files/temporary_name.h"
+#include "platform/process/child_process.h"
 #include "platform/tests/helpers/exfat_folder.h"
 #include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
@@ -843,6 +845,36 @@ INSTANTIATE_TEST_SUITE_P(
 // or one beside an exchange note (it may hold someone's file), stays.
 enum class Leftover { kKilledWriter, kLivingWriter, kExchangeNote };
 
+// A writer holding `part` locked, as a save holds its temporary file:
+// flock(1) takes the lock, then cat waits on a pipe of the test's. The lock
+// is held once the test's end of the pipe opens; the writer ends when the
+// test closes it.
+class HoldingWriter {
+  public:
+    HoldingWriter(const std::string& part, const std::string& pipe) : m_pipe(pipe) {
+        if (::mkfifo(pipe.c_str(), 0600) != 0) return;
+        m_thread = std::thread([part, pipe] {
+            platform::ChildOptions options;
+            options.idlePriority = false;
+            platform::RunChild({"/usr/bin/flock", "--exclusive", part, "/usr/bin/cat", pipe}, options);
+        });
+        m_fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    bool Holding() const { return m_fd >= 0; }
+    // The writer ends (as a killed one does, without naming its file).
+    void End() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    ~HoldingWriter() { End(); }
+
+  private:
+    std::string m_pipe;
+    std::thread m_thread;
+    int m_fd = -1;
+};
+
 class LeftoverTest : public MainWindowFlowTest, public ::testing::WithParamInterface<Leftover> {};
 
 TEST_P(LeftoverTest, GoesWithTheNextSaveOfItsName) {
@@ -850,59 +882,29 @@ TEST_P(LeftoverTest, GoesWithTheNextSaveOfItsName) {
     const QString target = PathOf(QStringLiteral("keep.jpg"));
     WriteJpeg(photo, 96, 64);
     const std::string part = platform::TemporaryPathBeside(target.toStdString());
-    pid_t writer = -1;
-    int release[2] = {-1, -1};
+    {
+        QFile file(QString::fromStdString(part));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a photo");
+    }
     if (GetParam() == Leftover::kExchangeNote) {
-        for (const std::string& path : {part, platform::ExchangeNotePath(part)}) {
-            QFile file(QString::fromStdString(path));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("half a photo");
-        }
-    } else {
-        // A writer holding its temporary file, as a save does.
-        int made[2];
-        ASSERT_EQ(::pipe(made), 0);
-        ASSERT_EQ(::pipe(release), 0);
-        writer = ::fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0) {
-            const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(fd, "half", 4) == 4 ? 'y' : 'n';
-            if (::write(made[1], &c, 1) != 1) ::_exit(1);
-            if (::read(release[0], &c, 1) < 0) ::_exit(1);
-            ::_exit(0);
-        }
-        ::close(made[1]);
-        ::close(release[0]);
-        char answer = 'n';
-        ASSERT_EQ(::read(made[0], &answer, 1), 1);
-        ::close(made[0]);
-        ASSERT_EQ(answer, 'y');
-        if (GetParam() == Leftover::kKilledWriter) {
-            int status = 0;
-            ::kill(writer, SIGKILL);
-            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-            writer = -1;
-        }
+        QFile note(QString::fromStdString(platform::ExchangeNotePath(part)));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("note");
     }
+    QTemporaryDir pipes;
+    HoldingWriter writer(part, pipes.filePath(QStringLiteral("pipe")).toStdString());
+    ASSERT_TRUE(writer.Holding());
+    if (GetParam() != Leftover::kLivingWriter) writer.End();
     Build();
-    if (m_window->EnhancementAvailable()) {
-        OpenThroughDialog(photo);
-        ui().pButtonEnhance->click();
-        m_answerer.AnswerFileDialog(target);
-        ui().pButtonSave->click();
-        ExpectNoUnexpectedBoxes();
-        EXPECT_EQ(QImage(target).size(), QSize(96, 64));
-        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(part)), GetParam() != Leftover::kKilledWriter);
-    }
-    if (writer > 0) {
-        ::close(release[1]);
-        int status = 0;
-        EXPECT_EQ(::waitpid(writer, &status, 0), writer);
-    } else if (release[1] >= 0) {
-        ::close(release[1]);
-    }
     if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    m_answerer.AnswerFileDialog(target);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(QImage(target).size(), QSize(96, 64));
+    EXPECT_EQ(QFileInfo::exists(QString::fromStdString(part)), GetParam() != Leftover::kKilledWriter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LeftoverTest,
