@@ -20,6 +20,10 @@ constexpr int32_t kOutputIsSource = -153;
 // enhancing it would give a damaged photo, moving it would take it from
 // under its writer.
 constexpr int32_t kSourceIncomplete = -154;
+// The file system of the output's folder does not take the output's name
+// (FAT and exFAT refuse " * : < > ? \ | and control characters): every
+// try would fail alike until the source is renamed.
+constexpr int32_t kOutputNameRefused = -155;
 
 // The free line of the result file that says which parameters a run used:
 // this key, then the SHA-256 of the parameter file's bytes ("none" for the

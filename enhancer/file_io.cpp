@@ -21,6 +21,7 @@
 #include "alternative_names.h"
 #include "name_folding.h"
 #include "platform/files/file_digest.h"
+#include "platform/files/refused_name.h"
 #include "platform/files/temporary_name.h"
 #include "run_ending.h"
 #include "test_gate.h"
@@ -165,7 +166,10 @@ bool PartFile::Write(const std::string& path, const void* data, size_t size, std
         std::string temp = pattern;
         const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0) {
-            error = Reason("cannot create a temporary file for", path, errno);
+            const int err = errno;
+            error = platform::NameRefused(path, err)
+                        ? platform::RefusedNameText(path)
+                        : Reason("cannot create a temporary file for", path, err);
             return false;
         }
         int locked;

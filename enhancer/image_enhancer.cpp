@@ -13,6 +13,7 @@
 #include "file_io.h"
 #include "imageio/decode_limits.h"
 #include "output_names.h"
+#include "platform/files/refused_name.h"
 #include "source_completeness.h"
 
 namespace {
@@ -371,8 +372,10 @@ ImageOutcome CImageEnhancer::Enhance(const std::string& source, const std::strin
         }
         std::free(encoded);
         if (placed == OutputPlacer::kPlaced) break;
+        // A name the destination's file system refuses fails every try
+        // alike: said as such, apart from a write that failed.
         if (placed != OutputPlacer::kWantsJpeg || format == AV_FormatJPEG)
-            return fail(kOutputNotWritten, error);
+            return fail(platform::IsRefusedNameText(error) ? kOutputNameRefused : kOutputNotWritten, error);
         // The listed name is taken; the free names are JPEG names.
         format = AV_FormatJPEG;
         if (std::max(outWidth, outHeight) > JPEG_MAX_DIMENSION)

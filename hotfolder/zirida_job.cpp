@@ -14,6 +14,7 @@
 #include "hotfolder/move_entry.h"
 #include "hotfolder/output_ledger.h"
 #include "platform/files/move_file.h"
+#include "platform/files/refused_name.h"
 #include "platform/guid/guid.h"
 #include "platform/process/child_process.h"
 
@@ -211,7 +212,11 @@ bool CZiridaJob::Run() {
             }
             // A file that could not be moved or deleted fails alone: it stays
             // and is offered again, and the batch's photos go on.
-            if (error != 0) {
+            if (error != 0 && platform::NameRefused(target, error)) {
+                // Every try would fail alike: kept for what it is.
+                ReportError("Job \"" + jobName + "\": cannot move \"" + file +
+                            "\": " + platform::RefusedNameText(target) + kKeptUntilChanged);
+            } else if (error != 0) {
                 char text[8192];
                 std::snprintf(text, sizeof text,
                               "Job \"%s\": Error Moving Files, err = %i (%s): \"%s\" stays in the hot "

@@ -18,6 +18,10 @@
 #include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_external.h"
 
+// Ends the report of a source kept for its name, which every try would
+// fail on alike (the destination's file system refuses it).
+constexpr char kKeptUntilChanged[] = "; the file stays in the hot folder until it is renamed or changed";
+
 // Trace category of the enhancer's output lines.
 constexpr int kTraceConsole = 15;
 

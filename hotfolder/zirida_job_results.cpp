@@ -20,6 +20,7 @@
 #include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_job.h"
 #include "platform/files/move_file.h"
+#include "platform/files/refused_name.h"
 #include "platform/files/same_entry.h"
 
 namespace fs = std::filesystem;
@@ -283,7 +284,8 @@ int CZiridaJob::ReadResults() {
             const std::string why =
                 line.code == kOutputNotWritten ? std::string() : ProgressDescription(line.code, line.source);
             ReportError("Error " + std::to_string(line.code) + " during enhancement of " + line.source +
-                        (why.empty() ? "" : ": " + why));
+                        (why.empty() ? "" : ": " + why) +
+                        (line.code == kOutputNameRefused ? kKeptUntilChanged : ""));
         }
         if (line.code < -149) {
             // An output that could not be written is the destination's fault.
@@ -306,9 +308,14 @@ int CZiridaJob::ReadResults() {
         if (error != 0) {
             std::snprintf(text, sizeof text, "Cannot move unprocessed file '%s' to '%s', error = %i",
                           line.source.c_str(), target.c_str(), error);
-            ReportError(text);
-            OfferAgain(line.source);
-            NoteLastingFailure(std::strerror(error));
+            // A name the destination refuses stays, kept for what it is.
+            if (platform::NameRefused(target, error)) {
+                ReportError(text + (": " + platform::RefusedNameText(target)) + kKeptUntilChanged);
+            } else {
+                ReportError(text);
+                OfferAgain(line.source);
+                NoteLastingFailure(std::strerror(error));
+            }
             failed = true;
         } else {
             ++counted;

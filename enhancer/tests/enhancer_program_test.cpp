@@ -30,6 +30,7 @@
 #include "imageio/decode_limits.h"
 #include "platform/files/file_digest.h"
 #include "platform/tests/helpers/case_blind_folder.h"
+#include "platform/tests/helpers/exfat_folder.h"
 #include "program_run.h"
 #include "result_reader.h"
 #include "small_photo.h"
@@ -1077,6 +1078,33 @@ const UnwritableRow kUnwritableRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, OutputNotWrittenTest, ::testing::ValuesIn(kUnwritableRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An output name the destination's file system refuses (exFAT takes no "?")
+// is said as such, with its own code: the folder is there, and every try
+// would fail alike until the photo is renamed. The other photos are done.
+TEST_F(EnhancerProgramTest, ANameTheVolumeRefusesIsSaidAsSuch) {
+    ExfatFolder volume(dir_.string());
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const std::string small = (dir_ / "small.jpg").string();
+    ASSERT_TRUE(small_photo::Write(small));
+    const std::string refused = volume.Path() + "/what?.jpg";
+    const std::string taken = volume.Path() + "/what.jpg";
+    ASSERT_EQ(RunList({small + "|" + refused, small + "|" + taken}), 0) << output_;
+    const result_reader::Results r = Results();
+    ASSERT_EQ(r.lines.size(), 2u) << output_;
+    EXPECT_EQ(r.lines[0].code, kOutputNameRefused) << output_;
+    EXPECT_EQ(r.lines[1].code, 0) << output_;
+    EXPECT_NE(
+        output_.find("(code " + std::to_string(kOutputNameRefused) + ") " + small + ": the file system of " +
+                     volume.Path() +
+                     " does not take the name what?.jpg: it refuses the characters \" * : < > ? \\ | and "
+                     "control characters"),
+        std::string::npos)
+        << output_;
+    EXPECT_TRUE(DecodeFile(taken).ok);
+    for (const auto& e : fs::directory_iterator(volume.Path()))
+        EXPECT_EQ(e.path().filename().string(), "what.jpg");
+}
 
 // A RIFF file of `form` whose header declares `declared` bytes after the
 // size field, of which `present` follow.

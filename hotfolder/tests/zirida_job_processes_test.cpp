@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "enhancer/enhancer_codes.h"
 #include "hotfolder/tests/zirida_job_test_support.h"
 #include "library/testing/shared_data.h"
 #include "platform/tests/helpers/case_blind_folder.h"
+#include "platform/tests/helpers/exfat_folder.h"
 
 namespace {
 
@@ -117,6 +119,49 @@ TEST_F(JobFixture, NamesDifferingInCaseIntoACaseBlindDestination) {
     EXPECT_EQ(RegularFilesIn(destination),
               (std::vector<std::string>{"BEACH.JPG-2.jpg", "Beach.jpg", "beach.jpg.jpg"}));
     EXPECT_EQ(job->EnhancedCount(), 3);
+}
+
+// A destination on exFAT, which takes no "?" in a name: the photo and the
+// unsupported file whose names it refuses stay in the hot folder with that
+// cause and are not offered again (every try would fail alike); the other
+// photo is enhanced.
+TEST_F(JobFixture, NamesTheDestinationRefusesStayWithTheirCause) {
+    const std::string photo = SmallPhoto();
+    if (photo.empty()) GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    ExfatFolder stick(scratch_.Folder("exfat-scratch"));
+    if (!stick.Ready()) GTEST_SKIP() << stick.Reason();
+    environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    environment.ziridaExe = "ZiridaCommandline";
+    environment.enhancerTimeoutMsPerImage = 300000;
+    executor->SetJobEnvironment(environment);
+    destination = stick.Path();
+    const std::string refused = hot + "/what?.jpg";
+    const std::string fine = hot + "/fine.jpg";
+    const std::string notes = hot + "/notes?.txt";
+    for (const std::string& path : {refused, fine}) std::ofstream(path, std::ios::binary) << photo;
+    std::ofstream(notes) << "notes";
+    auto job = FileJob({refused, notes, fine}, "jpg,png", 0);
+    job->Execute(0, 0, nullptr);
+
+    const std::string cause =
+        ": it refuses the characters \" * : < > ? \\ | and control characters; the file "
+        "stays in the hot folder until it is renamed or changed";
+    const std::string errors = EventTexts(5);
+    EXPECT_NE(
+        errors.find("Error " + std::to_string(kOutputNameRefused) + " during enhancement of " + refused +
+                    ": the file system of " + destination + " does not take the name what?.jpg" + cause),
+        std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("cannot move \"" + notes + "\": the file system of " + destination +
+                          " does not take the name notes?.txt" + cause),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(Exists(refused));
+    EXPECT_TRUE(Exists(notes));
+    EXPECT_FALSE(Exists(fine));
+    EXPECT_EQ(RegularFilesIn(destination), std::vector<std::string>{"fine.jpg"});
+    EXPECT_TRUE(job->SourcesToOfferAgain().empty());
+    EXPECT_EQ(job->LastingFailure(), "");
 }
 
 // A raw photo enhanced to "Holiday.jpg", then, in later batches, a JPEG of

@@ -17,6 +17,7 @@
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/tests/zirida_job_test_support.h"
 #include "platform/files/file_digest.h"
+#include "platform/tests/helpers/exfat_folder.h"
 #include "trace_collector.h"
 
 namespace {
@@ -730,6 +731,26 @@ INSTANTIATE_TEST_SUITE_P(Codes, ReplacedSource,
                          ::testing::Values(ReplacedRow{"Enhanced", "0"}, ReplacedRow{"Unprocessed", "5"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A photo the enhancer leaves unprocessed goes to the destination as it is;
+// when the destination's file system refuses its name (exFAT takes no
+// "?") it stays with that cause and is not offered again.
+TEST_F(JobFixture, UnprocessedPhotoWhoseNameTheDestinationRefusesStays) {
+    ExfatFolder stick(scratch_.Folder("exfat-scratch"));
+    if (!stick.Ready()) GTEST_SKIP() << stick.Reason();
+    destination = stick.Path();
+    enhancer.Set("TEST_ENHANCER_CODES", "5");
+    const std::string source = scratch_.File("hot/what?.jpg", "photo");
+    auto job = FileJob({source});
+    job->Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(source), "photo");
+    EXPECT_NE(EventTexts(5).find(": the file system of " + destination +
+                                 " does not take the name what?.jpg: it refuses the characters"),
+              std::string::npos)
+        << EventTexts(5);
+    EXPECT_TRUE(job->SourcesToOfferAgain().empty());
+    EXPECT_EQ(job->LastingFailure(), "");
+}
+
 struct OfferAgainRow {
     const char* name;
     std::vector<std::pair<const char*, const char*>> variables;
@@ -767,7 +788,8 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       "Permission denied"},
         OfferAgainRow{"SourceUnreadable", {{"TEST_ENHANCER_CODES", "-150"}}, false, ""},
-        OfferAgainRow{"SourceIncomplete", {{"TEST_ENHANCER_CODES", "-154"}}, false, ""}),
+        OfferAgainRow{"SourceIncomplete", {{"TEST_ENHANCER_CODES", "-154"}}, false, ""},
+        OfferAgainRow{"OutputNameRefused", {{"TEST_ENHANCER_CODES", "-155"}}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkRow {

@@ -54,7 +54,14 @@ int ReadOnlyFile::Open(const std::string& path) {
     return error;
 }
 
-int ReplaceFileContents(const std::string& path, const unsigned char* data, size_t size, const char*& stage) {
+namespace {
+
+// Writes the bytes to a new temporary file beside `path` with the
+// permissions the file at `path` has (a new file's otherwise) and names it
+// by `place` (temporary, path) -> 0 or a system error code.
+template <typename Place>
+int WriteThroughTemporary(const std::string& path, const unsigned char* data, size_t size, const char*& stage,
+                          Place place, const char* placeStage) {
     stage = "create";
     std::string temporary;
     const int fd = CreateTemporaryBeside(path, temporary);
@@ -91,9 +98,9 @@ int ReplaceFileContents(const std::string& path, const unsigned char* data, size
             error = errno;
         }
     }
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        stage = "rename";
-        error = errno;
+    if (error == 0) {
+        error = place(temporary);
+        if (error != 0) stage = placeStage;
     }
     if (error != 0) ::unlink(temporary.c_str());
     if (::close(fd) != 0 && error == 0) {
@@ -101,6 +108,49 @@ int ReplaceFileContents(const std::string& path, const unsigned char* data, size
         error = errno;
     }
     return error;
+}
+
+int64_t Nanoseconds(const struct timespec& time) { return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+}  // namespace
+
+int ReplaceFileContents(const std::string& path, const unsigned char* data, size_t size, const char*& stage) {
+    return WriteThroughTemporary(
+        path, data, size, stage,
+        [&path](const std::string& temporary) {
+            return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+        },
+        "rename");
+}
+
+ExistingFile ExistingFileAt(const std::string& path) {
+    ExistingFile file;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return file;
+    file.exists = true;
+    file.device = static_cast<uint64_t>(st.st_dev);
+    file.inode = static_cast<uint64_t>(st.st_ino);
+    file.size = static_cast<uint64_t>(st.st_size);
+    file.modified = Nanoseconds(st.st_mtim);
+    file.changed = Nanoseconds(st.st_ctim);
+    return file;
+}
+
+int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
+                     const ExistingFile& agreed, const char*& stage) {
+    // What a killed save to this name left goes first.
+    RemoveLeftTemporariesOf(path);
+    return WriteThroughTemporary(
+        path, data, size, stage,
+        [&path, &agreed](const std::string& temporary) {
+            if (agreed.exists) {
+                const ExistingFile now = ExistingFileAt(path);
+                if (now == agreed) return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+                if (now.exists) return EEXIST;
+            }
+            return PlaceNew(temporary, path);
+        },
+        "place");
 }
 
 }  // namespace platform

@@ -41,4 +41,36 @@ class ReadOnlyFile {
 // step that failed ("create", "write", "permissions", "rename", "close").
 int ReplaceFileContents(const std::string& path, const unsigned char* data, size_t size, const char*& stage);
 
+// A file as it stood under a name: what a user agreed to replace.
+struct ExistingFile {
+    bool exists = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modified = 0;  // nanoseconds since the epoch
+    int64_t changed = 0;   // status change, nanoseconds since the epoch
+    bool operator==(const ExistingFile& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               size == other.size && modified == other.modified && changed == other.changed;
+    }
+    bool operator!=(const ExistingFile& other) const { return !(*this == other); }
+};
+
+// The entry under `path` now (a link itself, not what it leads to); exists
+// false when there is none.
+ExistingFile ExistingFileAt(const std::string& path);
+
+// Writes `size` bytes as the file `path` through a temporary file beside it
+// (first removing the temporary files of that name that killed writers
+// left, RemoveLeftTemporariesOf), and gives it the name only as agreed:
+// with `agreed` naming no file, only while no entry of that name exists
+// (PlaceNew); with `agreed` naming a file, only while the entry there is
+// still that file (checked right before the rename; a replaced file keeps
+// its permissions, as ReplaceFileContents does), or no-replace when none
+// is there any more. EEXIST when the name holds anything else: nothing is
+// replaced and the temporary file is removed. 0 or the system error code,
+// `stage` as ReplaceFileContents ("place" for the naming).
+int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
+                     const ExistingFile& agreed, const char*& stage);
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 // CEnhance: the enhancement driver.
 #include "viewer/driver/enhance.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "inifile/ini_file.h"
+#include "platform/files/refused_name.h"
 #include "viewer/driver/image_file_writing.h"
 #include "viewer/driver/library_texts.h"
 #include "viewer/driver/parameter_set.h"
@@ -679,7 +681,7 @@ bool CEnhance::EndInteractiveRER(int slot, const AV_EnhanceParFile& set, QString
 }
 
 bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString& detail, QString& hint,
-                         QString& location) {
+                         QString& location, const platform::ExistingFile* agreed) {
     title.clear();
     detail.clear();
     hint.clear();
@@ -687,7 +689,9 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
     bool ok = path.size() < AV_TEXT_SIZE;
     if (ok) {
         std::memcpy(buffer, path.utf16(), sizeof(char16_t) * size_t(path.size()));
-        ok = m_helper.SaveImageFile(buffer, m_version[SlotOf(slot)]) >= 0;
+        AV_Image& version = m_version[SlotOf(slot)];
+        ok = (agreed != nullptr ? m_helper.SaveImageFileAsAgreed(buffer, AV_TEXT_SIZE, version, *agreed)
+                                : m_helper.SaveImageFile(buffer, version)) >= 0;
     }
     if (!ok) {
         // In the user's language; the image-file code's own text is
@@ -696,12 +700,23 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
         // the image-file code's text.
         detail = tr("The image cannot be written to %1.").arg(path);
         const int error = path.size() < AV_TEXT_SIZE ? m_helper.GetSaveError() : ENAMETOOLONG;
-        hint = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : HelperText();
+        const std::string written = QString::fromUtf16(buffer).toUtf8().toStdString();
+        if (platform::NameRefused(written, error)) {
+            const QFileInfo name(QString::fromUtf16(buffer));
+            hint = tr("The file system of %1 does not take the name %2: it refuses the characters %3 and "
+                      "control characters.")
+                       .arg(name.absolutePath(), name.fileName(),
+                            QString::fromLatin1(platform::kRefusedNameCharacters));
+        } else {
+            hint = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : HelperText();
+        }
         title = tr("Error saving image");
         location = Location("SaveImage", "/SaveImageFile");
     }
     return ok;
 }
+
+int CEnhance::LastSaveError() const { return m_helper.GetSaveError(); }
 
 QString CEnhance::NameAsSaved(int slot, const QString& wanted) const {
     const std::u16string written = viewer::PathAsWritten(

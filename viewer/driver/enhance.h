@@ -103,8 +103,16 @@ class CEnhance : public QObject {
     bool EndInteractiveRER(int slot, const AV_EnhanceParFile& set, QString& title, QString& detail,
                            QString& hint, QString& location);
 
+    // Writes version `slot` to path. With `agreed` the file takes its name
+    // only while it is free or still holds the file the user agreed to
+    // replace (platform::SaveFileContents); LastSaveError() is then EEXIST
+    // when the name was taken otherwise. Without it an existing file is
+    // replaced.
     bool SaveImage(int slot, const QString& path, QString& title, QString& detail, QString& hint,
-                   QString& location);
+                   QString& location, const platform::ExistingFile* agreed = nullptr);
+    // The system's error code of the last SaveImage that failed in writing
+    // its file, else 0.
+    int LastSaveError() const;
     // The path (or file name) SaveImage writes for the wanted one: a name
     // without a known image extension gets the extension of the version's
     // own file, or ".tif".

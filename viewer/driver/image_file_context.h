@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imageio/load_image.h"
+#include "platform/files/file_services.h"
 #include "viewer/driver/parameter_set.h"
 #include "zarada_64.h"
 
@@ -48,6 +49,12 @@ struct ImageFileContext {
     // The system's error code (errno) when the last save failed in writing
     // its file, 0 when it succeeded or failed for another reason.
     int saveError = 0;
+    // How the next save takes its name: with `placeAsAgreed` only as
+    // platform::SaveFileContents allows for `agreedFile` (a free name, or
+    // the file the user agreed to replace); otherwise it replaces whatever
+    // is there.
+    bool placeAsAgreed = false;
+    platform::ExistingFile agreedFile;
     int32_t colorOrder = AV_BGR;       // 0 or 1, for loaded three-channel images
     int32_t interleave = AV_PixelInt;  // wanted layout of loaded images
 

@@ -69,7 +69,9 @@ void ApplySaveSettings(const ImageFileContext& context, Codec& codec) {
 int32_t WriteEncoded(ImageFileContext& context, const std::string& path, unsigned char* bytes, uint64_t size,
                      const char* format) {
     const char* stage = "";
-    const int error = platform::ReplaceFileContents(path, bytes, size_t(size), stage);
+    const int error = context.placeAsAgreed
+                          ? platform::SaveFileContents(path, bytes, size_t(size), context.agreedFile, stage)
+                          : platform::ReplaceFileContents(path, bytes, size_t(size), stage);
     std::free(bytes);
     context.saveError = error;
     if (error == 0) return 0;

@@ -102,6 +102,16 @@ int32_t CImageHelper::SaveImageFile(char16_t* path, size_t capacity, AV_Image& i
     return viewer::SaveImageFile(m_context, path, capacity, image);
 }
 
+int32_t CImageHelper::SaveImageFileAsAgreed(char16_t* path, size_t capacity, AV_Image& image,
+                                            const platform::ExistingFile& agreed) {
+    m_context.placeAsAgreed = true;
+    m_context.agreedFile = agreed;
+    const int32_t result = viewer::SaveImageFile(m_context, path, capacity, image);
+    m_context.placeAsAgreed = false;
+    m_context.agreedFile = platform::ExistingFile();
+    return result;
+}
+
 int32_t CImageHelper::ReadFileToMemory(const char16_t* path, const unsigned char*& data, uint64_t& size) {
     return viewer::ReadFileToMemory(m_context, path, data, size);
 }

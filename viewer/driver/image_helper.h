@@ -54,6 +54,12 @@ class CImageHelper {
     int32_t SaveImageFile(char16_t (&path)[N], AV_Image& image) {
         return SaveImageFile(path, N, image);
     }
+    // As SaveImageFile, but the file takes its name only as
+    // platform::SaveFileContents allows for `agreed`: a free name, or the
+    // file the user agreed to replace while it is still that file. A name
+    // taken otherwise leaves GetSaveError EEXIST.
+    int32_t SaveImageFileAsAgreed(char16_t* path, size_t capacity, AV_Image& image,
+                                  const platform::ExistingFile& agreed);
     // Reads a whole file into the context's buffer, which stays valid until
     // the next call or the helper's destruction.
     int32_t ReadFileToMemory(const char16_t* path, const unsigned char*& data, uint64_t& size);

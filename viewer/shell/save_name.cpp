@@ -3,25 +3,15 @@
 #include <QByteArray>
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "platform/files/temporary_name.h"
 
 namespace {
 
-// The longest start of text, in whole characters, that takes at most
-// budget bytes.
-QString StartWithin(const QString& text, int budget) {
-    int bytes = 0;
-    int end = 0;
-    while (end < text.size()) {
-        const int step = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-        const int size = FileNameBytes(text.mid(end, step));
-        if (bytes + size > budget) break;
-        bytes += size;
-        end += step;
-    }
-    return text.left(end);
-}
+// What a shortened name adds after the start it keeps: "~" and 16
+// hexadecimal digits.
+constexpr size_t kHashedEnd = 17;
 
 }  // namespace
 
@@ -34,13 +24,20 @@ int FileNameLimit(const QString& folder) {
 int FileNameBytes(const QString& name) { return name.toUtf8().size(); }
 
 QString FitSaveName(const QString& base, const QString& tag, const QString& suffix, int limit) {
+    // Shortened as temporary names are: the start of the stem, "~" and a
+    // hash of the whole stem, so that names differing only past the cut
+    // keep apart.
     const QString end = tag + QStringLiteral(".") + suffix;
+    const size_t room = size_t(std::max(limit, 0));
     if (FileNameBytes(base + end) <= limit) return base + end;
-    const QString start = StartWithin(base, limit - FileNameBytes(end));
-    if (!start.isEmpty()) return start + end;
+    const std::string endBytes = end.toUtf8().toStdString();
+    if (endBytes.size() + kHashedEnd < room)
+        return QString::fromStdString(
+            platform::NameWithinLimit("", base.toUtf8().toStdString(), endBytes, room));
     const QString whole = base + end;
     const int dot = whole.lastIndexOf(QLatin1Char('.'));
-    const QString extension = whole.mid(dot);
-    const QString front = StartWithin(whole.left(dot), limit - FileNameBytes(extension));
-    return front.isEmpty() ? QString() : front + extension;
+    const std::string extension = whole.mid(dot).toUtf8().toStdString();
+    if (extension.size() + kHashedEnd >= room) return QString();
+    return QString::fromStdString(
+        platform::NameWithinLimit("", whole.left(dot).toUtf8().toStdString(), extension, room));
 }

@@ -13,9 +13,11 @@ int FileNameLimit(const QString& folder);
 // The bytes a file name takes in the file system.
 int FileNameBytes(const QString& name);
 
-// base + tag + "." + suffix, with base shortened by whole characters from
-// its end until the name takes at most limit bytes; tag and suffix are
-// kept. When not even one character of base fits, the name is cut likewise
-// in front of its last extension (the part after its last dot), and when
-// that does not fit either, the result is empty.
+// base + tag + "." + suffix when it takes at most limit bytes; otherwise
+// shortened as temporary names are (platform::NameWithinLimit): the start
+// of base in whole characters, "~" and a hash of the whole base, then tag
+// and suffix, within limit bytes. Two names that differ only past the cut
+// so stay apart. When not even one character of base fits, the name is
+// shortened likewise in front of its last extension (the part after its
+// last dot), and when that does not fit either, the result is empty.
 QString FitSaveName(const QString& base, const QString& tag, const QString& suffix, int limit);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "platform/files/file_services.h"
 #include "ui_zirida_viewer.h"
 #include "viewer/config/tab_item.h"
 #include "viewer/config/viewer_settings.h"
@@ -372,6 +373,11 @@ class ZiridaViewer : public QMainWindow {
     TabEntry* Entry(bool left, int32_t id);
 
     bool closing = false;
+    // The file the user agreed to replace under the name the save-name step
+    // decided last, as it was when agreed; none when the name was free (or
+    // in a batch). The save takes the name only while it is free or still
+    // holds that file.
+    platform::ExistingFile saveAgreed;
     // True while OpenImage runs: the folder scan of that open moves the
     // thumbnail strip's selection, which must not start a second open (of
     // the folder's first image when the file opened is not in the list).

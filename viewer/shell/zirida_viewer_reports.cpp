@@ -101,6 +101,7 @@ bool ZiridaViewer::BuildImageListFileFilter(const QStringList& extensions, QStri
 
 bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& errMsg) {
     saveName.clear();
+    saveAgreed = platform::ExistingFile();
     const QString original = enhance->GetOriginalFileName();
     const QFileInfo info(original);
     QString folder = info.absolutePath();
@@ -131,12 +132,18 @@ bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& err
     // The same name in any case, or any other path to the same file (through
     // a linked folder, a hard link, another spelling on a folder that
     // ignores case) would replace the original.
-    if (path.toLower() == original.toLower() ||
-        platform::SameEntry(path.toUtf8().toStdString(), original.toUtf8().toStdString())) {
+    const bool sameName = path.toLower() == original.toLower();
+    if (sameName || platform::SameEntry(path.toUtf8().toStdString(), original.toUtf8().toStdString())) {
+        // Another name for the photo's own file (a hard link, a linked
+        // folder) is named as chosen, with the photo it leads to.
         const QString message =
-            tr("Image will not be saved, as chosen filename \n%1\n is identical to original "
-               "filename.\n Change default extension or select different destination path.")
-                .arg(original);
+            sameName ? tr("Image will not be saved, as chosen filename \n%1\n is identical to original "
+                          "filename.\n Change default extension or select different destination path.")
+                           .arg(original)
+                     : tr("Image will not be saved, as chosen filename \n%1\n leads to the open image "
+                          "\n%2\n and would replace it.\n Change default extension or select different "
+                          "destination path.")
+                           .arg(path, original);
         if (batch) {
             errMsg = FormatBatchMessage(message, QString(), QStringLiteral("BuildSaveFileName"));
         } else {

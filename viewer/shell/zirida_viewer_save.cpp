@@ -1,12 +1,15 @@
 // Saving the shown version next to the original (or where the save options
 // say), interactively through the save dialog or for the batch worker.
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <cerrno>
 
 #include "viewer/driver/enhance.h"
 #include "viewer/shell/save_name.h"
@@ -20,16 +23,40 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
     bool waitCursor = false;
     if (!batch) ShowStatus(true, false, tr("Saving Image..."), 0, waitCursor);
     bool ok = false;
-    if (named) {
+    // The name is taken only while it is free or still holds the file the
+    // user agreed to replace: a file that came under it since (another
+    // program's, another save's) is asked about as any existing file, and
+    // kept when the answer is No; a batch keeps it and says so.
+    platform::ExistingFile agreed = saveAgreed;
+    while (named) {
         // The output profile was attached to the version when it was made.
         QString title, detail, hint, location;
-        ok = enhance->SaveImage(shownVersion, fileName, title, detail, hint, location);
+        ok = enhance->SaveImage(shownVersion, fileName, title, detail, hint, location, &agreed);
+        if (!ok && enhance->LastSaveError() == EEXIST) {
+            if (batch) {
+                errMsg = FormatBatchMessage(tr("File already exists, it will not be overwritten."), QString(),
+                                            QStringLiteral("SaveImage"));
+                break;
+            }
+            if (waitCursor) QGuiApplication::restoreOverrideCursor();
+            QMessageBox box(
+                QMessageBox::Warning, tr("Save Image"),
+                tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName()),
+                QMessageBox::Yes | QMessageBox::No, this);
+            box.setDefaultButton(QMessageBox::No);
+            agreed = platform::ExistingFileAt(fileName.toUtf8().toStdString());
+            const bool replace = box.exec() == QMessageBox::Yes;
+            if (waitCursor) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            if (replace) continue;
+            break;
+        }
         // The batch's one-line report has no room for the box's last
         // paragraph: the cause follows the detail there.
         if (batch && !hint.isEmpty()) detail += QStringLiteral(" ") + hint;
         if (!title.isEmpty())
             errMsg = ReportError(!batch, tr("Save Image"), QMessageBox::Warning, title, detail, hint,
                                  location, waitCursor);
+        break;
     }
     if (!batch) ShowStatus(false, false, tr("Done"), 5000, waitCursor);
     if (ok && !batch) {
@@ -83,6 +110,12 @@ bool ZiridaViewer::SelectSaveFileName(const QString& caption, const QString& fol
             reason->setVisible(!reason->text().isEmpty());
         });
     }
+    // The dialog asks before it lets an existing name through: what is
+    // under the name then is the file agreed to.
+    saveAgreed = platform::ExistingFile();
+    connect(&dialog, &QFileDialog::fileSelected, this, [this](const QString& file) {
+        saveAgreed = platform::ExistingFileAt(file.toUtf8().toStdString());
+    });
     fileName.clear();
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         fileName = dialog.selectedFiles().constFirst();
@@ -103,7 +136,9 @@ bool ZiridaViewer::SelectSaveFileName(const QString& caption, const QString& fol
     // the save writes is asked about here. That name is the one chosen, so
     // the save-name step compares it with the original's.
     const QString written = enhance->NameAsSaved(shownVersion, fileName);
+    if (written != fileName) saveAgreed = platform::ExistingFile();
     if (written != fileName && QFileInfo::exists(written)) {
+        saveAgreed = platform::ExistingFileAt(written.toUtf8().toStdString());
         QMessageBox box(
             QMessageBox::Warning, caption,
             tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(written).fileName()),

@@ -3,8 +3,13 @@
 // states), an already-enhanced file, the save-name rule, the open dialogs'
 // filters, the display modes' preconditions and captions, and saving the
 // shown version beside the original.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,6 +27,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -32,7 +38,11 @@
 #include <QUrl>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
+#include "platform/files/temporary_name.h"
+#include "platform/process/child_process.h"
+#include "platform/tests/helpers/exfat_folder.h"
 #include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 #include "platform/window/message_text.h"
@@ -334,6 +344,11 @@ const char kIdentical[] =
     "Image will not be saved, as chosen filename \n%1\n is identical to original filename.\n Change default "
     "extension or select different destination path.";
 
+// Another name of the photo's own file: the name chosen, then the photo.
+const char kLeadsToThePhoto[] =
+    "Image will not be saved, as chosen filename \n%1\n leads to the open image \n%2\n and would replace "
+    "it.\n Change default extension or select different destination path.";
+
 // The same refusal as a batch text.
 const char kIdenticalBatch[] =
     "Image will not be saved, as chosen filename \n%1\n is identical to original filename.\n Change default "
@@ -389,7 +404,11 @@ TEST_F(MainWindowFlowTest, ALongNameProposesASaveNameWithinTheLimit) {
     QString errMsg;
     EXPECT_FALSE(m_window->BuildSaveFileName(false, saveName, errMsg));
     ExpectNoUnexpectedBoxes();
-    EXPECT_EQ(proposed, QString(244, QLatin1Char('a')) + QStringLiteral("_zirida.jpg"));
+    // The start of the stem, "~" and 16 hexadecimal digits of the whole
+    // stem's hash, tag and extension: 255 bytes.
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^a{227}~[0-9a-f]{16}_zirida\\.jpg$")).match(proposed).hasMatch())
+        << proposed.toStdString();
     EXPECT_TRUE(reasonShown);
     EXPECT_EQ(reason, QStringLiteral(
                           "This name is 304 bytes long; the file system takes names of at most 255 bytes."));
@@ -725,8 +744,11 @@ TEST_P(GrownExistingNameTest, IsAskedAboutAsTheNameWritten) {
     ExpectNoUnexpectedBoxes();
     QStringList expected{QStringLiteral("Save Image: %1.jpg already exists.\nDo you want to replace it?")
                              .arg(QFileInfo(QLatin1String(row.typed)).fileName())};
+    // The refusal names the name as written, and the photo it leads to.
     if (*row.refusal != '\0')
-        expected << QStringLiteral("Save Image: ") + QString::fromUtf8(row.refusal).arg(photo);
+        expected << QStringLiteral("Save Image: ") +
+                        QString::fromUtf8(row.refusal)
+                            .arg(PathOf(QLatin1String(row.typed) + QStringLiteral(".jpg")), photo);
     EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), expected);
     EXPECT_EQ(bytesOf(photo), photoBytes);
     if (row.replaced) {
@@ -745,11 +767,180 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GrownExistingRow{"ThePhotosOwnNameIsRefused", "photo", QMessageBox::Yes, kIdentical,
                                        false},
                       GrownExistingRow{"ThePhotoThroughALinkedFolderIsRefused", "link/photo",
-                                       QMessageBox::Yes, kIdentical, false},
+                                       QMessageBox::Yes, kLeadsToThePhoto, false},
                       GrownExistingRow{"ReplacingDeclined", "other", QMessageBox::No, "", false},
                       // The file replaced keeps its permissions.
                       GrownExistingRow{"ReplacingConfirmed", "other", QMessageBox::Yes, "", true}),
     [](const ::testing::TestParamInfo<GrownExistingRow>& info) { return std::string(info.param.name); });
+
+// A name chosen free, or a file agreed to be replaced, is taken only while
+// it is still so: a file another writer put under the name after the
+// choice is asked about as any existing file, and kept unless the answer
+// is Yes.
+struct RaceRow {
+    const char* name;
+    bool existedBefore;                  // the dialog asked about replacing it
+    QMessageBox::StandardButton answer;  // to the question after the race
+    bool replaced;                       // x.jpg holds the version at the end
+};
+
+class SaveRaceTest : public MainWindowFlowTest, public ::testing::WithParamInterface<RaceRow> {};
+
+TEST_P(SaveRaceTest, AFileThatCameUnderTheNameIsAskedAbout) {
+    const RaceRow& row = GetParam();
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = PathOf(QStringLiteral("x.jpg"));
+    WriteJpeg(photo, 96, 64);
+    if (row.existedBefore) WriteJpeg(target, 8, 8);
+    const QByteArray another("another writer's file");
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+
+    m_answerer.ReadFileDialog([&](QDialog* dialog) {
+        auto* files = static_cast<QFileDialog*>(dialog);
+        files->selectFile(target);
+        QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+        // Chosen (and, for an existing file, agreed to); before the save
+        // places its file another writer puts its own under the name.
+        QFile::remove(PathOf(QStringLiteral("another")));
+        QFile file(PathOf(QStringLiteral("another")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(another);
+        file.close();
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()),
+            0);
+    });
+    if (row.existedBefore) m_answerer.AnswerMessageBox(QMessageBox::Yes);
+    m_answerer.AnswerMessageBox(row.answer);
+    const int before = m_answerer.MessageBoxTexts().size();
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    const QString question = QStringLiteral("Save Image: x.jpg already exists.\nDo you want to replace it?");
+    const QStringList asked = row.existedBefore ? QStringList{question, question} : QStringList{question};
+    EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), asked);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (row.replaced) {
+        EXPECT_EQ(QImage(target).size(), QSize(96, 64));
+    } else {
+        EXPECT_EQ(file.readAll(), another);
+    }
+    // The photo and x.jpg, no temporary file beside them.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SaveRaceTest,
+    ::testing::Values(RaceRow{"FreeNameTakenMeanwhileIsKept", false, QMessageBox::No, false},
+                      RaceRow{"FreeNameTakenMeanwhileIsReplacedWhenAsked", false, QMessageBox::Yes, true},
+                      RaceRow{"AgreedFileReplacedMeanwhileIsAskedAgain", true, QMessageBox::No, false}),
+    [](const ::testing::TestParamInfo<RaceRow>& info) { return std::string(info.param.name); });
+
+// A save killed while its file was under a temporary name leaves it; the
+// next save of that name removes it. A temporary file whose writer lives,
+// or one beside an exchange note (it may hold someone's file), stays.
+enum class Leftover { kKilledWriter, kLivingWriter, kExchangeNote };
+
+// A writer holding `part` locked, as a save holds its temporary file:
+// flock(1) takes the lock, then cat waits on a pipe of the test's. The lock
+// is held once the test's end of the pipe opens; the writer ends when the
+// test closes it.
+class HoldingWriter {
+  public:
+    HoldingWriter(const std::string& part, const std::string& pipe) : m_pipe(pipe) {
+        if (::mkfifo(pipe.c_str(), 0600) != 0) return;
+        m_thread = std::thread([part, pipe] {
+            platform::ChildOptions options;
+            options.idlePriority = false;
+            platform::RunChild({"/usr/bin/flock", "--exclusive", part, "/usr/bin/cat", pipe}, options);
+        });
+        m_fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    bool Holding() const { return m_fd >= 0; }
+    // The writer ends (as a killed one does, without naming its file).
+    void End() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    ~HoldingWriter() { End(); }
+
+  private:
+    std::string m_pipe;
+    std::thread m_thread;
+    int m_fd = -1;
+};
+
+class LeftoverTest : public MainWindowFlowTest, public ::testing::WithParamInterface<Leftover> {};
+
+TEST_P(LeftoverTest, GoesWithTheNextSaveOfItsName) {
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = PathOf(QStringLiteral("keep.jpg"));
+    WriteJpeg(photo, 96, 64);
+    const std::string part = platform::TemporaryPathBeside(target.toStdString());
+    {
+        QFile file(QString::fromStdString(part));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a photo");
+    }
+    if (GetParam() == Leftover::kExchangeNote) {
+        QFile note(QString::fromStdString(platform::ExchangeNotePath(part)));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("note");
+    }
+    QTemporaryDir pipes;
+    HoldingWriter writer(part, pipes.filePath(QStringLiteral("pipe")).toStdString());
+    ASSERT_TRUE(writer.Holding());
+    if (GetParam() != Leftover::kLivingWriter) writer.End();
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    m_answerer.AnswerFileDialog(target);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(QImage(target).size(), QSize(96, 64));
+    EXPECT_EQ(QFileInfo::exists(QString::fromStdString(part)), GetParam() != Leftover::kKilledWriter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LeftoverTest,
+                         ::testing::Values(Leftover::kKilledWriter, Leftover::kLivingWriter,
+                                           Leftover::kExchangeNote),
+                         [](const ::testing::TestParamInfo<Leftover>& info) {
+                             return info.param == Leftover::kKilledWriter   ? "KilledWriter"
+                                    : info.param == Leftover::kLivingWriter ? "LivingWriter"
+                                                                            : "ExchangeNote";
+                         });
+
+// A name the file system of the folder refuses (exFAT takes no "?") is said
+// as such, not as a missing file or folder, and nothing is left there.
+TEST_F(MainWindowFlowTest, ANameTheVolumeRefusesIsSaidAsSuch) {
+    ExfatFolder volume(m_dir.path().toStdString());
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString folder = QString::fromStdString(volume.Path());
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    WriteJpeg(photo, 96, 64);
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    m_answerer.AnswerFileDialog(folder + QStringLiteral("/what?.jpg"));
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
+    const QString text = m_answerer.MessageBoxTexts().last();
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("\n\nThe file system of ") + folder +
+                      QStringLiteral(" does not take the name what?.jpg: it refuses the characters \" * : "
+                                     "< > ? \\ | and control characters.")))
+        << text.toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
 
 // A save that fails names the system's cause in its box, the whole path
 // broken into lines the box shows, and the box lies on the screen with

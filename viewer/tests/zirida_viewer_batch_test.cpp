@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/helpers/name_limit_folder.h"
 #include "support/modal_answerer.h"
 #include "support/viewer_files.h"
 #include "viewer/config/viewer_settings.h"
@@ -247,6 +248,29 @@ TEST_F(ZiridaViewerBatchTest, UnreadableAndAlreadyEnhancedImagesAreListedAsFaile
               enhanced + QStringLiteral(" : Image already enhanced by ZIRIDA, it will not be enhanced."));
     // The refused image was not enhanced again.
     EXPECT_FALSE(std::filesystem::exists(PathOf("a_zirida_zirida.jpg")));
+}
+
+// Two photos whose long names differ only past the cut that saving makes
+// on a volume that takes 255 UTF-16 units (a USB stick): each gets a save
+// name of its own, and both are saved.
+TEST_F(ZiridaViewerBatchTest, LongNamesDifferingPastTheCutAreBothSaved) {
+    NameLimitFolder stick(m_dir.string());
+    if (!stick.Ready()) GTEST_SKIP() << stick.Reason();
+    const std::string start = "name-limit/" + std::string(246, 'p');
+    const QString first = Image(start + "1.jpg"), second = Image(start + "2.jpg");
+    Build();
+    RunBatch(List("long.lst", first.toStdString() + "\n" + second.toStdString() + "\n"));
+    EXPECT_EQ(States(), (std::vector<int>{2, 3, 6, 2, 3, 6, 0}));
+    EXPECT_EQ(m_result.counts, (QStringList{"2", "2", "0"}));
+    EXPECT_TRUE(m_result.failed.isEmpty()) << m_result.failed.join(QStringLiteral("\n")).toStdString();
+    int saved = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(stick.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("_zirida.jpg") == std::string::npos) continue;
+        ++saved;
+        EXPECT_LE(name.size(), 255u);
+    }
+    EXPECT_EQ(saved, 2);
 }
 
 TEST_F(ZiridaViewerBatchTest, StopDuringTheSecondOfFiveAbortsTheRun) {

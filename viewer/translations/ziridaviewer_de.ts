@@ -805,6 +805,10 @@ Das Bild wird ohne Profil gespeichert.</translation>
         <translation>Das Bild kann nicht nach %1 geschrieben werden.</translation>
     </message>
     <message>
+        <source>The file system of %1 does not take the name %2: it refuses the characters %3 and control characters.</source>
+        <translation>Das Dateisystem von %1 nimmt den Namen %2 nicht an: es lehnt die Zeichen %3 und Steuerzeichen ab.</translation>
+    </message>
+    <message>
         <source>Error getting image directory info</source>
         <translation>Fehler beim Abrufen der Verzeichnisinformationen</translation>
     </message>
@@ -2495,6 +2499,20 @@ Alphakanal vorhanden</translation>
         <translation>Das Bild wird nicht gespeichert, da der gewählte Dateiname 
 %1
  mit dem Namen des Originals übereinstimmt.
+ Ändern Sie die Standardendung oder wählen Sie einen anderen Zielpfad.</translation>
+    </message>
+    <message>
+        <source>Image will not be saved, as chosen filename 
+%1
+ leads to the open image 
+%2
+ and would replace it.
+ Change default extension or select different destination path.</source>
+        <translation>Das Bild wird nicht gespeichert, da der gewählte Dateiname 
+%1
+ zum geöffneten Bild 
+%2
+ führt und es ersetzen würde.
  Ändern Sie die Standardendung oder wählen Sie einen anderen Zielpfad.</translation>
     </message>
     <message>

@@ -805,6 +805,10 @@ La imagen se guardará sin perfil.</translation>
         <translation>No se puede escribir la imagen en %1.</translation>
     </message>
     <message>
+        <source>The file system of %1 does not take the name %2: it refuses the characters %3 and control characters.</source>
+        <translation>El sistema de archivos de %1 no admite el nombre %2: rechaza los caracteres %3 y los caracteres de control.</translation>
+    </message>
+    <message>
         <source>Error getting image directory info</source>
         <translation>Error al obtener la información de la carpeta</translation>
     </message>
@@ -2495,6 +2499,20 @@ Canal alfa disponible</translation>
         <translation>La imagen no se guardará, porque el nombre de archivo elegido 
 %1
  es idéntico al nombre del original.
+ Cambie la extensión predeterminada o elija otra ruta de destino.</translation>
+    </message>
+    <message>
+        <source>Image will not be saved, as chosen filename 
+%1
+ leads to the open image 
+%2
+ and would replace it.
+ Change default extension or select different destination path.</source>
+        <translation>La imagen no se guardará, porque el nombre de archivo elegido 
+%1
+ lleva a la imagen abierta 
+%2
+ y la reemplazaría.
  Cambie la extensión predeterminada o elija otra ruta de destino.</translation>
     </message>
     <message>

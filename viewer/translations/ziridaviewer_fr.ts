@@ -805,6 +805,10 @@ L&apos;image sera enregistrée sans profil.</translation>
         <translation>L&apos;image ne peut pas être écrite dans %1.</translation>
     </message>
     <message>
+        <source>The file system of %1 does not take the name %2: it refuses the characters %3 and control characters.</source>
+        <translation>Le système de fichiers de %1 n&apos;accepte pas le nom %2 : il refuse les caractères %3 et les caractères de contrôle.</translation>
+    </message>
+    <message>
         <source>Error getting image directory info</source>
         <translation>Erreur lors de la lecture des informations du dossier</translation>
     </message>
@@ -2495,6 +2499,20 @@ Canal alpha disponible</translation>
         <translation>L&apos;image ne sera pas enregistrée, car le nom de fichier choisi 
 %1
  est identique au nom du fichier original.
+ Changez l&apos;extension par défaut ou choisissez un autre chemin de destination.</translation>
+    </message>
+    <message>
+        <source>Image will not be saved, as chosen filename 
+%1
+ leads to the open image 
+%2
+ and would replace it.
+ Change default extension or select different destination path.</source>
+        <translation>L&apos;image ne sera pas enregistrée, car le nom de fichier choisi 
+%1
+ mène à l&apos;image ouverte 
+%2
+ et la remplacerait.
  Changez l&apos;extension par défaut ou choisissez un autre chemin de destination.</translation>
     </message>
     <message>
