@@ -170,6 +170,11 @@ class UnfinishedFixture : public ::testing::Test {
         return ProcessUntil(
             [&] { return !Exists(source) && ReadFile(output).compare(0, 2, "\xFF\xD8") == 0; }, 60000);
     }
+    // Another photo of the same picture: a comment segment after the start
+    // marker makes other bytes (not the result of an earlier try).
+    std::string OtherPhoto() const {
+        return photo.substr(0, 2) + std::string("\xFF\xFE\x00\x04hi", 6) + photo.substr(2);
+    }
     // Bytes no decoder takes: they begin like no image format.
     static std::string NoImage() {
         std::string bytes(5000, '\0');
@@ -363,7 +368,7 @@ const UnfinishedRow kRows[] = {
                  if (point == "naming " + output) edit = f.EditKeepingSizeAndTime(output);
              });
              ASSERT_TRUE(gate.Ready());
-             std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
+             std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.OtherPhoto();
              ASSERT_TRUE(ProcessUntil([&] { return f.LinesWith(*dialog, "ended unfinished") == 1; }, 60000))
                  << f.Joined(*dialog);
              ASSERT_EQ(gate.Kills(), 1);
@@ -395,7 +400,7 @@ const UnfinishedRow kRows[] = {
                  if (point == "naming " + output) edit = f.EditKeepingSizeAndTime(output);
              });
              ASSERT_TRUE(gate.Ready());
-             std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
+             std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.OtherPhoto();
              ASSERT_TRUE(ProcessUntil([&] { return f.LinesWith(*dialog, "ended unfinished") == 1; }, 60000))
                  << f.Joined(*dialog);
              ASSERT_EQ(gate.Kills(), 1);
