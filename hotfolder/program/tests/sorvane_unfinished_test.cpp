@@ -291,6 +291,28 @@ const UnfinishedRow kRows[] = {
          EXPECT_EQ(f.LinesWith(*dialog, "ended unfinished"), 0) << f.Joined(*dialog);
          f.StopAndWait(*dialog);
      }},
+    // The user's edit of a result is kept when the photo comes again, and
+    // the log says that it is the user's edit.
+    {"ResultEditedByTheUserThenThePhotoAgain",
+     [](UnfinishedFixture& f) {
+         f.Define();
+         auto dialog = f.StartDialog();
+         const std::string output = f.destination + "/H.jpg";
+         std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
+         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << f.Joined(*dialog);
+         std::ofstream(output, std::ios::binary | std::ios::app) << "an edit";
+         const std::string edit = ReadFile(output);
+         std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.OtherPhoto();
+         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output + ".jpg")) << f.Joined(*dialog);
+         ASSERT_TRUE(ProcessUntil([&] { return f.LinesWith(*dialog, "job finished") == 2; }, 30000))
+             << f.Joined(*dialog);
+         EXPECT_EQ(ReadFile(output), edit);
+         EXPECT_EQ(f.LinesWith(*dialog, "is enhanced to " + output + ".jpg: " + output +
+                                            " holds an edit of this photo's earlier result, which is kept"),
+                   1)
+             << f.Joined(*dialog);
+         f.StopAndWait(*dialog);
+     }},
     // An enhancer that ends with an error and no result file: each try
     // comes only after the wait (300 ms, then twice as long, at most
     // 1200 ms here), each is logged as ended unfinished, none as finished.
