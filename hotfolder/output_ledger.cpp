@@ -420,18 +420,6 @@ std::string OutputLedger::RecordedOwnerOf(const std::string& output) const {
             newest = it->second;
         }
     }
-    if (found == nullptr) {
-        // A folder may fold more than the index does (accented letters on
-        // exFAT): the records of the same folder are asked the file system.
-        const std::string folder = output.substr(0, output.rfind('/') + 1);
-        for (size_t i = records_.size(); i-- > 0 && found == nullptr;) {
-            const Record& r = records_[i];
-            if (r.output.compare(0, folder.size(), folder) == 0 &&
-                r.output.find('/', folder.size()) == std::string::npos &&
-                platform::SameEntry(r.output, output))
-                found = &r;
-        }
-    }
     return found == nullptr ? std::string() : found->sourceName;
 }
 
