@@ -21,7 +21,6 @@
 #include "hotfolder/zirida_job.h"
 #include "platform/files/move_file.h"
 #include "platform/files/same_entry.h"
-#include "platform/process/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -130,10 +129,6 @@ bool CZiridaJob::Finalize() {
     if (s == nullptr) return CZiridaExternal::Finalize();
     if (IsImageJob()) {
         const int handled = ReadResults();
-        // Whatever stays for another try makes the job a failed one, which
-        // waits before that try, whatever the cause.
-        if (!offerAgain_.empty() && !endedByStop_ && !platform::ChildrenStopped())
-            NoteFailure("its photos stay for another try");
         if (s->folderMode && handled == imageCount_) DeleteTree(s->source, true);
         if (handled < 0) {
             // A folder that stays for another try gets its trigger back, so

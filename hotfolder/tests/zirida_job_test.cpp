@@ -767,6 +767,10 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       "the enhancer did not finish the batch: it ended with exit code 137"},
         OfferAgainRow{"CorruptResultFile", {{"TEST_ENHANCER_RESULT", "corrupt"}}, true, "the enhancer"},
+        OfferAgainRow{
+            "NoResultFile", {{"TEST_ENHANCER_RESULT", "missing"}}, true, "the enhancer left no result file"},
+        OfferAgainRow{
+            "ResultFileNotComplete", {{"TEST_ENHANCER_RESULT", "noend"}}, true, "the enhancer's result file"},
         OfferAgainRow{"OutputNotWritten", {{"TEST_ENHANCER_CODES", "-151"}}, true, "No space left on device"},
         OfferAgainRow{"OutputNotWrittenForAnotherReason",
                       {{"TEST_ENHANCER_CODES", "-151"}, {"TEST_ENHANCER_REASON", "Permission denied"}},
