@@ -668,7 +668,13 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs, std::vect
             const std::string whole = name.substr(1, unique - marker - 1);
             const bool ours = folder.hashedPrefixes.count(prefix) != 0 ||
                               (TemporaryNamePrefix(whole, folder.nameMax) == prefix && ofListed(whole));
-            if (ours) (isNote ? notes : parts).push_back(it->path().string());
+            // A note is settled whatever output it was for: its content
+            // names the file, and only a note no run holds is touched.
+            if (isNote) {
+                notes.push_back(it->path().string());
+            } else if (ours) {
+                parts.push_back(it->path().string());
+            }
         }
         for (const std::string& note : notes)
             if (SettleExchange(folder.name, note, said)) ++removed;
@@ -693,6 +699,47 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs, std::vect
         }
     }
     return removed;
+}
+
+namespace {
+
+bool IsExchangeNoteName(const std::string& name) {
+    const size_t marker = sizeof kExchangeMarker - 1;
+    if (name.empty() || name[0] != '.' || name.size() <= kUniqueLength + marker + 1) return false;
+    const size_t unique = name.size() - kUniqueLength;
+    for (size_t i = unique; i < name.size(); ++i)
+        if (!IsUniqueCharacter(name[i])) return false;
+    return name.compare(unique - marker, marker, kExchangeMarker) == 0;
+}
+
+}  // namespace
+
+int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<std::string>* said,
+                        size_t maxEntries) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> folders = {folder};
+    size_t looked = 0;
+    int settled = 0;
+    while (!folders.empty() && looked < maxEntries) {
+        const std::string current = folders.back();
+        folders.pop_back();
+        std::vector<std::string> notes;
+        std::error_code ec;
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end && looked < maxEntries;
+             it.increment(ec)) {
+            ++looked;
+            std::error_code typeError;
+            const fs::file_type type = it->symlink_status(typeError).type();
+            if (type == fs::file_type::directory) {
+                if (recursive) folders.push_back(it->path().string());
+            } else if (type == fs::file_type::regular && IsExchangeNoteName(it->path().filename().string())) {
+                notes.push_back(it->path().string());
+            }
+        }
+        for (const std::string& note : notes)
+            if (SettleExchange(current, note, said)) ++settled;
+    }
+    return settled;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

@@ -68,6 +68,14 @@ class CExecJob : public IAsyncExecute {
     bool IsStandalone() const { return standalone_; }
     CJobSettings* Settings() const { return settings_.get(); }
     CExecute* Executor() const { return executor_; }
+    // Why the job did not finish its work (what it leaves is tried again
+    // after the wait, whatever the cause); empty when it did. Noted on the
+    // job's thread, read once its end has been reported; the first cause
+    // noted is kept.
+    void NoteFailure(const std::string& cause) {
+        if (failure_.empty()) failure_ = cause;
+    }
+    const std::string& Failure() const { return failure_; }
 
   protected:
     void Trace(int category, const char* format, const std::string& text) const;
@@ -81,5 +89,6 @@ class CExecJob : public IAsyncExecute {
     CExecute* executor_;
     CTraceQvt* trace_ = nullptr;
     bool standalone_ = true;
+    std::string failure_;
     std::atomic<int32_t> state_{kJobWaiting};
 };

@@ -408,6 +408,21 @@ std::string OutputLedger::OwnerOf(const std::string& output) const {
     return record == nullptr ? std::string() : record->sourceName;
 }
 
+std::string OutputLedger::RecordedOwnerOf(const std::string& output) const {
+    const Record* found = nullptr;
+    size_t newest = 0;
+    const auto same = byOutput_.equal_range(platform::CaseFolded(output));
+    for (auto it = same.first; it != same.second; ++it) {
+        const Record& r = records_[it->second];
+        if (r.output != output && !platform::SameEntry(r.output, output)) continue;
+        if (found == nullptr || it->second >= newest) {
+            found = &r;
+            newest = it->second;
+        }
+    }
+    return found == nullptr ? std::string() : found->sourceName;
+}
+
 std::string OutputLedger::NotedDigest(const std::string& output, const std::string& sourceName) const {
     const Record* record = NoteOf(output);
     return record == nullptr || record->sourceName != sourceName ? std::string() : record->digest;

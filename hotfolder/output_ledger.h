@@ -81,6 +81,10 @@ class OutputLedger {
     // The file name of the source whose result the file at output is, while
     // that file is as it was noted; empty when the ledger does not know it.
     std::string OwnerOf(const std::string& output) const;
+    // The file name of the source the newest record of the file at output
+    // names, whether or not the file is still as noted (an edit of a result
+    // is still that result to the user); empty without a record.
+    std::string RecordedOwnerOf(const std::string& output) const;
     // The content digest noted for the file at output as the result of the
     // source named sourceName, while the file is as noted; empty when the
     // ledger does not know it so, or its record has no digest (a record of

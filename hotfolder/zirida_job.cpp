@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "enhancer/alternative_names.h"
 #include "hotfolder/earlier_results.h"
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
@@ -138,6 +139,57 @@ bool CZiridaJob::PlanBatch(const std::vector<std::string>& images, std::vector<s
     return true;
 }
 
+namespace {
+
+// The n-th free name tried for an unprocessed file (n from 1): the
+// enhancer's alternative names, ending in the file's own extension instead
+// of ".jpg", so that the file keeps its type. A name without extension
+// starts at n = 2.
+std::string UnprocessedAlternative(const std::string& path, int n) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+                     dot + 1 < path.size() && (slash == std::string::npos || dot > slash + 1);
+    const std::string extension = has ? path.substr(dot) : std::string();
+    if (n <= 1 && has) return path + extension;
+    return path + "-" + std::to_string(std::max(n, 2)) + extension;
+}
+
+}  // namespace
+
+int CZiridaJob::PlaceUnprocessed(const std::string& source, const std::string& target) {
+    int error = MoveEntry(source, target, false);
+    if (error != EEXIST) return error;
+    std::string kept;
+    if (!Settings()->overwriteDestination) {
+        kept = "the hot folder does not overwrite its destination";
+    } else {
+        // Whose file it is, asked at the moment of placing.
+        LedgerAccess access(LedgerPath(), [this](const std::string& text) {
+            ReportInfo("Job \"" + GetName() + "\": " + text);
+        });
+        if (!access.Held()) {
+            kept = "whose file it is cannot be told (" + access.Failure() + ")";
+        } else {
+            OutputLedger ledger(LedgerPath());
+            LoadLedger(ledger);
+            const std::string owner = ledger.RecordedOwnerOf(target);
+            if (!owner.empty()) kept = "it is the enhanced result of \"" + owner + "\"";
+        }
+        if (kept.empty()) return MoveEntry(source, target, true);
+    }
+    for (int n = 1; n <= kMaxAlternativeOutputName; ++n) {
+        const std::string name = UnprocessedAlternative(target, n);
+        error = MoveEntry(source, name, false);
+        if (error == EEXIST) continue;
+        if (error == 0)
+            ReportInfo("\"" + source + "\" is moved unprocessed to " + name + ": " + target + " is kept, " +
+                       kept);
+        return error;
+    }
+    return EEXIST;
+}
+
 bool CZiridaJob::WriteImageList(const std::vector<std::string>& images,
                                 const std::vector<std::string>& outputs, int& error) {
     CJobSettings* s = Settings();
@@ -201,7 +253,7 @@ bool CZiridaJob::Run() {
                 ReportInfo("Moving unsupported file unprocessed \"" + file + "\" ");
                 Tracef(TRACE_VERBOSE, "ignoring file %s and moving unprocessed to %s", file.c_str(),
                        target.c_str());
-                error = MoveEntry(file, target, s->overwriteDestination);
+                error = PlaceUnprocessed(file, target);
             } else if (s->unsupportedHandling == 1) {
                 ReportInfo("Deleting unsupported file \"" + file + "\" ");
                 Tracef(TRACE_VERBOSE, "Deleting unsupported file %s", file.c_str());
@@ -320,6 +372,17 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
         Tracef(TRACE_VERBOSE, "Executing \"%s\" with params \"%s\"", program.c_str(), parameters.c_str());
         result = ExecuteFile(program, arguments, Quoted(program) + " " + parameters, exitCode,
                              timeoutFor(images.size()));
+        // What the enhancer put back from a run that was killed while it
+        // exchanged a file is the user's to know.
+        const std::string output = OutputText();
+        for (size_t start = 0; start < output.size();) {
+            size_t end = output.find('\n', start);
+            if (end == std::string::npos) end = output.size();
+            std::string line = output.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("put back ", 0) == 0) ReportInfo(line);
+            start = end + 1;
+        }
     } else {
         program = Trimmed(env.ziridaPdfFolder) + "/" + kZiridaPdfExe;
         const std::string parameterPart =
@@ -370,6 +433,8 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
                    "\": the enhancer was ended because the program ends; its photos stay in the hot "
                    "folder, and the next start keeps what it wrote");
     } else if (!result) {
+        NoteFailure("the enhancer did not finish the batch: " +
+                    (childEnd_.empty() ? "it failed" : childEnd_));
         char code[32];
         const int32_t signedCode = static_cast<int32_t>(exitCode);
         if (signedCode < -1000) {

@@ -86,11 +86,11 @@ class CZiridaJob : public CZiridaExternal {
     // Sources kept for what they are (unreadable, incomplete, changed) are
     // not among them; a change of the file makes the watcher offer it anew.
     const std::vector<std::string>& SourcesToOfferAgain() const { return offerAgain_; }
-    // Why sources stayed when a retry cannot mend the cause at once (no space
-    // left, no permission: the system's or the enhancer's text); empty when
-    // nothing failed that way. The program then waits before offering them
+    // Why sources stayed (the system's or the enhancer's text: no space
+    // left, no permission, the enhancer ended without finishing); empty
+    // when nothing failed that way. The program waits before offering them
     // again.
-    const std::string& LastingFailure() const { return lastingFailure_; }
+    const std::string& LastingFailure() const { return Failure(); }
     // Sources deleted after the enhancer made their output.
     int32_t EnhancedCount() const { return enhanced_; }
     // Files the job was given (a file job's batch, unsupported ones too).
@@ -132,6 +132,15 @@ class CZiridaJob : public CZiridaExternal {
     // The output an image has by the usual rule: its path with the source
     // folder replaced by the destination.
     std::string UsualOutput(const std::string& image) const;
+    // Moves an unprocessed file (one the enhancer could not decode, or an
+    // unsupported one) to target. A file already there is replaced only when
+    // the definition overwrites the destination and the ledger knows no
+    // result under that name (an earlier result, also one edited since, is
+    // kept); otherwise the file takes the first free name by the enhancer's
+    // rule with its own extension (NAME.EXT.EXT, NAME.EXT-2.EXT, ...), taken
+    // by a move that never replaces, and the log says so. 0 or the system
+    // error code.
+    int PlaceUnprocessed(const std::string& source, const std::string& target);
     // Runs the enhancer in the form the file types ask for.
     void RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile);
 
@@ -170,6 +179,12 @@ class CZiridaJob : public CZiridaExternal {
     std::string startFailedStep_;
     // The last ExecuteFile's child was ended because the program ends.
     bool endedByStop_ = false;
+    // The last ExecuteFile's child died (a signal, killed after its time, or
+    // an exit code the enhancer does not give), rather than ending with one
+    // of its own codes: the photo it was on may be what killed it.
+    bool childDied_ = false;
+    // Why the last ExecuteFile's child ended without success, in words.
+    std::string childEnd_;
     std::string outputText_;
     // Sources written to the image list, in list order, with their identity
     // at that time; result line i is trusted for entry i only, and once.
@@ -187,9 +202,13 @@ class CZiridaJob : public CZiridaExternal {
     // The image list is on disk and the enhancer was asked to run.
     bool listWritten_ = false;
     std::vector<std::string> offerAgain_;
-    std::string lastingFailure_;
     int32_t enhanced_ = 0;
     int32_t received_ = 0;
     // Every listed source still present joins offerAgain_.
     void OfferListedAgain();
+    // After an enhancer that died: the listed photo it was on (the first
+    // without a line in its journal) is kept in the hot folder, not offered
+    // again until it changes, once the enhancer has died on it twice.
+    void KeepPhotoItDiedOn();
+    std::set<std::string> keptForDeaths_;
 };

@@ -66,6 +66,8 @@ bool CZiridaJob::ExecuteFile(const std::string& program, const std::vector<std::
                            ? std::string()
                            : child.failedStep;
     endedByStop_ = child.stopped;
+    childDied_ = false;
+    childEnd_.clear();
     if (!child.started) {
         Tracef(TRACE_ERROR, "cannot start process with commandline '%s', error code = %i",
                commandText.c_str(), child.errorNumber);
@@ -84,6 +86,20 @@ bool CZiridaJob::ExecuteFile(const std::string& program, const std::vector<std::
     }
     exitCode =
         child.signal != 0 ? static_cast<uint32_t>(128 + child.signal) : static_cast<uint32_t>(child.exitCode);
+    if (child.timedOut) {
+        childDied_ = true;
+        childEnd_ = "it did not end within " + std::to_string(timeoutMs / 1000) + " s and was ended";
+    } else if (child.signal != 0) {
+        childDied_ = true;
+        const char* name = ::strsignal(child.signal);
+        childEnd_ = "it died of signal " + std::to_string(child.signal) + " (" +
+                    (name != nullptr ? name : "unknown") + ")";
+    } else if (child.exitCode != 0) {
+        // The enhancer's own codes (1 to 5) say what failed; any other is a
+        // crash.
+        childDied_ = child.exitCode < 1 || child.exitCode > 5;
+        childEnd_ = "it ended with exit code " + std::to_string(child.exitCode);
+    }
     return child.exitCode == 0 && child.signal == 0 && !child.timedOut;
 }
 

@@ -123,9 +123,7 @@ std::string CZiridaJob::OutputFailureReason(const std::string& source) const {
     return colon == std::string::npos ? description : description.substr(colon + 2);
 }
 
-void CZiridaJob::NoteLastingFailure(const std::string& reason) {
-    if (lastingFailure_.empty()) lastingFailure_ = reason;
-}
+void CZiridaJob::NoteLastingFailure(const std::string& reason) { NoteFailure(reason); }
 
 bool CZiridaJob::Finalize() {
     CJobSettings* s = Settings();
@@ -147,9 +145,55 @@ bool CZiridaJob::Finalize() {
     return CZiridaExternal::Finalize();
 }
 
+namespace {
+
+// The enhancer runs that died on a source, by path, for the file as it was
+// then; a changed file starts again from none. Shared by the jobs of the
+// process; a few entries at most in practice, bounded all the same.
+struct DeathsOnSource {
+    FileIdentity identity;
+    int count = 0;
+};
+std::mutex deathsLock;
+std::map<std::string, DeathsOnSource> deaths;
+constexpr size_t kMaxDeathRecords = 1000;
+
+// Counts one more death on the source as it is; the count for that file.
+int NoteDeathOn(const std::string& path, const FileIdentity& identity) {
+    std::lock_guard<std::mutex> guard(deathsLock);
+    if (deaths.size() >= kMaxDeathRecords && deaths.count(path) == 0) deaths.clear();
+    DeathsOnSource& entry = deaths[path];
+    if (entry.count == 0 || entry.identity != identity) entry = {identity, 0};
+    return ++entry.count;
+}
+
+}  // namespace
+
+void CZiridaJob::KeepPhotoItDiedOn() {
+    // The enhancer works through its list in order and notes each photo in
+    // its journal as soon as it is settled, so the photo it was on is the
+    // first listed one without a line. Without a journal it died before any
+    // photo: no photo is to blame.
+    EnhancementResults journal;
+    if (!ReadEnhancementJournal(ResultPath(), journal) || journal.lines.size() >= listed_.size()) return;
+    const ListedSource& suspect = listed_[journal.lines.size()];
+    const SourceIdentity now = IdentityOf(suspect.path);
+    if (!now.known || !(now == suspect.identity)) return;
+    const int count = NoteDeathOn(suspect.path, now.file);
+    Tracef(TRACE_ERROR, "the enhancer died on %s (%d time(s))", suspect.path.c_str(), count);
+    if (count < 2) return;
+    // Sources kept for what they are wait for a change of the file; the
+    // rest of the batch is tried again without it.
+    offerAgain_.erase(std::remove(offerAgain_.begin(), offerAgain_.end(), suspect.path), offerAgain_.end());
+    keptForDeaths_.insert(suspect.path);
+    ReportError("\"" + suspect.path + "\" stays in the hot folder: the enhancer died on it twice (" +
+                (childEnd_.empty() ? std::string("it failed") : childEnd_) +
+                "); it is not offered again until it changes");
+}
+
 void CZiridaJob::OfferListedAgain() {
     for (const ListedSource& listed : listed_) {
-        if (IdentityOf(listed.path).known) OfferAgain(listed.path);
+        if (IdentityOf(listed.path).known && keptForDeaths_.count(listed.path) == 0) OfferAgain(listed.path);
     }
 }
 
@@ -161,16 +205,21 @@ int CZiridaJob::ReadResults() {
     if (listWritten_) {
         const std::string path = ResultPath();
         if (!ReadEnhancementResults(path, results)) {
+            if (!endedByStop_) NoteFailure("the enhancer left no result file " + path);
             OfferListedAgain();
             results = EnhancementResults();
             failed = true;
         } else if (!results.complete) {
             // A batch ended with the program is said once, by the run.
-            if (!endedByStop_) ReportError("invalid enhancement result file " + path);
+            if (!endedByStop_) {
+                ReportError("invalid enhancement result file " + path);
+                NoteFailure("the enhancer's result file " + path + " is not complete");
+            }
             OfferListedAgain();
             results = EnhancementResults();
             failed = true;
         }
+        if (failed && childDied_ && !endedByStop_) KeepPhotoItDiedOn();
     } else if (!listed_.empty()) {
         // The list could not be written; Run said so and offers them again.
         failed = true;
@@ -224,6 +273,7 @@ int CZiridaJob::ReadResults() {
                         "\" is gone, changed or taken since; the file stays in place and is enhanced by the "
                         "next try");
             OfferAgain(a.listed.path);
+            NoteFailure("the result " + a.output + " an earlier try wrote is gone, changed or taken since");
             failed = true;
             continue;
         }
@@ -269,9 +319,25 @@ int CZiridaJob::ReadResults() {
             // learns why from the log.
             const std::string usual = UsualOutput(line.source);
             const std::string expected = WrittenUnderListedName(usual) ? usual : WithJpegExtension(usual);
-            if (line.output != expected)
-                ReportInfo("\"" + line.source + "\" is enhanced to " + line.output + ": " + expected +
-                           " is taken by another photo");
+            if (line.output != expected) {
+                // Whose the name is, as far as the batch and the ledger tell.
+                std::string holder;
+                for (const EnhancementResultLine& other : results.lines)
+                    if (&other != &line && other.valid && other.code == 0 && other.output == expected)
+                        holder = other.source;
+                const std::string recorded = ledger.RecordedOwnerOf(expected);
+                std::string whose;
+                if (!holder.empty()) {
+                    whose = " is the result of \"" + holder + "\" of this batch";
+                } else if (recorded == name) {
+                    whose = " holds an edit of this photo's earlier result, which is kept as it is";
+                } else if (!recorded.empty()) {
+                    whose = " is the result of another photo (\"" + recorded + "\")";
+                } else {
+                    whose = " holds another file, which is kept";
+                }
+                ReportInfo("\"" + line.source + "\" is enhanced to " + line.output + ": " + expected + whose);
+            }
             enhancedSources.push_back({line.source, line.output, line.sourceSha256});
             continue;
         }
@@ -293,7 +359,7 @@ int CZiridaJob::ReadResults() {
                 OfferAgain(line.source);
                 // Only the first cause is kept: the enhancer's output, which
                 // grows with the batch, is searched once.
-                if (lastingFailure_.empty()) {
+                if (Failure().empty()) {
                     const std::string reason = OutputFailureReason(line.source);
                     NoteLastingFailure(reason.empty() ? "the output could not be written" : reason);
                 }
@@ -304,7 +370,7 @@ int CZiridaJob::ReadResults() {
         const std::string prefix = line.source == source ? source : source + "/";
         const std::string replacement = line.source == source ? destination : destination + "/";
         const std::string target = ReplaceLeadingPrefix(line.source, prefix, replacement);
-        const int error = MoveEntry(line.source, target, true);
+        const int error = PlaceUnprocessed(line.source, target);
         if (error != 0) {
             std::snprintf(text, sizeof text, "Cannot move unprocessed file '%s' to '%s', error = %i",
                           line.source.c_str(), target.c_str(), error);

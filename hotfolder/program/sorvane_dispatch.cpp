@@ -127,7 +127,7 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
         if (executor_ != nullptr) {
             auto settings = std::make_unique<CJobSettings>(
                 false, SourceFolder(d.hotfolder), U(d.destination), U(d.source_trigger), Lower(U(d.datatype)),
-                "", U(d.parameters), d.handle_unsupported, "", "", true);
+                "", U(d.parameters), d.handle_unsupported, "", "", d.overwrite_destination != 0);
             settings->files = event->paths;
             settings->fileLockHandles = event->locks;
             const std::string name = std::to_string(static_cast<long>(std::clock())) + "-" +
@@ -141,20 +141,16 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
 void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
     // A retry during a wait fails as the first try did: like the cause,
     // those lines are said once per wait.
-    const auto* failed = event->code == 3 ? dynamic_cast<const CZiridaJob*>(event->job) : nullptr;
     if (event->code == 5 && backoff_.Waiting() &&
         (IsOutputNotWrittenReport(event->text) || IsEnhancerStartReport(event->text))) {
         trace_.Printf(TRACE_ERROR, "%s", EscapeTraceText(event->text).c_str());
-    } else if (failed != nullptr && !failed->LastingFailure().empty()) {
-        // Not finished: its sources stay, and the wait's own line says why.
-        trace_.Printf(TRACE_ERROR, "job %s ended unfinished: %s", EscapeTraceText(failed->GetName()).c_str(),
-                      EscapeTraceText(failed->LastingFailure()).c_str());
-    } else if (const auto* job =
-                   event->code == 3 ? dynamic_cast<const CZiridaExternal*>(event->job) : nullptr;
-               job != nullptr && !job->TriggerNotDelivered().empty()) {
-        // Its error line said why; the job is not said to be finished.
-        trace_.Printf(TRACE_ERROR, "job %s ended unfinished: %s", EscapeTraceText(job->GetName()).c_str(),
-                      EscapeTraceText(job->TriggerNotDelivered()).c_str());
+    } else if (const std::string cause = event->code == 3 ? JobFailure(event->job) : std::string();
+               !cause.empty()) {
+        // A job that did not finish its work is never said to be finished.
+        Log(QStringLiteral("job %1 ended unfinished: %2")
+                .arg(QString::fromStdU16String(LogTextFromBytes(event->job->GetName())),
+                     QString::fromStdU16String(LogTextFromBytes(cause))),
+            kLogError);
     } else {
         Log(QString::fromStdU16String(LogTextFromBytes(event->text)), event->code);
     }
@@ -213,7 +209,7 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
     if (s == nullptr) return;
     std::vector<std::string> sources = job.SourcesToOfferAgain();
     if (s->folderMode && !sources.empty()) sources = {s->source};
-    const std::string& cause = job.LastingFailure();
+    const std::string cause = JobFailure(&job);
     // A settled job's files go now; a failed job's stay for the operator
     // (the newest few) and for the next try.
     const bool settled = cause.empty() && sources.empty();
@@ -258,6 +254,13 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
             .arg(sources.size())
             .arg(QString::fromStdString(job.GetName())),
         kLogMessage);
+}
+
+std::string CSorvaneDlg::JobFailure(const CExecJob* job) {
+    if (job == nullptr) return std::string();
+    if (!job->Failure().empty()) return job->Failure();
+    const auto* external = dynamic_cast<const CZiridaExternal*>(job);
+    return external != nullptr ? external->TriggerNotDelivered() : std::string();
 }
 
 void CSorvaneDlg::CheckEnhancer() {

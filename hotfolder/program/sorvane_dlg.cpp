@@ -30,6 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "enhancer/file_io.h"
+#include "hotfolder/daily_log.h"
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/program/about_dlg.h"
 #include "hotfolder/program/dialog_units.h"
@@ -441,6 +443,7 @@ void CSorvaneDlg::OnStart() {
             Log(QStringLiteral("Cannot register hotfolder %1").arg(Q(definition->hotfolder)), kLogError);
         }
     }
+    SettleDestinations();
     CheckEnhancer();
     Log(QStringLiteral("Cleaning up ..."), kLogMessage);
     CleanUpDataFolder(*executor_, 10);
@@ -454,6 +457,18 @@ void CSorvaneDlg::OnStart() {
         IAsyncExecute::ExecuteAsync(executor_.get(), 500, 0,
                                     new CStopCallback(relay_, [this]() { OnStopped(); }));
         Log(QStringLiteral("Exec started..."), kLogMessage);
+    }
+}
+
+void CSorvaneDlg::SettleDestinations() {
+    for (const auto& callback : registered_) {
+        const HotfolderDefinition* definition = callback->Definition();
+        if (definition == nullptr) continue;
+        std::vector<std::string> said;
+        SettleExchangeNotes(U(definition->destination), true, &said);
+        for (const std::string& line : said)
+            Log(QStringLiteral("put back %1").arg(QString::fromStdU16String(LogTextFromBytes(line))),
+                kLogMessage);
     }
 }
 

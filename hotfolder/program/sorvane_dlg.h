@@ -124,12 +124,19 @@ class CSorvaneDlg : public QDialog {
     void ShowAbout();
     void ForegroundAndShow();
     bool TestFolderWritable(const QString& definitionPath);
-    // After a job's end: the sources it left for a passing cause are offered
-    // again by the watcher's next scan, with one log line.
+    // After a job's end: the sources a failed job left are offered again
+    // after the wait, whatever the cause of the failure.
     void OfferAgain(const CZiridaJob& job);
+    // Why a job that has ended did not finish its work (a job of any kind);
+    // empty when it did.
+    static std::string JobFailure(const CExecJob* job);
     // At Start: an image enhancer that cannot be started is said at once,
     // and the program waits as after a lasting cause.
     void CheckEnhancer();
+    // At Start: what an enhancer ended while it exchanged a file left in a
+    // destination is settled (the file it displaced put back), with a log
+    // line for each file put back.
+    void SettleDestinations();
     // The watcher's next scan offers these sources again.
     void ForgetSources(const std::vector<std::string>& sources);
     // Held sources whose wait is over are offered again.

@@ -130,7 +130,7 @@ TEST_F(NamesFixture, NamesTheDestinationFoldsKeepEveryResult) {
     EXPECT_EQ(WidthsIn(destination), expected);
     int renamed = 0;
     for (const RecordedEvent& e : Events(6))
-        renamed += e.text.find("is taken by another photo") != std::string::npos;
+        renamed += e.text.find("\" is enhanced to ") != std::string::npos;
     EXPECT_EQ(renamed, 3) << EventTexts(6);
 }
 

@@ -237,24 +237,25 @@ TEST_F(JobFixture, UnsupportedFilesAreHandledBeforeTheRun) {
 // An unsupported file that cannot be moved fails alone: it stays, to be
 // offered again, and the batch's photos are enhanced all the same.
 TEST_F(JobFixture, FailedUnsupportedMoveFailsThatFileOnly) {
-    // The first move fails: its target exists and may not be replaced.
+    // The first move fails: a folder holds its name, which no file
+    // replaces.
     const std::string first = scratch_.File("hot/first.txt", "1");
-    scratch_.File("out/first.txt", "kept");
+    scratch_.File("out/first.txt/inside", "kept");
     const std::string second = scratch_.File("hot/second.txt", "2");
     const std::string image = scratch_.File("hot/a.jpg", "p");
-    auto job = FileJob({first, second, image}, "jpg", 0);
+    auto job = FileJob({first, second, image}, "jpg", 0, "", true);
     job->Execute(0, 0, nullptr);
-    EXPECT_NE(EventTexts(5).find("Job \"files\": Error Moving Files, err = 17 (File exists): \"" + first +
+    EXPECT_NE(EventTexts(5).find("Job \"files\": Error Moving Files, err = 21 (Is a directory): \"" + first +
                                  "\" stays in the hot folder and is offered again"),
               std::string::npos)
         << EventTexts(5);
     EXPECT_EQ(ReadText(first), "1");
-    EXPECT_EQ(ReadText(destination + "/first.txt"), "kept");
+    EXPECT_EQ(ReadText(destination + "/first.txt/inside"), "kept");
     EXPECT_EQ(ReadText(destination + "/second.txt"), "2");
     EXPECT_FALSE(Exists(image));
     EXPECT_EQ(ReadText(destination + "/a.jpg"), "enhanced:p");
     EXPECT_EQ(job->SourcesToOfferAgain(), std::vector<std::string>{first});
-    EXPECT_EQ(job->LastingFailure(), "File exists");
+    EXPECT_EQ(job->LastingFailure(), "Is a directory");
     EXPECT_EQ(job->EnhancedCount(), 1);
     EXPECT_EQ(job->ReceivedFileCount(), 3);
 }
@@ -755,7 +756,7 @@ struct OfferAgainRow {
     const char* name;
     std::vector<std::pair<const char*, const char*>> variables;
     bool offered;         // the source is to be offered again by the watcher
-    const char* lasting;  // the cause a retry cannot mend at once, or ""
+    const char* lasting;  // the beginning of the cause the job failed for, or ""
 };
 
 class OfferAgain : public JobFixture, public ::testing::WithParamInterface<OfferAgainRow> {};
@@ -770,7 +771,12 @@ TEST_P(OfferAgain, FollowsTheCauseOfTheFailure) {
     const std::vector<std::string> expected =
         GetParam().offered ? std::vector<std::string>{source} : std::vector<std::string>{};
     EXPECT_EQ(job->SourcesToOfferAgain(), expected);
-    EXPECT_EQ(job->LastingFailure(), GetParam().lasting);
+    const std::string lasting = GetParam().lasting;
+    if (lasting.empty()) {
+        EXPECT_EQ(job->LastingFailure(), "");
+    } else {
+        EXPECT_EQ(job->LastingFailure().rfind(lasting, 0), 0u) << job->LastingFailure();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -780,8 +786,12 @@ INSTANTIATE_TEST_SUITE_P(
         OfferAgainRow{"EnhancerCrashed",
                       {{"TEST_ENHANCER_EXIT", "137"}, {"TEST_ENHANCER_RESULT", "missing"}},
                       true,
-                      ""},
-        OfferAgainRow{"CorruptResultFile", {{"TEST_ENHANCER_RESULT", "corrupt"}}, true, ""},
+                      "the enhancer did not finish the batch: it ended with exit code 137"},
+        OfferAgainRow{"CorruptResultFile", {{"TEST_ENHANCER_RESULT", "corrupt"}}, true, "the enhancer"},
+        OfferAgainRow{
+            "NoResultFile", {{"TEST_ENHANCER_RESULT", "missing"}}, true, "the enhancer left no result file"},
+        OfferAgainRow{
+            "ResultFileNotComplete", {{"TEST_ENHANCER_RESULT", "noend"}}, true, "the enhancer's result file"},
         OfferAgainRow{"OutputNotWritten", {{"TEST_ENHANCER_CODES", "-151"}}, true, "No space left on device"},
         OfferAgainRow{"OutputNotWrittenForAnotherReason",
                       {{"TEST_ENHANCER_CODES", "-151"}, {"TEST_ENHANCER_REASON", "Permission denied"}},

@@ -92,9 +92,9 @@ class JobFixture : public ::testing::Test {
     // A file job over the given files of the hot folder.
     std::unique_ptr<CZiridaJob> FileJob(const std::vector<std::string>& files,
                                         const std::string& types = "jpg,png", int32_t unsupported = 2,
-                                        const std::string& parameterFile = "") {
+                                        const std::string& parameterFile = "", bool overwrite = false) {
         auto settings = std::make_unique<CJobSettings>(false, hot, destination, "", types, "", parameterFile,
-                                                       unsupported, "", "", false);
+                                                       unsupported, "", "", overwrite);
         settings->files = files;
         return std::make_unique<CZiridaJob>(executor.get(), "files", std::move(settings));
     }

@@ -196,7 +196,11 @@ TEST_F(CrashTest, EnhancerKilledMidFolderBatchTheFolderIsTriedAgain) {
     EXPECT_EQ(results, 3) << Listing(install.destination);
     EXPECT_EQ(ReadFile(done + "/readme.txt"), "readme");
     EXPECT_TRUE(Exists(done + "/go"));
-    EXPECT_NE(DailyLogText(install.program).find("are offered again by the next scan"), std::string::npos);
+    // The killed try is said to have ended unfinished, and the folder came
+    // back after the wait.
+    const std::string log = DailyLogText(install.program);
+    EXPECT_NE(log.find("ended unfinished: the enhancer did not finish the batch"), std::string::npos) << log;
+    EXPECT_NE(log.find("held after a failure are offered again"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -168,7 +168,11 @@ TEST_F(FailureTest, FullOutputDiskMakesTheProgramWaitAndSayWhyOnce) {
     ASSERT_TRUE(ProcessUntil([&] { return results() >= 3; }, 60000)) << Joined(dialog);
     // Like the cause, the source's own line is said once per wait.
     EXPECT_EQ(LinesWith(dialog, failed), 1) << Joined(dialog);
-    EXPECT_EQ(LinesWith(dialog, "No space left on device"), 1) << Joined(dialog);
+    // Each try that failed is said to have ended unfinished; the wait and
+    // its cause once.
+    const int unfinished = LinesWith(dialog, "ended unfinished: No space left on device");
+    EXPECT_GE(unfinished, 2) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, "No space left on device") - unfinished, 1) << Joined(dialog);
     EXPECT_EQ(LinesWith(dialog, "failed: No space left on device. 1 source(s) stay and are offered again in"),
               1)
         << Joined(dialog);

@@ -13,6 +13,8 @@
 //   TEST_ENHANCER_HANG      set: never ends, and writes nothing
 //   TEST_ENHANCER_PID_FILE  the process id is written there at start
 //   TEST_ENHANCER_ARGS_FILE the arguments, one a line, are written there
+//   TEST_ENHANCER_RUNS_FILE each run over a list adds a line there with the
+//                           monotonic clock's milliseconds at its start
 //   TEST_ENHANCER_VERSION   the "-v" text (default a version with "08")
 //   TEST_ENHANCER_FAIL_FIRST a marker path: a run that finds no file there
 //                           creates it and ends with exit code 3 without a
@@ -76,6 +78,11 @@ int main(int argc, char** argv) {
     std::string listPath;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "-l") listPath = args[i + 1];
+    }
+    if (!Env("TEST_ENHANCER_RUNS_FILE").empty()) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::ofstream(Env("TEST_ENHANCER_RUNS_FILE"), std::ios::app)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(now).count() << "\n";
     }
     std::vector<ImageListEntry> entries;
     std::string error;
