@@ -131,6 +131,12 @@ class EnhancerProgramTest : public testing_support::TempFileTest {
         ::setenv("ZIRIDA_ENHANCER_TEST_GATE", gate.Path().c_str(), 1);
         const pid_t pid = program_run::Start(all, log);
         ::unsetenv("ZIRIDA_ENHANCER_TEST_GATE");
+        if (pid <= 0) {
+            // No child to signal or wait for: kill(-1) would reach every
+            // process the user may signal.
+            ADD_FAILURE() << "the enhancer could not be started";
+            return {};
+        }
         for (std::string point = gate.Next(pid); !point.empty(); point = gate.Next(pid)) {
             const AtGate what = at(point);
             if (what == AtGate::kKill || what == AtGate::kTerminateHeld) {

@@ -38,6 +38,9 @@ std::vector<std::string> Lines(const std::string& path) {
 }
 
 void Kill(pid_t pid, int sig) {
+    // A watcher that could not start has no pid: kill(-1) would reach every
+    // process the user may signal.
+    if (pid <= 0) return;
     ::kill(pid, sig);
     int status = 0;
     ::waitpid(pid, &status, 0);

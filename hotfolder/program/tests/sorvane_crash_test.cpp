@@ -55,7 +55,10 @@ class CrashTest : public ::testing::Test {
         return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
     }
 
+    // Only a child of the test: kill(-1) or kill(0) would reach every
+    // process the user may signal, or the test's own group.
     void Kill(pid_t pid) {
+        if (pid <= 0) return;
         ::kill(pid, SIGKILL);
         Installation::Wait(pid, 10);
     }
@@ -139,7 +142,9 @@ TEST_F(CrashTest, EnhancerKilledMidBatchThenProgramRestarted) {
     const pid_t first = Start();
     ASSERT_GT(first, 0);
     ASSERT_TRUE(WaitFor([&] { return CountEnhanced(install.destination) >= 1 && EnhancerPid() > 0; }, 120));
-    ::kill(EnhancerPid(), SIGKILL);
+    const pid_t enhancer = EnhancerPid();
+    ASSERT_GT(enhancer, 0);
+    ::kill(enhancer, SIGKILL);
     // The program goes on with its other job.
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -178,7 +183,9 @@ TEST_F(CrashTest, EnhancerKilledMidFolderBatchTheFolderIsTriedAgain) {
     const pid_t program = Start();
     ASSERT_GT(program, 0);
     ASSERT_TRUE(WaitFor([&] { return CountEnhanced(install.destination) >= 1 && EnhancerPid() > 0; }, 120));
-    ::kill(EnhancerPid(), SIGKILL);
+    const pid_t enhancer = EnhancerPid();
+    ASSERT_GT(enhancer, 0);
+    ::kill(enhancer, SIGKILL);
     const std::string done = install.destination + "/batch1";
     ASSERT_TRUE(WaitFor([&] { return !Exists(batch) && Exists(done + "/done"); }, 120))
         << "the folder was not tried again";
