@@ -152,9 +152,10 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
     } else if (const auto* job =
                    event->code == 3 ? dynamic_cast<const CZiridaExternal*>(event->job) : nullptr;
                job != nullptr && !job->TriggerNotDelivered().empty()) {
-        // Its error line said why; the job is not said to be finished.
-        trace_.Printf(TRACE_ERROR, "job %s ended unfinished: %s", EscapeTraceText(job->GetName()).c_str(),
-                      EscapeTraceText(job->TriggerNotDelivered()).c_str());
+        // The job is not said to be finished: its end is said with why.
+        Log(QString::fromStdU16String(LogTextFromBytes("job " + job->GetName() +
+                                                       " ended unfinished: " + job->TriggerNotDelivered())),
+            kLogError);
     } else {
         Log(QString::fromStdU16String(LogTextFromBytes(event->text)), event->code);
     }
@@ -167,7 +168,10 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
             uint32_t done = images;
             uint32_t enhanced = images;
             if (auto* job = dynamic_cast<CZiridaJob*>(event->job)) {
-                enhanced = static_cast<uint32_t>(std::max(job->EnhancedCount(), 0));
+                // A folder whose trigger is not delivered is not processed.
+                enhanced = job->TriggerNotDelivered().empty()
+                               ? static_cast<uint32_t>(std::max(job->EnhancedCount(), 0))
+                               : 0;
                 const CJobSettings* s = job->Settings();
                 if (s != nullptr && !s->folderMode)
                     done = static_cast<uint32_t>(std::max(job->ReceivedFileCount(), 0));
@@ -253,6 +257,9 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
     }
     if (sources.empty() || watcher_ == nullptr) return;
     ForgetSources(sources);
+    // Files that came into a folder during its job are no failure: the job
+    // said so.
+    if (s->folderMode && job.ArrivedDuringJob() > 0) return;
     Log(QStringLiteral(
             "%1 source(s) of job \"%2\" stay after a failure and are offered again by the next scan")
             .arg(sources.size())
