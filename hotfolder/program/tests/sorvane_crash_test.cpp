@@ -162,8 +162,8 @@ TEST_F(CrashTest, EnhancerKilledMidBatchThenProgramRestarted) {
 }
 
 // The enhancer killed in the folder's batch (the only job): the folder with
-// its trigger is offered again and enhanced without a restart, each photo
-// once.
+// its trigger is offered again after the wait and enhanced without a
+// restart, each photo once.
 TEST_F(CrashTest, EnhancerKilledMidFolderBatchTheFolderIsTriedAgain) {
     for (const std::string& file : files) fs::remove(file);
     // Only the trigger says that the folder is complete.
@@ -196,7 +196,8 @@ TEST_F(CrashTest, EnhancerKilledMidFolderBatchTheFolderIsTriedAgain) {
     EXPECT_EQ(results, 3) << Listing(install.destination);
     EXPECT_EQ(ReadFile(done + "/readme.txt"), "readme");
     EXPECT_TRUE(Exists(done + "/go"));
-    EXPECT_NE(DailyLogText(install.program).find("are offered again by the next scan"), std::string::npos);
+    // A failed job waits before its retry.
+    EXPECT_NE(DailyLogText(install.program).find("are offered again in"), std::string::npos);
 }
 
 }  // namespace

@@ -160,9 +160,10 @@ const FolderRow kFolderRows[] = {
     {"ReadOnlyDestinationAtStartRetriedWhenMended", Setup::kReadOnlyAtStart, true, "Read-only file system"},
     {"DestinationMadeReadOnlyDuringTheJobRetriedWhenMended", Setup::kReadOnlyDuringJob, true,
      "Read-only file system"},
-    {"PhotoReplacedDuringTheJobFolderRetried", Setup::kPhotoReplaced, false, "was replaced or changed"},
+    {"PhotoReplacedDuringTheJobFolderRetried", Setup::kPhotoReplaced, false,
+     "was replaced or changed during the job. 1 source(s) stay"},
     {"RestartAfterPartlySettledJobKeepsItsResults", Setup::kRestartAfterPartlySettled, false,
-     "was replaced or changed"},
+     "was replaced or changed during the job. 1 source(s) stay"},
     {"EnhancerDyingFolderRetriedAfterTheWait", Setup::kEnhancerDies, false,
      "the enhancer ended with exit code"},
     {"UndeliveredTriggerNoMarkerNotCountedEndLineLogged", Setup::kTriggerNotDelivered, false, nullptr},
@@ -377,8 +378,10 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     EXPECT_FALSE(Exists(album));
     EXPECT_EQ(DailyLogText(data).find("is gone"), std::string::npos) << DailyLogText(data);
     if (row.setup == Setup::kPhotoAddedDuringJob) {
+        // No failure: the folder is offered again at once.
         EXPECT_NE(DailyLogText(data).find("during the job; they stay"), std::string::npos)
             << DailyLogText(data);
+        EXPECT_EQ(DailyLogText(data).find("failed"), std::string::npos) << DailyLogText(data);
     }
 }
 
