@@ -155,11 +155,13 @@ struct FolderRow {
 };
 
 const FolderRow kFolderRows[] = {
-    {"FullDestinationRetriedNoPhotoLost", Setup::kFullDestination, true, "No space left on device"},
+    {"FullDestinationRetriedNoPhotoLost", Setup::kFullDestination, true,
+     "failed: No space left on device. 1 source(s) stay"},
     {"PhotoAddedDuringTheJobStaysAndIsEnhancedNext", Setup::kPhotoAddedDuringJob, false, nullptr},
-    {"ReadOnlyDestinationAtStartRetriedWhenMended", Setup::kReadOnlyAtStart, true, "Read-only file system"},
+    {"ReadOnlyDestinationAtStartRetriedWhenMended", Setup::kReadOnlyAtStart, true,
+     "failed: Read-only file system. 1 source(s) stay"},
     {"DestinationMadeReadOnlyDuringTheJobRetriedWhenMended", Setup::kReadOnlyDuringJob, true,
-     "Read-only file system"},
+     "failed: Read-only file system. 1 source(s) stay"},
     {"PhotoReplacedDuringTheJobFolderRetried", Setup::kPhotoReplaced, false,
      "was replaced or changed during the job. 1 source(s) stay"},
     {"RestartAfterPartlySettledJobKeepsItsResults", Setup::kRestartAfterPartlySettled, false,
