@@ -383,6 +383,7 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
         // No failure: the folder is offered again at once.
         EXPECT_NE(DailyLogText(data).find("during the job; they stay"), std::string::npos)
             << DailyLogText(data);
+        EXPECT_EQ(DailyLogText(data).find("failure"), std::string::npos) << DailyLogText(data);
         EXPECT_EQ(DailyLogText(data).find("failed"), std::string::npos) << DailyLogText(data);
     }
 }
