@@ -142,6 +142,7 @@ enum class Setup {
     kPhotoReplaced,
     kRestartAfterPartlySettled,
     kEnhancerDies,
+    kTriggerPlaceTaken,
     kTriggerNotDelivered,
 };
 
@@ -167,6 +168,8 @@ const FolderRow kFolderRows[] = {
     {"RestartAfterPartlySettledJobKeepsItsResults", Setup::kRestartAfterPartlySettled, false,
      "was replaced or changed during the job. 1 source(s) stay"},
     {"EnhancerDyingFolderRetriedAfterTheWait", Setup::kEnhancerDies, false,
+     "the enhancer ended with exit code"},
+    {"TriggerThatCannotGoBackIsSaidWithWhereItWaits", Setup::kTriggerPlaceTaken, false,
      "the enhancer ended with exit code"},
     {"UndeliveredTriggerNoMarkerNotCountedEndLineLogged", Setup::kTriggerNotDelivered, false, nullptr},
 };
@@ -312,7 +315,10 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
                 }
                 break;
             case Setup::kEnhancerDies:
+            case Setup::kTriggerPlaceTaken:
                 if (point.rfind("naming ", 0) == 0 && named == 1) {
+                    // The trigger dropped again takes the kept one's place.
+                    if (row.setup == Setup::kTriggerPlaceTaken) WriteBytes(album + "/album.go", "again");
                     ::kill(pid, SIGKILL);
                     acted = true;
                 }
@@ -379,6 +385,14 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     EXPECT_EQ(ReadFile(done + "/notes.txt"), "notes");
     EXPECT_FALSE(Exists(album));
     EXPECT_EQ(DailyLogText(data).find("is gone"), std::string::npos) << DailyLogText(data);
+    if (row.setup == Setup::kTriggerPlaceTaken) {
+        EXPECT_NE(DailyLogText(data).find("cannot go back to " + album +
+                                          "/album.go: a file of that name is "
+                                          "there; it waits as " +
+                                          data + "/Trigger/"),
+                  std::string::npos)
+            << DailyLogText(data);
+    }
     if (row.setup == Setup::kPhotoAddedDuringJob) {
         // No failure: the folder is offered again at once.
         EXPECT_NE(DailyLogText(data).find("during the job; they stay"), std::string::npos)
