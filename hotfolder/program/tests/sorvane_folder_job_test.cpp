@@ -52,13 +52,18 @@ class GatePump {
             path_ = path;
     }
     ~GatePump() {
-        if (listener_ >= 0) ::close(listener_);
+        Close();
         if (!folder_.empty()) {
             ::unlink((folder_ + "/s").c_str());
             ::rmdir(folder_.c_str());
         }
     }
     const std::string& Path() const { return path_; }
+    // A run waiting to be answered goes on, and later runs pass the gate.
+    void Close() {
+        if (listener_ >= 0) ::close(listener_);
+        listener_ = -1;
+    }
 
     void Pump(const std::function<void(const std::string& point, pid_t pid)>& act) {
         for (;;) {
@@ -329,6 +334,12 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     };
 
     auto dialog = StartDialog();
+    // Whatever happens below, the gate lets every run go before the dialog
+    // waits for its jobs.
+    struct GateCloser {
+        GatePump& gate;
+        ~GateCloser() { gate.Close(); }
+    } closer{gate};
     // Writable when the program starts (it checks), read-only when the
     // folder's job begins.
     if (row.setup == Setup::kReadOnlyAtStart) {
