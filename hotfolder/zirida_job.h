@@ -52,8 +52,12 @@ class CZiridaJob : public CZiridaExternal {
     // failures; finalises a standalone job. Always true.
     bool Run() override;
     // Disposes of the sources (ReadResults or CheckPdfResults); then the folder
-    // job's end. False, leaving trigger and busy destination as they are,
-    // when the result file is missing or invalid or a source had to stay.
+    // job's end. False, leaving the busy destination as it is, when the
+    // result file is missing or invalid or a source had to stay; an image
+    // folder job then puts its trigger back and offers the folder again
+    // (after the wait, since it failed), as it does without a failure when
+    // files came into the folder during the job. Such a folder is not
+    // removed, and its destination is not marked ready.
     bool Finalize() override;
     // Reads the result file and disposes of the sources it names; the number
     // of sources handled, or -1. Result line i is acted on only when it names
