@@ -151,7 +151,7 @@ bool CZiridaJob::Finalize() {
             if (handled < 0) {
                 // However it failed, the folder is tried again after the
                 // wait, with what this try settled kept.
-                if (lastingFailure_.empty() && !endedByStop_ && !platform::ChildrenStopped())
+                if (LastingFailure().empty() && !endedByStop_ && !platform::ChildrenStopped())
                     NoteLastingFailure(listWritten_ && !s->runResult
                                            ? "the enhancer ended with exit code " +
                                                  std::to_string(static_cast<int32_t>(s->exitCode))

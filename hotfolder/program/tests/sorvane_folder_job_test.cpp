@@ -173,9 +173,9 @@ const FolderRow kFolderRows[] = {
     {"RestartAfterPartlySettledJobKeepsItsResults", Setup::kRestartAfterPartlySettled, false,
      "was replaced or changed during the job. 1 source(s) stay"},
     {"EnhancerDyingFolderRetriedAfterTheWait", Setup::kEnhancerDies, false,
-     "the enhancer ended with exit code"},
+     ". 1 source(s) stay and are offered again in"},
     {"TriggerThatCannotGoBackIsSaidWithWhereItWaits", Setup::kTriggerPlaceTaken, false,
-     "the enhancer ended with exit code"},
+     ". 1 source(s) stay and are offered again in"},
     {"UndeliveredTriggerNoMarkerNotCountedEndLineLogged", Setup::kTriggerNotDelivered, false, nullptr},
 };
 
