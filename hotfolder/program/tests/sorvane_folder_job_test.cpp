@@ -267,6 +267,9 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     d.overwrite_destination = overwrite ? 1 : 0;
     d.handle_unsupported = 2;
     d.datatype = u"JPG";
+    // The job works in Album_busy and renames it at its end; an earlier
+    // job's Album is replaced then.
+    if (row.setup == Setup::kRestartAfterPartlySettled) d.dest_marker = u"*_busy";
     WriteDefinitions(data + "/Sorvane.xml", {d});
 
     const std::string album = hot + "/Album";
