@@ -148,6 +148,8 @@ enum class Setup {
     kRestartAfterPartlySettled,
     kEnhancerDies,
     kTriggerPlaceTaken,
+    kRecordUnwritable,
+    kCopyEdited,
     kTriggerNotDelivered,
 };
 
@@ -176,6 +178,9 @@ const FolderRow kFolderRows[] = {
      ". 1 source(s) stay and are offered again in"},
     {"TriggerThatCannotGoBackIsSaidWithWhereItWaits", Setup::kTriggerPlaceTaken, false,
      ". 1 source(s) stay and are offered again in"},
+    {"RecordOfTheCleanUpUnwritableFolderWaits", Setup::kRecordUnwritable, false,
+     "which keeps a later try from cleaning up"},
+    {"CopyEditedInTheDestinationItsSourceStays", Setup::kCopyEdited, false, nullptr},
     {"UndeliveredTriggerNoMarkerNotCountedEndLineLogged", Setup::kTriggerNotDelivered, false, nullptr},
 };
 
@@ -281,6 +286,11 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     // What an earlier job of the folder left: the first try cleans it up.
     fs::create_directories(done);
     WriteBytes(done + "/old.jpg", "old");
+    // The record of the job's clean-up cannot be written.
+    if (row.setup == Setup::kRecordUnwritable) {
+        fs::create_directories(data + "/Zirida");
+        WriteBytes(data + "/Zirida/folder_jobs", "in the way");
+    }
     // A file in the trigger's place: the trigger cannot be delivered.
     if (row.setup == Setup::kTriggerNotDelivered) WriteBytes(done + "/album.go", "the user's");
 
@@ -319,6 +329,12 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
                     const std::string replacement = album + "/.replacement";
                     WriteBytes(replacement, PhotoVariant(photo, "replacement of " + name));
                     fs::rename(replacement, album + "/" + name);
+                    acted = true;
+                }
+                break;
+            case Setup::kCopyEdited:
+                if (isNamed) {
+                    WriteBytes(done + "/notes.txt", "edited");
                     acted = true;
                 }
                 break;
@@ -363,6 +379,9 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
             case Setup::kReadOnlyDuringJob:
                 ASSERT_EQ(volume->ReadOnly(false), 0);
                 break;
+            case Setup::kRecordUnwritable:
+                fs::remove(data + "/Zirida/folder_jobs");
+                break;
             case Setup::kRestartAfterPartlySettled: {
                 StopAndWait(*dialog);
                 dialog.reset();
@@ -384,6 +403,15 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
         EXPECT_NE(DailyLogText(data).find("ended unfinished: the trigger album.go cannot be delivered"),
                   std::string::npos)
             << DailyLogText(data);
+    } else if (row.setup == Setup::kCopyEdited) {
+        // Its copy is no longer what it was: the file stays in the folder,
+        // which stays with it.
+        ASSERT_TRUE(Until([&] { return Exists(done + "/zirida.ready"); }, 60000)) << Joined(*dialog);
+        StopAndWait(*dialog);
+        EXPECT_EQ(ReadFile(album + "/notes.txt"), "notes");
+        EXPECT_EQ(ReadFile(done + "/notes.txt"), "edited");
+        for (const std::string& name : names) EXPECT_FALSE(Exists(album + "/" + name)) << name;
+        return;
     } else {
         ASSERT_TRUE(Until([&] { return !Exists(album) && Exists(done + "/zirida.ready"); }, 60000))
             << Joined(*dialog);
