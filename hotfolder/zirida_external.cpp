@@ -119,18 +119,32 @@ int RestoreSavedTriggers(const std::string& triggerFolder) {
     return restored;
 }
 
-bool RestoreSavedTrigger(const std::string& kept) {
+bool RestoreSavedTrigger(const std::string& kept, std::string* why, std::string* origin) {
     std::error_code ec;
     const std::string record = SavedTriggerRecord(kept);
     std::ifstream in(record, std::ios::binary);
-    std::string origin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string from((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
+    if (origin != nullptr) *origin = from;
     if (!fs::exists(kept, ec)) {
         fs::remove(record, ec);
+        if (why != nullptr) *why = "it is gone";
         return false;
     }
-    if (origin.empty() || !IsFolder(CZiridaExternal::GetFolderPart(origin))) return false;
-    if (platform::MoveFile(kept, origin, false) != 0) return false;
+    if (from.empty()) {
+        if (why != nullptr) *why = "its record does not say where it came from";
+        return false;
+    }
+    if (!IsFolder(CZiridaExternal::GetFolderPart(from))) {
+        if (why != nullptr) *why = "its folder is gone";
+        return false;
+    }
+    const int error = platform::MoveFile(kept, from, false);
+    if (error != 0) {
+        if (why != nullptr)
+            *why = error == EEXIST ? std::string("a file of that name is there") : std::strerror(error);
+        return false;
+    }
     fs::remove(record, ec);
     return true;
 }
@@ -263,6 +277,7 @@ bool CZiridaExternal::DeleteTree(const std::string& folder, bool recursive) {
             }
             std::error_code removeError;
             if (!fs::remove(entry, removeError) && removeError) {
+                if (firstFileError_ == 0) firstFileError_ = removeError.value();
                 ReportError(Format("cannot delete file '%s', error = %i", entry.string().c_str(),
                                    removeError.value()));
             }
@@ -408,7 +423,9 @@ bool CZiridaExternal::Finalize() {
                 ReportError(Format("Job \"%s\": %s", GetName().c_str(), triggerNotDelivered_.c_str()), true);
             }
         }
-        if (!s->destinationTrigger.empty()) {
+        // A destination whose trigger is not there is not ready: it gets no
+        // destination trigger.
+        if (!s->destinationTrigger.empty() && triggerNotDelivered_.empty()) {
             std::ofstream(s->destination + "/" + s->destinationTrigger, std::ios::trunc | std::ios::binary);
         }
         if (!s->destinationMarker.empty() && IsImageJob()) {

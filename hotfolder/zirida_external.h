@@ -28,7 +28,8 @@ class CZiridaExternal : public CExecJob {
     bool Run() override;
     // Folder mode: trigger and destination trigger into the destination, the
     // busy destination renamed to its final name; then the base end. A
-    // trigger that cannot be delivered is reported with its cause.
+    // trigger that cannot be delivered is reported with its cause, and the
+    // destination then gets no destination trigger: it is not ready.
     bool Finalize() override;
     // Folder mode only (false in file mode): "Id", "State", the strings,
     // "HandleFiles", "OverwriteDestination" and, for an empty source, the file
@@ -84,7 +85,7 @@ class CZiridaExternal : public CExecJob {
 
     CJobStatistics statistics_;
     int32_t imageCount_ = 0;
-    // System error code of the first failure CopyTree reported.
+    // System error code of the first failure CopyTree or DeleteTree reported.
     int firstFileError_ = 0;
 
   private:
@@ -98,8 +99,9 @@ std::string SavedTriggerRecord(const std::string& temporaryTrigger);
 
 // Puts the trigger file kept at `kept` back where it came from (its record
 // says where), so that the watcher reports its folder again. False when it
-// stays: its folder is gone or its place is taken.
-bool RestoreSavedTrigger(const std::string& kept);
+// stays: its folder is gone or its place is taken; `why` (when given) then
+// receives the cause in words and `origin` where it came from.
+bool RestoreSavedTrigger(const std::string& kept, std::string* why = nullptr, std::string* origin = nullptr);
 
 // Puts trigger files kept by jobs that never ended back where they came
 // from, so that the watcher reports their folders again. A trigger whose

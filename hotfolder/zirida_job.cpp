@@ -1,6 +1,8 @@
 // The enhancer job's run: preparation, image list and enhancer command.
 #include "hotfolder/zirida_job.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +16,8 @@
 #include "hotfolder/execute.h"
 #include "hotfolder/move_entry.h"
 #include "hotfolder/output_ledger.h"
+#include "platform/files/file_digest.h"
+#include "platform/files/file_services.h"
 #include "platform/files/move_file.h"
 #include "platform/files/refused_name.h"
 #include "platform/guid/guid.h"
@@ -230,8 +234,15 @@ bool CZiridaJob::Run() {
     if (s->folderMode) {
         Tracef(TRACE_VERBOSE, "enhancing folder %s writing results to %s, trigger is %s", s->source.c_str(),
                s->destination.c_str(), s->trigger.c_str());
-        if (s->overwriteDestination) DeleteTree(s->destination, true);
-        if (IsImageJob()) {
+        if (IsImageJob()) NoteFolderFiles(Trimmed(s->source));
+        // The clean-up replaces what an earlier job of the folder left; a
+        // later try of this job keeps what its earlier tries wrote.
+        if (s->overwriteDestination && !IsImageJob()) {
+            DeleteTree(s->destination, true);
+        } else if (s->overwriteDestination && !CleanUpDestinationOnce(prepareError)) {
+            prepared = false;
+        }
+        if (prepared && IsImageJob()) {
             prepared = CopyTree(s->source, s->destination, true, false, true);
             if (!prepared) prepareError = firstFileError_ != 0 ? firstFileError_ : EIO;
         }
@@ -286,6 +297,12 @@ bool CZiridaJob::Run() {
         std::snprintf(text, sizeof text, "Cannot Execute Job \"%s\" Error Moving Files, err = %i",
                       jobName.c_str(), prepareError);
         ReportError(text, true);
+        // The destination cannot be written: the folder waits and is tried
+        // again, like any source that stays for a lasting cause.
+        if (s->folderMode) {
+            OfferAgain(s->source);
+            NoteLastingFailure(std::strerror(prepareError));
+        }
         if (IsStandalone()) Finalize();
         return true;
     }
@@ -321,6 +338,7 @@ bool CZiridaJob::Run() {
     listed = toList;
     if (!s->folderMode) imageCount_ = static_cast<int32_t>(listed.size() + adopted_.size());
     if (listed.empty()) {
+        nothingToEnhance_ = true;
         // Every photo keeps what an earlier try wrote: nothing to enhance.
         if (IsStandalone()) Finalize();
         return true;
@@ -343,6 +361,61 @@ bool CZiridaJob::Run() {
     RunEnhancer(listed, parameterMissing ? std::string() : s->parameterFile);
     if (IsStandalone()) Finalize();
     return true;
+}
+
+std::string CZiridaJob::BegunRecordPath() const {
+    const std::string source = Trimmed(Settings()->source);
+    return Trimmed(Environment().ziridaDataFolder) + "/folder_jobs/" +
+           platform::Sha256Hex(source.data(), source.size()) + ".begun";
+}
+
+bool CZiridaJob::CleanUpDestinationOnce(int& error) {
+    error = 0;
+    // Without a data folder there is nowhere to keep the record.
+    if (Environment().ziridaDataFolder.empty()) {
+        DeleteTree(Settings()->destination, true);
+        return true;
+    }
+    const std::string record = BegunRecordPath();
+    struct stat st {};
+    if (::lstat(record.c_str(), &st) == 0) {
+        Tracef(TRACE_VERBOSE, "%s keeps what earlier tries of the job for %s wrote",
+               Settings()->destination.c_str(), Settings()->source.c_str());
+        return true;
+    }
+    // Nothing of this job is in the destination before the record is
+    // written: a try that ends before it cleans up again.
+    DeleteTree(Settings()->destination, true);
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(Settings()->destination, ec))) {
+        error = firstFileError_ != 0 ? firstFileError_ : ENOTEMPTY;
+        ReportError("Cannot clean up the destination " + Settings()->destination + ": " +
+                    std::strerror(error) + "; the folder waits");
+        return false;
+    }
+    fs::create_directories(GetFolderPart(record), ec);
+    const std::string text = Trimmed(Settings()->source) + "\n" + Settings()->destination + "\n";
+    const char* stage = nullptr;
+    error = platform::ReplaceFileContents(record, reinterpret_cast<const unsigned char*>(text.data()),
+                                          text.size(), stage);
+    if (error != 0)
+        ReportError("Cannot write " + record + " (" + std::strerror(error) +
+                    "), which keeps a later try from cleaning up the destination again; the folder waits");
+    return error == 0;
+}
+
+void CZiridaJob::NoteFolderFiles(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string path = folder + "/" + it->path().filename().string();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            NoteFolderFiles(path);
+        } else {
+            folderFiles_[path] = IdentityOfStat(st);
+        }
+    }
 }
 
 void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile) {

@@ -56,8 +56,12 @@ class CZiridaJob : public CZiridaExternal {
     // failures; finalises a standalone job. Always true.
     bool Run() override;
     // Disposes of the sources (ReadResults or CheckPdfResults); then the folder
-    // job's end. False, leaving trigger and busy destination as they are,
-    // when the result file is missing or invalid or a source had to stay.
+    // job's end. False, leaving the busy destination as it is, when the
+    // result file is missing or invalid or a source had to stay; an image
+    // folder job then puts its trigger back and offers the folder again
+    // (after the wait, since it failed), as it does without a failure when
+    // files came into the folder during the job. Such a folder is not
+    // removed, and its destination is not marked ready.
     bool Finalize() override;
     // Reads the result file and disposes of the sources it names; the number
     // of sources handled, or -1. Result line i is acted on only when it names
@@ -93,6 +97,10 @@ class CZiridaJob : public CZiridaExternal {
     const std::string& LastingFailure() const { return Failure(); }
     // Sources deleted after the enhancer made their output.
     int32_t EnhancedCount() const { return enhanced_; }
+    // Folder mode: files that came into the folder during the job (or were
+    // put in the place of a file it found). They stay, and the folder is
+    // offered again for the next job of it, which is no failure.
+    int32_t ArrivedDuringJob() const { return arrivedDuringJob_; }
     // Files the job was given (a file job's batch, unsupported ones too).
     int32_t ReceivedFileCount() const { return received_; }
 
@@ -141,6 +149,29 @@ class CZiridaJob : public CZiridaExternal {
     // by a move that never replaces, and the log says so. 0 or the system
     // error code.
     int PlaceUnprocessed(const std::string& source, const std::string& target);
+    // The record that this folder's job has begun, in the data folder: the
+    // first try writes it after it cleaned up the destination, and no later
+    // try (a retry, a try after a restart) cleans up while it is there, so
+    // that what earlier tries of the job wrote is kept. It goes when the
+    // folder is gone.
+    std::string BegunRecordPath() const;
+    // Overwrite destination: the job's first try cleans up the destination
+    // and then writes the record; a later try finds the record and keeps
+    // the destination as it is. False, with the system error code, when the
+    // clean-up or the record failed.
+    bool CleanUpDestinationOnce(int& error);
+    // The files of the folder tree as the job found them.
+    void NoteFolderFiles(const std::string& folder);
+    // Removes from the folder tree what the job settled (a file copied
+    // unchanged to the destination; photos went as they were settled) and
+    // every folder left empty. Files the job did not find as they are now
+    // stay and are counted in ArrivedDuringJob.
+    void RemoveSettledFolder();
+    // The trigger goes back into the folder, which is offered again. False.
+    bool KeepFolderForNextTry();
+    // A listed source is no longer the file the job listed: it stays; in a
+    // folder job that is a failure of the job, retried after the wait.
+    void SourceReplaced(const std::string& path);
     // Runs the enhancer in the form the file types ask for.
     void RunEnhancer(const std::vector<std::string>& images, const std::string& parameterFile);
 
@@ -204,6 +235,11 @@ class CZiridaJob : public CZiridaExternal {
     std::vector<std::string> offerAgain_;
     int32_t enhanced_ = 0;
     int32_t received_ = 0;
+    // Folder mode: the folder tree's files when the job began.
+    std::map<std::string, FileIdentity> folderFiles_;
+    // The run found nothing to enhance and nothing failed.
+    bool nothingToEnhance_ = false;
+    int32_t arrivedDuringJob_ = 0;
     // Every listed source still present joins offerAgain_.
     void OfferListedAgain();
     // After an enhancer that died: the listed photo it was on (the first

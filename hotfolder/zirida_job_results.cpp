@@ -2,17 +2,20 @@
 // is deleted (its output exists), moved unprocessed to the destination or
 // left where it is.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "enhancer/alternative_names.h"
 #include "enhancer/enhancer_codes.h"
+#include "hotfolder/content_digest.h"
 #include "hotfolder/earlier_results.h"
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/execute.h"
@@ -22,6 +25,7 @@
 #include "platform/files/move_file.h"
 #include "platform/files/refused_name.h"
 #include "platform/files/same_entry.h"
+#include "platform/process/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -97,9 +101,21 @@ CZiridaJob::SourceIdentity CZiridaJob::IdentityOf(const std::string& path) {
 
 bool CZiridaJob::StillListedFile(const ListedSource& listed) {
     if (listed.identity.known && IdentityOf(listed.path) == listed.identity) return true;
-    ReportError("Source file " + listed.path +
-                " was replaced or changed during the job; it stays in place for the next scan");
+    SourceReplaced(listed.path);
     return false;
+}
+
+void CZiridaJob::SourceReplaced(const std::string& path) {
+    if (!Settings()->folderMode) {
+        // The watcher reports a changed file anew.
+        ReportError("Source file " + path +
+                    " was replaced or changed during the job; it stays in place for the next scan");
+        return;
+    }
+    // The folder's trigger goes back, and the folder is tried again after
+    // the wait; the line of the wait says when.
+    ReportError("Source file " + path + " was replaced or changed during the job; it stays in place");
+    NoteLastingFailure("the photo " + path + " was replaced or changed during the job");
 }
 
 std::string CZiridaJob::ProgressDescription(int code, const std::string& source) const {
@@ -130,13 +146,28 @@ bool CZiridaJob::Finalize() {
     if (s == nullptr) return CZiridaExternal::Finalize();
     if (IsImageJob()) {
         const int handled = ReadResults();
-        if (s->folderMode && handled == imageCount_) DeleteTree(s->source, true);
-        if (handled < 0) {
-            // A folder that stays for another try gets its trigger back, so
-            // that the watcher offers it again like any source that stays.
-            if (s->folderMode && !s->trigger.empty() && !s->temporaryTrigger.empty() &&
-                !offerAgain_.empty() && RestoreSavedTrigger(s->temporaryTrigger))
-                s->temporaryTrigger.clear();
+        if (s->folderMode) {
+            if (handled < 0) {
+                // However it failed, the folder is tried again after the
+                // wait, with what this try settled kept.
+                if (LastingFailure().empty() && !endedByStop_ && !platform::ChildrenStopped())
+                    NoteLastingFailure(listWritten_ && !s->runResult
+                                           ? "the enhancer ended with exit code " +
+                                                 std::to_string(static_cast<int32_t>(s->exitCode))
+                                           : std::string("not every photo of the folder was settled"));
+                return KeepFolderForNextTry();
+            }
+            RemoveSettledFolder();
+            if (arrivedDuringJob_ > 0) {
+                ReportInfo("Job \"" + GetName() + "\": " + std::to_string(arrivedDuringJob_) +
+                           " file(s) came into " + s->source +
+                           " during the job; they stay, and the folder is offered again for its next job");
+                return KeepFolderForNextTry();
+            }
+            std::error_code ec;
+            if (!Environment().ziridaDataFolder.empty() && !fs::exists(s->source, ec))
+                fs::remove(BegunRecordPath(), ec);
+        } else if (handled < 0) {
             return false;
         }
     } else {
@@ -191,6 +222,72 @@ void CZiridaJob::KeepPhotoItDiedOn() {
                 "); it is not offered again until it changes");
 }
 
+bool CZiridaJob::KeepFolderForNextTry() {
+    CJobSettings* s = Settings();
+    OfferAgain(s->source);
+    if (s->trigger.empty() || s->temporaryTrigger.empty()) return false;
+    std::string why, origin;
+    if (RestoreSavedTrigger(s->temporaryTrigger, &why, &origin)) {
+        s->temporaryTrigger.clear();
+        return false;
+    }
+    // Without its trigger the folder is not offered again; the next start
+    // puts the trigger back if it can.
+    ReportError("Job \"" + GetName() + "\": the trigger " + s->trigger + " cannot go back to " +
+                (origin.empty() ? s->source : origin) + ": " + why + "; it waits as " + s->temporaryTrigger);
+    std::error_code ec;
+    if (!fs::exists(s->source + "/" + s->trigger, ec)) offerAgain_.clear();
+    return false;
+}
+
+void CZiridaJob::RemoveSettledFolder() {
+    const std::string source = Trimmed(Settings()->source);
+    const std::string destination = Trimmed(Settings()->destination);
+    std::vector<std::string> folders;
+    std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+        std::error_code ec;
+        std::vector<std::string> entries;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            entries.push_back(folder + "/" + it->path().filename().string());
+        for (const std::string& path : entries) {
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                walk(path);
+                continue;
+            }
+            const auto found = folderFiles_.find(path);
+            if (found == folderFiles_.end() || found->second != IdentityOfStat(st)) {
+                Tracef(TRACE_VERBOSE, "%s came into the folder during the job; it stays", path.c_str());
+                ++arrivedDuringJob_;
+                continue;
+            }
+            // What the job copied goes once its copy holds the same.
+            const std::string copy = ReplaceLeadingPrefix(path, source + "/", destination + "/");
+            bool same = false;
+            if (S_ISLNK(st.st_mode)) {
+                std::error_code linkError, copyError;
+                const fs::path target = fs::read_symlink(path, linkError);
+                same = !linkError && fs::is_symlink(fs::symlink_status(copy, copyError)) &&
+                       fs::read_symlink(copy, copyError) == target && !copyError;
+            } else if (!IsSupported(GetFileName(path))) {
+                std::string ours, theirs;
+                same = ContentDigest(path, ours) && ContentDigest(copy, theirs) && ours == theirs;
+            }
+            if (same) {
+                Tracef(TRACE_VERBOSE, "deleting source file %s, copied to %s", path.c_str(), copy.c_str());
+                std::remove(path.c_str());
+            } else {
+                Tracef(TRACE_VERBOSE, "%s was not settled by the job; it stays", path.c_str());
+            }
+        }
+        folders.push_back(folder);
+    };
+    walk(source);
+    // Inner folders first; a folder that is not empty stays.
+    for (const std::string& folder : folders) ::rmdir(folder.c_str());
+}
+
 void CZiridaJob::OfferListedAgain() {
     for (const ListedSource& listed : listed_) {
         if (IdentityOf(listed.path).known && keptForDeaths_.count(listed.path) == 0) OfferAgain(listed.path);
@@ -199,7 +296,7 @@ void CZiridaJob::OfferListedAgain() {
 
 int CZiridaJob::ReadResults() {
     CJobSettings* s = Settings();
-    if (listed_.empty() && adopted_.empty()) return -1;
+    if (listed_.empty() && adopted_.empty()) return nothingToEnhance_ ? 0 : -1;
     bool failed = false;
     EnhancementResults results;
     if (listWritten_) {
@@ -443,8 +540,7 @@ int CZiridaJob::ReadResults() {
             // since, also one copied over it with its old time, is not the
             // one enhanced.
             if (!e.sourceSha256.empty() && !HasContent(e.source, e.sourceSha256)) {
-                ReportError("Source file " + e.source +
-                            " was replaced or changed during the job; it stays in place for the next scan");
+                SourceReplaced(e.source);
                 failed = true;
                 continue;
             }

@@ -163,7 +163,10 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
             uint32_t done = images;
             uint32_t enhanced = images;
             if (auto* job = dynamic_cast<CZiridaJob*>(event->job)) {
-                enhanced = static_cast<uint32_t>(std::max(job->EnhancedCount(), 0));
+                // A folder whose trigger is not delivered is not processed.
+                enhanced = job->TriggerNotDelivered().empty()
+                               ? static_cast<uint32_t>(std::max(job->EnhancedCount(), 0))
+                               : 0;
                 const CJobSettings* s = job->Settings();
                 if (s != nullptr && !s->folderMode)
                     done = static_cast<uint32_t>(std::max(job->ReceivedFileCount(), 0));
@@ -209,7 +212,10 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
     if (s == nullptr) return;
     std::vector<std::string> sources = job.SourcesToOfferAgain();
     if (s->folderMode && !sources.empty()) sources = {s->source};
-    const std::string cause = JobFailure(&job);
+    // A trigger that could not be delivered waits in the data folder with
+    // its cause said; its photos are settled and nothing is tried again, so
+    // it starts no wait.
+    const std::string& cause = job.Failure();
     // A settled job's files go now; a failed job's stay for the operator
     // (the newest few) and for the next try.
     const bool settled = cause.empty() && sources.empty();
@@ -249,6 +255,9 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
     }
     if (sources.empty() || watcher_ == nullptr) return;
     ForgetSources(sources);
+    // Files that came into a folder during its job are no failure: the job
+    // said so.
+    if (s->folderMode && job.ArrivedDuringJob() > 0) return;
     Log(QStringLiteral(
             "%1 source(s) of job \"%2\" stay after a failure and are offered again by the next scan")
             .arg(sources.size())

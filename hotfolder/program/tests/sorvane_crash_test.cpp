@@ -167,8 +167,8 @@ TEST_F(CrashTest, EnhancerKilledMidBatchThenProgramRestarted) {
 }
 
 // The enhancer killed in the folder's batch (the only job): the folder with
-// its trigger is offered again and enhanced without a restart, each photo
-// once.
+// its trigger is offered again after the wait and enhanced without a
+// restart, each photo once.
 TEST_F(CrashTest, EnhancerKilledMidFolderBatchTheFolderIsTriedAgain) {
     for (const std::string& file : files) fs::remove(file);
     // Only the trigger says that the folder is complete.

@@ -1,0 +1,452 @@
+// Folder jobs through the main dialog and the real enhancer, held at its
+// naming steps by the enhancer's test gate so that each set-up acts at a
+// known point of the batch: every try keeps what earlier tries settled, a
+// folder goes only when empty, a failed folder job gets its trigger back and
+// is tried again after the wait, and a folder whose trigger cannot be
+// delivered is not marked ready.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hotfolder/program/sorvane_dlg.h"
+#include "hotfolder/program/tests/qt_test_application.h"
+#include "hotfolder/program/tests/sorvane_dlg_test_support.h"
+#include "hotfolder/program/tests/sorvane_test_support.h"
+#include "hotfolder/zirida_external.h"
+
+namespace {
+
+using namespace sorvane_test;
+
+const auto* const kQtEnvironment = QtApplicationOnce();
+
+// The tests' end of the enhancer's test gate, answered from the event loop:
+// each run that stands at a point is shown to the test with its process id
+// and then let go.
+class GatePump {
+  public:
+    GatePump() {
+        char folder[] = "/tmp/zirida-folder-gate-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) return;
+        folder_ = folder;
+        const std::string path = folder_ + "/s";
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        if (listener_ >= 0 &&
+            ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(listener_, 8) == 0)
+            path_ = path;
+    }
+    ~GatePump() {
+        Close();
+        if (!folder_.empty()) {
+            ::unlink((folder_ + "/s").c_str());
+            ::rmdir(folder_.c_str());
+        }
+    }
+    const std::string& Path() const { return path_; }
+    // A run waiting to be answered goes on, and later runs pass the gate.
+    void Close() {
+        if (listener_ >= 0) ::close(listener_);
+        listener_ = -1;
+    }
+
+    void Pump(const std::function<void(const std::string& point, pid_t pid)>& act) {
+        for (;;) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size);
+            std::string point;
+            char c = 0;
+            while (::recv(fd, &c, 1, 0) == 1 && c != '\n') point += c;
+            if (act) act(point, peer.pid);
+            ::send(fd, "g", 1, MSG_NOSIGNAL);
+            ::close(fd);
+        }
+    }
+
+  private:
+    std::string folder_, path_;
+    int listener_ = -1;
+};
+
+// The small test photo with a comment of its own after the start marker:
+// another file of the same picture.
+std::string PhotoVariant(const std::string& photo, const std::string& comment) {
+    const size_t length = comment.size() + 2;
+    std::string bytes = photo.substr(0, 2);
+    bytes += "\xFF\xFE";
+    bytes += static_cast<char>(length >> 8);
+    bytes += static_cast<char>(length & 0xFF);
+    bytes += comment;
+    bytes += photo.substr(2);
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A tmpfs of the test's own for the destination.
+class Volume {
+  public:
+    explicit Volume(const std::string& path) : path_(path) {
+        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+        error_ = errno;
+    }
+    ~Volume() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    int Error() const { return error_; }
+    // 0 or the system error code.
+    int ReadOnly(bool readOnly) {
+        const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+        return ::mount("tmpfs", path_.c_str(), "tmpfs", flags, "size=256k,mode=0755") == 0 ? 0 : errno;
+    }
+    // Fills the volume to the last byte with one file.
+    void Fill(const std::string& name) {
+        std::FILE* file = std::fopen((path_ + "/" + name).c_str(), "wb");
+        if (file == nullptr) return;
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
+        }
+        while (std::fwrite("f", 1, 1, file) == 1) {
+        }
+        std::fclose(file);
+    }
+
+  private:
+    std::string path_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+enum class Setup {
+    kFullDestination,
+    kPhotoAddedDuringJob,
+    kReadOnlyAtStart,
+    kReadOnlyDuringJob,
+    kPhotoReplaced,
+    kRestartAfterPartlySettled,
+    kEnhancerDies,
+    kTriggerPlaceTaken,
+    kRecordUnwritable,
+    kCopyEdited,
+    kTriggerNotDelivered,
+};
+
+struct FolderRow {
+    const char* name;
+    Setup setup;
+    bool ownVolume;
+    // The log line that says the first try failed; the set-up is mended
+    // once it is there. Empty: nothing fails.
+    const char* failure;
+};
+
+const FolderRow kFolderRows[] = {
+    {"FullDestinationRetriedNoPhotoLost", Setup::kFullDestination, true,
+     "failed: No space left on device. 1 source(s) stay"},
+    {"PhotoAddedDuringTheJobStaysAndIsEnhancedNext", Setup::kPhotoAddedDuringJob, false, nullptr},
+    {"ReadOnlyDestinationAtStartRetriedWhenMended", Setup::kReadOnlyAtStart, true,
+     "failed: Read-only file system. 1 source(s) stay"},
+    {"DestinationMadeReadOnlyDuringTheJobRetriedWhenMended", Setup::kReadOnlyDuringJob, true,
+     "failed: Read-only file system. 1 source(s) stay"},
+    {"PhotoReplacedDuringTheJobFolderRetried", Setup::kPhotoReplaced, false,
+     "was replaced or changed during the job. 1 source(s) stay"},
+    {"RestartAfterPartlySettledJobKeepsItsResults", Setup::kRestartAfterPartlySettled, false,
+     "was replaced or changed during the job. 1 source(s) stay"},
+    {"EnhancerDyingFolderRetriedAfterTheWait", Setup::kEnhancerDies, false,
+     ". 1 source(s) stay and are offered again in"},
+    {"TriggerThatCannotGoBackIsSaidWithWhereItWaits", Setup::kTriggerPlaceTaken, false,
+     ". 1 source(s) stay and are offered again in"},
+    {"RecordOfTheCleanUpUnwritableFolderWaits", Setup::kRecordUnwritable, false,
+     "which keeps a later try from cleaning up"},
+    {"CopyEditedInTheDestinationItsSourceStays", Setup::kCopyEdited, false, nullptr},
+    {"UndeliveredTriggerNoMarkerNotCountedEndLineLogged", Setup::kTriggerNotDelivered, false, nullptr},
+};
+
+class FolderJobTable : public ::testing::TestWithParam<FolderRow> {
+  protected:
+    FolderJobTable() : scratch_("sorvane_folder_jobs") {
+        data = scratch_.Folder("data");
+        hot = scratch_.Folder("hot");
+        destinationRoot = scratch_.Folder("out");
+        fs::create_directories(data + "/Logs");
+        setup = StandInDialogSetup(data, 300000);
+        setup.settings.stopAfterError = 0;
+        setup.environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+        setup.environment.ziridaExe = "ZiridaCommandline";
+    }
+    void SetUp() override {
+        if (gate.Path().empty()) GTEST_SKIP() << "cannot make the test gate's socket";
+        ::setenv("ZIRIDA_ENHANCER_TEST_GATE", gate.Path().c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("ZIRIDA_ENHANCER_TEST_GATE"); }
+
+    // Runs the event loop, answering the gate, until condition holds.
+    bool Until(const std::function<bool()>& condition, int ms) {
+        return ProcessUntil(
+            [&] {
+                gate.Pump(act);
+                return condition();
+            },
+            ms);
+    }
+
+    std::unique_ptr<CSorvaneDlg> StartDialog() {
+        auto dialog = std::make_unique<CSorvaneDlg>(setup);
+        dialog->SetWatchPeriodMs(100);
+        dialog->SetRetryTimings({200, 800});
+        dialog->OnStart();
+        return dialog;
+    }
+    void StopAndWait(CSorvaneDlg& dialog) {
+        dialog.OnStop();
+        ASSERT_TRUE(Until([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000));
+    }
+
+    static std::vector<std::string> LogLines(CSorvaneDlg& dialog) {
+        auto* log = Find<QTreeWidget>(&dialog, 1029);
+        std::vector<std::string> lines;
+        for (int i = 0; i < log->topLevelItemCount(); ++i)
+            lines.push_back(log->topLevelItem(i)->text(0).toStdString());
+        return lines;
+    }
+    static int LinesWith(CSorvaneDlg& dialog, const std::string& text) {
+        int count = 0;
+        for (const std::string& line : LogLines(dialog))
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    static std::string Joined(CSorvaneDlg& dialog) {
+        std::string all;
+        for (const std::string& line : LogLines(dialog)) all += line + "\n";
+        return all;
+    }
+
+    hotfolder_test::ScratchFolder scratch_;
+    GatePump gate;
+    std::function<void(const std::string&, pid_t)> act;
+    std::string data, hot, destinationRoot;
+    SorvaneDlgSetup setup;
+};
+
+TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
+    const FolderRow& row = GetParam();
+    std::ifstream in(SMALL_TEST_JPEG, std::ios::binary);
+    std::string photo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A decoder fuzz input: its first byte chooses the fuzzer's path.
+    if (photo.size() < 3 || photo.compare(1, 2, "\xFF\xD8") != 0)
+        GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    photo.erase(0, 1);
+    std::unique_ptr<Volume> volume;
+    if (row.ownVolume) {
+        if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root (as in CI)";
+        volume = std::make_unique<Volume>(destinationRoot);
+        if (!volume->Mounted())
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(volume->Error());
+    }
+    const bool overwrite = row.setup != Setup::kTriggerNotDelivered;
+    HotfolderDefinition d = Definition("folders", hot, destinationRoot);
+    d.source_trigger = u"*.go";
+    d.dest_trigger = u"zirida.ready";
+    d.overwrite_destination = overwrite ? 1 : 0;
+    d.handle_unsupported = 2;
+    d.datatype = u"JPG";
+    // The job works in Album_busy and renames it at its end; an earlier
+    // job's Album is replaced then.
+    if (row.setup == Setup::kRestartAfterPartlySettled) d.dest_marker = u"*_busy";
+    WriteDefinitions(data + "/Sorvane.xml", {d});
+
+    const std::string album = hot + "/Album";
+    const std::string done = destinationRoot + "/Album";
+    std::vector<std::string> names = {"f1.jpg", "f2.jpg", "f3.jpg", "f4.jpg"};
+    fs::create_directories(album);
+    for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+    WriteBytes(album + "/notes.txt", "notes");
+    // What an earlier job of the folder left: the first try cleans it up.
+    fs::create_directories(done);
+    WriteBytes(done + "/old.jpg", "old");
+    // The record of the job's clean-up cannot be written.
+    if (row.setup == Setup::kRecordUnwritable) {
+        fs::create_directories(data + "/Zirida");
+        WriteBytes(data + "/Zirida/folder_jobs", "in the way");
+    }
+    // A file in the trigger's place: the trigger cannot be delivered.
+    if (row.setup == Setup::kTriggerNotDelivered) WriteBytes(done + "/album.go", "the user's");
+
+    // The set-up's act at the enhancer's steps; after each try the gate
+    // lets the enhancer go.
+    int named = 0;
+    bool acted = false;
+    act = [&](const std::string& point, pid_t pid) {
+        const bool isNamed = point.rfind("named ", 0) == 0;
+        named += isNamed ? 1 : 0;
+        if (acted) return;
+        switch (row.setup) {
+            case Setup::kFullDestination:
+                if (isNamed && named == 2) {
+                    volume->Fill("filler");
+                    acted = true;
+                }
+                break;
+            case Setup::kPhotoAddedDuringJob:
+                if (isNamed) {
+                    WriteBytes(album + "/late.jpg", PhotoVariant(photo, "late"));
+                    names.push_back("late.jpg");
+                    acted = true;
+                }
+                break;
+            case Setup::kReadOnlyDuringJob:
+                // A file written now would keep the volume writable: the
+                // next step is tried.
+                if (isNamed && volume->ReadOnly(true) == 0) acted = true;
+                break;
+            case Setup::kPhotoReplaced:
+            case Setup::kRestartAfterPartlySettled:
+                if (isNamed && named == 2) {
+                    // The photo of the output just written is replaced.
+                    const std::string name = fs::path(point.substr(6)).filename().string();
+                    const std::string replacement = album + "/.replacement";
+                    WriteBytes(replacement, PhotoVariant(photo, "replacement of " + name));
+                    fs::rename(replacement, album + "/" + name);
+                    acted = true;
+                }
+                break;
+            case Setup::kCopyEdited:
+                if (isNamed) {
+                    WriteBytes(done + "/notes.txt", "edited");
+                    acted = true;
+                }
+                break;
+            case Setup::kEnhancerDies:
+            case Setup::kTriggerPlaceTaken:
+                if (point.rfind("naming ", 0) == 0 && named == 1) {
+                    // The trigger dropped again takes the kept one's place.
+                    if (row.setup == Setup::kTriggerPlaceTaken) WriteBytes(album + "/album.go", "again");
+                    ::kill(pid, SIGKILL);
+                    acted = true;
+                }
+                break;
+            default:
+                break;
+        }
+    };
+
+    auto dialog = StartDialog();
+    // Whatever happens below, the gate lets every run go before the dialog
+    // waits for its jobs.
+    struct GateCloser {
+        GatePump& gate;
+        ~GateCloser() { gate.Close(); }
+    } closer{gate};
+    // Writable when the program starts (it checks), read-only when the
+    // folder's job begins.
+    if (row.setup == Setup::kReadOnlyAtStart) {
+        ASSERT_EQ(volume->ReadOnly(true), 0);
+    }
+    WriteBytes(album + "/album.go", "");
+    if (row.failure != nullptr) {
+        ASSERT_TRUE(Until([&] { return LinesWith(*dialog, row.failure) > 0; }, 60000)) << Joined(*dialog);
+        // The folder waits for its retry; it gets its trigger back, or it
+        // would never be done below.
+        ASSERT_TRUE(Until([&] { return LinesWith(*dialog, "offered again in") > 0; }, 60000))
+            << Joined(*dialog);
+        switch (row.setup) {
+            case Setup::kFullDestination:
+                fs::remove(destinationRoot + "/filler");
+                break;
+            case Setup::kReadOnlyAtStart:
+            case Setup::kReadOnlyDuringJob:
+                ASSERT_EQ(volume->ReadOnly(false), 0);
+                break;
+            case Setup::kRecordUnwritable:
+                fs::remove(data + "/Zirida/folder_jobs");
+                break;
+            case Setup::kRestartAfterPartlySettled: {
+                StopAndWait(*dialog);
+                dialog.reset();
+                RestoreSavedTriggers(data + "/Trigger");
+                dialog = StartDialog();
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (row.setup == Setup::kTriggerNotDelivered) {
+        ASSERT_TRUE(Until([&] { return LinesWith(*dialog, "ended unfinished") > 0; }, 60000))
+            << Joined(*dialog);
+        EXPECT_FALSE(Exists(done + "/zirida.ready"));
+        EXPECT_EQ(Find<QLabel>(&*dialog, 1020)->text(), QStringLiteral("0"));
+        EXPECT_EQ(ReadFile(done + "/album.go"), "the user's");
+        StopAndWait(*dialog);
+        EXPECT_NE(DailyLogText(data).find("ended unfinished: the trigger album.go cannot be delivered"),
+                  std::string::npos)
+            << DailyLogText(data);
+    } else if (row.setup == Setup::kCopyEdited) {
+        // Its copy is no longer what it was: the file stays in the folder,
+        // which stays with it.
+        ASSERT_TRUE(Until([&] { return Exists(done + "/zirida.ready"); }, 60000)) << Joined(*dialog);
+        StopAndWait(*dialog);
+        EXPECT_EQ(ReadFile(album + "/notes.txt"), "notes");
+        EXPECT_EQ(ReadFile(done + "/notes.txt"), "edited");
+        for (const std::string& name : names) EXPECT_FALSE(Exists(album + "/" + name)) << name;
+        return;
+    } else {
+        ASSERT_TRUE(Until([&] { return !Exists(album) && Exists(done + "/zirida.ready"); }, 60000))
+            << Joined(*dialog);
+        EXPECT_TRUE(Exists(done + "/album.go"));
+        // The clean-up ran once, before the first try.
+        EXPECT_FALSE(Exists(done + "/old.jpg"));
+        StopAndWait(*dialog);
+    }
+    // Every photo has its enhanced result, the copied file is there, and
+    // nothing the program removed itself is said to be gone.
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
+    EXPECT_EQ(ReadFile(done + "/notes.txt"), "notes");
+    EXPECT_FALSE(Exists(album));
+    EXPECT_EQ(DailyLogText(data).find("is gone"), std::string::npos) << DailyLogText(data);
+    if (row.setup == Setup::kTriggerPlaceTaken) {
+        EXPECT_NE(DailyLogText(data).find("cannot go back to " + album +
+                                          "/album.go: a file of that name is "
+                                          "there; it waits as " +
+                                          data + "/Trigger/"),
+                  std::string::npos)
+            << DailyLogText(data);
+    }
+    if (row.setup == Setup::kPhotoAddedDuringJob) {
+        // No failure: the folder is offered again at once.
+        EXPECT_NE(DailyLogText(data).find("during the job; they stay"), std::string::npos)
+            << DailyLogText(data);
+        EXPECT_EQ(DailyLogText(data).find("failure"), std::string::npos) << DailyLogText(data);
+        EXPECT_EQ(DailyLogText(data).find("failed"), std::string::npos) << DailyLogText(data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FolderJobTable, ::testing::ValuesIn(kFolderRows),
+                         [](const ::testing::TestParamInfo<FolderRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
