@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hotfolder/content_digest.h"
 #include "platform/files/move_file.h"
 #include "platform/files/temporary_name.h"
 
@@ -76,7 +77,17 @@ int MoveEntry(const std::string& from, const std::string& to, bool replace) {
     return ::unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
-int CopyEntry(const std::string& from, const std::string& to) {
-    if (!IsSymbolicLink(from)) return platform::CopyFile(from, to, true);
-    return PlaceLinkCopy(from, to, true);
+int CopyEntry(const std::string& from, const std::string& to, bool replace) {
+    if (!IsSymbolicLink(from)) return platform::CopyFile(from, to, replace);
+    return PlaceLinkCopy(from, to, replace);
+}
+
+bool SameCopy(const std::string& original, const std::string& copy) {
+    if (IsSymbolicLink(original)) {
+        std::string target, copyTarget;
+        return IsSymbolicLink(copy) && LinkTarget(original, target) && LinkTarget(copy, copyTarget) &&
+               target == copyTarget;
+    }
+    std::string ours, theirs;
+    return ContentDigest(original, ours) && ContentDigest(copy, theirs) && ours == theirs;
 }

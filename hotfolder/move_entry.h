@@ -15,6 +15,11 @@ bool IsSymbolicLink(const std::string& path);
 // EEXIST. 0 or the system error code; on failure the source stays.
 int MoveEntry(const std::string& from, const std::string& to, bool replace);
 
-// Copies the entry `from` to `to`, replacing: a link as a link with the same
-// target, anything else as platform::CopyFile. 0 or the system error code.
-int CopyEntry(const std::string& from, const std::string& to);
+// Copies the entry `from` to `to`: a link as a link with the same target,
+// anything else as platform::CopyFile. Without `replace` an existing target
+// fails with EEXIST. 0 or the system error code.
+int CopyEntry(const std::string& from, const std::string& to, bool replace = true);
+
+// Whether `copy` is a copy of `original` as it is: both links with the same
+// target, or both regular files of the same content digest.
+bool SameCopy(const std::string& original, const std::string& copy);

@@ -213,6 +213,10 @@ std::string CZiridaExternal::GetFolderPart(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+int CZiridaExternal::CopyUnsupported(const std::string& from, const std::string& to) {
+    return CopyEntry(from, to);
+}
+
 bool CZiridaExternal::CopyTree(const std::string& source, const std::string& target, bool recursive,
                                bool copyAll, bool copyUnsupported) {
     std::error_code ec;
@@ -246,7 +250,7 @@ bool CZiridaExternal::CopyTree(const std::string& source, const std::string& tar
         // A link counts as unsupported and is copied as the link.
         const bool link = it->is_symlink(typeError);
         if (!copyAll && ((IsSupported(name) && !link) || !copyUnsupported)) continue;
-        const int error = CopyEntry(from, to);
+        const int error = copyAll ? CopyEntry(from, to) : CopyUnsupported(from, to);
         if (error != 0) {
             if (firstFileError_ == 0) firstFileError_ = error;
             ReportError(Format("cannot copy file '%s' to '%s', error = %i", from.c_str(), to.c_str(), error));

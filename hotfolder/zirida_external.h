@@ -61,9 +61,9 @@ class CZiridaExternal : public CExecJob {
     // The folder part of a path without a trailing '/'.
     static std::string GetFolderPart(const std::string& path);
     // Copies the files of a folder tree. copyAll: every file; otherwise only
-    // unsupported files, and only when copyUnsupported. Missing target folders
-    // are created. False, after reporting it, when anything could not be
-    // read, created or copied; the walk goes on past a failed file.
+    // unsupported files, and only when copyUnsupported, each through
+    // CopyUnsupported. Missing target folders are created. False, after reporting it, when anything could not
+    // be read, created or copied; the walk goes on past a failed file.
     bool CopyTree(const std::string& source, const std::string& target, bool recursive, bool copyAll,
                   bool copyUnsupported);
     // Deletes a folder tree; false only when the folder cannot be opened.
@@ -81,6 +81,11 @@ class CZiridaExternal : public CExecJob {
     void ReportError(const std::string& text, bool stopRequest = false);
     void ReportInfo(const std::string& text);
     void ReportImageCount();
+    // Puts the copy of the unsupported entry `from` (a link as the link) at
+    // `to` for CopyTree. 0 when the entry is settled, or stays for a cause
+    // said here; otherwise the system error code. Here a copy that replaces
+    // what is at `to`.
+    virtual int CopyUnsupported(const std::string& from, const std::string& to);
     void Tracef(int category, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
     CJobStatistics statistics_;

@@ -162,7 +162,18 @@ std::string UnprocessedAlternative(const std::string& path, int n) {
 }  // namespace
 
 int CZiridaJob::PlaceUnprocessed(const std::string& source, const std::string& target) {
-    int error = MoveEntry(source, target, false);
+    std::string placed;
+    return PlaceKeepingDestination(
+        source, target, "moved unprocessed to",
+        [&source](const std::string& name, bool replace) { return MoveEntry(source, name, replace); },
+        placed);
+}
+
+int CZiridaJob::PlaceKeepingDestination(
+    const std::string& source, const std::string& target, const char* done,
+    const std::function<int(const std::string& name, bool replace)>& place, std::string& placed) {
+    placed = target;
+    int error = place(target, false);
     if (error != EEXIST) return error;
     std::string kept;
     if (!Settings()->overwriteDestination) {
@@ -180,18 +191,38 @@ int CZiridaJob::PlaceUnprocessed(const std::string& source, const std::string& t
             const std::string owner = ledger.RecordedOwnerOf(target);
             if (!owner.empty()) kept = "it is the enhanced result of \"" + owner + "\"";
         }
-        if (kept.empty()) return MoveEntry(source, target, true);
+        if (kept.empty()) return place(target, true);
     }
     for (int n = 1; n <= kMaxAlternativeOutputName; ++n) {
-        const std::string name = UnprocessedAlternative(target, n);
-        error = MoveEntry(source, name, false);
+        placed = UnprocessedAlternative(target, n);
+        error = place(placed, false);
         if (error == EEXIST) continue;
         if (error == 0)
-            ReportInfo("\"" + source + "\" is moved unprocessed to " + name + ": " + target + " is kept, " +
-                       kept);
+            ReportInfo("\"" + source + "\" is " + done + " " + placed + ": " + target + " is kept, " + kept);
         return error;
     }
     return EEXIST;
+}
+
+int CZiridaJob::CopyUnsupported(const std::string& from, const std::string& to) {
+    std::string placed;
+    const int error = PlaceKeepingDestination(
+        from, to, "copied to",
+        [&from](const std::string& name, bool replace) {
+            const int copyError = CopyEntry(from, name, replace);
+            return copyError == EEXIST && SameCopy(from, name) ? 0 : copyError;
+        },
+        placed);
+    if (error == 0) {
+        copies_[from] = placed;
+    } else if (platform::NameRefused(placed, error)) {
+        // Every try would fail alike: the file stays, and the folder with it.
+        ReportError("Job \"" + GetName() + "\": cannot copy \"" + from +
+                    "\": " + platform::RefusedNameText(placed) +
+                    "; the file stays in the hot folder until it is renamed");
+        return 0;
+    }
+    return error;
 }
 
 bool CZiridaJob::WriteImageList(const std::vector<std::string>& images,
@@ -243,7 +274,7 @@ bool CZiridaJob::Run() {
             prepared = false;
         }
         if (prepared && IsImageJob()) {
-            prepared = CopyTree(s->source, s->destination, true, false, true);
+            prepared = CopyTree(Trimmed(s->source), Trimmed(s->destination), true, false, true);
             if (!prepared) prepareError = firstFileError_ != 0 ? firstFileError_ : EIO;
         }
     } else {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -149,6 +150,20 @@ class CZiridaJob : public CZiridaExternal {
     // by a move that never replaces, and the log says so. 0 or the system
     // error code.
     int PlaceUnprocessed(const std::string& source, const std::string& target);
+    // The rule of PlaceUnprocessed for any way of putting a file at a name:
+    // place(name, replace) puts it there, 0 or the system error code, EEXIST
+    // for a name taken when it may not replace. `placed` receives the name
+    // tried last (where the file went on success); `done` says how, for the
+    // log line of a file kept ("moved unprocessed to", "copied to").
+    int PlaceKeepingDestination(const std::string& source, const std::string& target, const char* done,
+                                const std::function<int(const std::string& name, bool replace)>& place,
+                                std::string& placed);
+    // A folder job's copy of an unsupported file (a link too) by the rule of
+    // PlaceUnprocessed; a copy of the same content already at a name it
+    // tries (an earlier try's) is left as it is and is where the file went.
+    // A name the destination's file system refuses is said, and the file
+    // stays in the folder (0: no failure of the job).
+    int CopyUnsupported(const std::string& from, const std::string& to) override;
     // The record that this folder's job has begun, in the data folder: the
     // first try writes it after it cleaned up the destination, and no later
     // try (a retry, a try after a restart) cleans up while it is there, so
@@ -237,6 +252,9 @@ class CZiridaJob : public CZiridaExternal {
     int32_t received_ = 0;
     // Folder mode: the folder tree's files when the job began.
     std::map<std::string, FileIdentity> folderFiles_;
+    // Folder mode: where this try put each unsupported file's copy, by the
+    // file's path.
+    std::map<std::string, std::string> copies_;
     // The run found nothing to enhance and nothing failed.
     bool nothingToEnhance_ = false;
     int32_t arrivedDuringJob_ = 0;

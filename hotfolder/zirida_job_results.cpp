@@ -242,7 +242,6 @@ bool CZiridaJob::KeepFolderForNextTry() {
 
 void CZiridaJob::RemoveSettledFolder() {
     const std::string source = Trimmed(Settings()->source);
-    const std::string destination = Trimmed(Settings()->destination);
     std::vector<std::string> folders;
     std::function<void(const std::string&)> walk = [&](const std::string& folder) {
         std::error_code ec;
@@ -262,18 +261,11 @@ void CZiridaJob::RemoveSettledFolder() {
                 ++arrivedDuringJob_;
                 continue;
             }
-            // What the job copied goes once its copy holds the same.
-            const std::string copy = ReplaceLeadingPrefix(path, source + "/", destination + "/");
-            bool same = false;
-            if (S_ISLNK(st.st_mode)) {
-                std::error_code linkError, copyError;
-                const fs::path target = fs::read_symlink(path, linkError);
-                same = !linkError && fs::is_symlink(fs::symlink_status(copy, copyError)) &&
-                       fs::read_symlink(copy, copyError) == target && !copyError;
-            } else if (!IsSupported(GetFileName(path))) {
-                std::string ours, theirs;
-                same = ContentDigest(path, ours) && ContentDigest(copy, theirs) && ours == theirs;
-            }
+            // What the job copied goes once its copy, wherever it went,
+            // holds the same.
+            const auto placed = copies_.find(path);
+            const std::string copy = placed != copies_.end() ? placed->second : std::string();
+            const bool same = placed != copies_.end() && SameCopy(path, copy);
             if (same) {
                 Tracef(TRACE_VERBOSE, "deleting source file %s, copied to %s", path.c_str(), copy.c_str());
                 std::remove(path.c_str());

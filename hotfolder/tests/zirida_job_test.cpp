@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "hotfolder/data_folder_cleanup.h"
@@ -845,6 +846,112 @@ TEST_P(LinkInHotFolder, IsHandledAsAnUnsupportedLink) {
 INSTANTIATE_TEST_SUITE_P(Handling, LinkInHotFolder,
                          ::testing::Values(LinkRow{"Moved", 0}, LinkRow{"Deleted", 1}, LinkRow{"Kept", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A folder job's unsupported file meets a file of its name in the
+// destination on a later try of the job: it replaces it only when the hot
+// folder overwrites its destination and the ledger knows no result under
+// that name; a copy of the same content is left as it is; otherwise the copy
+// takes the first free name. Either way its source goes with the folder.
+struct FolderCopyRow {
+    const char* name;
+    bool overwrite;
+    const char* there;        // what the file in the destination holds before the try
+    bool result;              // the ledger knows it as an enhanced result
+    const char* atName;       // what it holds after the try
+    const char* alternative;  // what the first free name holds; null: nothing is there
+    const char* said;         // the log line's cause; null: no line
+};
+
+class FolderCopyOverAFile : public JobFixture, public ::testing::WithParamInterface<FolderCopyRow> {};
+
+TEST_P(FolderCopyOverAFile, ReplacesOnlyWhatItMay) {
+    const FolderCopyRow& row = GetParam();
+    const std::string batch = scratch_.Folder("hot/batch");
+    scratch_.File("hot/batch/a.jpg", "a");
+    const std::string notes = scratch_.File("hot/batch/notes.txt", "n");
+    auto run = [&] {
+        auto settings = std::make_unique<CJobSettings>(true, batch, destination, "", "jpg", "", "", 2, "", "",
+                                                       row.overwrite);
+        CZiridaJob job(executor.get(), batch, std::move(settings));
+        job.Execute(0, 0, nullptr);
+    };
+    // The first try ends without a result: the folder is tried again, and
+    // the destination is not cleaned up again.
+    enhancer.Set("TEST_ENHANCER_RESULT", "missing");
+    run();
+    const std::string final = destination + "/batch";
+    ASSERT_EQ(ReadText(final + "/notes.txt"), "n");
+    ASSERT_EQ(ReadText(notes), "n");
+    std::ofstream(final + "/notes.txt", std::ios::binary | std::ios::trunc) << row.there;
+    if (row.result) {
+        OutputLedger ledger(environment.ziridaDataFolder + "/outputs.ledger");
+        ledger.Load();
+        ASSERT_TRUE(ledger.Note(final + "/notes.txt", "notes.png"));
+        ASSERT_EQ(ledger.Save(), 0);
+    }
+    enhancer.Set("TEST_ENHANCER_RESULT", "");
+    {
+        std::lock_guard<std::mutex> guard(*eventLock_);
+        events_->clear();
+    }
+    run();
+
+    EXPECT_EQ(ReadText(final + "/notes.txt"), row.atName);
+    if (row.alternative != nullptr) {
+        EXPECT_EQ(ReadText(final + "/notes.txt.txt"), row.alternative);
+    } else {
+        EXPECT_FALSE(Exists(final + "/notes.txt.txt"));
+    }
+    EXPECT_FALSE(Exists(notes));
+    EXPECT_FALSE(Exists(batch));
+    const std::string line =
+        "\"" + notes + "\" is copied to " + final + "/notes.txt.txt: " + final + "/notes.txt is kept, ";
+    if (row.said != nullptr) {
+        EXPECT_NE(EventTexts(6).find(line + row.said), std::string::npos) << EventTexts(6);
+    } else {
+        EXPECT_EQ(EventTexts(6).find("is copied to"), std::string::npos) << EventTexts(6);
+    }
+    EXPECT_EQ(EventTexts(5), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FolderCopyOverAFile,
+    ::testing::Values(FolderCopyRow{"UsersFileKeptWithoutOverwrite", false, "mine", false, "mine", "n",
+                                    "the hot folder does not overwrite its destination"},
+                      FolderCopyRow{"EarlierResultKeptWithOverwrite", true, "result", true, "result", "n",
+                                    "it is the enhanced result of \"notes.png\""},
+                      FolderCopyRow{"UnknownFileReplacedWithOverwrite", true, "other", false, "n", nullptr,
+                                    nullptr},
+                      FolderCopyRow{"SameContentLeftAsItIs", false, "n", false, "n", nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder job's unsupported file whose name the destination's file system
+// refuses stays in the folder with that cause; the rest of the folder is
+// settled, and the job is no failure to try again.
+TEST_F(JobFixture, FolderCopyWhoseNameTheDestinationRefusesStays) {
+    ExfatFolder stick(scratch_.Folder("exfat-scratch"));
+    if (!stick.Ready()) GTEST_SKIP() << stick.Reason();
+    destination = stick.Path();
+    const std::string batch = scratch_.Folder("hot/batch");
+    const std::string photo = scratch_.File("hot/batch/a.jpg", "a");
+    const std::string refused = scratch_.File("hot/batch/what?.txt", "w");
+    scratch_.File("hot/batch/notes.txt", "n");
+    auto settings =
+        std::make_unique<CJobSettings>(true, batch, destination, "", "jpg", "", "", 2, "", "", false);
+    CZiridaJob job(executor.get(), batch, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    EXPECT_EQ(ReadText(refused), "w");
+    EXPECT_FALSE(Exists(photo));
+    EXPECT_FALSE(Exists(batch + "/notes.txt"));
+    EXPECT_EQ(ReadText(destination + "/batch/a.jpg"), "enhanced:a");
+    EXPECT_EQ(ReadText(destination + "/batch/notes.txt"), "n");
+    EXPECT_NE(EventTexts(5).find("cannot copy \"" + refused + "\": the file system of " + destination +
+                                 "/batch does not take the name what?.txt"),
+              std::string::npos)
+        << EventTexts(5);
+    EXPECT_TRUE(job.SourcesToOfferAgain().empty());
+    EXPECT_EQ(job.LastingFailure(), "");
+}
 
 // A file without extension counts as supported: the enhancer decides what
 // it is, and "delete unsupported" does not delete it.
