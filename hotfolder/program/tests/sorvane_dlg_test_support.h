@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <QTreeWidget>
 #include <QWidget>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hotfolder/program/sorvane_dlg.h"
 
@@ -34,6 +36,27 @@ inline SorvaneDlgSetup StandInDialogSetup(const std::string& data, int timeoutMs
     setup.environment.enhancerTimeoutMsPerImage = timeoutMsPerImage;
     setup.environment.enhancerAtIdlePriority = false;
     return setup;
+}
+
+// The lines of the dialog's log list, oldest first.
+inline std::vector<std::string> LogLines(CSorvaneDlg& dialog) {
+    auto* log = Find<QTreeWidget>(&dialog, 1029);
+    std::vector<std::string> lines;
+    for (int i = 0; i < log->topLevelItemCount(); ++i)
+        lines.push_back(log->topLevelItem(i)->text(0).toStdString());
+    return lines;
+}
+// How many log lines hold text.
+inline int LinesWith(CSorvaneDlg& dialog, const std::string& text) {
+    int count = 0;
+    for (const std::string& line : LogLines(dialog)) count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+// The whole log list, a line each, for failure messages.
+inline std::string Joined(CSorvaneDlg& dialog) {
+    std::string all;
+    for (const std::string& line : LogLines(dialog)) all += line + "\n";
+    return all;
 }
 
 }  // namespace sorvane_test

@@ -38,24 +38,6 @@ class FailureTest : public ::testing::Test {
         WriteDefinitions(data + "/Sorvane.xml", definitions);
     }
 
-    static std::vector<std::string> LogLines(CSorvaneDlg& dialog) {
-        auto* log = Find<QTreeWidget>(&dialog, 1029);
-        std::vector<std::string> lines;
-        for (int i = 0; i < log->topLevelItemCount(); ++i)
-            lines.push_back(log->topLevelItem(i)->text(0).toStdString());
-        return lines;
-    }
-    static int LinesWith(CSorvaneDlg& dialog, const std::string& text) {
-        int count = 0;
-        for (const std::string& line : LogLines(dialog))
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-    static std::string Joined(CSorvaneDlg& dialog) {
-        std::string all;
-        for (const std::string& line : LogLines(dialog)) all += line + "\n";
-        return all;
-    }
     static void StopAndWait(CSorvaneDlg& dialog) {
         dialog.OnStop();
         ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000));

@@ -147,23 +147,6 @@ class UnfinishedFixture : public ::testing::Test {
         dialog.OnStop();
         ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000));
     }
-    static std::vector<std::string> LogLines(CSorvaneDlg& dialog) {
-        auto* log = Find<QTreeWidget>(&dialog, 1029);
-        std::vector<std::string> lines;
-        for (int i = 0; i < log->topLevelItemCount(); ++i)
-            lines.push_back(log->topLevelItem(i)->text(0).toStdString());
-        return lines;
-    }
-    static int LinesWith(CSorvaneDlg& dialog, const std::string& text) {
-        int count = 0;
-        for (const std::string& line : LogLines(dialog)) count += line.find(text) != std::string::npos;
-        return count;
-    }
-    static std::string Joined(CSorvaneDlg& dialog) {
-        std::string all;
-        for (const std::string& line : LogLines(dialog)) all += line + "\n";
-        return all;
-    }
     // Waits until the photo has left the hot folder and its result is
     // there.
     static bool Enhanced(CSorvaneDlg& dialog, const std::string& source, const std::string& output) {
@@ -238,7 +221,7 @@ void UndecodableOver(UnfinishedFixture& f, const std::string& destinationFile, b
     const std::string target = f.destination + "/H.jpg";
     if (destinationFile == "result") {
         std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
-        ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", target)) << f.Joined(*dialog);
+        ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", target)) << Joined(*dialog);
     } else {
         std::ofstream(target, std::ios::binary) << "the user's own H.jpg";
     }
@@ -246,19 +229,18 @@ void UndecodableOver(UnfinishedFixture& f, const std::string& destinationFile, b
     std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.NoImage();
     const int jobs = destinationFile == "result" ? 2 : 1;
     ASSERT_TRUE(ProcessUntil(
-        [&] { return !Exists(f.hot + "/H.jpg") && f.LinesWith(*dialog, "job finished") == jobs; }, 60000))
-        << f.Joined(*dialog);
+        [&] { return !Exists(f.hot + "/H.jpg") && LinesWith(*dialog, "job finished") == jobs; }, 60000))
+        << Joined(*dialog);
     if (replaced) {
         EXPECT_EQ(ReadFile(target), f.NoImage());
         EXPECT_FALSE(Exists(target + ".jpg"));
     } else {
         EXPECT_EQ(ReadFile(target), before);
         EXPECT_EQ(ReadFile(target + ".jpg"), f.NoImage());
-        EXPECT_EQ(f.LinesWith(*dialog, "is moved unprocessed to " + target + ".jpg: " + target + " is kept"),
-                  1)
-            << f.Joined(*dialog);
+        EXPECT_EQ(LinesWith(*dialog, "is moved unprocessed to " + target + ".jpg: " + target + " is kept"), 1)
+            << Joined(*dialog);
     }
-    EXPECT_EQ(f.LinesWith(*dialog, "ended unfinished"), 0) << f.Joined(*dialog);
+    EXPECT_EQ(LinesWith(*dialog, "ended unfinished"), 0) << Joined(*dialog);
     f.StopAndWait(*dialog);
 }
 
@@ -281,14 +263,13 @@ const UnfinishedRow kRows[] = {
          auto dialog = f.StartDialog();
          std::ofstream(f.hot + "/notes.txt") << "new notes";
          ASSERT_TRUE(ProcessUntil(
-             [&] { return !Exists(f.hot + "/notes.txt") && f.LinesWith(*dialog, "job finished") == 1; },
-             60000))
-             << f.Joined(*dialog);
+             [&] { return !Exists(f.hot + "/notes.txt") && LinesWith(*dialog, "job finished") == 1; }, 60000))
+             << Joined(*dialog);
          EXPECT_EQ(ReadFile(f.destination + "/notes.txt"), "the user's notes");
          EXPECT_EQ(ReadFile(f.destination + "/notes.txt.txt"), "new notes");
-         EXPECT_EQ(f.LinesWith(*dialog, "is moved unprocessed to " + f.destination + "/notes.txt.txt"), 1)
-             << f.Joined(*dialog);
-         EXPECT_EQ(f.LinesWith(*dialog, "ended unfinished"), 0) << f.Joined(*dialog);
+         EXPECT_EQ(LinesWith(*dialog, "is moved unprocessed to " + f.destination + "/notes.txt.txt"), 1)
+             << Joined(*dialog);
+         EXPECT_EQ(LinesWith(*dialog, "ended unfinished"), 0) << Joined(*dialog);
          f.StopAndWait(*dialog);
      }},
     // The user's edit of a result is kept when the photo comes again, and
@@ -299,18 +280,18 @@ const UnfinishedRow kRows[] = {
          auto dialog = f.StartDialog();
          const std::string output = f.destination + "/H.jpg";
          std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
-         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << f.Joined(*dialog);
+         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << Joined(*dialog);
          std::ofstream(output, std::ios::binary | std::ios::app) << "an edit";
          const std::string edit = ReadFile(output);
          std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.OtherPhoto();
-         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output + ".jpg")) << f.Joined(*dialog);
-         ASSERT_TRUE(ProcessUntil([&] { return f.LinesWith(*dialog, "job finished") == 2; }, 30000))
-             << f.Joined(*dialog);
+         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output + ".jpg")) << Joined(*dialog);
+         ASSERT_TRUE(ProcessUntil([&] { return LinesWith(*dialog, "job finished") == 2; }, 30000))
+             << Joined(*dialog);
          EXPECT_EQ(ReadFile(output), edit);
-         EXPECT_EQ(f.LinesWith(*dialog, "is enhanced to " + output + ".jpg: " + output +
-                                            " holds an edit of this photo's earlier result, which is kept"),
+         EXPECT_EQ(LinesWith(*dialog, "is enhanced to " + output + ".jpg: " + output +
+                                          " holds an edit of this photo's earlier result, which is kept"),
                    1)
-             << f.Joined(*dialog);
+             << Joined(*dialog);
          f.StopAndWait(*dialog);
      }},
     // An enhancer that ends with an error and no result file: each try
@@ -332,19 +313,19 @@ const UnfinishedRow kRows[] = {
              for (long long t; lines >> t;) times.push_back(t);
              return times;
          };
-         ASSERT_TRUE(ProcessUntil([&] { return started().size() >= 5; }, 60000)) << f.Joined(*dialog);
+         ASSERT_TRUE(ProcessUntil([&] { return started().size() >= 5; }, 60000)) << Joined(*dialog);
          const std::vector<long long> times = started();
          const long long waits[] = {300, 600, 1200, 1200};
          for (size_t i = 1; i < 5; ++i)
-             EXPECT_GE(times[i] - times[i - 1], waits[i - 1]) << "run " << i << "\n" << f.Joined(*dialog);
-         ASSERT_TRUE(ProcessUntil([&] { return f.LinesWith(*dialog, "ended unfinished") >= 4; }, 30000))
-             << f.Joined(*dialog);
-         const int ended = f.LinesWith(*dialog,
-                                       "ended unfinished: the enhancer did not finish the batch: it "
-                                       "ended with exit code 3");
-         EXPECT_GE(ended, 4) << f.Joined(*dialog);
-         EXPECT_LE(ended, static_cast<int>(started().size())) << f.Joined(*dialog);
-         EXPECT_EQ(f.LinesWith(*dialog, "job finished"), 0) << f.Joined(*dialog);
+             EXPECT_GE(times[i] - times[i - 1], waits[i - 1]) << "run " << i << "\n" << Joined(*dialog);
+         ASSERT_TRUE(ProcessUntil([&] { return LinesWith(*dialog, "ended unfinished") >= 4; }, 30000))
+             << Joined(*dialog);
+         const int ended = LinesWith(*dialog,
+                                     "ended unfinished: the enhancer did not finish the batch: it "
+                                     "ended with exit code 3");
+         EXPECT_GE(ended, 4) << Joined(*dialog);
+         EXPECT_LE(ended, static_cast<int>(started().size())) << Joined(*dialog);
+         EXPECT_EQ(LinesWith(*dialog, "job finished"), 0) << Joined(*dialog);
          EXPECT_EQ(ReadFile(f.hot + "/a.jpg"), "a");
          f.StopAndWait(*dialog);
      }},
@@ -359,17 +340,17 @@ const UnfinishedRow kRows[] = {
              std::ofstream(f.hot + "/" + name, std::ios::binary) << f.photo;
          f.Define();
          auto dialog = f.StartDialog();
-         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/a.jpg", f.destination + "/a.jpg")) << f.Joined(*dialog);
-         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/c.jpg", f.destination + "/c.jpg")) << f.Joined(*dialog);
-         EXPECT_EQ(gate.Kills(), 2) << f.Joined(*dialog);
+         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/a.jpg", f.destination + "/a.jpg")) << Joined(*dialog);
+         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/c.jpg", f.destination + "/c.jpg")) << Joined(*dialog);
+         EXPECT_EQ(gate.Kills(), 2) << Joined(*dialog);
          EXPECT_EQ(ReadFile(f.hot + "/b.jpg"), f.photo);
          EXPECT_FALSE(Exists(f.destination + "/b.jpg"));
-         EXPECT_EQ(f.LinesWith(*dialog, "\"" + f.hot +
-                                            "/b.jpg\" stays in the hot folder: the enhancer died on it "
-                                            "twice (it died of signal 9"),
+         EXPECT_EQ(LinesWith(*dialog, "\"" + f.hot +
+                                          "/b.jpg\" stays in the hot folder: the enhancer died on it "
+                                          "twice (it died of signal 9"),
                    1)
-             << f.Joined(*dialog);
-         EXPECT_GE(f.LinesWith(*dialog, "ended unfinished"), 2) << f.Joined(*dialog);
+             << Joined(*dialog);
+         EXPECT_GE(LinesWith(*dialog, "ended unfinished"), 2) << Joined(*dialog);
          f.StopAndWait(*dialog);
      }},
     // The enhancer is killed while the user's edit of a result is hidden
@@ -382,7 +363,7 @@ const UnfinishedRow kRows[] = {
          auto dialog = f.StartDialog();
          const std::string output = f.destination + "/H.jpg";
          std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
-         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << f.Joined(*dialog);
+         ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << Joined(*dialog);
          std::string edit;
          {
              // Edited once the list lets the enhancer replace the result.
@@ -391,8 +372,8 @@ const UnfinishedRow kRows[] = {
              });
              ASSERT_TRUE(gate.Ready());
              std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.OtherPhoto();
-             ASSERT_TRUE(ProcessUntil([&] { return f.LinesWith(*dialog, "ended unfinished") == 1; }, 60000))
-                 << f.Joined(*dialog);
+             ASSERT_TRUE(ProcessUntil([&] { return LinesWith(*dialog, "ended unfinished") == 1; }, 60000))
+                 << Joined(*dialog);
              ASSERT_EQ(gate.Kills(), 1);
          }
          ASSERT_FALSE(edit.empty());
@@ -400,11 +381,11 @@ const UnfinishedRow kRows[] = {
          fs::remove(f.hot + "/H.jpg");
          std::ofstream(f.hot + "/other.jpg", std::ios::binary) << f.photo;
          ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/other.jpg", f.destination + "/other.jpg"))
-             << f.Joined(*dialog);
+             << Joined(*dialog);
          EXPECT_EQ(ReadFile(output), edit);
          EXPECT_EQ(f.Hidden(f.destination), "");
-         EXPECT_EQ(f.LinesWith(*dialog, "put back " + output + ": put back under its name"), 1)
-             << f.Joined(*dialog);
+         EXPECT_EQ(LinesWith(*dialog, "put back " + output + ": put back under its name"), 1)
+             << Joined(*dialog);
          f.StopAndWait(*dialog);
      }},
     // The same, but the program is ended after the kill and started again
@@ -417,14 +398,14 @@ const UnfinishedRow kRows[] = {
          {
              auto dialog = f.StartDialog();
              std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
-             ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << f.Joined(*dialog);
+             ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << Joined(*dialog);
              KillingGate gate("exchanged " + output, 1, [&](const std::string& point) {
                  if (point == "naming " + output) edit = f.EditKeepingSizeAndTime(output);
              });
              ASSERT_TRUE(gate.Ready());
              std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.OtherPhoto();
-             ASSERT_TRUE(ProcessUntil([&] { return f.LinesWith(*dialog, "ended unfinished") == 1; }, 60000))
-                 << f.Joined(*dialog);
+             ASSERT_TRUE(ProcessUntil([&] { return LinesWith(*dialog, "ended unfinished") == 1; }, 60000))
+                 << Joined(*dialog);
              ASSERT_EQ(gate.Kills(), 1);
              f.StopAndWait(*dialog);
          }
@@ -432,8 +413,8 @@ const UnfinishedRow kRows[] = {
          ASSERT_NE(ReadFile(output), edit);
          fs::remove(f.hot + "/H.jpg");
          auto dialog = f.StartDialog();
-         ASSERT_TRUE(ProcessUntil([&] { return f.LinesWith(*dialog, "put back " + output) == 1; }, 10000))
-             << f.Joined(*dialog);
+         ASSERT_TRUE(ProcessUntil([&] { return LinesWith(*dialog, "put back " + output) == 1; }, 10000))
+             << Joined(*dialog);
          EXPECT_EQ(ReadFile(output), edit);
          EXPECT_EQ(f.Hidden(f.destination), "");
          f.StopAndWait(*dialog);
