@@ -79,37 +79,6 @@ TEST_F(FailureTest, FailedMoveFailsThatFileOnlyAndItIsOfferedAgain) {
     EXPECT_EQ(Find<QLabel>(&dialog, 1019)->text(), QStringLiteral("0"));
 }
 
-// A small file system of its own, mounted for one test and unmounted after.
-class SmallDisk {
-  public:
-    explicit SmallDisk(const std::string& path) : path_(path) {
-        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
-        error_ = errno;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    int Error() const { return error_; }
-    // Fills the disk to the last byte with one file.
-    void Fill(const std::string& name) {
-        std::FILE* file = std::fopen((path_ + "/" + name).c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::setvbuf(file, nullptr, _IONBF, 0);
-        const std::string block(4096, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
-        }
-        while (std::fwrite("f", 1, 1, file) == 1) {
-        }
-        std::fclose(file);
-    }
-
-  private:
-    std::string path_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
-
 // A full output disk: the job fails, the program says why once (in the
 // enhancer's words), waits longer after each failed try, shows the state,
 // counts nothing as processed and keeps the files of a few failed jobs
@@ -123,7 +92,7 @@ TEST_F(FailureTest, FullOutputDiskMakesTheProgramWaitAndSayWhyOnce) {
     photoBytes.erase(0, 1);
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root (as in CI)";
     const std::string full = scratch_.Folder("full");
-    SmallDisk disk(full);
+    SmallVolume disk(full);
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.Error());
     disk.Fill("filler");
 

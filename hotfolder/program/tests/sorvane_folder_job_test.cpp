@@ -103,42 +103,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A tmpfs of the test's own for the destination.
-class Volume {
-  public:
-    explicit Volume(const std::string& path) : path_(path) {
-        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
-        error_ = errno;
-    }
-    ~Volume() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    int Error() const { return error_; }
-    // 0 or the system error code.
-    int ReadOnly(bool readOnly) {
-        const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
-        return ::mount("tmpfs", path_.c_str(), "tmpfs", flags, "size=256k,mode=0755") == 0 ? 0 : errno;
-    }
-    // Fills the volume to the last byte with one file.
-    void Fill(const std::string& name) {
-        std::FILE* file = std::fopen((path_ + "/" + name).c_str(), "wb");
-        if (file == nullptr) return;
-        std::setvbuf(file, nullptr, _IONBF, 0);
-        const std::string block(4096, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
-        }
-        while (std::fwrite("f", 1, 1, file) == 1) {
-        }
-        std::fclose(file);
-    }
-
-  private:
-    std::string path_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
-
 enum class Setup {
     kFullDestination,
     kPhotoAddedDuringJob,
@@ -239,10 +203,10 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     if (photo.size() < 3 || photo.compare(1, 2, "\xFF\xD8") != 0)
         GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
     photo.erase(0, 1);
-    std::unique_ptr<Volume> volume;
+    std::unique_ptr<SmallVolume> volume;
     if (row.ownVolume) {
         if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root (as in CI)";
-        volume = std::make_unique<Volume>(destinationRoot);
+        volume = std::make_unique<SmallVolume>(destinationRoot);
         if (!volume->Mounted())
             GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(volume->Error());
     }

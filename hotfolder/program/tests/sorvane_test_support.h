@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -315,6 +319,46 @@ class TraceClient {
     std::unique_ptr<zcom_test::RawPeer> peer_;
     uint32_t handle_ = 0;
     uint32_t cookie_ = 1;
+};
+
+// A small tmpfs of a test's own (256 KiB), mounted over path for one test
+// and unmounted after; mounting needs root.
+class SmallVolume {
+  public:
+    explicit SmallVolume(const std::string& path) : path_(path) {
+        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+        error_ = errno;
+    }
+    ~SmallVolume() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    int Error() const { return error_; }
+    // 0 or the system error code.
+    int ReadOnly(bool readOnly) {
+        const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+        return ::mount("tmpfs", path_.c_str(), "tmpfs", flags, "size=256k,mode=0755") == 0 ? 0 : errno;
+    }
+    // Fills the volume to the last byte with one file.
+    void Fill(const std::string& name) {
+        std::FILE* file = std::fopen((path_ + "/" + name).c_str(), "wb");
+        if (file == nullptr) {
+            ADD_FAILURE() << "cannot fill " << path_ << ": " << std::strerror(errno);
+            return;
+        }
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
+        }
+        while (std::fwrite("f", 1, 1, file) == 1) {
+        }
+        std::fclose(file);
+    }
+
+  private:
+    std::string path_;
+    bool mounted_ = false;
+    int error_ = 0;
 };
 
 }  // namespace sorvane_test
