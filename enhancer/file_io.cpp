@@ -20,6 +20,7 @@
 
 #include "alternative_names.h"
 #include "name_folding.h"
+#include "platform/files/exchange_file.h"
 #include "platform/files/file_digest.h"
 #include "platform/files/refused_name.h"
 #include "platform/files/temporary_name.h"
@@ -27,7 +28,9 @@
 #include "test_gate.h"
 
 using platform::ExchangeNotePath;
+using platform::KeepBeside;
 using platform::OpenUnheld;
+using platform::ParseExchangeNote;
 using platform::RemoveUnheldPart;
 using platform::RemoveUnheldPlaceholder;
 
@@ -247,75 +250,9 @@ bool HasDigest(int fd, const std::string& path, const std::string& sha256, uint6
            digest == sha256;
 }
 
-}  // namespace
-
-namespace {
-
-std::string FolderOfPath(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".")
-           : slash == 0               ? std::string("/")
-                                      : path.substr(0, slash);
-}
-
 std::string NameOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// What a note holds: the recorded result's digest, the digest of the bytes
-// this run wrote into the part, and the name the part is exchanged with.
-std::string ExchangeNoteText(const std::string& recorded, const std::string& own, const std::string& name) {
-    return "zirida exchange\nrecorded " + recorded + "\nown " + own + "\nname " + name + "\n";
-}
-
-bool ParseExchangeNote(const std::string& text, std::string& recorded, std::string& own, std::string& name) {
-    const std::string head = "zirida exchange\nrecorded ";
-    const size_t ownAt = head.size() + 64;
-    if (text.size() < ownAt + 5 + 64 + 6 + 2 || text.compare(0, head.size(), head) != 0 ||
-        text.compare(ownAt, 5, "\nown ") != 0 || text.compare(ownAt + 5 + 64, 6, "\nname ") != 0 ||
-        text.back() != '\n')
-        return false;
-    recorded = text.substr(head.size(), 64);
-    own = text.substr(ownAt + 5, 64);
-    name = text.substr(ownAt + 5 + 64 + 6, text.size() - (ownAt + 5 + 64 + 6) - 1);
-    return platform::IsSha256Hex(recorded) && platform::IsSha256Hex(own) && !name.empty() &&
-           name.find('/') == std::string::npos && name.find('\n') == std::string::npos && name != "." &&
-           name != ".." && ExchangeNoteText(recorded, own, name) == text;
-}
-
-// Writes the note before an exchange, flushed to disk and locked until the
-// exchange is settled. The descriptor; -1 when it cannot be written.
-int WriteExchangeNote(const std::string& note, const std::string& text) {
-    const int fd = ::open(note.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
-    if (fd < 0) return -1;
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    if (!WriteAll(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size()) || ::fsync(fd) != 0) {
-        ::unlink(note.c_str());
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Gives the file at `from` a free visible name beside `path`: "name (2).ext",
-// "name (3).ext", ... without replacing anything. The name; empty when none
-// could be given.
-std::string KeepBeside(const std::string& from, const std::string& path) {
-    const std::string folder = FolderOfPath(path);
-    const std::string name = NameOfPath(path);
-    const size_t dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    const std::string extension = stem.size() == name.size() ? std::string() : name.substr(dot);
-    const size_t nameMax = NameMaxOf(folder);
-    for (int n = 2; n < 1000; ++n) {
-        const std::string suffix = " (" + std::to_string(n) + ")" + extension;
-        const std::string candidate = folder + "/" + platform::NameWithinLimit("", stem, suffix, nameMax);
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
-            return candidate;
-        if (errno != EEXIST) return std::string();
-    }
-    return std::string();
 }
 
 }  // namespace
@@ -327,7 +264,7 @@ PartFile::Recorded PartFile::ReplaceRecorded(const std::string& path, const std:
         return Recorded::kFailed;
     }
     // The file is held open (and locked, so that no clean-up takes it while
-    // it lies under the part's name) for the whole check.
+    // it lies under a temporary name) for the whole check.
     const int existing = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (existing < 0) {
         const int err = errno;
@@ -343,81 +280,36 @@ PartFile::Recorded PartFile::ReplaceRecorded(const std::string& path, const std:
     }
     ::flock(existing, LOCK_EX | LOCK_NB);
     const run_ending::Commit commit;
-    Recorded result = Recorded::kKept;
-    why = "its content is not the recorded result";
-    // Before the exchange the note says what the part may then hold, so that
-    // the clean-up of a run killed before the files change back puts the
-    // existing file back instead of deleting it as a part.
-    const std::string note = ExchangeNotePath(part_);
-    const int noteFd = WriteExchangeNote(note, ExchangeNoteText(sha256, sha256_, NameOfPath(path)));
-    bool exchanged = false;
-    int err = EOPNOTSUPP;
-    if (noteFd >= 0) {
-        exchanged = ::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
-        err = errno;
-    }
-    bool noteSettled = true;
-    if (exchanged) {
-        TestGate("exchanged " + path);
-        // The file that came out lies under the part's name now.
-        if (HasDigest(existing, part_, sha256, maxBytes)) {
-            ::unlink(part_.c_str());
-            result = Recorded::kReplaced;
-        } else {
-            const bool back =
-                ::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
-            const int backError = errno;
-            // The part holds this run's bytes again, or something else
-            // came in while the files changed places.
-            if (!back) {
-                // Both files are kept; the note stays, so that the next
-                // run's clean-up puts the existing file back.
-                why = Reason("cannot put back", path, backError) + "; the file under " + part_ + " is kept";
-                noteSettled = false;
-                run_ending::PartGone(part_);
-                part_.clear();
-                result = Recorded::kFailed;
-            } else if (!HasDigest(fd_, part_, sha256_, kMaxDigestBytes)) {
-                // A save landed while the files changed back: the newest
-                // save takes the name again, the file it replaced is kept
-                // visibly beside it.
-                const bool newest =
-                    ::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
-                const std::string kept = KeepBeside(part_, path);
-                why = "the files changed while " + path + " was checked; " +
-                      (newest ? "the newest save stays under " + path : "the file under " + path + " stays") +
-                      (kept.empty() ? " and the file under " + part_ + " is kept"
-                                    : " and the file it replaced is kept as " + kept);
-                noteSettled = !kept.empty();
-                run_ending::PartGone(part_);
-                part_.clear();
-                result = Recorded::kFailed;
-            }
-        }
-    } else if (err == ENOENT) {
-        result = Recorded::kGone;
-    } else if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
-        why = Reason("cannot rename the temporary file to", path, err);
-        result = Recorded::kFailed;
-    } else if (HasDigest(existing, path, sha256, maxBytes)) {
-        // No exchange here: checked right before the rename.
-        if (std::rename(part_.c_str(), path.c_str()) == 0) {
-            result = Recorded::kReplaced;
-        } else {
-            why = Reason("cannot rename the temporary file to", path, errno);
-            result = Recorded::kFailed;
-        }
-    }
-    if (noteFd >= 0) {
-        if (noteSettled) ::unlink(note.c_str());
-        ::close(noteFd);
-    }
+    platform::AgreedReplace how;
+    how.recorded = sha256;
+    how.own = sha256_;
+    how.isAgreed = [existing, &sha256, maxBytes](const std::string& cameOut) {
+        return HasDigest(existing, cameOut, sha256, maxBytes);
+    };
+    how.afterExchange = [](const std::string& point) { TestGate(point); };
+    bool partTaken = false;
+    const platform::Replaced replaced = platform::ReplaceAgreed(fd_, part_, path, how, why, partTaken);
     ::close(existing);
-    if (result == Recorded::kReplaced)
-        Named();
-    else if (result == Recorded::kFailed)
-        Drop();
-    return result;
+    if (partTaken) {
+        // The part's name holds a file that is not this run's: it stays,
+        // with its note, for the clean-up.
+        run_ending::PartGone(part_);
+        part_.clear();
+    }
+    switch (replaced) {
+        case platform::Replaced::kReplaced:
+            Named();
+            return Recorded::kReplaced;
+        case platform::Replaced::kNotAgreed:
+            why = "its content is not the recorded result";
+            return Recorded::kKept;
+        case platform::Replaced::kGone:
+            return Recorded::kGone;
+        case platform::Replaced::kFailed:
+            break;
+    }
+    Drop();
+    return Recorded::kFailed;
 }
 
 int PartFile::TakeNew(const std::string& path, std::string& error) {

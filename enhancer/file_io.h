@@ -40,9 +40,11 @@ class PartFile {
     // bytes. Checked at the moment of replacing: the part and the file
     // change places in one step (renameat2 RENAME_EXCHANGE), the file that
     // came out is digested and, when it is not the recorded one, the two
-    // change back. Where the file system refuses the exchange (exFAT
-    // through FUSE, some shares) the file is digested right before the
-    // rename. kKept (why in `why`, the part kept for another name) when
+    // change back (platform::ReplaceAgreed). Where the file system refuses
+    // the exchange (exFAT through FUSE, some shares) the file is moved
+    // aside, digested there and put back unless it is the recorded one,
+    // and the part takes the free name without replacing anything. kKept
+    // (why in `why`, the part kept for another name) when
     // the file is not the recorded one; kGone when no file has that name
     // any more; kFailed with the reason (the part removed).
     //

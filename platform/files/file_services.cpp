@@ -7,7 +7,10 @@
 
 #include <cerrno>
 
+#include "platform/files/exchange_file.h"
+#include "platform/files/file_digest.h"
 #include "platform/files/temporary_name.h"
+#include "platform/files/test_gate.h"
 
 namespace platform {
 
@@ -58,7 +61,9 @@ namespace {
 
 // Writes the bytes to a new temporary file beside `path` with the
 // permissions the file at `path` has (a new file's otherwise) and names it
-// by `place` (temporary, path) -> 0 or a system error code.
+// by `place` (descriptor, temporary, keep) -> 0 or a system error code;
+// `keep` set says that the temporary name no longer holds this writer's
+// file, which then stays.
 template <typename Place>
 int WriteThroughTemporary(const std::string& path, const unsigned char* data, size_t size, const char*& stage,
                           Place place, const char* placeStage) {
@@ -98,11 +103,12 @@ int WriteThroughTemporary(const std::string& path, const unsigned char* data, si
             error = errno;
         }
     }
+    bool keep = false;
     if (error == 0) {
-        error = place(temporary);
+        error = place(fd, temporary, keep);
         if (error != 0) stage = placeStage;
     }
-    if (error != 0) ::unlink(temporary.c_str());
+    if (error != 0 && !keep) ::unlink(temporary.c_str());
     if (::close(fd) != 0 && error == 0) {
         stage = "close";
         error = errno;
@@ -117,7 +123,7 @@ int64_t Nanoseconds(const struct timespec& time) { return int64_t(time.tv_sec) *
 int ReplaceFileContents(const std::string& path, const unsigned char* data, size_t size, const char*& stage) {
     return WriteThroughTemporary(
         path, data, size, stage,
-        [&path](const std::string& temporary) {
+        [&path](int, const std::string& temporary, bool&) {
             return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
         },
         "rename");
@@ -137,18 +143,41 @@ ExistingFile ExistingFileAt(const std::string& path) {
 }
 
 int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
-                     const ExistingFile& agreed, const char*& stage) {
+                     const ExistingFile& agreed, const char*& stage, std::string& why) {
+    why.clear();
     // What a killed save to this name left goes first.
     RemoveLeftTemporariesOf(path);
     return WriteThroughTemporary(
         path, data, size, stage,
-        [&path, &agreed](const std::string& temporary) {
-            if (agreed.exists) {
-                const ExistingFile now = ExistingFileAt(path);
-                if (now == agreed) return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
-                if (now.exists) return EEXIST;
+        [&](int fd, const std::string& temporary, bool& keep) {
+            if (!agreed.exists) return PlaceNew(temporary, path);
+            const ExistingFile now = ExistingFileAt(path);
+            if (!now.exists) return PlaceNew(temporary, path);
+            if (now != agreed) return EEXIST;
+            // The file agreed to is taken out in the same step as the new
+            // one goes in, and checked as it came out: the same file (device
+            // and inode) with the size and modification time agreed to (its
+            // status change time is the move's own by then).
+            AgreedReplace how;
+            how.own = Sha256Hex(data, size);
+            how.recorded = how.own;
+            how.isAgreed = [&agreed](const std::string& cameOut) {
+                const ExistingFile out = ExistingFileAt(cameOut);
+                return out.exists && out.device == agreed.device && out.inode == agreed.inode &&
+                       out.size == agreed.size && out.modified == agreed.modified;
+            };
+            how.beforeExchange = [](const std::string& point) { PassTestGate(kSaveTestGate, point); };
+            switch (ReplaceAgreed(fd, temporary, path, how, why, keep)) {
+                case Replaced::kReplaced:
+                    return 0;
+                case Replaced::kNotAgreed:
+                    return EEXIST;
+                case Replaced::kGone:
+                    return PlaceNew(temporary, path);
+                case Replaced::kFailed:
+                    break;
             }
-            return PlaceNew(temporary, path);
+            return EIO;
         },
         "place");
 }

@@ -60,17 +60,27 @@ struct ExistingFile {
 // false when there is none.
 ExistingFile ExistingFileAt(const std::string& path);
 
+// The environment variable of SaveFileContents's test gate
+// (platform::PassTestGate): "exchanging PATH" right before a file agreed to
+// is taken out from under its name.
+constexpr char kSaveTestGate[] = "ZIRIDA_SAVE_TEST_GATE";
+
 // Writes `size` bytes as the file `path` through a temporary file beside it
 // (first removing the temporary files of that name that killed writers
 // left, RemoveLeftTemporariesOf), and gives it the name only as agreed:
 // with `agreed` naming no file, only while no entry of that name exists
-// (PlaceNew); with `agreed` naming a file, only while the entry there is
-// still that file (checked right before the rename; a replaced file keeps
-// its permissions, as ReplaceFileContents does), or no-replace when none
-// is there any more. EEXIST when the name holds anything else: nothing is
-// replaced and the temporary file is removed. 0 or the system error code,
-// `stage` as ReplaceFileContents ("place" for the naming).
+// (PlaceNew); with `agreed` naming a file, only in place of that file: the
+// two change places in one step and the file that came out must be the one
+// agreed to (the same device and inode, the size and modification time
+// agreed to), else it goes back (ReplaceAgreed; where the file system has
+// no exchange, it is moved aside and checked first). A replaced file keeps
+// its permissions, as ReplaceFileContents does; with no entry there any
+// more the name is taken no-replace. EEXIST when the name holds anything
+// else: nothing is replaced and the temporary file is removed. 0 or the
+// system error code, `stage` as ReplaceFileContents ("place" for the
+// naming); EIO with `why` set when files changed while they were checked
+// (`why` says where each one is).
 int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
-                     const ExistingFile& agreed, const char*& stage);
+                     const ExistingFile& agreed, const char*& stage, std::string& why);
 
 }  // namespace platform

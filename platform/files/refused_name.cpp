@@ -1,8 +1,11 @@
 #include "platform/files/refused_name.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 namespace platform {
 
@@ -47,9 +50,37 @@ bool HoldsRefusedCharacters(const std::string& name) {
 
 bool NameRefused(const std::string& path, int error) {
     if (error != ENOENT && error != EINVAL) return false;
-    if (!HoldsRefusedCharacters(NameOf(path))) return false;
-    struct stat folder {};
-    return ::stat(FolderOf(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+    const std::string name = NameOf(path);
+    if (!HoldsRefusedCharacters(name)) return false;
+    // The probe is made in the folder as it is open here, so that a folder
+    // removed (and perhaps made again) is told from one that refuses.
+    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    std::string characters;
+    for (const char c : name)
+        if (HoldsRefusedCharacters(std::string(1, c)) && characters.find(c) == std::string::npos)
+            characters += c;
+    static constexpr char kUnique[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    bool refused = false;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string probe = ".name-probe-" + characters + "-";
+        for (int i = 0; i < 6; ++i) probe += kUnique[source() % (sizeof kUnique - 1)];
+        const int fd =
+            ::openat(folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::unlinkat(folder, probe.c_str(), 0);
+            ::close(fd);
+            break;
+        }
+        const int err = errno;
+        if (err == EEXIST) continue;
+        struct stat st {};
+        refused = (err == ENOENT || err == EINVAL) && ::fstat(folder, &st) == 0 && st.st_nlink > 0;
+        break;
+    }
+    ::close(folder);
+    return refused;
 }
 
 std::string RefusedNameText(const std::string& path) {

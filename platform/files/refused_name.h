@@ -17,12 +17,16 @@ constexpr char kRefusedNameCharacters[] = "\" * : < > ? \\ |";
 // or 127).
 bool HoldsRefusedCharacters(const std::string& name);
 
-// Whether a failure `error` to create the file `path` (or a temporary file
-// named after it beside it) means that the file system of its folder does
-// not take its name: ENOENT or EINVAL while the folder exists as a folder
-// and the name holds characters FAT and exFAT refuse. Decided after the
-// failure: a folder missing then (never there, or removed meanwhile) is not
-// taken for a refused name.
+// Whether a failure `error` of writing the file `path` (creating it, a
+// temporary file named after it, or moving a file there) means that the
+// file system of its folder does not take its name: ENOENT or EINVAL, the
+// name holds characters FAT and exFAT refuse, and the file system refuses
+// them now: an exclusive create of a hidden probe holding those characters
+// in the folder fails with ENOENT or EINVAL while the folder is still
+// there (not removed meanwhile). A failure of any other cause (a folder
+// missing or gone, a volume gone with its mount point left, a temporary
+// file removed before its placement) is not taken for a refused name. A
+// probe that is made is removed at once.
 bool NameRefused(const std::string& path, int error);
 
 // "the file system of FOLDER does not take the name NAME: it refuses the

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,39 +54,76 @@ class Scratch : public ::testing::Test {
     }
     static int Save(const std::string& path, const std::string& text, const platform::ExistingFile& agreed) {
         const char* stage = "";
+        std::string why;
         return platform::SaveFileContents(path, reinterpret_cast<const unsigned char*>(text.data()),
-                                          text.size(), agreed, stage);
+                                          text.size(), agreed, stage, why);
     }
 
     fs::path dir_;
 };
 
+// Where the name is tried: a folder of the scratch disk (which takes every
+// character but "/"), a folder of an exFAT volume (which refuses them), or
+// a folder that is not there.
+enum class Where { kScratch, kExfat, kMissing };
+
 struct RefusedRow {
     const char* label;
     const char* name;
     int error;
-    bool folderExists;
+    Where where;
     bool refused;
 };
 
-class NameRefusedTable : public Scratch, public ::testing::WithParamInterface<RefusedRow> {};
+// One exFAT volume for the whole table.
+class NameRefusedTable : public Scratch, public ::testing::WithParamInterface<RefusedRow> {
+  protected:
+    static void SetUpTestSuite() {
+        volumeDir_ = fs::temp_directory_path() / ("platform_refused_volume_" + std::to_string(::getpid()));
+        fs::create_directories(volumeDir_);
+        volume_ = new ExfatFolder(volumeDir_.string());
+    }
+    static void TearDownTestSuite() {
+        delete volume_;
+        volume_ = nullptr;
+        std::error_code ec;
+        fs::remove_all(volumeDir_, ec);
+    }
+    static fs::path volumeDir_;
+    static ExfatFolder* volume_;
+};
 
-TEST_P(NameRefusedTable, OnlyForTheCharactersWhileTheFolderIsThere) {
+fs::path NameRefusedTable::volumeDir_;
+ExfatFolder* NameRefusedTable::volume_ = nullptr;
+
+TEST_P(NameRefusedTable, OnlyWhenTheFileSystemRefusesTheCharacters) {
     const RefusedRow& row = GetParam();
-    const std::string folder = row.folderExists ? dir_.string() : At("gone");
+    std::string folder = row.where == Where::kMissing ? At("gone") : dir_.string();
+    if (row.where == Where::kExfat) {
+        if (!volume_->Ready()) GTEST_SKIP() << volume_->Reason();
+        folder = volume_->Path();
+    }
     EXPECT_EQ(platform::NameRefused(folder + "/" + row.name, row.error), row.refused);
+    // The probe that asked the file system is gone again.
+    EXPECT_TRUE(Names(folder == At("gone") ? dir_.string() : folder).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NameRefusedTable,
-    ::testing::Values(RefusedRow{"QuestionMarkThroughFuse", "what?.jpg", ENOENT, true, true},
-                      RefusedRow{"AngleBracketsThroughTheKernel", "a<b>.png", EINVAL, true, true},
-                      RefusedRow{"EachCharacter", "\" * : \\ |.jpg", ENOENT, true, true},
-                      RefusedRow{"ControlCharacter", "a\x01.jpg", EINVAL, true, true},
-                      RefusedRow{"MissingFolder", "what?.jpg", ENOENT, false, false},
-                      RefusedRow{"PlainNameInAMissingFolder", "what.jpg", ENOENT, false, false},
-                      RefusedRow{"PlainName", "what.jpg", ENOENT, true, false},
-                      RefusedRow{"OtherError", "what?.jpg", EACCES, true, false}),
+    ::testing::Values(RefusedRow{"QuestionMarkThroughFuse", "what?.jpg", ENOENT, Where::kExfat, true},
+                      RefusedRow{"AngleBracketsThroughTheKernel", "a<b>.png", EINVAL, Where::kExfat, true},
+                      RefusedRow{"EachCharacter", "\" * : \\ |.jpg", ENOENT, Where::kExfat, true},
+                      RefusedRow{"ControlCharacter", "a\x01.jpg", EINVAL, Where::kExfat, true},
+                      RefusedRow{"MissingFolder", "what?.jpg", ENOENT, Where::kMissing, false},
+                      RefusedRow{"PlainNameInAMissingFolder", "what.jpg", ENOENT, Where::kMissing, false},
+                      RefusedRow{"PlainName", "what.jpg", ENOENT, Where::kExfat, false},
+                      RefusedRow{"OtherError", "what?.jpg", EACCES, Where::kExfat, false},
+                      // The file system takes the name: the failure had
+                      // another cause (a temporary file removed before its
+                      // placement, a volume gone from under its mount point).
+                      RefusedRow{"NameTheFileSystemTakes", "what?.jpg", ENOENT, Where::kScratch, false},
+                      RefusedRow{"ControlCharacterTheFileSystemTakes", "a\x01.jpg", EINVAL, Where::kScratch,
+                                 false}),
     [](const ::testing::TestParamInfo<RefusedRow>& info) { return std::string(info.param.label); });
 
 TEST(RefusedNameText, NamesFolderNameAndCharacters) {
@@ -121,14 +159,22 @@ struct PlaceRow {
     const char* label;
     Under under;
     int result;
-    const char* content;  // under the name afterwards
+    const char* content;   // under the name afterwards
+    bool onExfat = false;  // a file system without an exchange
 };
 
 class SaveAsAgreed : public Scratch, public ::testing::WithParamInterface<PlaceRow> {};
 
 TEST_P(SaveAsAgreed, ReplacesOnlyTheFileAgreedTo) {
     const PlaceRow& row = GetParam();
-    const std::string path = At("x.jpg");
+    std::unique_ptr<ExfatFolder> volume;
+    std::string folder = dir_.string();
+    if (row.onExfat) {
+        volume = std::make_unique<ExfatFolder>(dir_.string());
+        if (!volume->Ready()) GTEST_SKIP() << volume->Reason();
+        folder = volume->Path();
+    }
+    const std::string path = folder + "/x.jpg";
     platform::ExistingFile agreed;
     switch (row.under) {
         case Under::kNothing:
@@ -145,8 +191,8 @@ TEST_P(SaveAsAgreed, ReplacesOnlyTheFileAgreedTo) {
             Write(path, "agreed");
             agreed = platform::ExistingFileAt(path);
             // Another file put in its place under the same name.
-            Write(At("other"), "another writer's");
-            ASSERT_EQ(::rename(At("other").c_str(), path.c_str()), 0);
+            Write(folder + "/other", "another writer's");
+            ASSERT_EQ(::rename((folder + "/other").c_str(), path.c_str()), 0);
             break;
         }
         case Under::kAgreedFileGone:
@@ -158,7 +204,7 @@ TEST_P(SaveAsAgreed, ReplacesOnlyTheFileAgreedTo) {
     EXPECT_EQ(Save(path, "saved", agreed), row.result);
     EXPECT_EQ(Read(path), row.content);
     // Nothing left beside it.
-    EXPECT_EQ(Names(dir_.string()), std::vector<std::string>{"x.jpg"});
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"x.jpg"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceRow{"AgreedFileStillThere", Under::kTheAgreedFile, 0, "saved"},
                       PlaceRow{"AgreedFileReplacedMeanwhile", Under::kAgreedFileChanged, EEXIST,
                                "another writer's"},
-                      PlaceRow{"AgreedFileGone", Under::kAgreedFileGone, 0, "saved"}),
+                      PlaceRow{"AgreedFileGone", Under::kAgreedFileGone, 0, "saved"},
+                      PlaceRow{"AgreedFileStillThereOnExfat", Under::kTheAgreedFile, 0, "saved", true},
+                      PlaceRow{"AgreedFileReplacedMeanwhileOnExfat", Under::kAgreedFileChanged, EEXIST,
+                               "another writer's", true},
+                      PlaceRow{"AgreedFileGoneOnExfat", Under::kAgreedFileGone, 0, "saved", true}),
     [](const ::testing::TestParamInfo<PlaceRow>& info) { return std::string(info.param.label); });
 
 // A save first clears the temporary files of its name that no writer holds

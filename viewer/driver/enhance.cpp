@@ -707,6 +707,8 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
                       "control characters.")
                        .arg(name.absolutePath(), name.fileName(),
                             QString::fromLatin1(platform::kRefusedNameCharacters));
+        } else if (!m_helper.GetSaveWhy().empty() && path.size() < AV_TEXT_SIZE) {
+            hint = QString::fromStdString(m_helper.GetSaveWhy());
         } else {
             hint = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : HelperText();
         }

@@ -49,6 +49,9 @@ struct ImageFileContext {
     // The system's error code (errno) when the last save failed in writing
     // its file, 0 when it succeeded or failed for another reason.
     int saveError = 0;
+    // With saveError, what became of the files when they changed while the
+    // save checked them (platform::SaveFileContents); empty otherwise.
+    std::string saveWhy;
     // How the next save takes its name: with `placeAsAgreed` only as
     // platform::SaveFileContents allows for `agreedFile` (a free name, or
     // the file the user agreed to replace); otherwise it replaces whatever

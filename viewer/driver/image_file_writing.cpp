@@ -70,13 +70,15 @@ int32_t WriteEncoded(ImageFileContext& context, const std::string& path, unsigne
                      const char* format) {
     const char* stage = "";
     const int error = context.placeAsAgreed
-                          ? platform::SaveFileContents(path, bytes, size_t(size), context.agreedFile, stage)
+                          ? platform::SaveFileContents(path, bytes, size_t(size), context.agreedFile, stage,
+                                                       context.saveWhy)
                           : platform::ReplaceFileContents(path, bytes, size_t(size), stage);
     std::free(bytes);
     context.saveError = error;
     if (error == 0) return 0;
     SetErrorText(context, format, path.c_str());
-    AppendErrorText(context, std::string("(") + stage + ": " + std::strerror(error) + "). ");
+    AppendErrorText(context, std::string("(") + stage + ": " +
+                                 (context.saveWhy.empty() ? std::strerror(error) : context.saveWhy) + "). ");
     return kNotWritten;
 }
 
@@ -150,6 +152,7 @@ std::u16string PathAsWritten(const std::u16string& wanted, const AV_Image& img) 
 
 int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity, AV_Image& img) {
     context.saveError = 0;
+    context.saveWhy.clear();
     if (path == nullptr || capacity == 0) {
         SetErrorText(context, "SaveImageFile: no path given. ");
         return kNotWritten;

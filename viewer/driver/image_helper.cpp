@@ -124,6 +124,8 @@ const char16_t* CImageHelper::GetErrorText() const { return m_context.errorText;
 
 int CImageHelper::GetSaveError() const { return m_context.saveError; }
 
+const std::string& CImageHelper::GetSaveWhy() const { return m_context.saveWhy; }
+
 viewer::LoadFailure CImageHelper::GetLoadFailure(int64_t& width, int64_t& height) const {
     width = m_context.loadFailureWidth;
     height = m_context.loadFailureHeight;

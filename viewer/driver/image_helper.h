@@ -71,6 +71,9 @@ class CImageHelper {
     // The system's error code (errno) of the last SaveImageFile when its
     // file could not be written, else 0.
     int GetSaveError() const;
+    // With GetSaveError, what became of the files when they changed while
+    // the last save checked them; empty otherwise.
+    const std::string& GetSaveWhy() const;
     // Why the last LoadImageFile failed and, for a file too large, the
     // size its header declares.
     viewer::LoadFailure GetLoadFailure(int64_t& width, int64_t& height) const;

@@ -140,9 +140,9 @@ bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& err
             sameName ? tr("Image will not be saved, as chosen filename \n%1\n is identical to original "
                           "filename.\n Change default extension or select different destination path.")
                            .arg(original)
-                     : tr("Image will not be saved, as chosen filename \n%1\n leads to the open image "
-                          "\n%2\n and would replace it.\n Change default extension or select different "
-                          "destination path.")
+                     : tr("Image will not be saved, as chosen filename\n%1\nleads to the open image\n%2\nand "
+                          "would replace it.\nChange default extension or select different destination "
+                          "path.")
                            .arg(path, original);
         if (batch) {
             errMsg = FormatBatchMessage(message, QString(), QStringLiteral("BuildSaveFileName"));

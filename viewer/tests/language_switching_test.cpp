@@ -111,6 +111,36 @@ TEST_P(CatalogueTest, EveryTextHasAFinishedTranslationWithItsPlaceholders) {
         << placeholderMismatch.join(QStringLiteral("\n")).toStdString();
 }
 
+// A box shows a blank that begins a line: a translated line begins with
+// one only where the line of its source does, and no line that follows a
+// path or name (a placeholder alone on its line) begins with one. The
+// refusal of the original's own name keeps the wording given for it.
+TEST_P(CatalogueTest, LinesBeginWithABlankOnlyWhereTheSourcesDo) {
+    QString error;
+    const std::vector<Message> messages = ReadCatalogue(CataloguePath(QLatin1String(GetParam())), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QRegularExpression placeholderLine(QStringLiteral("^%\\d$"));
+    const auto blankAfterPlaceholder = [&placeholderLine](const QStringList& lines) {
+        for (int i = 1; i < lines.size(); ++i)
+            if (lines[i].startsWith(QLatin1Char(' ')) && placeholderLine.match(lines[i - 1]).hasMatch())
+                return true;
+        return false;
+    };
+    QStringList blankStarts;
+    for (const Message& message : messages) {
+        if (message.source.contains(QLatin1String("is identical to original filename"))) continue;
+        const QStringList source = message.source.split(QLatin1Char('\n'));
+        const QStringList translation = message.translation.split(QLatin1Char('\n'));
+        bool blank = blankAfterPlaceholder(source) || blankAfterPlaceholder(translation);
+        for (int i = 1; i < translation.size(); ++i)
+            blank = blank || (translation[i].startsWith(QLatin1Char(' ')) &&
+                              !(i < source.size() && source[i].startsWith(QLatin1Char(' '))));
+        if (blank) blankStarts << Key(message.context, message.source);
+    }
+    EXPECT_TRUE(blankStarts.isEmpty()) << "lines that begin with a blank:\n"
+                                       << blankStarts.join(QStringLiteral("\n")).toStdString();
+}
+
 // A text added to the sources without being added to the catalogue shows
 // in English whatever the language: the catalogue is compared with a fresh
 // extraction from the sources.

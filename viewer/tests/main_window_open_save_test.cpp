@@ -40,6 +40,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/files/file_services.h"
 #include "platform/files/temporary_name.h"
 #include "platform/process/child_process.h"
 #include "platform/tests/helpers/exfat_folder.h"
@@ -48,6 +49,7 @@
 #include "platform/window/message_text.h"
 #include "platform/window/window_placement.h"
 #include "support/modal_answerer.h"
+#include "support/save_gate.h"
 #include "testing/shared_data.h"
 #include "viewer/config/viewer_settings.h"
 #include "viewer/driver/enhance.h"
@@ -346,8 +348,8 @@ const char kIdentical[] =
 
 // Another name of the photo's own file: the name chosen, then the photo.
 const char kLeadsToThePhoto[] =
-    "Image will not be saved, as chosen filename \n%1\n leads to the open image \n%2\n and would replace "
-    "it.\n Change default extension or select different destination path.";
+    "Image will not be saved, as chosen filename\n%1\nleads to the open image\n%2\nand would replace "
+    "it.\nChange default extension or select different destination path.";
 
 // The same refusal as a batch text.
 const char kIdenticalBatch[] =
@@ -839,6 +841,195 @@ INSTANTIATE_TEST_SUITE_P(
                       RaceRow{"FreeNameTakenMeanwhileIsReplacedWhenAsked", false, QMessageBox::Yes, true},
                       RaceRow{"AgreedFileReplacedMeanwhileIsAskedAgain", true, QMessageBox::No, false}),
     [](const ::testing::TestParamInfo<RaceRow>& info) { return std::string(info.param.name); });
+
+// A replace the user agreed to takes the file out from under the name in
+// the same step as the photo goes in, and checks what came out: another
+// writer acting between the check of the name and the placement (the
+// save's test gate) never loses its file. It is kept and the user asked
+// again (answered No here); a file only removed leaves the name free, and
+// the photo takes it. Where the file system has no exchange (exFAT
+// through FUSE) the file is moved aside and checked there first.
+enum class AtTheGate {
+    kReplaced,           // another file renamed over the agreed one
+    kChangedInPlace,     // the agreed file rewritten in place
+    kRemovedAndWritten,  // removed, and another file written under the name
+    kRemoved,            // removed only
+    kAnotherSaver,       // another save agreed to replace the same file
+};
+
+struct AgreedRaceRow {
+    const char* name;
+    AtTheGate at;
+    bool onExfat;
+    bool askedAgain;  // else saved without a question
+};
+
+class AgreedReplaceRaceTest : public MainWindowFlowTest,
+                              public ::testing::WithParamInterface<AgreedRaceRow> {};
+
+TEST_P(AgreedReplaceRaceTest, AnotherWritersFileIsKeptAndAskedAbout) {
+    const AgreedRaceRow& row = GetParam();
+    std::unique_ptr<ExfatFolder> volume;
+    QString folder = m_dir.path();
+    if (row.onExfat) {
+        volume = std::make_unique<ExfatFolder>(m_dir.path().toStdString());
+        if (!volume->Ready()) GTEST_SKIP() << volume->Reason();
+        folder = QString::fromStdString(volume->Path());
+    }
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = folder + QStringLiteral("/keep.jpg");
+    const QString other = folder + QStringLiteral("/other");
+    WriteJpeg(photo, 96, 64);
+    WriteJpeg(target, 8, 8);
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    const QByteArray agreedBytes = bytesOf(target);
+    const QByteArray another("another writer's file");
+    const std::string targetPath = QFile::encodeName(target).toStdString();
+    // The state the user agreed to, for the other saver.
+    const platform::ExistingFile agreed = platform::ExistingFileAt(targetPath);
+    int otherSaver = -1;
+    viewer_testing::SaveGate* gatePointer = nullptr;
+    viewer_testing::SaveGate gate([&](const std::string& point) {
+        if (point != "exchanging " + targetPath || gatePointer->Passes() != 1) return;
+        switch (row.at) {
+            case AtTheGate::kReplaced:
+                ASSERT_TRUE(write(other, another));
+                ASSERT_EQ(::rename(QFile::encodeName(other).constData(), targetPath.c_str()), 0);
+                break;
+            case AtTheGate::kChangedInPlace:
+                ASSERT_TRUE(write(target, another));
+                break;
+            case AtTheGate::kRemovedAndWritten:
+                ASSERT_EQ(::unlink(targetPath.c_str()), 0);
+                ASSERT_TRUE(write(target, another));
+                break;
+            case AtTheGate::kRemoved:
+                ASSERT_EQ(::unlink(targetPath.c_str()), 0);
+                break;
+            case AtTheGate::kAnotherSaver:
+                gatePointer->LetThroughWhile([&] {
+                    const char* stage = "";
+                    std::string why;
+                    otherSaver = platform::SaveFileContents(
+                        targetPath, reinterpret_cast<const unsigned char*>(another.constData()),
+                        size_t(another.size()), agreed, stage, why);
+                });
+                break;
+        }
+    });
+    gatePointer = &gate;
+    ASSERT_TRUE(gate.Ready());
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+
+    m_answerer.AnswerFileDialog(target);
+    m_answerer.AnswerMessageBox(QMessageBox::Yes);
+    if (row.askedAgain) m_answerer.AnswerMessageBox(QMessageBox::No);
+    const int before = m_answerer.MessageBoxTexts().size();
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(gate.Passes(), 1);
+    const QString question =
+        QStringLiteral("Save Image: keep.jpg already exists.\nDo you want to replace it?");
+    const QStringList asked = row.askedAgain ? QStringList{question, question} : QStringList{question};
+    EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), asked);
+    if (row.at == AtTheGate::kAnotherSaver) EXPECT_EQ(otherSaver, 0);
+    if (row.askedAgain) {
+        EXPECT_EQ(bytesOf(target), another);
+    } else {
+        EXPECT_EQ(QImage(target).size(), QSize(96, 64));
+    }
+    EXPECT_NE(bytesOf(target), agreedBytes);
+    // keep.jpg alone: no temporary file, note or copy beside it.
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("photo.jpg"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("keep.jpg")}) << left.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AgreedReplaceRaceTest,
+    ::testing::Values(AgreedRaceRow{"Replaced", AtTheGate::kReplaced, false, true},
+                      AgreedRaceRow{"ChangedInPlace", AtTheGate::kChangedInPlace, false, true},
+                      AgreedRaceRow{"RemovedAndWrittenAnew", AtTheGate::kRemovedAndWritten, false, true},
+                      AgreedRaceRow{"RemovedOnly", AtTheGate::kRemoved, false, false},
+                      AgreedRaceRow{"TwoSaversAgreeingToReplaceOneFile", AtTheGate::kAnotherSaver, false,
+                                    true},
+                      AgreedRaceRow{"ReplacedOnExfat", AtTheGate::kReplaced, true, true},
+                      AgreedRaceRow{"ChangedInPlaceOnExfat", AtTheGate::kChangedInPlace, true, true},
+                      AgreedRaceRow{"RemovedOnlyOnExfat", AtTheGate::kRemoved, true, false},
+                      AgreedRaceRow{"TwoSaversOnExfat", AtTheGate::kAnotherSaver, true, true}),
+    [](const ::testing::TestParamInfo<AgreedRaceRow>& info) { return std::string(info.param.name); });
+
+// A save that fails after its file was created under a temporary name is
+// said in the system's words, even for a name that a FAT volume would
+// refuse: the name was taken, something else failed.
+enum class Meanwhile { kPartRemoved, kFolderMovedAway };
+
+struct LaterFailureRow {
+    const char* name;
+    Meanwhile meanwhile;
+};
+
+class LaterFailureTest : public MainWindowFlowTest, public ::testing::WithParamInterface<LaterFailureRow> {};
+
+TEST_P(LaterFailureTest, IsSaidInTheSystemsWords) {
+    const LaterFailureRow& row = GetParam();
+    const QString folder = PathOf(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = folder + QStringLiteral("/q?.png");
+    WriteJpeg(photo, 96, 64);
+    WriteJpeg(target, 8, 8);
+    const std::string targetPath = QFile::encodeName(target).toStdString();
+    viewer_testing::SaveGate gate([&](const std::string& point) {
+        if (point != "exchanging " + targetPath) return;
+        if (row.meanwhile == Meanwhile::kPartRemoved) {
+            // Another program removes the save's temporary file.
+            for (const QString& name :
+                 QDir(folder).entryList({QStringLiteral(".q?.png.part-*")}, QDir::Files | QDir::Hidden))
+                ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/") + name));
+        } else {
+            ASSERT_TRUE(QDir().rename(folder, PathOf(QStringLiteral("moved"))));
+        }
+    });
+    ASSERT_TRUE(gate.Ready());
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+
+    m_answerer.AnswerFileDialog(target);
+    m_answerer.AnswerMessageBox(QMessageBox::Yes);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(gate.Passes(), 1);
+    ASSERT_FALSE(m_answerer.MessageBoxTexts().isEmpty());
+    const QString text = m_answerer.MessageBoxTexts().last();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nNo such file or directory"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("does not take the name"))) << text.toStdString();
+    // The file under the name is the one that was there.
+    const QString now =
+        row.meanwhile == Meanwhile::kPartRemoved ? target : PathOf(QStringLiteral("moved/q?.png"));
+    EXPECT_EQ(QImage(now).size(), QSize(8, 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LaterFailureTest,
+    ::testing::Values(LaterFailureRow{"PartRemovedBeforeItsPlacement", Meanwhile::kPartRemoved},
+                      LaterFailureRow{"FolderGoneDuringTheSave", Meanwhile::kFolderMovedAway}),
+    [](const ::testing::TestParamInfo<LaterFailureRow>& info) { return std::string(info.param.name); });
 
 // A save killed while its file was under a temporary name leaves it; the
 // next save of that name removes it. A temporary file whose writer lives,

@@ -2502,18 +2502,18 @@ Alphakanal vorhanden</translation>
  Ändern Sie die Standardendung oder wählen Sie einen anderen Zielpfad.</translation>
     </message>
     <message>
-        <source>Image will not be saved, as chosen filename 
+        <source>Image will not be saved, as chosen filename
 %1
- leads to the open image 
+leads to the open image
 %2
- and would replace it.
- Change default extension or select different destination path.</source>
-        <translation>Das Bild wird nicht gespeichert, da der gewählte Dateiname 
+and would replace it.
+Change default extension or select different destination path.</source>
+        <translation>Das Bild wird nicht gespeichert, da der gewählte Dateiname
 %1
- zum geöffneten Bild 
+zum geöffneten Bild
 %2
- führt und es ersetzen würde.
- Ändern Sie die Standardendung oder wählen Sie einen anderen Zielpfad.</translation>
+führt und es ersetzen würde.
+Ändern Sie die Standardendung oder wählen Sie einen anderen Zielpfad.</translation>
     </message>
     <message>
         <source>Top value cannot be greater than bottom value

@@ -2502,18 +2502,18 @@ Canal alfa disponible</translation>
  Cambie la extensión predeterminada o elija otra ruta de destino.</translation>
     </message>
     <message>
-        <source>Image will not be saved, as chosen filename 
+        <source>Image will not be saved, as chosen filename
 %1
- leads to the open image 
+leads to the open image
 %2
- and would replace it.
- Change default extension or select different destination path.</source>
-        <translation>La imagen no se guardará, porque el nombre de archivo elegido 
+and would replace it.
+Change default extension or select different destination path.</source>
+        <translation>La imagen no se guardará, porque el nombre de archivo elegido
 %1
- lleva a la imagen abierta 
+lleva a la imagen abierta
 %2
- y la reemplazaría.
- Cambie la extensión predeterminada o elija otra ruta de destino.</translation>
+y la reemplazaría.
+Cambie la extensión predeterminada o elija otra ruta de destino.</translation>
     </message>
     <message>
         <source>Top value cannot be greater than bottom value

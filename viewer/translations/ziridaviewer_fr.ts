@@ -2502,18 +2502,18 @@ Canal alpha disponible</translation>
  Changez l&apos;extension par défaut ou choisissez un autre chemin de destination.</translation>
     </message>
     <message>
-        <source>Image will not be saved, as chosen filename 
+        <source>Image will not be saved, as chosen filename
 %1
- leads to the open image 
+leads to the open image
 %2
- and would replace it.
- Change default extension or select different destination path.</source>
-        <translation>L&apos;image ne sera pas enregistrée, car le nom de fichier choisi 
+and would replace it.
+Change default extension or select different destination path.</source>
+        <translation>L&apos;image ne sera pas enregistrée, car le nom de fichier choisi
 %1
- mène à l&apos;image ouverte 
+mène à l&apos;image ouverte
 %2
- et la remplacerait.
- Changez l&apos;extension par défaut ou choisissez un autre chemin de destination.</translation>
+et la remplacerait.
+Changez l&apos;extension par défaut ou choisissez un autre chemin de destination.</translation>
     </message>
     <message>
         <source>Top value cannot be greater than bottom value
