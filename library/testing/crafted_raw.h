@@ -89,6 +89,32 @@ class TiffDirectory {
         Set(tag, 4, count, b.bytes);
     }
 
+    // An entry of any type and count with these value bytes: kept in the
+    // entry when they are four bytes or fewer (whatever type and count
+    // say), else where the entry points. `again` adds it after an entry of
+    // the same tag instead of replacing that one.
+    void Typed(uint16_t tag, uint16_t type, uint32_t count, std::string value, bool again = false) {
+        if (!again) {
+            Set(tag, type, count, std::move(value));
+            return;
+        }
+        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Field& f) { return f.tag > tag; });
+        entries_.insert(it, Field{tag, type, count, std::move(value)});
+    }
+
+    // Where the values of the first entry of `tag` lie when the directory
+    // is appended at `at`: its own value field, or the place after the
+    // directory it points at.
+    uint32_t ValuesAt(uint16_t tag, uint32_t at) const {
+        uint32_t outside = at + 2 + uint32_t(entries_.size()) * 12 + 4;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Field& f = entries_[i];
+            if (f.tag == tag) return f.value.size() <= 4 ? at + 2 + uint32_t(i) * 12 + 8 : outside;
+            if (f.value.size() > 4) outside += uint32_t(f.value.size() + 1) / 2 * 2;
+        }
+        return 0;
+    }
+
     void Erase(uint16_t tag) {
         entries_.erase(
             std::remove_if(entries_.begin(), entries_.end(), [&](const Field& f) { return f.tag == tag; }),
@@ -673,6 +699,216 @@ inline std::string ThumbnailOnTheRawStreamDng(bool rawInOneStrip) {
     l.thumbnailTileSide = 1024;
     l.thumbnailOnRawStream = true;
     return ConverterLayoutDng(l);
+}
+
+// Four little-endian bytes of `v`.
+inline std::string U32Bytes(uint32_t v) {
+    TiffBytes b;
+    b.bytes.clear();
+    b.U32(v);
+    return b.bytes;
+}
+
+// Forms of a DNG whose raw LibRaw steps by small tiles, all pointing at one
+// stream, told apart by which directory says what tile the stream may
+// fill (RawOnOneStreamDng).
+enum class RawDirectoryForm {
+    // A 16 x 16 thumbnail in one strip in the first directory, the raw in
+    // its sub-directory: what the other forms are refused as.
+    kHonest,
+    // The raw's TileWidth and TileLength typed 14 (two bytes a value for
+    // LibRaw) with a count of 3: LibRaw reads them where the entries point,
+    // and the entries' own fields hold that place, some hundred bytes in.
+    kTileTyped14,
+    // The raw's TileOffsets typed 14 with a count of 3 and pointing at its
+    // table, which LibRaw reads there; a 768 x 768 thumbnail in tiles of
+    // 256 x 256 in the first directory has its table on the raw's.
+    kTableTyped14UnderADecoyThumbnail,
+    // The chain's second directory a 768 x 768 preview in tiles of
+    // 256 x 256 whose table is the raw's, ahead of 64 empty directories.
+    kDecoyAheadOf64EmptyDirectories,
+    // The raw's directory linked from the first one only by a table tag
+    // (61440) LibRaw parses as a directory of its own, beside a 768 x 768
+    // thumbnail in tiles of 256 x 256 whose table is the raw's.
+    kRawThroughATableTagBesideADecoyThumbnail,
+};
+
+// A DNG of a side x side raw in tile x tile lossless tiles that all point at
+// the one `stream`, in one of those forms: the header, the first
+// directory, the raw's, the chain's further directories, the raw's tables,
+// the thumbnail's strip, the stream.
+inline std::string RawOnOneStreamDng(RawDirectoryForm form, uint32_t side, uint32_t tile,
+                                     const std::string& stream) {
+    const uint32_t tiles = (side + tile - 1) / tile * ((side + tile - 1) / tile);
+    const bool decoyThumbnail = form == RawDirectoryForm::kTableTyped14UnderADecoyThumbnail ||
+                                form == RawDirectoryForm::kRawThroughATableTagBesideADecoyThumbnail;
+    const bool chain = form == RawDirectoryForm::kDecoyAheadOf64EmptyDirectories;
+    constexpr uint32_t kDecoySide = 768, kDecoyTile = 256, kDecoyTiles = 9, kEmpty = 64, kThumbnail = 16;
+    // A directory of an RGB image of kDecoySide in tiles of kDecoyTile whose
+    // tables are the raw's.
+    const auto decoy = [&](TiffDirectory& d, uint32_t tableAt, uint32_t countsAt) {
+        d.Longs(256, {kDecoySide});
+        d.Longs(257, {kDecoySide});
+        d.Shorts(259, {7});
+        d.Shorts(262, {6});
+        d.Erase(273);
+        d.Erase(278);
+        d.Erase(279);
+        d.Longs(322, {kDecoyTile});
+        d.Longs(323, {kDecoyTile});
+        d.LongsAt(324, kDecoyTiles, tableAt);
+        d.LongsAt(325, kDecoyTiles, countsAt);
+    };
+    TiffDirectory main, raw, second;
+    const auto lay = [&](uint32_t rawAt, uint32_t tableAt, uint32_t countsAt, uint32_t thumbnailAt) {
+        DngMainTags(main, kThumbnail, kThumbnail);
+        if (decoyThumbnail) {
+            decoy(main, tableAt, countsAt);
+        } else {
+            main.Longs(273, {thumbnailAt});
+            main.Longs(279, {kThumbnail * kThumbnail * 3});
+        }
+        if (form == RawDirectoryForm::kRawThroughATableTagBesideADecoyThumbnail)
+            main.Typed(61440, 4, 1, U32Bytes(rawAt));
+        else
+            main.Longs(330, {rawAt});
+        DngRawTags(raw, side, side, 7);
+        if (form == RawDirectoryForm::kTileTyped14) {
+            raw.Typed(322, 14, 3, U32Bytes(tile) + std::string(2, '\0'));
+            raw.Typed(323, 14, 3, U32Bytes(tile) + std::string(2, '\0'));
+        } else {
+            raw.Longs(322, {tile});
+            raw.Longs(323, {tile});
+        }
+        if (form == RawDirectoryForm::kTableTyped14UnderADecoyThumbnail)
+            raw.Typed(324, 14, 3, U32Bytes(tableAt));
+        else
+            raw.LongsAt(324, tiles, tableAt);
+        raw.LongsAt(325, tiles, countsAt);
+        if (chain) {
+            second.Longs(254, {1});
+            second.Shorts(258, {8, 8, 8});
+            second.Shorts(277, {3});
+            second.Shorts(284, {1});
+            decoy(second, tableAt, countsAt);
+        }
+    };
+    // Placeholders first: the sizes do not depend on the offsets.
+    lay(0, 0, 0, 0);
+    const uint32_t mainAt = 8;
+    const uint32_t rawAt = mainAt + main.Size();
+    const uint32_t secondAt = rawAt + raw.Size();
+    const uint32_t emptyAt = secondAt + (chain ? second.Size() : 0);
+    const uint32_t tableAt = emptyAt + (chain ? kEmpty * 6 : 0);
+    const uint32_t countsAt = tableAt + tiles * 4;
+    const uint32_t thumbnailAt = countsAt + tiles * 4;
+    const uint32_t streamAt = thumbnailAt + (decoyThumbnail ? 0 : kThumbnail * kThumbnail * 3);
+    main = raw = second = TiffDirectory();
+    lay(rawAt, tableAt, countsAt, thumbnailAt);
+
+    TiffBytes t;
+    t.U32(mainAt);
+    main.AppendTo(t, chain ? secondAt : 0);
+    raw.AppendTo(t, 0);
+    if (chain) {
+        second.AppendTo(t, emptyAt);
+        for (uint32_t i = 0; i < kEmpty; ++i) {
+            t.U16(0);
+            t.U32(i + 1 < kEmpty ? emptyAt + (i + 1) * 6 : 0);
+        }
+    }
+    for (uint32_t i = 0; i < tiles; ++i) t.U32(streamAt);
+    for (uint32_t i = 0; i < tiles; ++i) t.U32(uint32_t(stream.size()));
+    if (!decoyThumbnail)
+        for (uint32_t i = 0; i < kThumbnail * kThumbnail * 3; ++i) t.bytes += char(60 + (i * 7) % 120);
+    // Other data after the stream, as in a camera's file.
+    return t.bytes + stream + std::string(64, '\0');
+}
+
+// Forms of a DNG whose raw is one lossless stream in one tile of the raw's
+// size (OneTileRawDng), which LibRaw reads as the whole raw in one stream
+// and whose tile it does not keep.
+enum class OneTileRawForm {
+    // TileWidth and TileLength as LONG values.
+    kHonest,
+    // TileWidth and TileLength typed 14 with a count of 3: LibRaw reads
+    // them where the entries point; the entries' own fields hold that
+    // place, some hundred bytes in.
+    kTileTyped14,
+    // TileWidth and TileLength each declared again by an entry of 2^30
+    // bytes, which LibRaw passes over as reaching beyond twice the file,
+    // pointing at `looser` x `looser`.
+    kTileDeclaredAgainWhereLibRawPassesOver,
+};
+
+// A DNG of a side x side raw in one tile of side x side, the lossless
+// `stream`, behind a 16 x 16 thumbnail in one strip in the first directory.
+inline std::string OneTileRawDng(OneTileRawForm form, uint32_t side, const std::string& stream,
+                                 uint32_t looser = 0) {
+    constexpr uint32_t kThumbnail = 16, kLooserTag = 65520;
+    TiffDirectory main, raw;
+    const auto lay = [&](uint32_t rawAt, uint32_t thumbnailAt, uint32_t streamAt, uint32_t looserAt) {
+        DngMainTags(main, kThumbnail, kThumbnail);
+        main.Longs(273, {thumbnailAt});
+        main.Longs(279, {kThumbnail * kThumbnail * 3});
+        main.Longs(330, {rawAt});
+        DngRawTags(raw, side, side, 7);
+        if (form == OneTileRawForm::kTileTyped14) {
+            raw.Typed(322, 14, 3, U32Bytes(side) + std::string(2, '\0'));
+            raw.Typed(323, 14, 3, U32Bytes(side) + std::string(2, '\0'));
+        } else {
+            raw.Longs(322, {side});
+            raw.Longs(323, {side});
+        }
+        raw.Longs(324, {streamAt});
+        raw.Longs(325, {uint32_t(stream.size())});
+        if (form == OneTileRawForm::kTileDeclaredAgainWhereLibRawPassesOver) {
+            raw.Longs(kLooserTag, {looser, looser});
+            raw.Typed(322, 1, uint32_t(1) << 30, U32Bytes(looserAt), true);
+            raw.Typed(323, 1, uint32_t(1) << 30, U32Bytes(looserAt), true);
+        }
+    };
+    lay(0, 0, 0, 0);
+    const uint32_t rawAt = 8 + main.Size();
+    const uint32_t thumbnailAt = rawAt + raw.Size();
+    const uint32_t streamAt = thumbnailAt + kThumbnail * kThumbnail * 3;
+    const uint32_t looserAt = raw.ValuesAt(kLooserTag, rawAt);
+    main = raw = TiffDirectory();
+    lay(rawAt, thumbnailAt, streamAt, looserAt);
+
+    TiffBytes t;
+    t.U32(8);
+    main.AppendTo(t, 0);
+    raw.AppendTo(t, 0);
+    for (uint32_t i = 0; i < kThumbnail * kThumbnail * 3; ++i) t.bytes += char(60 + (i * 7) % 120);
+    return t.bytes + stream + std::string(64, '\0');
+}
+
+// The DNG with `directories` directories of 65535 entries each in the
+// chain after its first directory, every entry a SubIFDs entry of 64
+// offsets that point at zeros: tens of megabytes of links to directories.
+inline std::string WithDirectoriesOfSubDirectoryLinks(std::string dng, uint32_t directories) {
+    constexpr uint32_t kEntries = 65535, kLinks = 64;
+    const auto read32 = [&](size_t at) {
+        return uint32_t(uint8_t(dng[at])) | uint32_t(uint8_t(dng[at + 1])) << 8 |
+               uint32_t(uint8_t(dng[at + 2])) << 16 | uint32_t(uint8_t(dng[at + 3])) << 24;
+    };
+    const uint32_t first = read32(4);
+    const uint32_t entries = uint32_t(uint8_t(dng[first])) | uint32_t(uint8_t(dng[first + 1])) << 8;
+    if (dng.size() % 2 != 0) dng += '\0';
+    const uint32_t zerosAt = uint32_t(dng.size());
+    const uint32_t directoryBytes = 2 + kEntries * 12 + 4;
+    const uint32_t firstAt = zerosAt + kLinks * 4;
+    const std::string link = U32Bytes(firstAt);
+    dng.replace(first + 2 + entries * 12, 4, link);
+    TiffBytes t;
+    t.bytes = std::string(kLinks * 4, '\0');
+    for (uint32_t d = 0; d < directories; ++d) {
+        t.U16(kEntries);
+        for (uint32_t i = 0; i < kEntries; ++i) t.Entry(330, 4, kLinks, zerosAt);
+        t.U32(d + 1 < directories ? firstAt + (d + 1) * directoryBytes : 0);
+    }
+    return dng + t.bytes;
 }
 
 // A DNG whose raw sub-directory declares a rawSide x rawSide image in
