@@ -529,8 +529,11 @@ inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t ti
 struct ConverterDngLayout {
     uint32_t width = 0, height = 0, rawTile = 256;
     std::string rawStream;
-    // The raw in one strip, `rawStream`, instead of tiles.
+    // The raw in one strip, `rawStream`, instead of tiles; given by a JPEG
+    // offset and length (tags 513 and 514) instead of a strip's when
+    // rawAsJpegOffset.
     bool rawInOneStrip = false;
+    bool rawAsJpegOffset = false;
     uint32_t previewWidth = 0, previewHeight = 0, previewTileSide = 0;
     std::string previewTile;
     // The preview's sub-directory listed before the raw's.
@@ -592,9 +595,9 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
 
     DngRawTags(raw, l.width, l.height, 7);
     if (l.rawInOneStrip) {
-        raw.Longs(273, {0});
-        raw.Longs(278, {l.height});
-        raw.Longs(279, {uint32_t(rawBody.size())});
+        raw.Longs(l.rawAsJpegOffset ? 513 : 273, {0});
+        if (!l.rawAsJpegOffset) raw.Longs(278, {l.height});
+        raw.Longs(l.rawAsJpegOffset ? 514 : 279, {uint32_t(rawBody.size())});
     } else {
         tiled(raw, l.rawTile, rawTiles, 0);
         std::vector<uint32_t> counts(rawTiles, 0);
@@ -636,7 +639,7 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
         main.Longs(273, {thumbnailAt});
     std::vector<uint32_t> offsets(rawTiles);
     for (uint32_t i = 0; i < rawTiles; ++i) offsets[i] = rawBodyAt + starts[i];
-    raw.Longs(l.rawInOneStrip ? 273 : 324, offsets);
+    raw.Longs(l.rawInOneStrip ? (l.rawAsJpegOffset ? 513 : 273) : 324, offsets);
     if (withPreview) preview.Longs(324, each(previewAt, previewTiles, uint32_t(l.previewTile.size())));
 
     TiffBytes t;
@@ -668,6 +671,29 @@ inline std::string TiledPreviewDng(uint32_t width, uint32_t height, uint32_t pre
     l.previewTileSide = previewTileSide;
     l.previewTile = previewTile;
     l.previewFirst = previewFirst;
+    return ConverterLayoutDng(l);
+}
+
+// A DNG laid out as raw converters write one, its side x side raw held one
+// of three ways (`form`: 0 one lossless stream in a strip, 1 that stream
+// given by a JPEG offset, 2 one tile of 256 x 256 padded past the raw)
+// after a preview of the same size in one tile of 1024 x 1024, the stream
+// `previewTile`.
+inline std::string OneStreamRawAfterAPreviewDng(uint32_t side, int form, const std::string& previewTile) {
+    ConverterDngLayout l;
+    l.width = l.height = side;
+    if (form == 2) {
+        l.rawTile = 256;
+    } else {
+        std::vector<uint32_t> starts;
+        l.rawStream = LosslessTileStreams(side, side, side, side, starts);
+        l.rawInOneStrip = true;
+        l.rawAsJpegOffset = form == 1;
+    }
+    l.previewWidth = l.previewHeight = side;
+    l.previewTileSide = 1024;
+    l.previewTile = previewTile;
+    l.previewFirst = true;
     return ConverterLayoutDng(l);
 }
 
