@@ -697,6 +697,59 @@ inline std::string OneStreamRawAfterAPreviewDng(uint32_t side, int form, const s
     return ConverterLayoutDng(l);
 }
 
+// The big-endian twin of a little-endian TIFF structure of this writer:
+// the header, every directory of the chain and the sub-directories and
+// EXIF directories they link, and every value those directories hold,
+// turned to big-endian numbers; the bytes nothing points at as numbers
+// (image streams) kept as they are.
+inline std::string BigEndianCopy(const std::string& le) {
+    std::string be = le;
+    const auto get = [&](uint32_t at, unsigned bytes) {
+        uint32_t v = 0;
+        for (unsigned i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(le[at + i])) << (8 * i);
+        return v;
+    };
+    const auto swap = [&](uint32_t at, unsigned bytes) {
+        for (unsigned i = 0; i < bytes; ++i) be[at + i] = le[at + bytes - 1 - i];
+    };
+    be[0] = be[1] = 'M';
+    swap(2, 2);
+    swap(4, 4);
+    std::vector<uint32_t> pending{get(4, 4)}, seen;
+    while (!pending.empty()) {
+        const uint32_t at = pending.back();
+        pending.pop_back();
+        if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+        seen.push_back(at);
+        const uint32_t entries = get(at, 2);
+        swap(at, 2);
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint32_t e = at + 2 + 12 * i;
+            const uint32_t tag = get(e, 2), type = get(e + 2, 2), count = get(e + 4, 4);
+            swap(e, 2);
+            swap(e + 2, 2);
+            swap(e + 4, 4);
+            // Bytes of one number of the type, and numbers of each value.
+            const unsigned unit = type == 3 || type == 8                               ? 2
+                                  : type == 4 || type == 9 || type == 11 || type == 13 ? 4
+                                  : type == 5 || type == 10                            ? 4
+                                  : type == 12                                         ? 8
+                                                                                       : 1;
+            const unsigned per = type == 5 || type == 10 ? 2 : 1;
+            const uint32_t bytes = count * unit * per;
+            const uint32_t values = bytes > 4 ? get(e + 8, 4) : e + 8;
+            if (bytes > 4) swap(e + 8, 4);
+            if (unit > 1)
+                for (uint32_t k = 0; k < count * per; ++k) swap(values + k * unit, unit);
+            if (tag == 330 || tag == 34665)
+                for (uint32_t k = 0; k < count; ++k) pending.push_back(get(values + 4 * k, 4));
+        }
+        swap(at + 2 + 12 * entries, 4);
+        pending.push_back(get(at + 2 + 12 * entries, 4));
+    }
+    return be;
+}
+
 // A DNG whose 512 x 512 raw in 256 x 256 tiles points every tile at one
 // lossless stream declaring 1024 x 1024, sixteen times a tile, behind a
 // 16 x 16 thumbnail in the first directory in one tile of 1024 x 1024, the

@@ -190,6 +190,16 @@ const TiledLayout kTiledLayouts[] = {
      [] {
          return testing_support::OneStreamRawAfterAPreviewDng(250, 2, testing_support::FlatRgbJpeg(1024));
      }},
+    {"BigEndianOnePaddedTileAfterAPreviewInOneLargerTile", 250, 250,
+     [] {
+         return testing_support::BigEndianCopy(
+             testing_support::OneStreamRawAfterAPreviewDng(250, 2, testing_support::FlatRgbJpeg(1024)));
+     }},
+    {"BigEndianRawBeforeAPreviewInOneLargerTile", 512, 256,
+     [] {
+         return testing_support::BigEndianCopy(
+             testing_support::TiledPreviewDng(512, 256, 1024, testing_support::FlatRgbJpeg(1024), false));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TiledDngTest, ::testing::ValuesIn(kTiledLayouts),
