@@ -68,13 +68,6 @@ bool WriteBytes(const fs::path& path, const std::string& bytes) {
     return !bytes.empty() && bool(out.flush());
 }
 
-// A DNG of 2048 x 2048 in tiles of 16 x 16 all pointing at one lossless
-// stream declaring 180 x 180, in one of the forms of its directories.
-std::string OneStream(testing_support::RawDirectoryForm form) {
-    return testing_support::RawOnOneStreamDng(form, 2048, 16,
-                                              testing_support::ShortLosslessJpeg(180, 180, 1, 250));
-}
-
 // Makes every file in a child process, so that this process's own peak
 // memory (which Linux adds to the enhancer's) stays that of its start.
 bool MakeFiles() {
@@ -131,13 +124,17 @@ bool MakeFiles() {
                 WriteBytes(d / "links-63.dng",
                            testing_support::WithDirectoriesOfSubDirectoryLinks(
                                testing_support::LosslessTiledDng(256, 256, 128, 128), 63)) &&
-                WriteBytes(d / "one-stream.dng", OneStream(testing_support::RawDirectoryForm::kHonest)) &&
+                WriteBytes(d / "one-stream.dng", testing_support::RawOnAStreamOf180(
+                                                     testing_support::RawDirectoryForm::kHonest, 2048)) &&
                 WriteBytes(d / "one-stream-tile-14.dng",
-                           OneStream(testing_support::RawDirectoryForm::kTileTyped14)) &&
+                           testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kTileTyped14,
+                                                              2048)) &&
                 WriteBytes(d / "one-stream-table-14.dng",
-                           OneStream(testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail)) &&
+                           testing_support::RawOnAStreamOf180(
+                               testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 2048)) &&
                 WriteBytes(d / "one-stream-decoy-chain.dng",
-                           OneStream(testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories));
+                           testing_support::RawOnAStreamOf180(
+                               testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 2048));
             _exit(ok && raws ? 0 : 1);
         }
         int status = 0;

@@ -194,13 +194,6 @@ const std::string& Cr2() {
     return cr2;
 }
 
-// A DNG of 2048 x 2048 in tiles of 16 x 16 that all point at one lossless
-// stream declaring 180 x 180, in one of the forms of its directories.
-std::string RawOnOneStream(testing_support::RawDirectoryForm form) {
-    return testing_support::RawOnOneStreamDng(form, 2048, 16,
-                                              testing_support::ShortLosslessJpeg(180, 180, 1, 250));
-}
-
 const char kBeyondTheTileOf16[] = "a stream inside the raw declares 180 x 180, more than its tile of 16 x 16";
 
 const HostileRow kHostileRows[] = {
@@ -364,24 +357,27 @@ const HostileRow kHostileRows[] = {
     // the directories say.
     {"RawTilesOnOneStreamBeyondTheirTileDng", "one-stream.dng",
      [](const fs::path& p) {
-         return WriteBytes(p, RawOnOneStream(testing_support::RawDirectoryForm::kHonest));
+         return WriteBytes(
+             p, testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kHonest, 2048));
      },
      -1, kBeyondTheTileOf16},
     {"RawTilesOnOneStreamBeyondATileTyped14Dng", "one-stream-tile-14.dng",
      [](const fs::path& p) {
-         return WriteBytes(p, RawOnOneStream(testing_support::RawDirectoryForm::kTileTyped14));
+         return WriteBytes(
+             p, testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kTileTyped14, 2048));
      },
      -1, kBeyondTheTileOf16},
     {"RawTilesOnOneStreamWithTheirTableTyped14UnderADecoyThumbnailDng", "one-stream-table-14.dng",
      [](const fs::path& p) {
-         return WriteBytes(
-             p, RawOnOneStream(testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail));
+         return WriteBytes(p,
+                           testing_support::RawOnAStreamOf180(
+                               testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 2048));
      },
      -1, kBeyondTheTileOf16},
     {"RawTilesOnOneStreamBesideADecoyAhead64EmptyDirectoriesDng", "one-stream-decoy-chain.dng",
      [](const fs::path& p) {
-         return WriteBytes(
-             p, RawOnOneStream(testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories));
+         return WriteBytes(p, testing_support::RawOnAStreamOf180(
+                                  testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 2048));
      },
      -1, kBeyondTheTileOf16},
     // A good raw whose chain goes on into 14 directories of 65535 entries,

@@ -788,6 +788,18 @@ inline std::string U32Bytes(uint32_t v) {
     return b.bytes;
 }
 
+// TileWidth and TileLength of side x side: LONG values, or typed 14 (two
+// bytes a value for LibRaw) with a count of 3, their values where the
+// entries point and the entries' own fields holding that place.
+inline void SquareTile(TiffDirectory& d, uint32_t side, bool typed14) {
+    for (uint16_t tag : {uint16_t(322), uint16_t(323)}) {
+        if (typed14)
+            d.Typed(tag, 14, 3, U32Bytes(side) + std::string(2, '\0'));
+        else
+            d.Longs(tag, {side});
+    }
+}
+
 // Forms of a DNG whose raw LibRaw steps by small tiles, all pointing at one
 // stream, told apart by which directory says what tile the stream may
 // fill (RawOnOneStreamDng).
@@ -852,13 +864,7 @@ inline std::string RawOnOneStreamDng(RawDirectoryForm form, uint32_t side, uint3
         else
             main.Longs(330, {rawAt});
         DngRawTags(raw, side, side, 7);
-        if (form == RawDirectoryForm::kTileTyped14) {
-            raw.Typed(322, 14, 3, U32Bytes(tile) + std::string(2, '\0'));
-            raw.Typed(323, 14, 3, U32Bytes(tile) + std::string(2, '\0'));
-        } else {
-            raw.Longs(322, {tile});
-            raw.Longs(323, {tile});
-        }
+        SquareTile(raw, tile, form == RawDirectoryForm::kTileTyped14);
         if (form == RawDirectoryForm::kTableTyped14UnderADecoyThumbnail)
             raw.Typed(324, 14, 3, U32Bytes(tableAt));
         else
@@ -904,6 +910,12 @@ inline std::string RawOnOneStreamDng(RawDirectoryForm form, uint32_t side, uint3
     return t.bytes + stream + std::string(64, '\0');
 }
 
+// RawOnOneStreamDng of side x side in tiles of 16 x 16, the stream a
+// lossless one declaring 180 x 180.
+inline std::string RawOnAStreamOf180(RawDirectoryForm form, uint32_t side) {
+    return RawOnOneStreamDng(form, side, 16, ShortLosslessJpeg(180, 180, 1, 250));
+}
+
 // Forms of a DNG whose raw is one lossless stream in one tile of the raw's
 // size (OneTileRawDng), which LibRaw reads as the whole raw in one stream
 // and whose tile it does not keep.
@@ -932,13 +944,7 @@ inline std::string OneTileRawDng(OneTileRawForm form, uint32_t side, const std::
         main.Longs(279, {kThumbnail * kThumbnail * 3});
         main.Longs(330, {rawAt});
         DngRawTags(raw, side, side, 7);
-        if (form == OneTileRawForm::kTileTyped14) {
-            raw.Typed(322, 14, 3, U32Bytes(side) + std::string(2, '\0'));
-            raw.Typed(323, 14, 3, U32Bytes(side) + std::string(2, '\0'));
-        } else {
-            raw.Longs(322, {side});
-            raw.Longs(323, {side});
-        }
+        SquareTile(raw, side, form == OneTileRawForm::kTileTyped14);
         raw.Longs(324, {streamAt});
         raw.Longs(325, {uint32_t(stream.size())});
         if (form == OneTileRawForm::kTileDeclaredAgainWhereLibRawPassesOver) {

@@ -218,22 +218,19 @@ const ReasonRow kReasonRows[] = {
     {"RawTileStreamBeyondATileTyped14",
      [] {
          return AsBytes(
-             testing_support::RawOnOneStreamDng(testing_support::RawDirectoryForm::kTileTyped14, 256, 16,
-                                                testing_support::ShortLosslessJpeg(180, 180, 1, 250)));
+             testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kTileTyped14, 256));
      },
      "a.dng", "too large: a stream inside the raw declares 180 x 180, more than its tile of 16 x 16"},
     {"RawTileStreamBeyondItsTileWithItsTableTyped14UnderADecoyThumbnail",
      [] {
-         return AsBytes(testing_support::RawOnOneStreamDng(
-             testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 256, 16,
-             testing_support::ShortLosslessJpeg(180, 180, 1, 250)));
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 256));
      },
      "a.dng", "too large: a stream inside the raw declares 180 x 180, more than its tile of 16 x 16"},
     {"RawTileStreamBeyondItsTileBesideADecoyAhead64EmptyDirectories",
      [] {
-         return AsBytes(testing_support::RawOnOneStreamDng(
-             testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 256, 16,
-             testing_support::ShortLosslessJpeg(180, 180, 1, 250)));
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 256));
      },
      "a.dng", "too large: a stream inside the raw declares 180 x 180, more than its tile of 16 x 16"},
     // One sample sampled 2 x 2, which LibRaw's loader decodes as four.

@@ -282,35 +282,31 @@ const HostileRow kRows[] = {
     {"dng_tile_stream_beyond_a_tile_typed_14",
      [] {
          return AsBytes(
-             testing_support::RawOnOneStreamDng(testing_support::RawDirectoryForm::kTileTyped14, 256, 16,
-                                                testing_support::ShortLosslessJpeg(180, 180, 1, 250)));
+             testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kTileTyped14, 256));
      },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
     // Its tile table's entry typed 14, under a thumbnail in larger tiles
     // whose table is the raw's.
     {"dng_tile_stream_beyond_the_raws_tile_with_its_table_typed_14_under_a_decoy_thumbnail",
      [] {
-         return AsBytes(testing_support::RawOnOneStreamDng(
-             testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 256, 16,
-             testing_support::ShortLosslessJpeg(180, 180, 1, 250)));
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 256));
      },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
     // A preview in larger tiles on the raw's table second in the chain,
     // ahead of 64 empty directories.
     {"dng_tile_stream_beyond_the_raws_tile_beside_a_decoy_ahead_of_64_empty_directories",
      [] {
-         return AsBytes(testing_support::RawOnOneStreamDng(
-             testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 256, 16,
-             testing_support::ShortLosslessJpeg(180, 180, 1, 250)));
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 256));
      },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
     // The raw's directory reached through a table tag LibRaw parses as a
     // directory, beside a thumbnail in larger tiles on the raw's table.
     {"dng_tile_stream_beyond_the_raws_tile_reached_through_a_table_tag_beside_a_decoy",
      [] {
-         return AsBytes(testing_support::RawOnOneStreamDng(
-             testing_support::RawDirectoryForm::kRawThroughATableTagBesideADecoyThumbnail, 256, 16,
-             testing_support::ShortLosslessJpeg(180, 180, 1, 250)));
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kRawThroughATableTagBesideADecoyThumbnail, 256));
      },
      "a.dng", kRaw, -8, -1, kSmallAllocation},
     // A raw of 256 x 256 in one tile, one stream declaring 384 x 384: its
