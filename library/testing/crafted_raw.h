@@ -7,9 +7,13 @@
 // DNG whose tiles all point at one stream that declares more than a tile,
 // DNGs whose tiles start at offsets of their own yet all read on into one
 // stream, a DNG laid out as raw converters write one (a thumbnail first,
-// the raw and a tiled preview in sub-directories), and a CR2 whose raw
-// directory, last in the chain, holds its mosaic as a lossless JPEG at the
-// end of the file.
+// the raw and a tiled preview in sub-directories), DNGs whose directories
+// tell the raw's own tile apart from decoys pointing at the same data
+// (entries typed 14, a decoy ahead of empty directories, a raw reached
+// through a table tag, entries LibRaw passes over), a DNG whose chain goes
+// on into directories of thousands of sub-directory links, the big-endian
+// twin of any of them, and a CR2 whose raw directory, last in the chain,
+// holds its mosaic as a lossless JPEG at the end of the file.
 #pragma once
 
 #include <algorithm>
