@@ -16,7 +16,13 @@
 // counts (660 and 330 MB), and a legitimate 82-megapixel lossless DNG of
 // the same size in 256 x 256 tiles (76 MB) alone and on a processor
 // shared with four busy processes: the enhancer and the busy processes are
-// pinned to the processor this program runs on). The wall time is the run's (program start included: the
+// pinned to the processor this program runs on), a 256 x 256 DNG whose
+// chain goes on into 14 or 63 directories of 65535 entries, each linking
+// 64 sub-directories (11 and 47 MB), and DNGs of 2048 x 2048 in tiles of
+// 16 x 16 all pointing at one stream declaring 180 x 180, plain, with
+// their tile entries or their tile table typed 14 (the table under a
+// thumbnail in larger tiles on it), and beside a decoy in larger tiles on
+// their table ahead of 64 empty directories. The wall time is the run's (program start included: the
 // EmptyList row is that start alone); cpu_s is the program's processor time and
 // peak_MB its peak resident memory from wait4, which on Linux includes the
 // peak of the process it was started from (start_MB, kept small: the files
@@ -111,7 +117,24 @@ bool MakeFiles() {
                 WriteBytes(d / "camera-cut-half.dng", hf::CutBy(dng, dng.size() / 2)) &&
                 hf::WriteOnePixelTileDng((d / "pixel-tiles.dng").string(), 10432, 7904, false) &&
                 hf::WriteOnePixelTileDng((d / "pixel-tiles-counted.dng").string(), 10432, 7904, true) &&
-                WriteBytes(d / "tiled-82mp.dng", testing_support::LosslessTiledDng(10432, 7904, 256, 256));
+                WriteBytes(d / "tiled-82mp.dng", testing_support::LosslessTiledDng(10432, 7904, 256, 256)) &&
+                WriteBytes(d / "links-14.dng",
+                           testing_support::WithDirectoriesOfSubDirectoryLinks(
+                               testing_support::LosslessTiledDng(256, 256, 128, 128), 14)) &&
+                WriteBytes(d / "links-63.dng",
+                           testing_support::WithDirectoriesOfSubDirectoryLinks(
+                               testing_support::LosslessTiledDng(256, 256, 128, 128), 63)) &&
+                WriteBytes(d / "one-stream.dng", testing_support::RawOnAStreamOf180(
+                                                     testing_support::RawDirectoryForm::kHonest, 2048)) &&
+                WriteBytes(d / "one-stream-tile-14.dng",
+                           testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kTileTyped14,
+                                                              2048)) &&
+                WriteBytes(d / "one-stream-table-14.dng",
+                           testing_support::RawOnAStreamOf180(
+                               testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 2048)) &&
+                WriteBytes(d / "one-stream-decoy-chain.dng",
+                           testing_support::RawOnAStreamOf180(
+                               testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 2048));
             _exit(ok && raws ? 0 : 1);
         }
         int status = 0;
@@ -229,6 +252,12 @@ HOSTILE(CameraDngCutInHalf, "camera-cut-half.dng");
 HOSTILE(OnePixelTilesOf82MegapixelDng, "pixel-tiles.dng");
 HOSTILE(OnePixelTilesWithByteCountsOf82MegapixelDng, "pixel-tiles-counted.dng");
 HOSTILE(TiledDng82Megapixel, "tiled-82mp.dng");
+HOSTILE(DngWithAChainOf14DirectoriesOfSubDirectoryLinks, "links-14.dng");
+HOSTILE(DngWithAChainOf63DirectoriesOfSubDirectoryLinks, "links-63.dng");
+HOSTILE(RawTilesOnOneStreamBeyondTheirTile, "one-stream.dng");
+HOSTILE(RawTilesOnOneStreamBeyondATileTyped14, "one-stream-tile-14.dng");
+HOSTILE(RawTilesOnOneStreamWithTheirTableTyped14UnderADecoyThumbnail, "one-stream-table-14.dng");
+HOSTILE(RawTilesOnOneStreamBesideADecoyAhead64EmptyDirectories, "one-stream-decoy-chain.dng");
 BENCHMARK_CAPTURE(BM_HostileSource, TiledDng82MegapixelOnAProcessorSharedWithFourBusyProcesses,
                   "tiled-82mp.dng", 4)
     ->Unit(benchmark::kMillisecond)

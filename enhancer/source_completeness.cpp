@@ -370,6 +370,9 @@ class TiffWalk {
                     break;
                 case 330:
                 case 34665: {
+                    // Named only for links taken: a directory of thousands
+                    // of such entries links no more than the walk visits.
+                    if (pending.size() >= kMaxTiffDirectories) break;
                     const std::string what = std::string(e.tag == 330 ? "sub-directory" : "EXIF directory") +
                                              " linked from the directory at byte " + std::to_string(at);
                     for (uint64_t k = 0; k < e.count && pending.size() < kMaxTiffDirectories; ++k)

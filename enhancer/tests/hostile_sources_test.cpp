@@ -194,6 +194,8 @@ const std::string& Cr2() {
     return cr2;
 }
 
+const char kBeyondTheTileOf16[] = "a stream inside the raw declares 180 x 180, more than its tile of 16 x 16";
+
 const HostileRow kHostileRows[] = {
     {"TinyHeaderHugeRgbProgressiveJpeg", "huge-rgb.jpg",
      [](const fs::path& p) {
@@ -350,6 +352,43 @@ const HostileRow kHostileRows[] = {
          return WriteBytes(p, testing_support::ThumbnailTileDecoyDng(testing_support::FlatRgbJpeg(1024)));
      },
      -1, "a stream inside the raw declares 1024 x 1024, more than its tile of 256 x 256"},
+    // A raw of 2048 x 2048 in tiles of 16 x 16 all pointing at one stream
+    // declaring 180 x 180: refused for the raw's own tile whatever else
+    // the directories say.
+    {"RawTilesOnOneStreamBeyondTheirTileDng", "one-stream.dng",
+     [](const fs::path& p) {
+         return WriteBytes(
+             p, testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kHonest, 2048));
+     },
+     -1, kBeyondTheTileOf16},
+    {"RawTilesOnOneStreamBeyondATileTyped14Dng", "one-stream-tile-14.dng",
+     [](const fs::path& p) {
+         return WriteBytes(
+             p, testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kTileTyped14, 2048));
+     },
+     -1, kBeyondTheTileOf16},
+    {"RawTilesOnOneStreamWithTheirTableTyped14UnderADecoyThumbnailDng", "one-stream-table-14.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p,
+                           testing_support::RawOnAStreamOf180(
+                               testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 2048));
+     },
+     -1, kBeyondTheTileOf16},
+    {"RawTilesOnOneStreamBesideADecoyAhead64EmptyDirectoriesDng", "one-stream-decoy-chain.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::RawOnAStreamOf180(
+                                  testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 2048));
+     },
+     -1, kBeyondTheTileOf16},
+    // A good raw whose chain goes on into 14 directories of 65535 entries,
+    // each linking 64 sub-directories at zeros (11 MB): enhanced as LibRaw
+    // develops it, within the usual memory beyond its size.
+    {"DngWithAChainOfDirectoriesOfSubDirectoryLinks", "links.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::WithDirectoriesOfSubDirectoryLinks(
+                                  testing_support::LosslessTiledDng(256, 256, 128, 128), 14));
+     },
+     0, nullptr, true, true},
     {"TiledTiff", "tiled.tif", [](const fs::path& p) { return WriteBytes(p, hf::TiledGreyTiff(32, 16)); }, -1,
      "not an image the library can decode: tiled TIFF images are not decoded"},
     // Written until the writer closes it, the header names no directory.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "imageio/decode_limits.h"
+#include "imageio/raw_directories.h"
 
 namespace {
 
@@ -433,95 +434,6 @@ bool ReadLosslessFrame(const unsigned char* data, uint64_t size, JpegFrame& fram
 // Saturating product.
 uint64_t Times(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
-// Bytes of one value of a TIFF field type as LibRaw counts them when it
-// decides whether an entry's values lie in the entry or elsewhere.
-uint32_t LibRawTypeBytes(uint64_t type) {
-    static const uint8_t kBytes[] = {1, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-    return kBytes[type < sizeof kBytes ? type : 0];
-}
-
-// The tile size that the directory of the raw LibRaw reads declares, in a
-// little- or big-endian TIFF structure; 0 x 0 when no directory is the
-// raw's, or those that are declare different tiles. A directory is the
-// raw's when LibRaw, reading it, reads the raw where it reports to
-// (`dataOffset`): the last of its offset entries, in entry order, names
-// that place (a TileOffsets entry of several tiles where their table lies;
-// one of a single tile, or a strip or JPEG offset, the stream itself).
-// Only the raw's own directory can widen what a stream may hold: a
-// one-stream raw's stream holds its tile as declared, which LibRaw clamps
-// to the raw; a tiled raw's directory declares the tile LibRaw steps by.
-// The directories of the chain from the header and their sub-directories
-// are looked at, at most 64 of them, their entries read where LibRaw reads
-// them.
-void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset, uint64_t& width,
-                  uint64_t& height) {
-    width = height = 0;
-    if (size < 8 || (data[0] != 'I' && data[0] != 'M')) return;
-    const bool little = data[0] == 'I';
-    // Zero where the bytes lie beyond the file.
-    const auto value = [&](uint64_t at, uint64_t bytes) {
-        return at <= size && bytes <= size - at ? TiffNumberAt(data, at, bytes, little) : 0;
-    };
-    std::vector<uint64_t> pending{value(4, 4)}, seen;
-    bool found = false, agree = true;
-    uint64_t foundWidth = 0, foundHeight = 0;
-    while (!pending.empty() && seen.size() < 64) {
-        const uint64_t at = pending.back();
-        pending.pop_back();
-        if (at == 0 || at + 2 > size || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
-        seen.push_back(at);
-        const uint64_t entries = std::min(value(at, 2), (size - at - 2) / 12);
-        uint64_t declaredWidth = 0, declaredHeight = 0;
-        bool placed = false;
-        uint64_t place = 0;
-        for (uint64_t i = 0; i < entries; ++i) {
-            const uint64_t entry = at + 2 + 12 * i;
-            const uint64_t tag = value(entry, 2), type = value(entry + 2, 2), count = value(entry + 4, 4);
-            // Where LibRaw reads the entry's values (its product of count
-            // and size is 32 bits wide).
-            const uint64_t values =
-                uint32_t(count * LibRawTypeBytes(type)) > 4 ? value(entry + 8, 4) : entry + 8;
-            switch (tag) {
-                case 322:
-                    declaredWidth = type == 3 ? value(values, 2) : value(values, 4);
-                    break;
-                case 323:
-                    declaredHeight = type == 3 ? value(values, 2) : value(values, 4);
-                    break;
-                case 324:
-                    placed = true;
-                    place = count > 1 ? values : value(values, 4);
-                    break;
-                case 273:
-                case 513:
-                case 61447:
-                    placed = true;
-                    place = value(values, 4);
-                    break;
-                case 330:
-                    for (uint64_t k = 0; k < count && k < 64; ++k)
-                        pending.push_back(value(values + 4 * k, 4));
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (placed && place == dataOffset) {
-            const uint64_t w = declaredHeight != 0 ? declaredWidth : 0;
-            const uint64_t h = declaredWidth != 0 ? declaredHeight : 0;
-            if (found && (w != foundWidth || h != foundHeight)) agree = false;
-            found = true;
-            foundWidth = w;
-            foundHeight = h;
-        }
-        if (at + 2 + 12 * entries + 4 <= size) pending.push_back(value(at + 2 + 12 * entries, 4));
-    }
-    if (found && agree) {
-        width = foundWidth;
-        height = foundHeight;
-    }
-}
-
 // The streams inside a tiled or stripped DNG, read before LibRaw decodes
 // any. Tiles far smaller than any writer uses, whose list of starts would
 // cost more than the raw (BlockTablesTooLarge), are refused before the
@@ -548,7 +460,7 @@ void DeclaredTile(const unsigned char* data, uint64_t size, uint64_t dataOffset,
 // beyond the file (LibRaw's libjpeg decode of it fails, leaking its
 // decoder, or warns on the standard error) or, past the deadline, -20 with
 // the time bound's reason.
-int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* data, uint64_t size,
+int32_t CheckDngStreams(CAE_LoadRAW& codec, DirectoryLibRaw& raw, const unsigned char* data, uint64_t size,
                         WorkDeadline deadline) {
     libraw_decoder_info_t decoder{};
     if (raw.get_decoder_info(&decoder) != LIBRAW_SUCCESS || decoder.decoder_name == nullptr) return 0;
@@ -577,14 +489,18 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         codec.SetLimitReason(BlockTablesReason(count, true, rawBytes));
         return -8;
     }
-    // What one stream may hold: its tile as the file declares it, which
-    // may reach past the raw's right and bottom edges; LibRaw decodes the
-    // whole of it. The tiles together may hold no more than a raw the
-    // decode's cap admits.
+    // What one stream may hold: its tile as the raw's own directory
+    // declares it (DeclaredRawTile, LibRaw's step where that cannot be
+    // known), which may reach past the raw's right and bottom edges;
+    // LibRaw decodes the whole of it. The tiles together may hold no more
+    // than a raw the decode's cap admits. The directory walk counts
+    // against the decode's deadline.
     uint64_t tileWidth = stepWidth, tileHeight = stepHeight;
     uint64_t declaredWidth = 0, declaredHeight = 0;
+    DeadlineClock clock(deadline);
     if (unpacker.data_offset >= 0)
-        DeclaredTile(data, size, uint64_t(unpacker.data_offset), declaredWidth, declaredHeight);
+        DeclaredRawTile(raw, data, size, unpacker.data_offset, clock, declaredWidth, declaredHeight);
+    if (clock.Passed()) return TimedOut(codec);
     if (declaredWidth != 0) {
         tileWidth = std::max(tileWidth, declaredWidth);
         tileHeight = std::max(tileHeight, declaredHeight);
@@ -608,7 +524,6 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
         for (int i = 0; i < 4; ++i) v |= uint32_t(data[at + uint64_t(little ? i : 3 - i)]) << (8 * i);
         return v;
     };
-    DeadlineClock clock(deadline);
     std::vector<uint64_t> starts;
     const int64_t first = unpacker.data_offset;
     if (first < 0) return 0;
@@ -734,7 +649,7 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, LibRaw& raw, const unsigned char* da
     return codec.ReserveDecodeBytes(mostWork);
 }
 
-int32_t Develop(CAE_LoadRAW& codec, LibRaw& raw, DeadlineStream& stream, const unsigned char* data,
+int32_t Develop(CAE_LoadRAW& codec, DirectoryLibRaw& raw, DeadlineStream& stream, const unsigned char* data,
                 uint64_t size, AV_Image& img) {
     raw.set_progress_handler(CancelPastDeadline, &stream);
     int rc = raw.open_datastream(&stream);
@@ -821,8 +736,8 @@ int32_t LoadRawFromMemory(CAE_LoadRAW& codec, const unsigned char* data, uint64_
         const DecodeWork work;
         // Declared before LibRaw, which reads it until it is destroyed.
         DeadlineStream stream(data, size, deadline, work);
-        auto raw =
-            std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+        auto raw = std::make_unique<DirectoryLibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK |
+                                                     LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
         const CancelAtDeadline watch(*raw, deadline, work, work.Threads());
         // LibRaw's own bound on the raw data it allocates, the decode's cap.
         raw->imgdata.params.max_raw_memory_mb = unsigned(kMaxImageBytes >> 20);

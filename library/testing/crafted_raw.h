@@ -7,9 +7,13 @@
 // DNG whose tiles all point at one stream that declares more than a tile,
 // DNGs whose tiles start at offsets of their own yet all read on into one
 // stream, a DNG laid out as raw converters write one (a thumbnail first,
-// the raw and a tiled preview in sub-directories), and a CR2 whose raw
-// directory, last in the chain, holds its mosaic as a lossless JPEG at the
-// end of the file.
+// the raw and a tiled preview in sub-directories), DNGs whose directories
+// tell the raw's own tile apart from decoys pointing at the same data
+// (entries typed 14, a decoy ahead of empty directories, a raw reached
+// through a table tag, entries LibRaw passes over), a DNG whose chain goes
+// on into directories of thousands of sub-directory links, the big-endian
+// twin of any of them, and a CR2 whose raw directory, last in the chain,
+// holds its mosaic as a lossless JPEG at the end of the file.
 #pragma once
 
 #include <algorithm>
@@ -87,6 +91,32 @@ class TiffDirectory {
         b.bytes.clear();
         b.U32(offset);
         Set(tag, 4, count, b.bytes);
+    }
+
+    // An entry of any type and count with these value bytes: kept in the
+    // entry when they are four bytes or fewer (whatever type and count
+    // say), else where the entry points. `again` adds it after an entry of
+    // the same tag instead of replacing that one.
+    void Typed(uint16_t tag, uint16_t type, uint32_t count, std::string value, bool again = false) {
+        if (!again) {
+            Set(tag, type, count, std::move(value));
+            return;
+        }
+        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Field& f) { return f.tag > tag; });
+        entries_.insert(it, Field{tag, type, count, std::move(value)});
+    }
+
+    // Where the values of the first entry of `tag` lie when the directory
+    // is appended at `at`: its own value field, or the place after the
+    // directory it points at.
+    uint32_t ValuesAt(uint16_t tag, uint32_t at) const {
+        uint32_t outside = at + 2 + uint32_t(entries_.size()) * 12 + 4;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Field& f = entries_[i];
+            if (f.tag == tag) return f.value.size() <= 4 ? at + 2 + uint32_t(i) * 12 + 8 : outside;
+            if (f.value.size() > 4) outside += uint32_t(f.value.size() + 1) / 2 * 2;
+        }
+        return 0;
     }
 
     void Erase(uint16_t tag) {
@@ -503,8 +533,11 @@ inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t ti
 struct ConverterDngLayout {
     uint32_t width = 0, height = 0, rawTile = 256;
     std::string rawStream;
-    // The raw in one strip, `rawStream`, instead of tiles.
+    // The raw in one strip, `rawStream`, instead of tiles; given by a JPEG
+    // offset and length (tags 513 and 514) instead of a strip's when
+    // rawAsJpegOffset.
     bool rawInOneStrip = false;
+    bool rawAsJpegOffset = false;
     uint32_t previewWidth = 0, previewHeight = 0, previewTileSide = 0;
     std::string previewTile;
     // The preview's sub-directory listed before the raw's.
@@ -566,9 +599,9 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
 
     DngRawTags(raw, l.width, l.height, 7);
     if (l.rawInOneStrip) {
-        raw.Longs(273, {0});
-        raw.Longs(278, {l.height});
-        raw.Longs(279, {uint32_t(rawBody.size())});
+        raw.Longs(l.rawAsJpegOffset ? 513 : 273, {0});
+        if (!l.rawAsJpegOffset) raw.Longs(278, {l.height});
+        raw.Longs(l.rawAsJpegOffset ? 514 : 279, {uint32_t(rawBody.size())});
     } else {
         tiled(raw, l.rawTile, rawTiles, 0);
         std::vector<uint32_t> counts(rawTiles, 0);
@@ -610,7 +643,7 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
         main.Longs(273, {thumbnailAt});
     std::vector<uint32_t> offsets(rawTiles);
     for (uint32_t i = 0; i < rawTiles; ++i) offsets[i] = rawBodyAt + starts[i];
-    raw.Longs(l.rawInOneStrip ? 273 : 324, offsets);
+    raw.Longs(l.rawInOneStrip ? (l.rawAsJpegOffset ? 513 : 273) : 324, offsets);
     if (withPreview) preview.Longs(324, each(previewAt, previewTiles, uint32_t(l.previewTile.size())));
 
     TiffBytes t;
@@ -645,6 +678,82 @@ inline std::string TiledPreviewDng(uint32_t width, uint32_t height, uint32_t pre
     return ConverterLayoutDng(l);
 }
 
+// A DNG laid out as raw converters write one, its side x side raw held one
+// of three ways (`form`: 0 one lossless stream in a strip, 1 that stream
+// given by a JPEG offset, 2 one tile of 256 x 256 padded past the raw)
+// after a preview of the same size in one tile of 1024 x 1024, the stream
+// `previewTile`.
+inline std::string OneStreamRawAfterAPreviewDng(uint32_t side, int form, const std::string& previewTile) {
+    ConverterDngLayout l;
+    l.width = l.height = side;
+    if (form == 2) {
+        l.rawTile = 256;
+    } else {
+        std::vector<uint32_t> starts;
+        l.rawStream = LosslessTileStreams(side, side, side, side, starts);
+        l.rawInOneStrip = true;
+        l.rawAsJpegOffset = form == 1;
+    }
+    l.previewWidth = l.previewHeight = side;
+    l.previewTileSide = 1024;
+    l.previewTile = previewTile;
+    l.previewFirst = true;
+    return ConverterLayoutDng(l);
+}
+
+// The big-endian twin of a little-endian TIFF structure of this writer:
+// the header, every directory of the chain and the sub-directories and
+// EXIF directories they link, and every value those directories hold,
+// turned to big-endian numbers; the bytes nothing points at as numbers
+// (image streams) kept as they are.
+inline std::string BigEndianCopy(const std::string& le) {
+    std::string be = le;
+    const auto get = [&](uint32_t at, unsigned bytes) {
+        uint32_t v = 0;
+        for (unsigned i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(le[at + i])) << (8 * i);
+        return v;
+    };
+    const auto swap = [&](uint32_t at, unsigned bytes) {
+        for (unsigned i = 0; i < bytes; ++i) be[at + i] = le[at + bytes - 1 - i];
+    };
+    be[0] = be[1] = 'M';
+    swap(2, 2);
+    swap(4, 4);
+    std::vector<uint32_t> pending{get(4, 4)}, seen;
+    while (!pending.empty()) {
+        const uint32_t at = pending.back();
+        pending.pop_back();
+        if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+        seen.push_back(at);
+        const uint32_t entries = get(at, 2);
+        swap(at, 2);
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint32_t e = at + 2 + 12 * i;
+            const uint32_t tag = get(e, 2), type = get(e + 2, 2), count = get(e + 4, 4);
+            swap(e, 2);
+            swap(e + 2, 2);
+            swap(e + 4, 4);
+            // Bytes of one number of the type, and numbers of each value.
+            const unsigned unit = type == 3 || type == 8                               ? 2
+                                  : type == 4 || type == 9 || type == 11 || type == 13 ? 4
+                                  : type == 5 || type == 10                            ? 4
+                                  : type == 12                                         ? 8
+                                                                                       : 1;
+            const unsigned per = type == 5 || type == 10 ? 2 : 1;
+            const uint32_t bytes = count * unit * per;
+            const uint32_t values = bytes > 4 ? get(e + 8, 4) : e + 8;
+            if (bytes > 4) swap(e + 8, 4);
+            if (unit > 1)
+                for (uint32_t k = 0; k < count * per; ++k) swap(values + k * unit, unit);
+            if (tag == 330 || tag == 34665)
+                for (uint32_t k = 0; k < count; ++k) pending.push_back(get(values + 4 * k, 4));
+        }
+        swap(at + 2 + 12 * entries, 4);
+        pending.push_back(get(at + 2 + 12 * entries, 4));
+    }
+    return be;
+}
+
 // A DNG whose 512 x 512 raw in 256 x 256 tiles points every tile at one
 // lossless stream declaring 1024 x 1024, sixteen times a tile, behind a
 // 16 x 16 thumbnail in the first directory in one tile of 1024 x 1024, the
@@ -673,6 +782,222 @@ inline std::string ThumbnailOnTheRawStreamDng(bool rawInOneStrip) {
     l.thumbnailTileSide = 1024;
     l.thumbnailOnRawStream = true;
     return ConverterLayoutDng(l);
+}
+
+// Four little-endian bytes of `v`.
+inline std::string U32Bytes(uint32_t v) {
+    TiffBytes b;
+    b.bytes.clear();
+    b.U32(v);
+    return b.bytes;
+}
+
+// TileWidth and TileLength of side x side: LONG values, or typed 14 (two
+// bytes a value for LibRaw) with a count of 3, their values where the
+// entries point and the entries' own fields holding that place.
+inline void SquareTile(TiffDirectory& d, uint32_t side, bool typed14) {
+    for (uint16_t tag : {uint16_t(322), uint16_t(323)}) {
+        if (typed14)
+            d.Typed(tag, 14, 3, U32Bytes(side) + std::string(2, '\0'));
+        else
+            d.Longs(tag, {side});
+    }
+}
+
+// Forms of a DNG whose raw LibRaw steps by small tiles, all pointing at one
+// stream, told apart by which directory says what tile the stream may
+// fill (RawOnOneStreamDng).
+enum class RawDirectoryForm {
+    // A 16 x 16 thumbnail in one strip in the first directory, the raw in
+    // its sub-directory: what the other forms are refused as.
+    kHonest,
+    // The raw's TileWidth and TileLength typed 14 (two bytes a value for
+    // LibRaw) with a count of 3: LibRaw reads them where the entries point,
+    // and the entries' own fields hold that place, some hundred bytes in.
+    kTileTyped14,
+    // The raw's TileOffsets typed 14 with a count of 3 and pointing at its
+    // table, which LibRaw reads there; a 768 x 768 thumbnail in tiles of
+    // 256 x 256 in the first directory has its table on the raw's.
+    kTableTyped14UnderADecoyThumbnail,
+    // The chain's second directory a 768 x 768 preview in tiles of
+    // 256 x 256 whose table is the raw's, ahead of 64 empty directories.
+    kDecoyAheadOf64EmptyDirectories,
+    // The raw's directory linked from the first one only by a table tag
+    // (61440) LibRaw parses as a directory of its own, beside a 768 x 768
+    // thumbnail in tiles of 256 x 256 whose table is the raw's.
+    kRawThroughATableTagBesideADecoyThumbnail,
+};
+
+// A DNG of a side x side raw in tile x tile lossless tiles that all point at
+// the one `stream`, in one of those forms: the header, the first
+// directory, the raw's, the chain's further directories, the raw's tables,
+// the thumbnail's strip, the stream.
+inline std::string RawOnOneStreamDng(RawDirectoryForm form, uint32_t side, uint32_t tile,
+                                     const std::string& stream) {
+    const uint32_t tiles = (side + tile - 1) / tile * ((side + tile - 1) / tile);
+    const bool decoyThumbnail = form == RawDirectoryForm::kTableTyped14UnderADecoyThumbnail ||
+                                form == RawDirectoryForm::kRawThroughATableTagBesideADecoyThumbnail;
+    const bool chain = form == RawDirectoryForm::kDecoyAheadOf64EmptyDirectories;
+    constexpr uint32_t kDecoySide = 768, kDecoyTile = 256, kDecoyTiles = 9, kEmpty = 64, kThumbnail = 16;
+    // A directory of an RGB image of kDecoySide in tiles of kDecoyTile whose
+    // tables are the raw's.
+    const auto decoy = [&](TiffDirectory& d, uint32_t tableAt, uint32_t countsAt) {
+        d.Longs(256, {kDecoySide});
+        d.Longs(257, {kDecoySide});
+        d.Shorts(259, {7});
+        d.Shorts(262, {6});
+        d.Erase(273);
+        d.Erase(278);
+        d.Erase(279);
+        d.Longs(322, {kDecoyTile});
+        d.Longs(323, {kDecoyTile});
+        d.LongsAt(324, kDecoyTiles, tableAt);
+        d.LongsAt(325, kDecoyTiles, countsAt);
+    };
+    TiffDirectory main, raw, second;
+    const auto lay = [&](uint32_t rawAt, uint32_t tableAt, uint32_t countsAt, uint32_t thumbnailAt) {
+        DngMainTags(main, kThumbnail, kThumbnail);
+        if (decoyThumbnail) {
+            decoy(main, tableAt, countsAt);
+        } else {
+            main.Longs(273, {thumbnailAt});
+            main.Longs(279, {kThumbnail * kThumbnail * 3});
+        }
+        if (form == RawDirectoryForm::kRawThroughATableTagBesideADecoyThumbnail)
+            main.Typed(61440, 4, 1, U32Bytes(rawAt));
+        else
+            main.Longs(330, {rawAt});
+        DngRawTags(raw, side, side, 7);
+        SquareTile(raw, tile, form == RawDirectoryForm::kTileTyped14);
+        if (form == RawDirectoryForm::kTableTyped14UnderADecoyThumbnail)
+            raw.Typed(324, 14, 3, U32Bytes(tableAt));
+        else
+            raw.LongsAt(324, tiles, tableAt);
+        raw.LongsAt(325, tiles, countsAt);
+        if (chain) {
+            second.Longs(254, {1});
+            second.Shorts(258, {8, 8, 8});
+            second.Shorts(277, {3});
+            second.Shorts(284, {1});
+            decoy(second, tableAt, countsAt);
+        }
+    };
+    // Placeholders first: the sizes do not depend on the offsets.
+    lay(0, 0, 0, 0);
+    const uint32_t mainAt = 8;
+    const uint32_t rawAt = mainAt + main.Size();
+    const uint32_t secondAt = rawAt + raw.Size();
+    const uint32_t emptyAt = secondAt + (chain ? second.Size() : 0);
+    const uint32_t tableAt = emptyAt + (chain ? kEmpty * 6 : 0);
+    const uint32_t countsAt = tableAt + tiles * 4;
+    const uint32_t thumbnailAt = countsAt + tiles * 4;
+    const uint32_t streamAt = thumbnailAt + (decoyThumbnail ? 0 : kThumbnail * kThumbnail * 3);
+    main = raw = second = TiffDirectory();
+    lay(rawAt, tableAt, countsAt, thumbnailAt);
+
+    TiffBytes t;
+    t.U32(mainAt);
+    main.AppendTo(t, chain ? secondAt : 0);
+    raw.AppendTo(t, 0);
+    if (chain) {
+        second.AppendTo(t, emptyAt);
+        for (uint32_t i = 0; i < kEmpty; ++i) {
+            t.U16(0);
+            t.U32(i + 1 < kEmpty ? emptyAt + (i + 1) * 6 : 0);
+        }
+    }
+    for (uint32_t i = 0; i < tiles; ++i) t.U32(streamAt);
+    for (uint32_t i = 0; i < tiles; ++i) t.U32(uint32_t(stream.size()));
+    if (!decoyThumbnail)
+        for (uint32_t i = 0; i < kThumbnail * kThumbnail * 3; ++i) t.bytes += char(60 + (i * 7) % 120);
+    // Other data after the stream, as in a camera's file.
+    return t.bytes + stream + std::string(64, '\0');
+}
+
+// RawOnOneStreamDng of side x side in tiles of 16 x 16, the stream a
+// lossless one declaring 180 x 180.
+inline std::string RawOnAStreamOf180(RawDirectoryForm form, uint32_t side) {
+    return RawOnOneStreamDng(form, side, 16, ShortLosslessJpeg(180, 180, 1, 250));
+}
+
+// Forms of a DNG whose raw is one lossless stream in one tile of the raw's
+// size (OneTileRawDng), which LibRaw reads as the whole raw in one stream
+// and whose tile it does not keep.
+enum class OneTileRawForm {
+    // TileWidth and TileLength as LONG values.
+    kHonest,
+    // TileWidth and TileLength typed 14 with a count of 3: LibRaw reads
+    // them where the entries point; the entries' own fields hold that
+    // place, some hundred bytes in.
+    kTileTyped14,
+    // TileWidth and TileLength each declared again by an entry of 2^30
+    // bytes, which LibRaw passes over as reaching beyond twice the file,
+    // pointing at `looser` x `looser`.
+    kTileDeclaredAgainWhereLibRawPassesOver,
+};
+
+// A DNG of a side x side raw in one tile of side x side, the lossless
+// `stream`, behind a 16 x 16 thumbnail in one strip in the first directory.
+inline std::string OneTileRawDng(OneTileRawForm form, uint32_t side, const std::string& stream,
+                                 uint32_t looser = 0) {
+    constexpr uint32_t kThumbnail = 16, kLooserTag = 65520;
+    TiffDirectory main, raw;
+    const auto lay = [&](uint32_t rawAt, uint32_t thumbnailAt, uint32_t streamAt, uint32_t looserAt) {
+        DngMainTags(main, kThumbnail, kThumbnail);
+        main.Longs(273, {thumbnailAt});
+        main.Longs(279, {kThumbnail * kThumbnail * 3});
+        main.Longs(330, {rawAt});
+        DngRawTags(raw, side, side, 7);
+        SquareTile(raw, side, form == OneTileRawForm::kTileTyped14);
+        raw.Longs(324, {streamAt});
+        raw.Longs(325, {uint32_t(stream.size())});
+        if (form == OneTileRawForm::kTileDeclaredAgainWhereLibRawPassesOver) {
+            raw.Longs(kLooserTag, {looser, looser});
+            raw.Typed(322, 1, uint32_t(1) << 30, U32Bytes(looserAt), true);
+            raw.Typed(323, 1, uint32_t(1) << 30, U32Bytes(looserAt), true);
+        }
+    };
+    lay(0, 0, 0, 0);
+    const uint32_t rawAt = 8 + main.Size();
+    const uint32_t thumbnailAt = rawAt + raw.Size();
+    const uint32_t streamAt = thumbnailAt + kThumbnail * kThumbnail * 3;
+    const uint32_t looserAt = raw.ValuesAt(kLooserTag, rawAt);
+    main = raw = TiffDirectory();
+    lay(rawAt, thumbnailAt, streamAt, looserAt);
+
+    TiffBytes t;
+    t.U32(8);
+    main.AppendTo(t, 0);
+    raw.AppendTo(t, 0);
+    for (uint32_t i = 0; i < kThumbnail * kThumbnail * 3; ++i) t.bytes += char(60 + (i * 7) % 120);
+    return t.bytes + stream + std::string(64, '\0');
+}
+
+// The DNG with `directories` directories of 65535 entries each in the
+// chain after its first directory, every entry a SubIFDs entry of 64
+// offsets that point at zeros: tens of megabytes of links to directories.
+inline std::string WithDirectoriesOfSubDirectoryLinks(std::string dng, uint32_t directories) {
+    constexpr uint32_t kEntries = 65535, kLinks = 64;
+    const auto read32 = [&](size_t at) {
+        return uint32_t(uint8_t(dng[at])) | uint32_t(uint8_t(dng[at + 1])) << 8 |
+               uint32_t(uint8_t(dng[at + 2])) << 16 | uint32_t(uint8_t(dng[at + 3])) << 24;
+    };
+    const uint32_t first = read32(4);
+    const uint32_t entries = uint32_t(uint8_t(dng[first])) | uint32_t(uint8_t(dng[first + 1])) << 8;
+    if (dng.size() % 2 != 0) dng += '\0';
+    const uint32_t zerosAt = uint32_t(dng.size());
+    const uint32_t directoryBytes = 2 + kEntries * 12 + 4;
+    const uint32_t firstAt = zerosAt + kLinks * 4;
+    const std::string link = U32Bytes(firstAt);
+    dng.replace(first + 2 + entries * 12, 4, link);
+    TiffBytes t;
+    t.bytes = std::string(kLinks * 4, '\0');
+    for (uint32_t d = 0; d < directories; ++d) {
+        t.U16(kEntries);
+        for (uint32_t i = 0; i < kEntries; ++i) t.Entry(330, 4, kLinks, zerosAt);
+        t.U32(d + 1 < directories ? firstAt + (d + 1) * directoryBytes : 0);
+    }
+    return dng + t.bytes;
 }
 
 // A DNG whose raw sub-directory declares a rawSide x rawSide image in

@@ -212,6 +212,27 @@ const ReasonRow kReasonRows[] = {
     {"RawStripStreamBeyondTheRawSharedWithAThumbnailOfALargerTile",
      [] { return AsBytes(testing_support::ThumbnailOnTheRawStreamDng(true)); }, "a.dng",
      "too large: a stream inside the raw declares 1024 x 1024, more than its tile of 256 x 256"},
+    // Tile entries typed 14 (LibRaw reads them where they point), a tile
+    // table typed 14 under a thumbnail in larger tiles on it, a decoy
+    // ahead of 64 empty directories: the raw's own tile still bounds it.
+    {"RawTileStreamBeyondATileTyped14",
+     [] {
+         return AsBytes(
+             testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kTileTyped14, 256));
+     },
+     "a.dng", "too large: a stream inside the raw declares 180 x 180, more than its tile of 16 x 16"},
+    {"RawTileStreamBeyondItsTileWithItsTableTyped14UnderADecoyThumbnail",
+     [] {
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 256));
+     },
+     "a.dng", "too large: a stream inside the raw declares 180 x 180, more than its tile of 16 x 16"},
+    {"RawTileStreamBeyondItsTileBesideADecoyAhead64EmptyDirectories",
+     [] {
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 256));
+     },
+     "a.dng", "too large: a stream inside the raw declares 180 x 180, more than its tile of 16 x 16"},
     // One sample sampled 2 x 2, which LibRaw's loader decodes as four.
     {"RawTileStreamOfMoreSamplesAPixelThanItsTile",
      [] {

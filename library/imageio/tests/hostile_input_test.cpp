@@ -275,6 +275,65 @@ const HostileRow kRows[] = {
     {"dng_strip_stream_beyond_the_raw_shared_with_a_thumbnail_of_a_larger_tile",
      [] { return AsBytes(testing_support::ThumbnailOnTheRawStreamDng(true)); }, "a.dng", kRaw, -8, -1,
      kSmallAllocation},
+    // A raw of 256 x 256 in tiles of 16 x 16 whose tiles all point at one stream
+    // declaring 180 x 180: refused as the raw's own tile bounds it, however
+    // other directories or the raw's entries are laid out. Its tile
+    // entries typed 14 (LibRaw reads their values where they point).
+    {"dng_tile_stream_beyond_a_tile_typed_14",
+     [] {
+         return AsBytes(
+             testing_support::RawOnAStreamOf180(testing_support::RawDirectoryForm::kTileTyped14, 256));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // Its tile table's entry typed 14, under a thumbnail in larger tiles
+    // whose table is the raw's.
+    {"dng_tile_stream_beyond_the_raws_tile_with_its_table_typed_14_under_a_decoy_thumbnail",
+     [] {
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 256));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // A preview in larger tiles on the raw's table second in the chain,
+    // ahead of 64 empty directories.
+    {"dng_tile_stream_beyond_the_raws_tile_beside_a_decoy_ahead_of_64_empty_directories",
+     [] {
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 256));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // The raw's directory reached through a table tag LibRaw parses as a
+    // directory, beside a thumbnail in larger tiles on the raw's table.
+    {"dng_tile_stream_beyond_the_raws_tile_reached_through_a_table_tag_beside_a_decoy",
+     [] {
+         return AsBytes(testing_support::RawOnAStreamOf180(
+             testing_support::RawDirectoryForm::kRawThroughATableTagBesideADecoyThumbnail, 256));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // A raw of 256 x 256 in one tile, one stream declaring 384 x 384: its
+    // tile entries typed 14, or declared again by entries LibRaw passes
+    // over, as 384 x 384.
+    {"dng_one_tile_stream_beyond_a_tile_typed_14",
+     [] {
+         return AsBytes(testing_support::OneTileRawDng(testing_support::OneTileRawForm::kTileTyped14, 256,
+                                                       testing_support::ShortLosslessJpeg(384, 384, 1, 250)));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    {"dng_one_tile_stream_beyond_its_tile_declared_again_where_libraw_passes_over",
+     [] {
+         return AsBytes(testing_support::OneTileRawDng(
+             testing_support::OneTileRawForm::kTileDeclaredAgainWhereLibRawPassesOver, 256,
+             testing_support::ShortLosslessJpeg(384, 384, 1, 250), 384));
+     },
+     "a.dng", kRaw, -8, -1, kSmallAllocation},
+    // A good raw whose chain goes on into directories of 65535 entries,
+    // each linking 64 sub-directories: decoded without a buffer for the
+    // links.
+    {"dng_chain_of_directories_of_sub_directory_links",
+     [] {
+         return AsBytes(testing_support::WithDirectoriesOfSubDirectoryLinks(
+             testing_support::LosslessTiledDng(256, 256, 128, 128), 4));
+     },
+     "a.dng", kRaw, 0, 0, kSmallAllocation},
     // Every stream within its tile, but each tile reads the one stream's
     // megabytes again: refused before LibRaw decodes any.
     // 65536 tiles of 16 x 16 on one stream with 2 MB of stray bytes.

@@ -177,6 +177,29 @@ const TiledLayout kTiledLayouts[] = {
      [] { return testing_support::TiledPreviewDng(2048, 1280, 4096, FlatJpegOf4096(), false); }},
     {"PreviewInA4096TileBeforeTheRaw", 2048, 1280,
      [] { return testing_support::TiledPreviewDng(2048, 1280, 4096, FlatJpegOf4096(), true); }},
+    // One stream for the whole raw after a preview in a larger tile.
+    {"LosslessStripAfterAPreviewInOneLargerTile", 250, 250,
+     [] {
+         return testing_support::OneStreamRawAfterAPreviewDng(250, 0, testing_support::FlatRgbJpeg(1024));
+     }},
+    {"JpegOffsetStreamAfterAPreviewInOneLargerTile", 250, 250,
+     [] {
+         return testing_support::OneStreamRawAfterAPreviewDng(250, 1, testing_support::FlatRgbJpeg(1024));
+     }},
+    {"OnePaddedTileAfterAPreviewInOneLargerTile", 250, 250,
+     [] {
+         return testing_support::OneStreamRawAfterAPreviewDng(250, 2, testing_support::FlatRgbJpeg(1024));
+     }},
+    {"BigEndianOnePaddedTileAfterAPreviewInOneLargerTile", 250, 250,
+     [] {
+         return testing_support::BigEndianCopy(
+             testing_support::OneStreamRawAfterAPreviewDng(250, 2, testing_support::FlatRgbJpeg(1024)));
+     }},
+    {"BigEndianRawBeforeAPreviewInOneLargerTile", 512, 256,
+     [] {
+         return testing_support::BigEndianCopy(
+             testing_support::TiledPreviewDng(512, 256, 1024, testing_support::FlatRgbJpeg(1024), false));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TiledDngTest, ::testing::ValuesIn(kTiledLayouts),
