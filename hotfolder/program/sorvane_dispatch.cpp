@@ -238,6 +238,9 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
     job.RemoveSettledJobFiles(settled);
     if (!settled && !s->listId.empty()) failedJobFiles_.Add({job.ListPath(), job.ResultPath()});
     if (!cause.empty()) {
+        // The hot folders were stopped: their next start offers every file
+        // anew, so nothing waits.
+        if (registered_.empty()) return;
         // A retry at the next scan would fail the same way: the sources wait
         // with the cause's wait, which is said once.
         const int64_t now = SteadyMs();

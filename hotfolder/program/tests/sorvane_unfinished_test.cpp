@@ -384,7 +384,10 @@ const UnfinishedRow kRows[] = {
              << Joined(*dialog);
          EXPECT_EQ(ReadFile(output), edit);
          EXPECT_EQ(f.Hidden(f.destination), "");
-         EXPECT_EQ(LinesWith(*dialog, "put back " + output + ": put back under its name"), 1)
+         // The run's line reaches the log after its photo is settled.
+         EXPECT_TRUE(ProcessUntil(
+             [&] { return LinesWith(*dialog, "put back " + output + ": put back under its name") == 1; },
+             10000))
              << Joined(*dialog);
          f.StopAndWait(*dialog);
      }},

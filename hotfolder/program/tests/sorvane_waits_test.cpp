@@ -1,9 +1,10 @@
 // The main dialog's waits through the real enhancer: a stream of new files
 // beside a job that keeps failing is taken at once but neither ends the
 // failed job's wait nor starts its doubling again, and the wait is said
-// once; a destination that cannot be written when the hot folders start
-// holds what comes for it until it can, and then it is processed without a
-// restart. Tries are counted by the log's lines, never timed.
+// once, and a job that ends after the hot folders stopped starts none; a
+// destination that cannot be written when the hot folders start holds what
+// comes for it until it can, and then it is processed without a restart.
+// Tries are counted by the log's lines, never timed.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +191,33 @@ INSTANTIATE_TEST_SUITE_P(Rows, NewFilesBesideAFailingJob, ::testing::ValuesIn(kS
                          [](const ::testing::TestParamInfo<StreamRow>& info) {
                              return std::string(info.param.name);
                          });
+
+class StoppedHotFolders : public DialogTestBase, public ::testing::Test {};
+
+// A job that stops the hot folders (stop after error) and ends failed after
+// the stop starts no wait: the next start offers every file anew.
+TEST_F(StoppedHotFolders, AJobEndingAfterTheStopStartsNoWait) {
+    fs::create_directories(destination);
+    std::ofstream(destination + "/Album") << "in the way";
+    HotfolderDefinition d = Definition("stopping", hot, destination);
+    d.source_trigger = u"*.go";
+    d.overwrite_destination = 0;
+    WriteDefinitions(data + "/Sorvane.xml", {d});
+    fs::create_directories(hot + "/Album");
+    Drop(hot + "/Album/f1.jpg", "photo");
+    setup.settings.stopAfterError = 1;
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.SetRetryTimings({200, 800});
+    dialog.OnStart();
+    Drop(hot + "/Album/album.go", "go");
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return LinesWith(dialog, "ended unfinished") == 1 && LinesWith(dialog, "MSG: stopped") == 1; },
+        60000))
+        << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, "offered again"), 0) << Joined(dialog);
+    EXPECT_TRUE(Tip(dialog).isEmpty()) << Tip(dialog).toStdString();
+}
 
 // How the destination cannot be written when the hot folders start, and
 // how it is mended.
