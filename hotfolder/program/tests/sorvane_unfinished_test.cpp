@@ -145,7 +145,8 @@ class UnfinishedFixture : public ::testing::Test {
     }
     static void StopAndWait(CSorvaneDlg& dialog) {
         dialog.OnStop();
-        ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000));
+        ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000))
+            << Joined(dialog);
     }
     // Waits until the photo has left the hot folder and its result is
     // there.
