@@ -5,7 +5,6 @@
 // destination that cannot be written when the hot folders start holds what
 // comes for it until it can, and then it is processed without a restart.
 // Tries are counted by the log's lines, never timed.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLabel>
