@@ -4,56 +4,211 @@
 
 #include <algorithm>
 
-bool CRetryBackoff::Failed(const std::string& cause, const std::vector<std::string>& sources, int64_t nowMs) {
-    bool say = false;
-    if (waitMs_ == 0) {
-        waitMs_ = timings_.firstWaitMs;
-        dueAtMs_ = nowMs + waitMs_;
-        say = true;
-    } else if (held_.empty()) {
-        // A retry after the wait failed again (jobs queued during the wait
-        // join the held sources without lengthening it).
-        waitMs_ = std::min(waitMs_ * 2, timings_.longestWaitMs);
-        dueAtMs_ = nowMs + waitMs_;
+CRetryBackoff::Wait CRetryBackoff::NewWait(int64_t nowMs) const {
+    Wait wait;
+    wait.waitMs = timings_.firstWaitMs;
+    wait.dueAtMs = nowMs + wait.waitMs;
+    return wait;
+}
+
+void CRetryBackoff::Lengthen(Wait& wait, int64_t nowMs) const {
+    wait.waitMs = std::min(wait.waitMs * 2, timings_.longestWaitMs);
+    wait.dueAtMs = nowMs + wait.waitMs;
+    wait.trying = false;
+}
+
+bool CRetryBackoff::Failed(const std::string& cause, const std::vector<std::string>& tried,
+                           const std::vector<std::string>& held, int64_t nowMs) {
+    // The job's sources leave whatever wait offered them.
+    for (auto& [key, wait] : waits_) {
+        for (const std::string& source : tried) {
+            wait.tried.erase(source);
+            wait.held.erase(source);
+        }
+        for (const std::string& source : held) wait.held.erase(source);
     }
-    if (cause != cause_) say = true;
-    cause_ = cause;
-    for (const std::string& source : sources) {
-        held_.insert(source);
-        released_.erase(source);
+    bool say = false;
+    auto found = waits_.find(cause);
+    if (found == waits_.end()) {
+        found = waits_.emplace(cause, NewWait(nowMs)).first;
+        say = true;
+    } else {
+        Wait& wait = found->second;
+        // Once the wait is over, the cause failing again (a retry, or any
+        // job meanwhile) makes the next wait longer; until then a failure
+        // joins the wait as it stands.
+        if (wait.trying || (wait.held.empty() && nowMs >= wait.dueAtMs)) Lengthen(wait, nowMs);
+    }
+    Wait& wait = found->second;
+    wait.held.insert(held.begin(), held.end());
+    if (!held.empty()) {
+        wait.heldSources = true;
+        if (!wait.sourcesSaid) say = true;
+        wait.sourcesSaid = true;
+    }
+    // A wait whose sources all failed for another cause now is over.
+    for (auto it = waits_.begin(); it != waits_.end();) {
+        const Wait& w = it->second;
+        if (it != found && w.heldSources && w.held.empty() && w.tried.empty()) {
+            it = waits_.erase(it);
+        } else {
+            ++it;
+        }
     }
     return say;
 }
 
-std::vector<std::string> CRetryBackoff::ReleaseAll() {
-    std::vector<std::string> sources(held_.begin(), held_.end());
-    held_.clear();
-    released_.clear();
-    waitMs_ = 0;
-    cause_.clear();
-    return sources;
-}
-
-std::vector<std::string> CRetryBackoff::Succeeded() { return ReleaseAll(); }
-
-std::vector<std::string> CRetryBackoff::Reported(const std::vector<std::string>& paths) {
-    bool change = false;
-    for (const std::string& path : paths) {
-        if (released_.erase(path) == 0 && held_.count(path) == 0) change = true;
+RetryBackoffEnd CRetryBackoff::Succeeded(const std::vector<std::string>& tried, bool enhanced) {
+    RetryBackoffEnd end;
+    for (auto it = waits_.begin(); it != waits_.end();) {
+        Wait& wait = it->second;
+        bool retried = false;
+        for (const std::string& source : tried) {
+            if (wait.tried.erase(source) != 0 || wait.held.erase(source) != 0) retried = true;
+        }
+        const bool sourceless = wait.held.empty() && wait.tried.empty() && !wait.heldSources;
+        if (retried || (enhanced && sourceless)) {
+            end.causes.push_back(it->first);
+            end.sources.insert(end.sources.end(), wait.held.begin(), wait.held.end());
+            it = waits_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    if (!change || waitMs_ == 0) return {};
-    return ReleaseAll();
+    return end;
 }
 
-std::vector<std::string> CRetryBackoff::Due(int64_t nowMs) {
-    if (held_.empty() || nowMs < dueAtMs_) return {};
-    std::vector<std::string> sources(held_.begin(), held_.end());
-    released_.insert(held_.begin(), held_.end());
-    held_.clear();
+void CRetryBackoff::Reported(const std::vector<std::string>& paths) {
+    for (auto& [key, wait] : waits_) {
+        for (const std::string& path : paths) {
+            if (wait.held.erase(path) != 0) wait.tried.insert(path);
+        }
+    }
+}
+
+std::vector<std::string> CRetryBackoff::Due(int64_t nowMs, std::vector<std::string>* dueGates) {
+    std::vector<std::string> sources;
+    for (auto& [key, wait] : waits_) {
+        if (nowMs < wait.dueAtMs || wait.trying) continue;
+        if (wait.held.empty()) {
+            wait.trying = true;
+            continue;
+        }
+        sources.insert(sources.end(), wait.held.begin(), wait.held.end());
+        wait.tried.insert(wait.held.begin(), wait.held.end());
+        wait.held.clear();
+        wait.trying = true;
+    }
+    for (auto& [key, gate] : gates_) {
+        if (nowMs < gate.dueAtMs || gate.trying) continue;
+        gate.trying = true;
+        if (dueGates != nullptr) dueGates->push_back(key);
+    }
     return sources;
 }
 
-void CRetryBackoff::Reset() { ReleaseAll(); }
+void CRetryBackoff::Prune(const std::function<bool(const std::string& source)>& gone,
+                          const std::set<std::string>& inJobs) {
+    for (auto it = waits_.begin(); it != waits_.end();) {
+        Wait& wait = it->second;
+        for (std::set<std::string>* sources : {&wait.held, &wait.tried}) {
+            for (auto source = sources->begin(); source != sources->end();) {
+                const bool leaves = inJobs.count(*source) == 0 && gone(*source);
+                source = leaves ? sources->erase(source) : std::next(source);
+            }
+        }
+        if (wait.heldSources && wait.held.empty() && wait.tried.empty()) {
+            it = waits_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CRetryBackoff::Reset() {
+    waits_.clear();
+    gates_.clear();
+}
+
+bool CRetryBackoff::Block(const std::string& gate, int64_t nowMs) {
+    return gates_.emplace(gate, NewWait(nowMs)).second;
+}
+
+void CRetryBackoff::Hold(const std::string& gate, const std::vector<std::string>& sources) {
+    const auto found = gates_.find(gate);
+    if (found == gates_.end()) return;
+    // A source is in one wait: the gate's hold is the one that counts.
+    for (auto& [key, wait] : waits_) {
+        for (const std::string& source : sources) {
+            wait.held.erase(source);
+            wait.tried.erase(source);
+        }
+    }
+    found->second.held.insert(sources.begin(), sources.end());
+}
+
+size_t CRetryBackoff::HeldBy(const std::string& gate) const {
+    const auto found = gates_.find(gate);
+    return found == gates_.end() ? 0 : found->second.held.size();
+}
+
+void CRetryBackoff::StillBlocked(const std::string& gate, int64_t nowMs) {
+    const auto found = gates_.find(gate);
+    if (found != gates_.end()) Lengthen(found->second, nowMs);
+}
+
+std::vector<std::string> CRetryBackoff::Open(const std::string& gate) {
+    const auto found = gates_.find(gate);
+    if (found == gates_.end()) return {};
+    std::vector<std::string> sources(found->second.held.begin(), found->second.held.end());
+    gates_.erase(found);
+    return sources;
+}
+
+std::vector<std::string> CRetryBackoff::Causes() const {
+    std::vector<std::string> causes;
+    for (const auto& [cause, wait] : waits_) causes.push_back(cause);
+    return causes;
+}
+
+bool CRetryBackoff::Retrying(const std::vector<std::string>& sources) const {
+    for (const auto& [cause, wait] : waits_) {
+        for (const std::string& source : sources) {
+            if (wait.tried.count(source) != 0) return true;
+        }
+    }
+    return false;
+}
+
+bool CRetryBackoff::Says(const std::string& text) const {
+    for (const auto& [cause, wait] : waits_) {
+        if (!cause.empty() && text.compare(0, cause.size(), cause) == 0) return true;
+    }
+    return false;
+}
+
+int64_t CRetryBackoff::DueAtMs(const std::string& cause) const {
+    const auto found = waits_.find(cause);
+    return found == waits_.end() ? -1 : found->second.dueAtMs;
+}
+
+int64_t CRetryBackoff::NextRetryAtMs() const {
+    int64_t next = -1;
+    for (const auto& [cause, wait] : waits_) {
+        if (wait.held.empty()) continue;
+        if (next < 0 || wait.dueAtMs < next) next = wait.dueAtMs;
+    }
+    return next;
+}
+
+int64_t CRetryBackoff::NextDueAtMs() const {
+    int64_t next = NextRetryAtMs();
+    for (const auto& [key, gate] : gates_) {
+        if (gate.trying) continue;
+        if (next < 0 || gate.dueAtMs < next) next = gate.dueAtMs;
+    }
+    return next;
+}
 
 void CFailedJobFiles::Add(const std::vector<std::string>& files) {
     jobs_.push_back(files);

@@ -1,6 +1,8 @@
 // The main dialog's dispatch half: hot-folder reports become enhancer jobs,
 // executor events update the counters and statistics, and every log line is
 // traced, shown and appended to the daily log file.
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -9,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <set>
 
 #include "hotfolder/daily_log.h"
 #include "hotfolder/program/sorvane_dlg.h"
@@ -35,10 +39,10 @@ int64_t SteadyMs() {
 
 QString Seconds(int64_t ms) { return QString::number((ms + 999) / 1000); }
 
-// Milliseconds until the held sources are due; 0 once they are.
-int WaitLeftMs(const CRetryBackoff& backoff) {
-    return static_cast<int>(std::max<int64_t>(backoff.DueAtMs() - SteadyMs(), 0));
-}
+// Milliseconds from now until a time of SteadyMs; 0 once it is past.
+int MsUntil(int64_t atMs) { return static_cast<int>(std::max<int64_t>(atMs - SteadyMs(), 0)); }
+
+QString FromBytes(const std::string& text) { return QString::fromStdU16String(LogTextFromBytes(text)); }
 
 // Numbers the file jobs of the process.
 std::atomic<int32_t> fileJobCounter{0};
@@ -96,22 +100,27 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
         return;
     }
     const HotfolderDefinition& d = *event->definition;
-    // An item that was not held back after a failure is a change in the hot
-    // folder: the held sources are offered again at once.
-    const bool waiting = backoff_.Waiting();
-    const std::vector<std::string> released =
-        backoff_.Reported(event->path.empty() ? event->paths : std::vector<std::string>{event->path});
-    if (waiting && !backoff_.Waiting()) {
-        retryTimer_->stop();
-        ForgetSources(released);
-        if (released.empty())
-            Log(QStringLiteral("The hot folder changed: the wait after a failure is over"), kLogMessage);
-        else
-            Log(QStringLiteral("The hot folder changed: %1 source(s) held after a failure are offered again")
-                    .arg(released.size()),
-                kLogMessage);
-        ShowWaiting();
+    const std::vector<std::string> items =
+        event->path.empty() ? event->paths : std::vector<std::string>{event->path};
+    // What comes for a destination that cannot be written waits in the hot
+    // folder, unclaimed, until it can.
+    const std::string destination = DestinationOf(d);
+    if (backoff_.Blocked(destination)) {
+        if (watcher_ != nullptr) {
+            if (event->lock != kNoLock) watcher_->Unlock(event->lock);
+            for (HotFolderLock lock : event->locks) watcher_->Unlock(lock);
+        }
+        if (!items.empty()) {
+            backoff_.Hold(destination, items);
+            trace_.Printf(TRACE_STATE, "%zu source(s) wait until %s can be written", items.size(),
+                          EscapeTraceText(destination).c_str());
+            ShowWaiting();
+        }
+        return;
     }
+    // A new file is taken at once and ends no wait; a held source reported
+    // again has changed and is taken now.
+    backoff_.Reported(items);
     if (!event->path.empty()) {
         if (executor_ != nullptr) {
             auto settings = std::make_unique<CJobSettings>(
@@ -119,8 +128,9 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
                 U(d.parameters), d.handle_unsupported, U(d.dest_marker), U(d.dest_trigger),
                 d.overwrite_destination != 0);
             settings->lockHandle = event->lock;
-            executor_->AddJob(
-                std::make_unique<CZiridaJob>(executor_.get(), event->path, std::move(settings)));
+            auto job = std::make_unique<CZiridaJob>(executor_.get(), event->path, std::move(settings));
+            jobSources_[job.get()] = items;
+            executor_->AddJob(std::move(job));
         }
     } else if (!event->paths.empty()) {
         queued_ += static_cast<uint32_t>(event->paths.size());
@@ -132,17 +142,21 @@ void CSorvaneDlg::OnHotfolderEvent(const std::shared_ptr<HotfolderEvent>& event)
             settings->fileLockHandles = event->locks;
             const std::string name = std::to_string(static_cast<long>(std::clock())) + "-" +
                                      std::to_string(fileJobCounter.fetch_add(1));
-            executor_->AddJob(std::make_unique<CZiridaJob>(executor_.get(), name, std::move(settings)));
+            auto job = std::make_unique<CZiridaJob>(executor_.get(), name, std::move(settings));
+            jobSources_[job.get()] = items;
+            executor_->AddJob(std::move(job));
         }
     }
     ShowCounters();
 }
 
 void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
-    // A retry during a wait fails as the first try did: like the cause,
-    // those lines are said once per wait.
-    if (event->code == 5 && backoff_.Waiting() &&
-        (IsOutputNotWrittenReport(event->text) || IsEnhancerStartReport(event->text))) {
+    // A retry fails as the first try did, and any job fails as the cause
+    // said already: like the cause, those lines are said once per wait.
+    const auto sources = jobSources_.find(event->job);
+    if (event->code == 5 && (IsOutputNotWrittenReport(event->text) || IsEnhancerStartReport(event->text)) &&
+        (backoff_.Says(event->text) ||
+         (sources != jobSources_.end() && backoff_.Retrying(sources->second)))) {
         trace_.Printf(TRACE_ERROR, "%s", EscapeTraceText(event->text).c_str());
     } else if (const std::string cause = event->code == 3 ? JobFailure(event->job) : std::string();
                !cause.empty()) {
@@ -208,8 +222,10 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
 }
 
 void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
+    std::vector<std::string> tried = TakeJobSources(&job);
     const CJobSettings* s = job.Settings();
     if (s == nullptr) return;
+    if (tried.empty()) tried = s->folderMode ? std::vector<std::string>{s->source} : s->files;
     std::vector<std::string> sources = job.SourcesToOfferAgain();
     if (s->folderMode && !sources.empty()) sources = {s->source};
     // A trigger that could not be delivered waits in the data folder with
@@ -222,37 +238,48 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
     job.RemoveSettledJobFiles(settled);
     if (!settled && !s->listId.empty()) failedJobFiles_.Add({job.ListPath(), job.ResultPath()});
     if (!cause.empty()) {
-        // A retry at the next scan would fail the same way: the sources wait,
-        // and the cause is said once per wait.
-        if (backoff_.Failed(cause, sources, SteadyMs())) {
+        // The hot folders were stopped: their next start offers every file
+        // anew, so nothing waits.
+        if (registered_.empty()) return;
+        // A retry at the next scan would fail the same way: the sources wait
+        // with the cause's wait, which is said once.
+        const int64_t now = SteadyMs();
+        if (backoff_.Failed(cause, tried, sources, now)) {
             Log(QStringLiteral("Job \"%1\" failed: %2. %3 source(s) stay and are offered again in %4 s; "
                                "while failures last, each retry waits twice as long (at most %5 s)")
-                    .arg(QString::fromStdU16String(LogTextFromBytes(job.GetName())),
-                         QString::fromStdU16String(LogTextFromBytes(cause)))
+                    .arg(FromBytes(job.GetName()), FromBytes(cause))
                     .arg(sources.size())
-                    .arg(Seconds(WaitLeftMs(backoff_)))
+                    .arg(Seconds(MsUntil(backoff_.DueAtMs(cause))))
                     .arg(Seconds(backoff_.LongestWaitMs())),
                 kLogError);
         } else {
-            trace_.Printf(TRACE_ERROR, "job %s failed again: %s; next try in %d ms", job.GetName().c_str(),
-                          cause.c_str(), WaitLeftMs(backoff_));
+            trace_.Printf(TRACE_ERROR, "job %s failed again: %s; next try in %d ms",
+                          EscapeTraceText(job.GetName()).c_str(), EscapeTraceText(cause).c_str(),
+                          MsUntil(backoff_.DueAtMs(cause)));
         }
-        if (backoff_.HoldsSources()) retryTimer_->start(WaitLeftMs(backoff_));
+        PruneGoneSources();
+        ScheduleRetry();
         ShowWaiting();
         return;
     }
-    if (job.EnhancedCount() > 0 && backoff_.Waiting()) {
-        retryTimer_->stop();
-        const std::vector<std::string> released = backoff_.Succeeded();
-        ForgetSources(released);
-        Log(released.empty()
-                ? QStringLiteral("Photos are enhanced again: the wait after failures is over")
-                : QStringLiteral(
-                      "Photos are enhanced again: %1 source(s) held after a failure are offered again")
-                      .arg(released.size()),
+    // The waits this job retried are over: their cause is gone. Other
+    // sources' waits go on.
+    const RetryBackoffEnd ended = backoff_.Succeeded(tried, job.EnhancedCount() > 0);
+    if (!ended.causes.empty()) {
+        ForgetSources(ended.sources);
+        const QString what =
+            job.EnhancedCount() > 0
+                ? QStringLiteral("Photos are enhanced again")
+                : QStringLiteral("Job \"%1\" did not fail again").arg(FromBytes(job.GetName()));
+        Log(ended.sources.empty() ? QStringLiteral("%1: the wait after failures is over").arg(what)
+                                  : QStringLiteral("%1: %2 source(s) held after a failure are offered again")
+                                        .arg(what)
+                                        .arg(ended.sources.size()),
             kLogMessage);
-        ShowWaiting();
     }
+    PruneGoneSources();
+    ScheduleRetry();
+    ShowWaiting();
     if (sources.empty() || watcher_ == nullptr) return;
     ForgetSources(sources);
     // Files that came into a folder during its job are no failure: the job
@@ -263,6 +290,14 @@ void CSorvaneDlg::OfferAgain(const CZiridaJob& job) {
             .arg(sources.size())
             .arg(QString::fromStdString(job.GetName())),
         kLogMessage);
+}
+
+std::vector<std::string> CSorvaneDlg::TakeJobSources(const CExecJob* job) {
+    const auto found = jobSources_.find(job);
+    if (found == jobSources_.end()) return {};
+    std::vector<std::string> sources = std::move(found->second);
+    jobSources_.erase(found);
+    return sources;
 }
 
 std::string CSorvaneDlg::JobFailure(const CExecJob* job) {
@@ -280,7 +315,7 @@ void CSorvaneDlg::CheckEnhancer() {
     if (problem.empty()) return;
     // Every job would fail the same way: the program waits as after a job
     // that failed for a lasting cause, and says so now.
-    backoff_.Failed(problem, {}, SteadyMs());
+    backoff_.Failed(problem, {}, {}, SteadyMs());
     Log(QStringLiteral("%1. Photos wait in the hot folders until the enhancer can be started")
             .arg(QString::fromStdU16String(LogTextFromBytes(problem))),
         kLogError);
@@ -293,34 +328,101 @@ void CSorvaneDlg::ForgetSources(const std::vector<std::string>& sources) {
 }
 
 void CSorvaneDlg::OnRetryDue() {
-    const std::vector<std::string> released = backoff_.Due(SteadyMs());
-    if (released.empty()) {
-        if (backoff_.HoldsSources()) retryTimer_->start(WaitLeftMs(backoff_));
-        return;
+    const int64_t now = SteadyMs();
+    std::vector<std::string> gates;
+    const std::vector<std::string> released = backoff_.Due(now, &gates);
+    for (const std::string& destination : gates) {
+        QString reason;
+        const QString problem = WriteProblem(QString::fromStdString(destination), &reason);
+        if (!problem.isEmpty()) {
+            // Said when it began; the running light's tip keeps the latest.
+            backoff_.StillBlocked(destination, now);
+            blockedDestinations_[destination] = reason;
+            trace_.Printf(TRACE_ERROR, "%s", problem.toUtf8().constData());
+            continue;
+        }
+        const std::vector<std::string> waited = backoff_.Open(destination);
+        blockedDestinations_.erase(destination);
+        Log(waited.empty()
+                ? QStringLiteral("Destination \"%1\" can be written again").arg(FromBytes(destination))
+                : QStringLiteral("Destination \"%1\" can be written again: %2 source(s) waiting for it are "
+                                 "offered")
+                      .arg(FromBytes(destination))
+                      .arg(waited.size()),
+            kLogMessage);
+        SettleDestination(destination);
+        ForgetSources(waited);
     }
-    ForgetSources(released);
-    Log(QStringLiteral("%1 source(s) held after a failure are offered again").arg(released.size()),
-        kLogMessage);
+    if (!released.empty()) {
+        ForgetSources(released);
+        Log(QStringLiteral("%1 source(s) held after a failure are offered again").arg(released.size()),
+            kLogMessage);
+    }
+    PruneGoneSources();
+    ScheduleRetry();
+    ShowWaiting();
+}
+
+void CSorvaneDlg::ScheduleRetry() {
+    const int64_t next = backoff_.NextDueAtMs();
+    if (next < 0) {
+        retryTimer_->stop();
+    } else {
+        retryTimer_->start(MsUntil(next));
+    }
+}
+
+void CSorvaneDlg::PruneGoneSources() {
+    std::set<std::string> inJobs;
+    for (const auto& job : jobSources_) inJobs.insert(job.second.begin(), job.second.end());
+    backoff_.Prune(
+        [](const std::string& source) {
+            struct stat st {};
+            return ::lstat(source.c_str(), &st) != 0 && errno == ENOENT;
+        },
+        inJobs);
+}
+
+void CSorvaneDlg::BlockDestination(const std::string& destination, const QString& problem,
+                                   const QString& reason) {
+    blockedDestinations_[destination] = reason;
+    if (!backoff_.Blocked(destination)) {
+        Log(QStringLiteral("%1; photos for it wait in the hot folder until it can be written").arg(problem),
+            kLogError);
+    }
+    backoff_.Block(destination, SteadyMs());
+    ScheduleRetry();
     ShowWaiting();
 }
 
 void CSorvaneDlg::ShowWaiting() {
     QLabel* running = status_[static_cast<int>(WorkStatus::Running)];
-    const bool waiting = backoff_.Waiting() || !unreachableFolders_.empty();
+    const bool waiting = backoff_.Waiting() || !unreachableFolders_.empty() || !blockedDestinations_.empty();
     running->setPixmap(StatusPicture(waiting ? WorkStatus::Waiting : WorkStatus::Running, running->size()));
     QString tip;
-    for (const auto& folder : unreachableFolders_) {
+    const auto add = [&tip](const QString& text) {
         if (!tip.isEmpty()) tip += QLatin1Char(' ');
-        tip += QStringLiteral("Hot folder \"%1\" cannot be read: %2.")
-                   .arg(QString::fromStdU16String(LogTextFromBytes(folder.first)), folder.second);
+        tip += text;
+    };
+    for (const auto& folder : unreachableFolders_)
+        add(QStringLiteral("Hot folder \"%1\" cannot be read: %2.")
+                .arg(FromBytes(folder.first), folder.second));
+    for (const auto& destination : blockedDestinations_) {
+        add(QStringLiteral("Destination \"%1\" cannot be written: %2; %3 source(s) wait for it.")
+                .arg(FromBytes(destination.first), destination.second)
+                .arg(backoff_.HeldBy(destination.first)));
     }
     if (backoff_.Waiting()) {
-        if (!tip.isEmpty()) tip += QLatin1Char(' ');
-        tip += QStringLiteral("Jobs fail: %1.")
-                   .arg(QString::fromStdU16String(LogTextFromBytes(backoff_.Cause())));
-        if (backoff_.HoldsSources()) {
-            const QTime next = QTime::currentTime().addMSecs(WaitLeftMs(backoff_));
-            tip += QStringLiteral(" Next try at %1.").arg(next.toString(QStringLiteral("HH:mm:ss")));
+        QString causes;
+        for (const std::string& cause : backoff_.Causes()) {
+            if (!causes.isEmpty()) causes += QStringLiteral("; ");
+            causes += FromBytes(cause);
+        }
+        add(QStringLiteral("Jobs fail: %1.").arg(causes));
+        const int64_t next = backoff_.NextRetryAtMs();
+        if (next >= 0) {
+            const QTime at = QTime::currentTime().addMSecs(MsUntil(next));
+            tip += QStringLiteral(" Next try at %1.").arg(at.toString(QStringLiteral("HH:mm:ss")));
         } else {
             tip += QStringLiteral(" Trying again.");
         }

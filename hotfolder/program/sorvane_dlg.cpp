@@ -385,17 +385,16 @@ void CSorvaneDlg::OnStopAfterErrorClicked() {
     if (executor_ != nullptr) executor_->SetStopAfterError(settings_.stopAfterError != 0);
 }
 
-bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
+QString CSorvaneDlg::WriteProblem(const QString& definitionPath, QString* reason) {
     const QString folder = DefinitionFolder(definitionPath);
-    // The failed step, the folder and the system's number and words.
     const auto failed = [&](const char* what) {
         const int error = errno;
-        Log(QStringLiteral("error %1 folder %2, error = %3 (%4)")
-                .arg(QString::fromLatin1(what), folder)
-                .arg(error)
-                .arg(QString::fromLocal8Bit(std::strerror(error))),
-            kLogError);
-        return false;
+        const QString words = QString::fromLocal8Bit(std::strerror(error));
+        if (reason != nullptr) *reason = words;
+        return QStringLiteral("error %1 folder %2, error = %3 (%4)")
+            .arg(QString::fromLatin1(what), folder)
+            .arg(error)
+            .arg(words);
     };
     // A name of its own, created exclusively: the test never meets, let alone
     // deletes, a file somebody else put there. Empty, so no watcher takes it.
@@ -404,7 +403,20 @@ bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
     if (fd < 0) return failed("writing to");
     ::close(fd);
     if (::unlink(path.c_str()) != 0) return failed("deleting in");
-    return true;
+    return QString();
+}
+
+bool CSorvaneDlg::TestFolderWritable(const QString& definitionPath) {
+    const QString problem = WriteProblem(definitionPath);
+    if (problem.isEmpty()) return true;
+    Log(problem, kLogError);
+    return false;
+}
+
+std::string CSorvaneDlg::DestinationOf(const HotfolderDefinition& definition) {
+    std::string folder = DefinitionFolder(Q(definition.destination)).toStdString();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
 }
 
 void CSorvaneDlg::OnStart() {
@@ -433,12 +445,15 @@ void CSorvaneDlg::OnStart() {
         struct stat hotFolder {};
         const bool hotThere =
             ::stat(DefinitionFolder(Q(definition->hotfolder)).toStdString().c_str(), &hotFolder) == 0;
-        if ((hotThere && !TestFolderWritable(Q(definition->hotfolder))) ||
-            !TestFolderWritable(Q(definition->destination)))
-            continue;
+        if (hotThere && !TestFolderWritable(Q(definition->hotfolder))) continue;
         const bool batchMode = definition->datatype != u"PDF" && settings_.multiInstance != 1;
         if (callback->RegisterWith(watcher_.get(), U(definition->hotfolder), batchMode)) {
             registered_.push_back(std::move(callback));
+            // A destination that cannot be written (yet) is waited for: its
+            // hot folder is watched, and what comes waits there until it can.
+            QString reason;
+            const QString problem = WriteProblem(Q(definition->destination), &reason);
+            if (!problem.isEmpty()) BlockDestination(DestinationOf(*definition), problem, reason);
         } else {
             Log(QStringLiteral("Cannot register hotfolder %1").arg(Q(definition->hotfolder)), kLogError);
         }
@@ -464,12 +479,17 @@ void CSorvaneDlg::SettleDestinations() {
     for (const auto& callback : registered_) {
         const HotfolderDefinition* definition = callback->Definition();
         if (definition == nullptr) continue;
-        std::vector<std::string> said;
-        SettleExchangeNotes(U(definition->destination), true, &said);
-        for (const std::string& line : said)
-            Log(QStringLiteral("put back %1").arg(QString::fromStdU16String(LogTextFromBytes(line))),
-                kLogMessage);
+        const std::string destination = DestinationOf(*definition);
+        if (!backoff_.Blocked(destination)) SettleDestination(destination);
     }
+}
+
+void CSorvaneDlg::SettleDestination(const std::string& destination) {
+    std::vector<std::string> said;
+    SettleExchangeNotes(destination, true, &said);
+    for (const std::string& line : said)
+        Log(QStringLiteral("put back %1").arg(QString::fromStdU16String(LogTextFromBytes(line))),
+            kLogMessage);
 }
 
 void CSorvaneDlg::OnStop() {
@@ -483,6 +503,7 @@ void CSorvaneDlg::OnStop() {
     // The watcher forgot what it reported: a new start offers every file.
     backoff_.Reset();
     unreachableFolders_.clear();
+    blockedDestinations_.clear();
     retryTimer_->stop();
     ShowWaiting();
     if (executor_ != nullptr) executor_->Stop();

@@ -123,6 +123,12 @@ class CSorvaneDlg : public QDialog {
     void SetExpertMode(bool expert);
     void ShowAbout();
     void ForegroundAndShow();
+    // Empty when a file can be created and deleted in the folder of a
+    // definition's path; else the failed step, the folder and the system's
+    // number and words, as logged, and reason receives the words.
+    static QString WriteProblem(const QString& definitionPath, QString* reason = nullptr);
+    // The folder of a definition's destination, as its waits know it.
+    static std::string DestinationOf(const HotfolderDefinition& definition);
     bool TestFolderWritable(const QString& definitionPath);
     // After a job's end: the sources a failed job left are offered again
     // after the wait, whatever the cause of the failure.
@@ -135,12 +141,26 @@ class CSorvaneDlg : public QDialog {
     void CheckEnhancer();
     // At Start: what an enhancer ended while it exchanged a file left in a
     // destination is settled (the file it displaced put back), with a log
-    // line for each file put back.
+    // line for each file put back. A destination that cannot be written is
+    // settled once it can.
     void SettleDestinations();
+    void SettleDestination(const std::string& destination);
+    // At Start: a destination that cannot be written is a lasting cause of
+    // its own: said once, shown by the running light, tested again after
+    // each wait of the back-off; what comes for it meanwhile waits in the
+    // hot folder, and is offered once the destination can be written.
+    void BlockDestination(const std::string& destination, const QString& problem, const QString& reason);
     // The watcher's next scan offers these sources again.
     void ForgetSources(const std::vector<std::string>& sources);
-    // Held sources whose wait is over are offered again.
+    // A wait is over: held sources are offered again, and each destination
+    // whose wait is over is tested again.
     void OnRetryDue();
+    // The timer is set for the next wait that ends.
+    void ScheduleRetry();
+    // Sources gone from the hot folder (and in no job) leave their waits.
+    void PruneGoneSources();
+    // The sources the job was given, taken out of the record of jobs.
+    std::vector<std::string> TakeJobSources(const CExecJob* job);
     // The running picture and its tip show whether sources wait after a
     // failure, and why.
     void ShowWaiting();
@@ -180,6 +200,11 @@ class CSorvaneDlg : public QDialog {
     CRetryBackoff backoff_;
     // Hot folders that cannot be listed now, with why.
     std::map<std::string, QString> unreachableFolders_;
+    // Destinations that could not be written when the hot folders started
+    // and have not been since, with the system's words for why.
+    std::map<std::string, QString> blockedDestinations_;
+    // The sources each queued or running job was given.
+    std::map<const CExecJob*, std::vector<std::string>> jobSources_;
     CFailedJobFiles failedJobFiles_{5, [](const std::vector<std::string>& files) {
                                         return files.size() == 2 && HoldsPendingResults(files[0], files[1]);
                                     }};

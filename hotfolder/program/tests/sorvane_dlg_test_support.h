@@ -38,6 +38,16 @@ inline SorvaneDlgSetup StandInDialogSetup(const std::string& data, int timeoutMs
     return setup;
 }
 
+// As StandInDialogSetup, with jobs run by the real enhancer, and the hot
+// folders going on after a failed job.
+inline SorvaneDlgSetup RealEnhancerDialogSetup(const std::string& data) {
+    SorvaneDlgSetup setup = StandInDialogSetup(data, 300000);
+    setup.settings.stopAfterError = 0;
+    setup.environment.ziridaFolder = std::filesystem::path(ZIRIDA_COMMANDLINE).parent_path().string();
+    setup.environment.ziridaExe = "ZiridaCommandline";
+    return setup;
+}
+
 // The lines of the dialog's log list, oldest first.
 inline std::vector<std::string> LogLines(CSorvaneDlg& dialog) {
     auto* log = Find<QTreeWidget>(&dialog, 1029);

@@ -145,7 +145,8 @@ class UnfinishedFixture : public ::testing::Test {
     }
     static void StopAndWait(CSorvaneDlg& dialog) {
         dialog.OnStop();
-        ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000));
+        ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000))
+            << Joined(dialog);
     }
     // Waits until the photo has left the hot folder and its result is
     // there.
@@ -384,7 +385,10 @@ const UnfinishedRow kRows[] = {
              << Joined(*dialog);
          EXPECT_EQ(ReadFile(output), edit);
          EXPECT_EQ(f.Hidden(f.destination), "");
-         EXPECT_EQ(LinesWith(*dialog, "put back " + output + ": put back under its name"), 1)
+         // The run's line reaches the log after its photo is settled.
+         EXPECT_TRUE(ProcessUntil(
+             [&] { return LinesWith(*dialog, "put back " + output + ": put back under its name") == 1; },
+             10000))
              << Joined(*dialog);
          f.StopAndWait(*dialog);
      }},
