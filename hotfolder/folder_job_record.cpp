@@ -155,6 +155,7 @@ int ReadFolderJobRecord(const std::string& folder, FolderJobRecord& record, std:
             good = false;
         }
         if (!good) {
+            record = FolderJobRecord();
             why = "it is not a record of a folder job";
             return EINVAL;
         }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/program/sorvane_dlg.h"
 #include "hotfolder/program/tests/qt_test_application.h"
 #include "hotfolder/program/tests/sorvane_dlg_test_support.h"
@@ -123,6 +124,7 @@ enum class Setup {
     kOtherProgramRetries,
     kNewFolderOfTheSameName,
     kRecordOfAnEarlierVersion,
+    kRecordOfAnotherName,
 };
 
 struct FolderRow {
@@ -159,6 +161,7 @@ const FolderRow kFolderRows[] = {
     {"NewFolderOfAFailedOnesNameIsANewJob", Setup::kNewFolderOfTheSameName, false,
      ". 1 source(s) stay and are offered again in"},
     {"RecordAnEarlierVersionKeptInTheDataFolderIsHonoured", Setup::kRecordOfAnEarlierVersion, false, nullptr},
+    {"FolderRenamedSinceItsJobBeganIsANewJobForItsDestination", Setup::kRecordOfAnotherName, false, nullptr},
 };
 
 // A program over the hot folder hot and the destination root out, each in a
@@ -274,7 +277,13 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     if (row.setup == Setup::kRecordOfAnEarlierVersion) {
         fs::create_directories(data + "/Zirida/folder_jobs");
         WriteBytes(earlierRecord, album + "\n" + done + "\n");
+        // The trigger that job delivered.
+        WriteBytes(done + "/album.go", "");
     }
+    // The folder's job began under another name: its destination was
+    // another folder.
+    if (row.setup == Setup::kRecordOfAnotherName)
+        WriteBytes(album + "/" + kFolderJobRecordName, "zirida folder job 1\nfolder =Elsewhere\ndelivered\n");
     // A file in the trigger's place: the trigger cannot be delivered.
     if (row.setup == Setup::kTriggerNotDelivered) WriteBytes(done + "/album.go", "the user's");
 
@@ -436,6 +445,7 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
         // earlier version began.
         EXPECT_EQ(Exists(done + "/old.jpg"), row.setup == Setup::kRecordOfAnEarlierVersion);
         EXPECT_FALSE(Exists(earlierRecord));
+        EXPECT_FALSE(Exists(done + "/" + kFolderJobRecordName));
         StopAndWait(*dialog);
     }
     // Every photo has its enhanced result, the copied file is there, and
@@ -472,13 +482,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, FolderJobTable, ::testing::ValuesIn(kFolderRows),
 
 // A file a folder job keeps in the folder, for a cause of its own.
 enum class Kept {
-    kListBreakingName,  // x|y.jpg: the enhancer's list cannot carry its name
-    kCrasher,           // crash.jpg: the enhancer dies on it, every time
-    kRefusedName,       // what?.jpg: the destination (exFAT) refuses its name
+    kListBreakingName,    // x|y.jpg: the enhancer's list cannot carry its name
+    kCrasher,             // crash.jpg: the enhancer dies on it, every time
+    kRefusedName,         // what?.jpg: the destination (exFAT) refuses its output's name
+    kRefusedCopy,         // c:d.txt: copied as it is, under a name the destination refuses
+    kRefusedUnprocessed,  // bad?.jpg: not a photo, moved unprocessed under a refused name
 };
 
 // What the operator does once the rest of the folder is delivered.
-enum class Then { kRenamedAndNewTrigger, kRenamedOnly, kNewTriggerOnly };
+enum class Then {
+    kRenamedAndNewTrigger,
+    kRenamedOnly,
+    kNewTriggerOnly,
+    // The kept file replaced by a good photo of its name, no new trigger.
+    kReplacedOnly,
+};
 
 struct KeptRow {
     const char* name;
@@ -488,6 +506,9 @@ struct KeptRow {
     // The new trigger's content; the first one is empty. Another content
     // replaces the trigger the first job delivered, the same is left.
     const char* newTrigger = "";
+    // A busy folder of the destination's name is there when the folder is
+    // offered again: the folder the first job delivered stays as it is.
+    bool busyFolderThere = false;
 };
 
 const KeptRow kKeptRows[] = {
@@ -497,8 +518,15 @@ const KeptRow kKeptRows[] = {
      Then::kRenamedAndNewTrigger, "again"},
     {"NameTheListCannotCarryRenamedOfferedWithoutANewTrigger", Kept::kListBreakingName, false,
      Then::kRenamedOnly},
+    {"BusyFolderOfTheNameThereTheDeliveredFolderIsKept", Kept::kListBreakingName, true,
+     Then::kRenamedAndNewTrigger, "", true},
     {"CrasherKeptTheRestDeliveredNotRunAgain", Kept::kCrasher, false, Then::kNewTriggerOnly},
+    {"CrasherReplacedByAGoodPhotoIsEnhanced", Kept::kCrasher, false, Then::kReplacedOnly},
     {"NameTheDestinationRefusesKeptTheRestDeliveredNotRunAgain", Kept::kRefusedName, false,
+     Then::kNewTriggerOnly},
+    {"CopyWhoseNameTheDestinationRefusesKeptNotCopiedAgain", Kept::kRefusedCopy, false,
+     Then::kNewTriggerOnly},
+    {"UnprocessedFileWhoseNameTheDestinationRefusesKept", Kept::kRefusedUnprocessed, false,
      Then::kNewTriggerOnly},
 };
 
@@ -508,9 +536,11 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     const KeptRow& row = GetParam();
     const std::string photo = SmallPhoto();
     if (photo.empty()) GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    const bool refused = row.kept == Kept::kRefusedName || row.kept == Kept::kRefusedCopy ||
+                         row.kept == Kept::kRefusedUnprocessed;
     std::unique_ptr<ExfatFolder> stick;
     std::string root = destinationRoot;
-    if (row.kept == Kept::kRefusedName) {
+    if (refused) {
         stick = std::make_unique<ExfatFolder>(scratch_.Folder("exfat-scratch"));
         if (!stick->Ready()) GTEST_SKIP() << stick->Reason();
         root = stick->Path();
@@ -526,19 +556,40 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
 
     const std::string album = hot + "/Album";
     const std::string done = root + "/Album";
-    const std::string kept = row.kept == Kept::kListBreakingName ? "x|y.jpg"
-                             : row.kept == Kept::kCrasher        ? "crash.jpg"
-                                                                 : "what?.jpg";
+    const std::string busy = root + "/Album_busy";
+    std::string kept, keptBytes;
+    switch (row.kept) {
+        case Kept::kListBreakingName:
+            kept = "x|y.jpg";
+            break;
+        case Kept::kCrasher:
+            kept = "crash.jpg";
+            break;
+        case Kept::kRefusedName:
+            kept = "what?.jpg";
+            break;
+        case Kept::kRefusedCopy:
+            kept = "c:d.txt";
+            keptBytes = "more notes";
+            break;
+        case Kept::kRefusedUnprocessed:
+            kept = "bad?.jpg";
+            keptBytes = "not a photo";
+            break;
+    }
+    if (keptBytes.empty()) keptBytes = PhotoVariant(photo, kept);
     std::vector<std::string> names = {"f1.jpg", "f2.jpg", "f3.jpg"};
     fs::create_directories(album);
     for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
-    WriteBytes(album + "/" + kept, PhotoVariant(photo, kept));
+    WriteBytes(album + "/" + kept, keptBytes);
     WriteBytes(album + "/notes.txt", "notes");
 
-    // The enhancer dies whenever it comes to the crasher's output.
+    // The enhancer dies whenever it comes to the crasher's output, while it
+    // is the crasher.
     int crasherRuns = 0;
+    bool crasherReplaced = false;
     act = [&](const std::string& point, pid_t pid) {
-        if (row.kept == Kept::kCrasher && point == "naming " + done + "/" + kept) {
+        if (row.kept == Kept::kCrasher && !crasherReplaced && point == "naming " + done + "/" + kept) {
             ++crasherRuns;
             ::kill(pid, SIGKILL);
         }
@@ -560,36 +611,74 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     }
     EXPECT_TRUE(Exists(album + "/" + kept));
     EXPECT_TRUE(Exists(done + "/album.go"));
-    if (row.then != Then::kNewTriggerOnly) {
+    if (row.busyFolderThere) WriteBytes(scratch_.Folder("out/Album_busy") + "/other.txt", "other");
+    std::string renewed;  // where the next job delivers
+    if (row.then == Then::kRenamedAndNewTrigger || row.then == Then::kRenamedOnly) {
         fs::rename(album + "/" + kept, album + "/xy.jpg");
-        names.push_back("xy.jpg");
+        renewed = "xy.jpg";
+    } else if (row.then == Then::kReplacedOnly) {
+        crasherReplaced = true;
+        WriteBytes(album + "/.replacement", PhotoVariant(photo, "a good " + kept));
+        fs::rename(album + "/.replacement", album + "/" + kept);
+        renewed = kept;
     }
-    if (row.then != Then::kRenamedOnly) WriteBytes(album + "/album.go", row.newTrigger);
+    if (row.then == Then::kRenamedAndNewTrigger || row.then == Then::kNewTriggerOnly)
+        WriteBytes(album + "/album.go", row.newTrigger);
     if (row.then == Then::kNewTriggerOnly) {
         // Its next job takes nothing: the file it keeps is as it was.
         ASSERT_TRUE(Until([&] { return LinesWith(*dialog, stays) == 2; }, 60000)) << Joined(*dialog);
         EXPECT_TRUE(Exists(album + "/" + kept));
     } else {
-        // Its next job enhances the renamed photo into the same destination.
+        // Its next job enhances the renamed or replaced photo into the same
+        // destination.
         ASSERT_TRUE(Until([&] { return !Exists(album); }, 60000)) << Joined(*dialog);
     }
     StopAndWait(*dialog);
+    // Nothing the first job delivered is lost.
     for (const std::string& name : names)
         EXPECT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
     EXPECT_EQ(ReadFile(done + "/notes.txt"), "notes");
-    EXPECT_EQ(ReadFile(done + "/album.go"), row.then == Then::kRenamedOnly ? "" : row.newTrigger);
     EXPECT_TRUE(Exists(done + "/zirida.ready"));
-    EXPECT_FALSE(Exists(root + "/Album_busy"));
+    const std::string next = row.busyFolderThere ? busy : done;
+    if (!renewed.empty()) EXPECT_EQ(ReadFile(next + "/" + renewed).substr(0, 2), "\xFF\xD8") << renewed;
+    if (row.busyFolderThere) {
+        // The delivered folder is not replaced by the busy one.
+        EXPECT_EQ(ReadFile(busy + "/other.txt"), "other");
+        EXPECT_EQ(LinesWith(*dialog, "Cannot rename destination folder"), 1) << Joined(*dialog);
+    } else {
+        EXPECT_EQ(ReadFile(done + "/album.go"),
+                  row.then == Then::kNewTriggerOnly || row.then == Then::kRenamedAndNewTrigger
+                      ? row.newTrigger
+                      : "");
+        EXPECT_FALSE(Exists(busy));
+    }
+    EXPECT_FALSE(Exists(done + "/" + std::string(kFolderJobRecordName)));
     // Every trigger was delivered: none waits in the data folder.
     std::error_code ec;
     for (fs::directory_iterator it(data + "/Trigger", ec), end; !ec && it != end; it.increment(ec))
         ADD_FAILURE() << "a trigger waits: " << it->path();
     EXPECT_EQ(DailyLogText(data).find("cannot be delivered"), std::string::npos) << DailyLogText(data);
-    if (row.kept == Kept::kCrasher) {
-        EXPECT_EQ(crasherRuns, 2);
-        EXPECT_EQ(LinesWith(*dialog, "the enhancer died on it twice"), 1) << Joined(*dialog);
+    // What the folder keeps is not taken again while it is as it was.
+    const char* keptLine = nullptr;
+    switch (row.kept) {
+        case Kept::kListBreakingName:
+            keptLine = "which the enhancer's list cannot take";
+            break;
+        case Kept::kCrasher:
+            keptLine = "the enhancer died on it twice";
+            EXPECT_EQ(crasherRuns, 2);
+            break;
+        case Kept::kRefusedName:
+            keptLine = "Error -155";
+            break;
+        case Kept::kRefusedCopy:
+            keptLine = "cannot copy";
+            break;
+        case Kept::kRefusedUnprocessed:
+            keptLine = "Cannot move unprocessed file";
+            break;
     }
-    if (row.kept == Kept::kRefusedName) EXPECT_EQ(LinesWith(*dialog, "Error -155"), 1) << Joined(*dialog);
+    EXPECT_EQ(LinesWith(*dialog, keptLine), 1) << Joined(*dialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeptInTheFolderTable, ::testing::ValuesIn(kKeptRows),
