@@ -303,7 +303,6 @@ void CZiridaExternal::CollectImages(const std::string& folder, std::vector<std::
     }
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name == kFolderJobRecordName) continue;
         std::error_code typeError;
         if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
             CollectImages(folder + "/" + name, images);

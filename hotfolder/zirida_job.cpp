@@ -392,7 +392,6 @@ bool CZiridaJob::Run() {
 void CZiridaJob::NoteFolderFiles(const std::string& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename() == kFolderJobRecordName) continue;
         const std::string path = folder + "/" + it->path().filename().string();
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;

@@ -62,16 +62,26 @@ TEST(FolderJobRecordTest, WhatIsWrittenIsReadBack) {
     EXPECT_TRUE(read.kept.empty());
 }
 
-TEST(FolderJobRecordTest, KeepsAtMostItsLimitOfKeptFiles) {
+// A record names at most its limit of kept files, and what is written is
+// never more than a reader takes.
+TEST(FolderJobRecordTest, KeepsWithinItsLimits) {
     ScratchFolder dir("record_limit");
-    FolderJobRecord record;
+    std::string text = "zirida folder job 1\n";
     for (size_t i = 0; i < kMaxKeptFilesInRecord + 5; ++i)
-        record.kept.push_back(Kept(std::to_string(i), "c"));
-    ASSERT_EQ(WriteFolderJobRecord(dir.Path(), record), 0);
+        text += "kept 1 2 3 4 - =" + std::to_string(i) + " =c\n";
+    std::ofstream(FolderJobRecordPath(dir.Path()), std::ios::binary) << text;
     FolderJobRecord read;
     std::string why;
     ASSERT_EQ(ReadFolderJobRecord(dir.Path(), read, why), 0) << why;
     EXPECT_EQ(read.kept.size(), kMaxKeptFilesInRecord);
+
+    FolderJobRecord record;
+    for (size_t i = 0; i < kMaxKeptFilesInRecord; ++i)
+        record.kept.push_back(Kept(std::string(200, 'n') + std::to_string(i), std::string(2000, 'c')));
+    ASSERT_EQ(WriteFolderJobRecord(dir.Path(), record), 0);
+    EXPECT_LE(std::filesystem::file_size(FolderJobRecordPath(dir.Path())), kMaxFolderJobRecordBytes);
+    ASSERT_EQ(ReadFolderJobRecord(dir.Path(), read, why), 0) << why;
+    EXPECT_GT(read.kept.size(), 0u);
 }
 
 // Something under the record's name that is no record.

@@ -301,7 +301,8 @@ TEST(HotFolderTest, FolderJobRecordIsNeverAPhotoNorATrigger) {
 
 // A reported folder that stays after its job with a file the job keeps is
 // offered again once, when its job's end was told (WatchKept) and a new
-// trigger came or the kept file is gone or another file; never before.
+// trigger came or the kept file is gone or another file that has settled;
+// never before.
 struct KeptFolderRow {
     const char* name;
     bool watched;
@@ -317,7 +318,7 @@ TEST_P(KeptFolderTest, IsOfferedAgainWhenItsKeptFileChangesOrANewTriggerComes) {
     ScratchFolder dir("hf_kept");
     CHotFolder watcher(false, 0);
     RecordingCallback cb;
-    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, "*.go", false, 16, ""));
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 30, "*.go", false, 16, ""));
     const std::string kept = dir.File("job/x|y.jpg", "photo", 100);
     const std::string trigger = dir.File("job/a.go", "", 100);
     ScratchFolder::Age(dir.At("job"), 100);
@@ -366,6 +367,13 @@ INSTANTIATE_TEST_SUITE_P(
                                         std::filesystem::rename(other, dir.At("job/x|y.jpg"));
                                     },
                                     "folder job  last"},
+                      // What is there now must have settled first.
+                      KeptFolderRow{"KeptFileJustReplaced", true,
+                                    [](const ScratchFolder& dir) {
+                                        const std::string other = dir.File("job/.other", "another photo", 0);
+                                        std::filesystem::rename(other, dir.At("job/x|y.jpg"));
+                                    },
+                                    nullptr},
                       KeptFolderRow{"Unchanged", true, [](const ScratchFolder&) {}, nullptr},
                       KeptFolderRow{"NewTriggerBeforeItsJobsEndWasTold", false,
                                     [](const ScratchFolder& dir) { dir.File("job/b.go", "", 50); }, nullptr}),
