@@ -290,7 +290,7 @@ TEST(HotFolderTest, FolderJobRecordIsNeverAPhotoNorATrigger) {
     ScratchFolder dir("hf_record");
     CHotFolder watcher(false, 0);
     RecordingCallback cb;
-    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, ".*", false, 16, ""));
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, ".z*", false, 16, ""));
     dir.File(kFolderJobRecordName, "zirida folder job 1\n", 100);
     dir.File("a.jpg", "x", 90);
     dir.File(std::string("sub/") + kFolderJobRecordName, "zirida folder job 1\n", 100);

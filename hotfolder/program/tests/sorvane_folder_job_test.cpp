@@ -496,6 +496,9 @@ enum class Then {
     kNewTriggerOnly,
     // The kept file replaced by a good photo of its name, no new trigger.
     kReplacedOnly,
+    // The kept file touched, its content as it was: offered again once, and
+    // then not again while it stays so.
+    kTouchedOnly,
 };
 
 struct KeptRow {
@@ -522,6 +525,7 @@ const KeptRow kKeptRows[] = {
      Then::kRenamedAndNewTrigger, "", true},
     {"CrasherKeptTheRestDeliveredNotRunAgain", Kept::kCrasher, false, Then::kNewTriggerOnly},
     {"CrasherReplacedByAGoodPhotoIsEnhanced", Kept::kCrasher, false, Then::kReplacedOnly},
+    {"CrasherTouchedOfferedOnceNotRunAgain", Kept::kCrasher, false, Then::kTouchedOnly},
     {"NameTheDestinationRefusesKeptTheRestDeliveredNotRunAgain", Kept::kRefusedName, false,
      Then::kNewTriggerOnly},
     {"CopyWhoseNameTheDestinationRefusesKeptNotCopiedAgain", Kept::kRefusedCopy, false,
@@ -622,12 +626,33 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
         fs::rename(album + "/.replacement", album + "/" + kept);
         renewed = kept;
     }
+    if (row.then == Then::kTouchedOnly) {
+        timespec times[2]{};
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 30;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, (album + "/" + kept).c_str(), times, 0), 0);
+    }
     if (row.then == Then::kRenamedAndNewTrigger || row.then == Then::kNewTriggerOnly)
         WriteBytes(album + "/album.go", row.newTrigger);
-    if (row.then == Then::kNewTriggerOnly) {
+    const std::string started = "job started " + album;
+    if (row.then == Then::kNewTriggerOnly || row.then == Then::kTouchedOnly) {
         // Its next job takes nothing: the file it keeps is as it was.
         ASSERT_TRUE(Until([&] { return LinesWith(*dialog, stays) == 2; }, 60000)) << Joined(*dialog);
         EXPECT_TRUE(Exists(album + "/" + kept));
+        if (row.then == Then::kTouchedOnly) {
+            // Once that job's end is handled, the folder waits for a change
+            // of what it keeps: another folder dropped then is the next job.
+            const int jobs = LinesWith(*dialog, started);
+            ASSERT_TRUE(Until([&] { return LinesWith(*dialog, "job finished " + album) == 2; }, 60000))
+                << Joined(*dialog);
+            fs::create_directories(hot + "/Other");
+            WriteBytes(hot + "/Other/o.jpg", PhotoVariant(photo, "other"));
+            WriteBytes(hot + "/Other/other.go", "");
+            ASSERT_TRUE(Until([&] { return Exists(root + "/Other/zirida.ready"); }, 60000))
+                << Joined(*dialog);
+            EXPECT_EQ(LinesWith(*dialog, started), jobs) << Joined(*dialog);
+        }
     } else {
         // Its next job enhances the renamed or replaced photo into the same
         // destination.
@@ -679,6 +704,8 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
             break;
     }
     EXPECT_EQ(LinesWith(*dialog, keptLine), 1) << Joined(*dialog);
+    // A file kept for what it is does not fail the folder's job.
+    if (row.kept != Kept::kCrasher) EXPECT_EQ(LinesWith(*dialog, "ended unfinished"), 0) << Joined(*dialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeptInTheFolderTable, ::testing::ValuesIn(kKeptRows),
