@@ -665,7 +665,9 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     EXPECT_EQ(ReadFile(done + "/notes.txt"), "notes");
     EXPECT_TRUE(Exists(done + "/zirida.ready"));
     const std::string next = row.busyFolderThere ? busy : done;
-    if (!renewed.empty()) EXPECT_EQ(ReadFile(next + "/" + renewed).substr(0, 2), "\xFF\xD8") << renewed;
+    if (!renewed.empty()) {
+        EXPECT_EQ(ReadFile(next + "/" + renewed).substr(0, 2), "\xFF\xD8") << renewed;
+    }
     if (row.busyFolderThere) {
         // The delivered folder is not replaced by the busy one.
         EXPECT_EQ(ReadFile(busy + "/other.txt"), "other");
@@ -705,7 +707,9 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     }
     EXPECT_EQ(LinesWith(*dialog, keptLine), 1) << Joined(*dialog);
     // A file kept for what it is does not fail the folder's job.
-    if (row.kept != Kept::kCrasher) EXPECT_EQ(LinesWith(*dialog, "ended unfinished"), 0) << Joined(*dialog);
+    if (row.kept != Kept::kCrasher) {
+        EXPECT_EQ(LinesWith(*dialog, "ended unfinished"), 0) << Joined(*dialog);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeptInTheFolderTable, ::testing::ValuesIn(kKeptRows),
