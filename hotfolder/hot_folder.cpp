@@ -13,6 +13,7 @@
 #include "hotfolder/hot_folder.h"
 
 #include "hotfolder/daily_log.h"
+#include "hotfolder/folder_job_record.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -156,6 +157,11 @@ void CWatchedFolder::Forget(const std::string& name) {
     forgotten_.insert(name);
 }
 
+void CWatchedFolder::WatchKept(const std::string& name) {
+    std::lock_guard<std::mutex> guard(forgetLock_);
+    keptArmed_.insert(name);
+}
+
 bool CWatchedFolder::Settled(const std::string& full, const std::string& name, const EntryIdentity& identity,
                              std::map<std::string, Observation>& observed) {
     const Writers writers = WritersOf(full);
@@ -180,36 +186,38 @@ void CWatchedFolder::LeftAlone(const std::string& full, const std::string& name,
     if (callback_ != nullptr) callback_->OnLeftAlone(full, reason);
 }
 
+bool CWatchedFolder::ExamineTrigger(const std::string& full, uint64_t lastWrite,
+                                    std::vector<CFileInfo>& items) {
+    const uint64_t now = NowFileTime();
+    const uint64_t idle = static_cast<uint64_t>(static_cast<int64_t>(idleSecs_) * int64_t(kTicksPerSecond));
+    std::string found;
+    if (DIR* dir = ::opendir(full.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            if (::fnmatch(trigger_.c_str(), e->d_name, FNM_PERIOD) == 0 &&
+                std::strcmp(e->d_name, kFolderJobRecordName) != 0) {
+                found = e->d_name;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    struct stat st {};
+    const std::string triggerPath = full + "/" + found;
+    if (found.empty() || ::lstat(triggerPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        now - ToFileTime(st.st_mtim) <= idle || WritersOf(triggerPath) == Writers::Some)
+        return false;
+    const bool multi = owner_->MultiInstance();
+    const HotFolderLock lock = multi ? owner_->Lock(full) : kNoLock;
+    if (multi && lock == kNoLock) return false;
+    items.push_back({full, found, true, lock, lastWrite});
+    return true;
+}
+
 bool CWatchedFolder::ExamineFolder(const std::string& full, const std::string& name, uint64_t lastWrite,
                                    bool settled, std::vector<CFileInfo>& items) {
     const bool multi = owner_->MultiInstance();
     if (LockHeld(full + ".lock") || !settled) return false;
-    const uint64_t now = NowFileTime();
-    const uint64_t idle = static_cast<uint64_t>(static_cast<int64_t>(idleSecs_) * int64_t(kTicksPerSecond));
-    if (!trigger_.empty()) {
-        std::string found;
-        if (DIR* dir = ::opendir(full.c_str())) {
-            while (const dirent* e = ::readdir(dir)) {
-                if (::fnmatch(trigger_.c_str(), e->d_name, FNM_PERIOD) == 0) {
-                    found = e->d_name;
-                    break;
-                }
-            }
-            ::closedir(dir);
-        }
-        struct stat st {};
-        const std::string triggerPath = full + "/" + found;
-        if (!found.empty() && ::lstat(triggerPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            now - ToFileTime(st.st_mtim) > idle && WritersOf(triggerPath) != Writers::Some) {
-            HotFolderLock lock = kNoLock;
-            if (multi) lock = owner_->Lock(full);
-            if (!multi || lock != kNoLock) {
-                items.push_back({full, found, true, lock, lastWrite});
-                return true;
-            }
-            return false;
-        }
-    }
+    if (!trigger_.empty() && ExamineTrigger(full, lastWrite, items)) return true;
     if (!busyMarker_.empty() && !IsBusy(name)) {
         HotFolderLock lock = kNoLock;
         if (multi) lock = owner_->Lock(full);
@@ -219,6 +227,41 @@ bool CWatchedFolder::ExamineFolder(const std::string& full, const std::string& n
         }
     }
     return false;
+}
+
+bool CWatchedFolder::ExamineKeptFolder(const std::string& full, uint64_t lastWrite, bool settled,
+                                       std::vector<CFileInfo>& items) {
+    if (LockHeld(full + ".lock") || !settled) return false;
+    if (!trigger_.empty() && ExamineTrigger(full, lastWrite, items)) return true;
+    // Without a new trigger: a kept file is gone or another file now (by
+    // its status; the job decides by its content), and what is there has
+    // settled. A folder whose record cannot be read is not offered.
+    FolderJobRecord record;
+    std::string why;
+    if (ReadFolderJobRecord(full, record, why) != 0) return false;
+    const uint64_t now = NowFileTime();
+    const uint64_t idle = static_cast<uint64_t>(static_cast<int64_t>(idleSecs_) * int64_t(kTicksPerSecond));
+    bool changed = false;
+    for (const KeptFileRecord& kept : record.kept) {
+        const std::string path = full + "/" + kept.name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            changed = true;
+            continue;
+        }
+        if (kept.size == static_cast<int64_t>(st.st_size) && kept.inode == static_cast<uint64_t>(st.st_ino) &&
+            kept.modifiedSec == st.st_mtim.tv_sec && kept.modifiedNsec == st.st_mtim.tv_nsec)
+            continue;
+        if (now - ToFileTime(st.st_mtim) <= idle || (S_ISREG(st.st_mode) && WritersOf(path) == Writers::Some))
+            return false;
+        changed = true;
+    }
+    if (!changed) return false;
+    const bool multi = owner_->MultiInstance();
+    const HotFolderLock lock = multi ? owner_->Lock(full) : kNoLock;
+    if (multi && lock == kNoLock) return false;
+    items.push_back({full, std::string(), true, lock, lastWrite});
+    return true;
 }
 
 bool CWatchedFolder::Scan(CTraceQvt& trace) {
@@ -259,7 +302,10 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         std::lock_guard<std::mutex> guard(forgetLock_);
         for (const std::string& name : forgotten_) reported_.erase(name);
         forgotten_.clear();
+        kept_.insert(keptArmed_.begin(), keptArmed_.end());
+        keptArmed_.clear();
     }
+    std::set<std::string> kept;
     std::vector<CFileInfo> items;
     std::map<std::string, EntryIdentity> seen;
     std::map<std::string, Observation> observed;
@@ -270,6 +316,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
         // A claimant's lock file: the claimed item's name with ".lock" appended.
         if (multi && IsLockFileName(name)) continue;
+        // A folder job's record is never a photo.
+        if (name == kFolderJobRecordName) continue;
         const std::string full = base + "/" + name;
         struct stat st {};
         // Never through a link: a link is an entry of its own.
@@ -279,6 +327,9 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         if (known && S_ISDIR(st.st_mode)) {
             if (reported_.count(name) != 0) {
                 seen[name] = EntryIdentity();
+                // Offered again once; watched so until then.
+                if (kept_.count(name) != 0 && !ExamineKeptFolder(full, lastWrite, settled, items))
+                    kept.insert(name);
                 continue;
             }
             const bool lockTried = !trigger_.empty() || !busyMarker_.empty();
@@ -341,6 +392,7 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
     ::closedir(dir);
     std::stable_sort(items.begin(), items.end(), FileInfoBefore);
     reported_ = std::move(seen);
+    kept_ = std::move(kept);
     observed_ = std::move(observed);
     leftAlone_ = std::move(leftAlone);
     Report(items);
@@ -515,7 +567,8 @@ void CHotFolder::ThreadBody(int32_t periodMs) {
     }
 }
 
-void CHotFolder::Forget(const std::string& itemPath) {
+void CHotFolder::ForHolder(const std::string& itemPath,
+                           const std::function<void(CWatchedFolder&, const std::string&)>& act) {
     std::lock_guard<std::mutex> guard(mutex_);
     const auto trimmed = [](std::string path) {
         while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -525,8 +578,16 @@ void CHotFolder::Forget(const std::string& itemPath) {
     const size_t slash = item.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : item.substr(0, slash);
     for (const auto& watched : folders_) {
-        if (trimmed(RegisteredDirectory(watched->Path())) == folder) watched->Forget(NameOf(item));
+        if (trimmed(RegisteredDirectory(watched->Path())) == folder) act(*watched, NameOf(item));
     }
+}
+
+void CHotFolder::Forget(const std::string& itemPath) {
+    ForHolder(itemPath, [](CWatchedFolder& watched, const std::string& name) { watched.Forget(name); });
+}
+
+void CHotFolder::WatchKept(const std::string& folderPath) {
+    ForHolder(folderPath, [](CWatchedFolder& watched, const std::string& name) { watched.WatchKept(name); });
 }
 
 HotFolderLock CHotFolder::Lock(const std::string& itemPath) {

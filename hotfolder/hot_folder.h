@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,11 @@ class CWatchedFolder {
 
     // Names given to Forget are offered again by the next scan.
     void Forget(const std::string& name);
+    // The sub-folder `name` stays after its job with files the job keeps
+    // in it (its record, folder_job_record.h): from the next scan on it is
+    // offered again, once, when a new trigger comes or a kept file is gone
+    // or another file (renamed, replaced).
+    void WatchKept(const std::string& name);
 
   private:
     // False while the file may still be written: the lease test found a
@@ -111,6 +117,13 @@ class CWatchedFolder {
                  std::map<std::string, Observation>& observed);
     bool ExamineFolder(const std::string& full, const std::string& name, uint64_t lastWrite, bool settled,
                        std::vector<CFileInfo>& items);
+    // A settled trigger in the sub-folder: the folder becomes an item
+    // (claimed with multiInstance).
+    bool ExamineTrigger(const std::string& full, uint64_t lastWrite, std::vector<CFileInfo>& items);
+    // A reported sub-folder watched by WatchKept: an item when a new
+    // trigger came or a kept file changed, and all has settled.
+    bool ExamineKeptFolder(const std::string& full, uint64_t lastWrite, bool settled,
+                           std::vector<CFileInfo>& items);
     // Tells the callback why the file is left alone, unless it was told
     // for the same file before.
     void LeftAlone(const std::string& full, const std::string& name, const EntryIdentity& identity,
@@ -134,6 +147,10 @@ class CWatchedFolder {
     std::map<std::string, EntryIdentity> leftAlone_;
     std::mutex forgetLock_;
     std::set<std::string> forgotten_;
+    // Sub-folders given to WatchKept since the last scan (under
+    // forgetLock_), and those watched so.
+    std::set<std::string> keptArmed_;
+    std::set<std::string> kept_;
     // The last listing failed; the callback was told.
     bool unreachable_ = false;
 };
@@ -171,6 +188,10 @@ class CHotFolder {
     // The next scan of the watched folder holding itemPath offers that item
     // again though it was reported before (its job failed and it stays).
     void Forget(const std::string& itemPath);
+    // The sub-folder folderPath stays after its job with files the job
+    // keeps in it: it is offered again when a new trigger comes or one of
+    // those files changes (CWatchedFolder::WatchKept).
+    void WatchKept(const std::string& folderPath);
 
     HotFolderLock Lock(const std::string& itemPath);
     void Unlock(HotFolderLock handle);
@@ -181,6 +202,9 @@ class CHotFolder {
   private:
     void ThreadBody(int32_t periodMs);
     void ScanAll();
+    // Calls act with each watched folder holding itemPath and the item's name.
+    void ForHolder(const std::string& itemPath,
+                   const std::function<void(CWatchedFolder&, const std::string&)>& act);
 
     CTraceQvt trace_;
     mutable std::mutex mutex_;

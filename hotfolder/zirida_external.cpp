@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "hotfolder/execute.h"
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/move_entry.h"
 #include "platform/files/file_services.h"
 #include "platform/files/move_file.h"
@@ -240,6 +241,8 @@ bool CZiridaExternal::CopyTree(const std::string& source, const std::string& tar
     bool complete = true;
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        // A folder job's record stays with its folder.
+        if (name == kFolderJobRecordName) continue;
         const std::string from = source + "/" + name;
         const std::string to = target + "/" + name;
         std::error_code typeError;
@@ -409,21 +412,78 @@ bool CZiridaExternal::Run() {
     return true;
 }
 
+std::string CZiridaExternal::WhyKeptInDestination(DestinationPart part, const std::string& path) {
+    (void)path;
+    const CJobSettings* s = Settings();
+    if (part == DestinationPart::kTrigger) return "a file of that name is there";
+    if (s == nullptr || !s->overwriteDestination) return "the hot folder does not overwrite its destination";
+    return std::string();
+}
+
+bool CZiridaExternal::NoteDelivery(DestinationPart part, const std::string& path) {
+    (void)part;
+    (void)path;
+    return true;
+}
+
+namespace {
+
+bool ReadSmallFile(const std::string& path, uint64_t maxBytes, std::string& bytes) {
+    uint64_t size = 0;
+    if (platform::FileSize(path, size) != 0 || size > maxBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.good() || in.eof();
+}
+
+}  // namespace
+
+int CZiridaExternal::DeliverTrigger(const std::string& kept, const std::string& target, std::string& why) {
+    int error = platform::MoveFile(kept, target, false);
+    if (error != EEXIST) return error;
+    std::error_code ec;
+    uint64_t keptSize = 0;
+    uint64_t thereSize = 0;
+    const bool small = platform::FileSize(kept, keptSize) == 0 && keptSize <= kMaxComparedTriggerBytes;
+    // The same trigger is there already (an earlier job of the folder
+    // delivered it): delivered.
+    if (small && platform::FileSize(target, thereSize) == 0 && thereSize == keptSize &&
+        SameCopy(kept, target)) {
+        fs::remove(kept, ec);
+        return 0;
+    }
+    // Replaced only as the rule allows, and only while the file there is
+    // the one the rule was asked about.
+    const platform::ExistingFile there = platform::ExistingFileAt(target);
+    std::string bytes;
+    if (!small || !there.exists || !WhyKeptInDestination(DestinationPart::kTrigger, target).empty() ||
+        !ReadSmallFile(kept, kMaxComparedTriggerBytes, bytes))
+        return EEXIST;
+    const char* stage = nullptr;
+    error = platform::SaveFileContents(target, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       bytes.size(), there, stage, why);
+    if (error == 0) fs::remove(kept, ec);
+    return error;
+}
+
 bool CZiridaExternal::Finalize() {
     CJobSettings* s = Settings();
     if (s != nullptr && s->folderMode) {
         std::error_code ec;
         if (!s->trigger.empty() && !s->temporaryTrigger.empty()) {
             const std::string target = s->destination + "/" + s->trigger;
-            const int error = platform::MoveFile(s->temporaryTrigger, target, false);
+            std::string why;
+            const int error = DeliverTrigger(s->temporaryTrigger, target, why);
             if (error == 0) {
                 fs::remove(SavedTriggerRecord(s->temporaryTrigger), ec);
+                NoteDelivery(DestinationPart::kTrigger, target);
             } else {
                 // The trigger and its record stay where they wait; the next
                 // start puts the trigger back where it came from.
                 triggerNotDelivered_ =
                     Format("the trigger %s cannot be delivered to %s: %s; it waits as %s", s->trigger.c_str(),
-                           target.c_str(), std::strerror(error), s->temporaryTrigger.c_str());
+                           target.c_str(), why.empty() ? std::strerror(error) : why.c_str(),
+                           s->temporaryTrigger.c_str());
                 ReportError(Format("Job \"%s\": %s", GetName().c_str(), triggerNotDelivered_.c_str()), true);
             }
         }
@@ -434,11 +494,18 @@ bool CZiridaExternal::Finalize() {
         }
         if (!s->destinationMarker.empty() && IsImageJob()) {
             const std::string final = GetFolderPart(s->destination) + "/" + GetFileName(s->source);
-            if (s->overwriteDestination) DeleteTree(final, true);
-            fs::rename(s->destination, final, ec);
-            if (ec) {
-                ReportError(Format("Cannot rename destination folder file '%s', error = %i",
-                                   s->destination.c_str(), ec.value()));
+            const std::string why = WhyKeptInDestination(DestinationPart::kFinalFolder, final);
+            if (why.empty()) {
+                DeleteTree(final, true);
+            } else if (fs::exists(fs::symlink_status(final, ec))) {
+                Tracef(TRACE_VERBOSE, "%s stays: %s", final.c_str(), why.c_str());
+            }
+            if (NoteDelivery(DestinationPart::kFinalFolder, final)) {
+                fs::rename(s->destination, final, ec);
+                if (ec) {
+                    ReportError(Format("Cannot rename destination folder file '%s', error = %i",
+                                       s->destination.c_str(), ec.value()));
+                }
             }
         }
     }

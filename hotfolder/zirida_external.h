@@ -15,6 +15,22 @@
 #include "hotfolder/job_environment.h"
 #include "hotfolder/job_statistics.h"
 
+// What a folder job would remove or replace in its destination.
+enum class DestinationPart {
+    // The folder the job works in, cleared before a job's first try.
+    kWorkingFolder,
+    // The final folder a busy working folder is renamed to at the end.
+    kFinalFolder,
+    // A file of the trigger's name where the trigger is delivered.
+    kTrigger,
+    // A file of the name a file copied or moved unprocessed would take.
+    kFile,
+};
+
+// Most bytes of a trigger that is compared with, or written over, a file of
+// its name in the destination.
+constexpr uint64_t kMaxComparedTriggerBytes = 1u << 20;
+
 class CZiridaExternal : public CExecJob {
   public:
     CZiridaExternal(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings);
@@ -75,6 +91,25 @@ class CZiridaExternal : public CExecJob {
     void CollectImages(ZcomContainer& container, const std::string& folder, uint32_t& counter) const;
 
   protected:
+    // The one rule for every removal a job makes in its destination: empty
+    // when what is at `path` may be removed (or replaced), else why it
+    // stays. Every clearing, replacing and renaming over of a destination
+    // asks here first. Here the definition alone decides: a folder is
+    // cleared and a file replaced when it overwrites its destination; a
+    // trigger never replaces a file.
+    virtual std::string WhyKeptInDestination(DestinationPart part, const std::string& path);
+    // Told as a delivery is made: before the busy folder is renamed to
+    // `path` (kFinalFolder), after the trigger was delivered to `path`
+    // (kTrigger). False when the job cannot note it; the final folder then
+    // keeps its busy name. Here always true.
+    virtual bool NoteDelivery(DestinationPart part, const std::string& path);
+    // Delivers the trigger kept at `kept` to `target` without replacing a
+    // file there, unless that file holds the same bytes (the trigger counts
+    // as delivered) or the rule above lets the trigger replace it (checked
+    // at the moment of writing). 0, or the system error code (EEXIST for a
+    // taken name); the kept trigger is gone on success. When files changed
+    // while they were checked, `why` says where each one is.
+    int DeliverTrigger(const std::string& kept, const std::string& target, std::string& why);
     // Event 5 with the text and, with stopRequest, then event 7 "Execute
     // Error" when the executor stops after errors; nothing without an
     // executor.

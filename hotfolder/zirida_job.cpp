@@ -175,24 +175,9 @@ int CZiridaJob::PlaceKeepingDestination(
     placed = target;
     int error = place(target, false);
     if (error != EEXIST) return error;
-    std::string kept;
-    if (!Settings()->overwriteDestination) {
-        kept = "the hot folder does not overwrite its destination";
-    } else {
-        // Whose file it is, asked at the moment of placing.
-        LedgerAccess access(LedgerPath(), [this](const std::string& text) {
-            ReportInfo("Job \"" + GetName() + "\": " + text);
-        });
-        if (!access.Held()) {
-            kept = "whose file it is cannot be told (" + access.Failure() + ")";
-        } else {
-            OutputLedger ledger(LedgerPath());
-            LoadLedger(ledger);
-            const std::string owner = ledger.RecordedOwnerOf(target);
-            if (!owner.empty()) kept = "it is the enhanced result of \"" + owner + "\"";
-        }
-        if (kept.empty()) return place(target, true);
-    }
+    // Whose file it is, asked at the moment of placing.
+    const std::string kept = WhyKeptInDestination(DestinationPart::kFile, target);
+    if (kept.empty()) return place(target, true);
     for (int n = 1; n <= kMaxAlternativeOutputName; ++n) {
         placed = UnprocessedAlternative(target, n);
         error = place(placed, false);
@@ -205,6 +190,7 @@ int CZiridaJob::PlaceKeepingDestination(
 }
 
 int CZiridaJob::CopyUnsupported(const std::string& from, const std::string& to) {
+    if (KeptAsItWas(from)) return 0;
     std::string placed;
     const int error = PlaceKeepingDestination(
         from, to, "copied to",
@@ -220,6 +206,7 @@ int CZiridaJob::CopyUnsupported(const std::string& from, const std::string& to) 
         ReportError("Job \"" + GetName() + "\": cannot copy \"" + from +
                     "\": " + platform::RefusedNameText(placed) +
                     "; the file stays in the hot folder until it is renamed");
+        KeepInFolder(from, platform::RefusedNameText(placed));
         return 0;
     }
     return error;
@@ -265,13 +252,13 @@ bool CZiridaJob::Run() {
     if (s->folderMode) {
         Tracef(TRACE_VERBOSE, "enhancing folder %s writing results to %s, trigger is %s", s->source.c_str(),
                s->destination.c_str(), s->trigger.c_str());
-        if (IsImageJob()) NoteFolderFiles(Trimmed(s->source));
         // The clean-up replaces what an earlier job of the folder left; a
         // later try of this job keeps what its earlier tries wrote.
-        if (s->overwriteDestination && !IsImageJob()) {
+        if (IsImageJob()) {
+            NoteFolderFiles(Trimmed(s->source));
+            prepared = BeginFolderRecord(prepareError);
+        } else if (WhyKeptInDestination(DestinationPart::kWorkingFolder, s->destination).empty()) {
             DeleteTree(s->destination, true);
-        } else if (s->overwriteDestination && !CleanUpDestinationOnce(prepareError)) {
-            prepared = false;
         }
         if (prepared && IsImageJob()) {
             prepared = CopyTree(Trimmed(s->source), Trimmed(s->destination), true, false, true);
@@ -341,24 +328,32 @@ bool CZiridaJob::Run() {
     std::vector<std::string> images;
     if (s->folderMode) {
         CollectImages(s->source, images);
-        imageCount_ = static_cast<int32_t>(images.size());
-        ReportImageCount();
     } else {
         if (s->files.empty()) return true;
         images = s->files;
     }
     // A name with a line feed or "|" cannot stand in a list line: it stays
-    // where it is. In a folder job it still counts, so the folder is kept.
+    // where it is. A folder keeps it, and the files it kept before, with
+    // their causes: they are not listed while they stay as they are.
     std::vector<std::string> listed;
     for (const std::string& image : images) {
+        if (s->folderMode && KeptAsItWas(image)) continue;
         if (HasListBreakingName(image)) {
             ReportError(
                 "Cannot Execute Job \"" + jobName + "\" for file \"" + image +
                 "\": the name holds a line break or '|', which the enhancer's list cannot take; the file "
                 "is left in the hot folder until it is renamed");
+            if (s->folderMode)
+                KeepInFolder(image,
+                             "the name holds a line break or '|', which the enhancer's list cannot take");
             continue;
         }
         listed.push_back(image);
+    }
+    if (s->folderMode) {
+        if (recordChanged_) SaveFolderRecord();
+        imageCount_ = static_cast<int32_t>(listed.size());
+        ReportImageCount();
     }
     std::vector<std::string> toList;
     std::vector<std::string> outputs;
@@ -392,47 +387,6 @@ bool CZiridaJob::Run() {
     RunEnhancer(listed, parameterMissing ? std::string() : s->parameterFile);
     if (IsStandalone()) Finalize();
     return true;
-}
-
-std::string CZiridaJob::BegunRecordPath() const {
-    const std::string source = Trimmed(Settings()->source);
-    return Trimmed(Environment().ziridaDataFolder) + "/folder_jobs/" +
-           platform::Sha256Hex(source.data(), source.size()) + ".begun";
-}
-
-bool CZiridaJob::CleanUpDestinationOnce(int& error) {
-    error = 0;
-    // Without a data folder there is nowhere to keep the record.
-    if (Environment().ziridaDataFolder.empty()) {
-        DeleteTree(Settings()->destination, true);
-        return true;
-    }
-    const std::string record = BegunRecordPath();
-    struct stat st {};
-    if (::lstat(record.c_str(), &st) == 0) {
-        Tracef(TRACE_VERBOSE, "%s keeps what earlier tries of the job for %s wrote",
-               Settings()->destination.c_str(), Settings()->source.c_str());
-        return true;
-    }
-    // Nothing of this job is in the destination before the record is
-    // written: a try that ends before it cleans up again.
-    DeleteTree(Settings()->destination, true);
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(Settings()->destination, ec))) {
-        error = firstFileError_ != 0 ? firstFileError_ : ENOTEMPTY;
-        ReportError("Cannot clean up the destination " + Settings()->destination + ": " +
-                    std::strerror(error) + "; the folder waits");
-        return false;
-    }
-    fs::create_directories(GetFolderPart(record), ec);
-    const std::string text = Trimmed(Settings()->source) + "\n" + Settings()->destination + "\n";
-    const char* stage = nullptr;
-    error = platform::ReplaceFileContents(record, reinterpret_cast<const unsigned char*>(text.data()),
-                                          text.size(), stage);
-    if (error != 0)
-        ReportError("Cannot write " + record + " (" + std::strerror(error) +
-                    "), which keeps a later try from cleaning up the destination again; the folder waits");
-    return error == 0;
 }
 
 void CZiridaJob::NoteFolderFiles(const std::string& folder) {

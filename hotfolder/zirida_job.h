@@ -16,6 +16,7 @@
 
 #include "hotfolder/enhancer_version.h"
 #include "hotfolder/file_identity.h"
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_external.h"
 
@@ -104,6 +105,11 @@ class CZiridaJob : public CZiridaExternal {
     int32_t ArrivedDuringJob() const { return arrivedDuringJob_; }
     // Files the job was given (a file job's batch, unsupported ones too).
     int32_t ReceivedFileCount() const { return received_; }
+    // Folder mode: the job ended and its folder stays, holding files the
+    // job keeps there (each with its cause said) or did not settle: the
+    // folder is to be offered again when a file it keeps changes or a new
+    // trigger comes. That job works on in the same destination.
+    bool KeptInFolder() const { return keptInFolder_; }
 
     // What the child processes wrote since the last discard.
     std::string OutputText() const;
@@ -164,17 +170,43 @@ class CZiridaJob : public CZiridaExternal {
     // A name the destination's file system refuses is said, and the file
     // stays in the folder (0: no failure of the job).
     int CopyUnsupported(const std::string& from, const std::string& to) override;
-    // The record that this folder's job has begun, in the data folder: the
-    // first try writes it after it cleaned up the destination, and no later
-    // try (a retry, a try after a restart) cleans up while it is there, so
-    // that what earlier tries of the job wrote is kept. It goes when the
-    // folder is gone.
-    std::string BegunRecordPath() const;
-    // Overwrite destination: the job's first try cleans up the destination
-    // and then writes the record; a later try finds the record and keeps
-    // the destination as it is. False, with the system error code, when the
-    // clean-up or the record failed.
-    bool CleanUpDestinationOnce(int& error);
+    // What the job keeps in the destination. A folder job, by its folder's
+    // record (folder_job_record.h): once it has begun (a retry, a try after
+    // a restart or on another host, a later job of a folder that kept
+    // files) it keeps what its earlier tries wrote and the final folder it
+    // delivered, and a trigger replaces only the one it delivered itself.
+    // A file copied or moved unprocessed replaces a file of its name only
+    // with "overwrite destination" and while the ledger knows no result
+    // under that name.
+    std::string WhyKeptInDestination(DestinationPart part, const std::string& path) override;
+    // Notes in the folder's record that the final folder is this job's
+    // (before the busy folder is renamed to it) and which trigger the job
+    // delivered.
+    bool NoteDelivery(DestinationPart part, const std::string& path) override;
+    // Image folder jobs, before anything is written: reads the folder's
+    // record (or honours the record an earlier version kept in the data
+    // folder), clears the destination as the rule above says when the job
+    // has not begun, and writes the record. A destination this job
+    // delivered with a busy marker gets its busy name back for the job to
+    // work on. False, with the system error code, when the record cannot be
+    // read or written or the destination cannot be cleared: the folder
+    // waits, and nothing is enhanced.
+    bool BeginFolderRecord(int& error);
+    // Where an earlier version kept the record that a folder's job had
+    // begun: in the data folder, by the folder's path.
+    std::string LegacyBegunRecordPath() const;
+    int SaveFolderRecord();
+    // Whether the file at path is one the folder's record keeps, and still
+    // the same file (its content); a kept file that changed is dropped from
+    // the record and taken as any other.
+    bool KeptAsItWas(const std::string& path);
+    // Keeps the file at path in the folder with its cause (said by the
+    // caller), in the record: later tries of the folder do not take it
+    // while it is the same file.
+    void KeepInFolder(const std::string& path, const std::string& cause);
+    // After the folder job's end: a folder left with nothing but its record
+    // goes with the record; a folder that keeps files stays with it.
+    void EndFolderRecord();
     // The files of the folder tree as the job found them.
     void NoteFolderFiles(const std::string& folder);
     // Removes from the folder tree what the job settled (a file copied
@@ -265,4 +297,12 @@ class CZiridaJob : public CZiridaExternal {
     // again until it changes, once the enhancer has died on it twice.
     void KeepPhotoItDiedOn();
     std::set<std::string> keptForDeaths_;
+    // Image folder jobs: the folder's record, in force once read.
+    FolderJobRecord record_;
+    bool recordInForce_ = false;
+    // The record changed since it was written.
+    bool recordChanged_ = false;
+    // The folder's job had begun before this try (for this destination).
+    bool continuing_ = false;
+    bool keptInFolder_ = false;
 };

@@ -164,16 +164,15 @@ bool CZiridaJob::Finalize() {
                            " during the job; they stay, and the folder is offered again for its next job");
                 return KeepFolderForNextTry();
             }
-            std::error_code ec;
-            if (!Environment().ziridaDataFolder.empty() && !fs::exists(s->source, ec))
-                fs::remove(BegunRecordPath(), ec);
         } else if (handled < 0) {
             return false;
         }
     } else {
         CheckPdfResults();
     }
-    return CZiridaExternal::Finalize();
+    const bool finalized = CZiridaExternal::Finalize();
+    if (s->folderMode && IsImageJob()) EndFolderRecord();
+    return finalized;
 }
 
 namespace {
@@ -217,9 +216,11 @@ void CZiridaJob::KeepPhotoItDiedOn() {
     // rest of the batch is tried again without it.
     offerAgain_.erase(std::remove(offerAgain_.begin(), offerAgain_.end(), suspect.path), offerAgain_.end());
     keptForDeaths_.insert(suspect.path);
-    ReportError("\"" + suspect.path + "\" stays in the hot folder: the enhancer died on it twice (" +
-                (childEnd_.empty() ? std::string("it failed") : childEnd_) +
-                "); it is not offered again until it changes");
+    const std::string cause =
+        "the enhancer died on it twice (" + (childEnd_.empty() ? std::string("it failed") : childEnd_) + ")";
+    ReportError("\"" + suspect.path + "\" stays in the hot folder: " + cause +
+                "; it is not offered again until it changes");
+    KeepInFolder(suspect.path, cause);
 }
 
 bool CZiridaJob::KeepFolderForNextTry() {
@@ -255,6 +256,8 @@ void CZiridaJob::RemoveSettledFolder() {
                 walk(path);
                 continue;
             }
+            // The folder's record goes last, with the folder.
+            if (folder == source && GetFileName(path) == kFolderJobRecordName) continue;
             const auto found = folderFiles_.find(path);
             if (found == folderFiles_.end() || found->second != IdentityOfStat(st)) {
                 Tracef(TRACE_VERBOSE, "%s came into the folder during the job; it stays", path.c_str());
@@ -432,15 +435,22 @@ int CZiridaJob::ReadResults() {
         }
         Tracef(TRACE_ERROR, "enhancement returned error %d, moving source %s unprocessed", line.code,
                line.source.c_str());
+        // The enhancer's reason tells the operator what to look at (the
+        // structure of a file cut short, the limit a photo is over); an
+        // output not written has its cause said once per wait instead.
+        const std::string why = line.code == 0 || line.code == kOutputNotWritten
+                                    ? std::string()
+                                    : ProgressDescription(line.code, line.source);
         if (line.code != 0) {
-            // The enhancer's reason tells the operator what to look at (the
-            // structure of a file cut short, the limit a photo is over); an
-            // output not written has its cause said once per wait instead.
-            const std::string why =
-                line.code == kOutputNotWritten ? std::string() : ProgressDescription(line.code, line.source);
             ReportError("Error " + std::to_string(line.code) + " during enhancement of " + line.source +
                         (why.empty() ? "" : ": " + why) +
                         (line.code == kOutputNameRefused ? kKeptUntilChanged : ""));
+        }
+        // A folder keeps a photo whose name its destination refuses, and
+        // the rest of it is delivered.
+        if (line.code == kOutputNameRefused && s->folderMode) {
+            KeepInFolder(line.source, why.empty() ? "the destination's file system refuses its name" : why);
+            continue;
         }
         if (line.code < -149) {
             // An output that could not be written is the destination's fault.
@@ -463,9 +473,12 @@ int CZiridaJob::ReadResults() {
         if (error != 0) {
             std::snprintf(text, sizeof text, "Cannot move unprocessed file '%s' to '%s', error = %i",
                           line.source.c_str(), target.c_str(), error);
-            // A name the destination refuses stays, kept for what it is.
+            // A name the destination refuses stays, kept for what it is; a
+            // folder keeps it and is delivered.
             if (platform::NameRefused(target, error)) {
                 ReportError(text + (": " + platform::RefusedNameText(target)) + kKeptUntilChanged);
+                KeepInFolder(line.source, platform::RefusedNameText(target));
+                if (s->folderMode) continue;
             } else {
                 ReportError(text);
                 OfferAgain(line.source);

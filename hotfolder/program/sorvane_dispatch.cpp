@@ -203,6 +203,11 @@ void CSorvaneDlg::OnExecutorEvent(const std::shared_ptr<ExecutorEvent>& event) {
                 }
             }
             if (auto* job = dynamic_cast<CZiridaJob*>(event->job)) OfferAgain(*job);
+            // A folder that stays with files its job keeps is offered again
+            // when one of them changes or a new trigger comes.
+            if (auto* job = dynamic_cast<CZiridaJob*>(event->job);
+                job != nullptr && job->KeptInFolder() && watcher_)
+                watcher_->WatchKept(job->Settings()->source);
             if (executor_ != nullptr && event->job != nullptr) executor_->ReleaseJob(event->job);
             break;
         }

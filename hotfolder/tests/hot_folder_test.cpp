@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/tests/hot_folder_test_support.h"
 
 namespace {
@@ -281,6 +282,102 @@ TEST(HotFolderTest, FolderWithoutTriggerOrMarkerIsNeverReported) {
     watcher.ScanOnce();
     EXPECT_TRUE(cb.calls.empty());
 }
+
+// A folder job's record, beside photos or alone in a folder, is never
+// reported: not as a file, and not as a trigger however the trigger's
+// pattern reads.
+TEST(HotFolderTest, FolderJobRecordIsNeverAPhotoNorATrigger) {
+    ScratchFolder dir("hf_record");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, ".z*", false, 16, ""));
+    dir.File(kFolderJobRecordName, "zirida folder job 1\n", 100);
+    dir.File("a.jpg", "x", 90);
+    dir.File(std::string("sub/") + kFolderJobRecordName, "zirida folder job 1\n", 100);
+    dir.Folder("sub", 100);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file a.jpg last"}));
+}
+
+// A reported folder that stays after its job with a file the job keeps is
+// offered again once, when its job's end was told (WatchKept) and a new
+// trigger came or the kept file is gone or another file that has settled;
+// never before.
+struct KeptFolderRow {
+    const char* name;
+    bool watched;
+    // Done in the folder after its job.
+    void (*change)(const ScratchFolder& dir);
+    const char* reported;  // the report that follows; null: none
+};
+
+class KeptFolderTest : public ::testing::TestWithParam<KeptFolderRow> {};
+
+TEST_P(KeptFolderTest, IsOfferedAgainWhenItsKeptFileChangesOrANewTriggerComes) {
+    const KeptFolderRow& row = GetParam();
+    ScratchFolder dir("hf_kept");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 30, "*.go", false, 16, ""));
+    const std::string kept = dir.File("job/x|y.jpg", "photo", 100);
+    const std::string trigger = dir.File("job/a.go", "", 100);
+    ScratchFolder::Age(dir.At("job"), 100);
+    watcher.ScanOnce();
+    ASSERT_EQ(cb.calls, Calls({"folder job a.go last"}));
+    // Its job delivers the trigger and keeps the photo, with a record.
+    std::filesystem::remove(trigger);
+    struct stat st {};
+    ASSERT_EQ(::lstat(kept.c_str(), &st), 0);
+    FolderJobRecord record;
+    record.folderName = "job";
+    KeptFileRecord file;
+    file.name = "x|y.jpg";
+    file.cause = "its name";
+    file.size = st.st_size;
+    file.inode = st.st_ino;
+    file.modifiedSec = st.st_mtim.tv_sec;
+    file.modifiedNsec = st.st_mtim.tv_nsec;
+    record.kept.push_back(file);
+    ASSERT_EQ(WriteFolderJobRecord(dir.At("job"), record), 0);
+    ScratchFolder::Age(dir.At("job"), 90);
+    if (row.watched) watcher.WatchKept(dir.At("job"));
+    watcher.ScanOnce();
+    row.change(dir);
+    ScratchFolder::Age(dir.At("job"), 80);
+    watcher.ScanOnce();
+    watcher.ScanOnce();
+    Calls expected = {"folder job a.go last"};
+    if (row.reported != nullptr) expected.push_back(row.reported);
+    EXPECT_EQ(cb.calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptFolderTest,
+    ::testing::Values(KeptFolderRow{"NewTrigger", true,
+                                    [](const ScratchFolder& dir) { dir.File("job/b.go", "", 50); },
+                                    "folder job b.go last"},
+                      KeptFolderRow{"KeptFileRenamed", true,
+                                    [](const ScratchFolder& dir) {
+                                        std::filesystem::rename(dir.At("job/x|y.jpg"), dir.At("job/xy.jpg"));
+                                    },
+                                    "folder job  last"},
+                      KeptFolderRow{"KeptFileReplaced", true,
+                                    [](const ScratchFolder& dir) {
+                                        const std::string other = dir.File("job/.other", "another photo", 50);
+                                        std::filesystem::rename(other, dir.At("job/x|y.jpg"));
+                                    },
+                                    "folder job  last"},
+                      // What is there now must have settled first.
+                      KeptFolderRow{"KeptFileJustReplaced", true,
+                                    [](const ScratchFolder& dir) {
+                                        const std::string other = dir.File("job/.other", "another photo", 0);
+                                        std::filesystem::rename(other, dir.At("job/x|y.jpg"));
+                                    },
+                                    nullptr},
+                      KeptFolderRow{"Unchanged", true, [](const ScratchFolder&) {}, nullptr},
+                      KeptFolderRow{"NewTriggerBeforeItsJobsEndWasTold", false,
+                                    [](const ScratchFolder& dir) { dir.File("job/b.go", "", 50); }, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HotFolderTest, ClaimsStopAtMaxLocksAndResumeAfterUnlock) {
     ScratchFolder dir("hf_locks");

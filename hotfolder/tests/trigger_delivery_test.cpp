@@ -1,8 +1,10 @@
 // A folder job's trigger file is delivered into the destination without
 // replacing anything there: also where the destination's file system has
 // neither the no-replace rename nor hard links (FAT and exFAT through
-// FUSE). A trigger that cannot be delivered is a failure said with its
-// cause; it waits in the trigger folder with its record.
+// FUSE). A file of its name with the same bytes counts as the trigger
+// delivered (up to the size compared). A trigger that cannot be delivered
+// is a failure said with its cause; it waits in the trigger folder with its
+// record.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,8 +22,13 @@ namespace fs = std::filesystem;
 
 struct DeliveryRow {
     const char* label;
-    bool usbStick;      // the destination lies on a folder without links
-    bool triggerThere;  // the destination holds a file of the trigger's name
+    bool usbStick;  // the destination lies on a folder without links
+    // What a file of the trigger's name in the destination holds: null for
+    // none, "=" for the trigger's own bytes.
+    const char* there;
+    // The trigger is larger than the bytes compared.
+    bool large;
+    bool delivered;
 };
 
 class TriggerDelivery : public JobFixture, public ::testing::WithParamInterface<DeliveryRow> {};
@@ -36,11 +43,13 @@ TEST_P(TriggerDelivery, ArrivesOrIsAFailure) {
     }
     const std::string batch = scratch_.Folder("hot/album");
     scratch_.File("hot/album/p.jpg", "p");
-    scratch_.File("hot/album/go.trg", "trigger");
+    const std::string trigger = row.large ? std::string(kMaxComparedTriggerBytes + 1, 't') : "trigger";
+    scratch_.File("hot/album/go.trg", trigger);
     const std::string final = destination + "/album";
-    if (row.triggerThere) {
+    const std::string there = row.there == nullptr || std::string(row.there) != "=" ? "the user's" : trigger;
+    if (row.there != nullptr) {
         fs::create_directories(final);
-        std::ofstream(final + "/go.trg") << "the user's";
+        std::ofstream(final + "/go.trg", std::ios::binary) << there;
     }
     auto settings =
         std::make_unique<CJobSettings>(true, batch, destination, "go.trg", "jpg", "", "", 2, "", "", false);
@@ -48,26 +57,29 @@ TEST_P(TriggerDelivery, ArrivesOrIsAFailure) {
     job.Execute(0, 0, nullptr);
 
     EXPECT_EQ(ReadText(final + "/p.jpg"), "enhanced:p");
-    if (!row.triggerThere) {
-        EXPECT_EQ(ReadText(final + "/go.trg"), "trigger");
+    if (row.delivered) {
+        EXPECT_EQ(ReadText(final + "/go.trg"), trigger);
         EXPECT_EQ(EventTexts(5), "");
         EXPECT_EQ(job.TriggerNotDelivered(), "");
         EXPECT_TRUE(fs::is_empty(environment.triggerFolder));
         return;
     }
     // The user's file stays; the trigger and its record wait.
-    EXPECT_EQ(ReadText(final + "/go.trg"), "the user's");
+    EXPECT_EQ(ReadText(final + "/go.trg"), there);
     EXPECT_NE(job.TriggerNotDelivered().find("File exists"), std::string::npos) << job.TriggerNotDelivered();
     EXPECT_NE(EventTexts(5).find(job.TriggerNotDelivered()), std::string::npos) << EventTexts(5);
     const std::string waiting = job.Settings()->temporaryTrigger;
-    EXPECT_EQ(ReadText(waiting), "trigger");
+    EXPECT_EQ(ReadText(waiting), trigger);
     EXPECT_EQ(ReadText(SavedTriggerRecord(waiting)), batch + "/go.trg");
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, TriggerDelivery,
-                         ::testing::Values(DeliveryRow{"UsbStickFolder", true, false},
-                                           DeliveryRow{"UsbStickFolderHoldingTheTrigger", true, true},
-                                           DeliveryRow{"FolderHoldingTheTrigger", false, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, TriggerDelivery,
+    ::testing::Values(DeliveryRow{"UsbStickFolder", true, nullptr, false, true},
+                      DeliveryRow{"UsbStickFolderHoldingTheTrigger", true, "", false, false},
+                      DeliveryRow{"FolderHoldingTheTrigger", false, "", false, false},
+                      DeliveryRow{"FolderHoldingTheSameTrigger", false, "=", false, true},
+                      DeliveryRow{"FolderHoldingTheSameTriggerOverTheSizeCompared", false, "=", true, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Folder jobs through the main dialog and the real enhancer, held at its
 // naming steps by the enhancer's test gate so that each set-up acts at a
-// known point of the batch: every try keeps what earlier tries settled, a
-// folder goes only when empty, a failed folder job gets its trigger back and
-// is tried again after the wait, and a folder whose trigger cannot be
-// delivered is not marked ready.
+// known point of the batch: every try keeps what earlier tries settled (also
+// a try by another program with a data folder of its own), a folder goes
+// only when empty, a failed folder job gets its trigger back and is tried
+// again after the wait, a new folder of a failed one's name is a new job, a
+// folder whose trigger cannot be delivered is not marked ready, and a folder
+// that keeps files with their causes is delivered without them and offered
+// again when one of them changes or a new trigger comes.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -20,11 +23,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/program/sorvane_dlg.h"
 #include "hotfolder/program/tests/qt_test_application.h"
 #include "hotfolder/program/tests/sorvane_dlg_test_support.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
 #include "hotfolder/zirida_external.h"
+#include "platform/files/file_digest.h"
+#include "platform/tests/helpers/exfat_folder.h"
 
 namespace {
 
@@ -115,6 +121,10 @@ enum class Setup {
     kRecordUnwritable,
     kCopyEdited,
     kTriggerNotDelivered,
+    kOtherProgramRetries,
+    kNewFolderOfTheSameName,
+    kRecordOfAnEarlierVersion,
+    kRecordOfAnotherName,
 };
 
 struct FolderRow {
@@ -143,28 +153,43 @@ const FolderRow kFolderRows[] = {
     {"TriggerThatCannotGoBackIsSaidWithWhereItWaits", Setup::kTriggerPlaceTaken, false,
      ". 1 source(s) stay and are offered again in"},
     {"RecordOfTheCleanUpUnwritableFolderWaits", Setup::kRecordUnwritable, false,
-     "which keeps a later try from cleaning up"},
+     "it says what earlier tries of the folder's job settled; the folder waits"},
     {"CopyEditedInTheDestinationItsSourceStays", Setup::kCopyEdited, false, nullptr},
     {"UndeliveredTriggerNoMarkerNotCountedEndLineLogged", Setup::kTriggerNotDelivered, false, nullptr},
+    {"OtherProgramWithItsOwnDataFolderTakesTheRetryNoPhotoLost", Setup::kOtherProgramRetries, true,
+     "failed: No space left on device. 1 source(s) stay"},
+    {"NewFolderOfAFailedOnesNameIsANewJob", Setup::kNewFolderOfTheSameName, false,
+     ". 1 source(s) stay and are offered again in"},
+    {"RecordAnEarlierVersionKeptInTheDataFolderIsHonoured", Setup::kRecordOfAnEarlierVersion, false, nullptr},
+    {"FolderRenamedSinceItsJobBeganIsANewJobForItsDestination", Setup::kRecordOfAnotherName, false, nullptr},
 };
 
-class FolderJobTable : public ::testing::TestWithParam<FolderRow> {
+// A program over the hot folder hot and the destination root out, each in a
+// scratch folder of the test, running the real enhancer through the gate.
+template <typename Row>
+class FolderJobFixture : public ::testing::TestWithParam<Row> {
   protected:
-    FolderJobTable() : scratch_("sorvane_folder_jobs") {
+    FolderJobFixture() : scratch_("sorvane_folder_jobs") {
         data = scratch_.Folder("data");
         hot = scratch_.Folder("hot");
         destinationRoot = scratch_.Folder("out");
-        fs::create_directories(data + "/Logs");
-        setup = StandInDialogSetup(data, 300000);
-        setup.settings.stopAfterError = 0;
-        setup.environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
-        setup.environment.ziridaExe = "ZiridaCommandline";
+        setup = DialogSetup(data);
     }
     void SetUp() override {
         if (gate.Path().empty()) GTEST_SKIP() << "cannot make the test gate's socket";
         ::setenv("ZIRIDA_ENHANCER_TEST_GATE", gate.Path().c_str(), 1);
     }
     void TearDown() override { ::unsetenv("ZIRIDA_ENHANCER_TEST_GATE"); }
+
+    // The program's setup with its data folder at dataFolder.
+    static SorvaneDlgSetup DialogSetup(const std::string& dataFolder) {
+        fs::create_directories(dataFolder + "/Logs");
+        SorvaneDlgSetup s = StandInDialogSetup(dataFolder, 300000);
+        s.settings.stopAfterError = 0;
+        s.environment.ziridaFolder = fs::path(ZIRIDA_COMMANDLINE).parent_path().string();
+        s.environment.ziridaExe = "ZiridaCommandline";
+        return s;
+    }
 
     // Runs the event loop, answering the gate, until condition holds.
     bool Until(const std::function<bool()>& condition, int ms) {
@@ -188,6 +213,15 @@ class FolderJobTable : public ::testing::TestWithParam<FolderRow> {
         ASSERT_TRUE(Until([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000));
     }
 
+    // The small test photo, or empty (the test then skips).
+    static std::string SmallPhoto() {
+        std::ifstream in(SMALL_TEST_JPEG, std::ios::binary);
+        std::string photo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A decoder fuzz input: its first byte chooses the fuzzer's path.
+        if (photo.size() < 3 || photo.compare(1, 2, "\xFF\xD8") != 0) return std::string();
+        return photo.substr(1);
+    }
+
     hotfolder_test::ScratchFolder scratch_;
     GatePump gate;
     std::function<void(const std::string&, pid_t)> act;
@@ -195,14 +229,12 @@ class FolderJobTable : public ::testing::TestWithParam<FolderRow> {
     SorvaneDlgSetup setup;
 };
 
+class FolderJobTable : public FolderJobFixture<FolderRow> {};
+
 TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     const FolderRow& row = GetParam();
-    std::ifstream in(SMALL_TEST_JPEG, std::ios::binary);
-    std::string photo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // A decoder fuzz input: its first byte chooses the fuzzer's path.
-    if (photo.size() < 3 || photo.compare(1, 2, "\xFF\xD8") != 0)
-        GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
-    photo.erase(0, 1);
+    const std::string photo = SmallPhoto();
+    if (photo.empty()) GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
     std::unique_ptr<SmallVolume> volume;
     if (row.ownVolume) {
         if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root (as in CI)";
@@ -225,17 +257,33 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     const std::string album = hot + "/Album";
     const std::string done = destinationRoot + "/Album";
     std::vector<std::string> names = {"f1.jpg", "f2.jpg", "f3.jpg", "f4.jpg"};
+    // The photos of a folder that went before this one.
+    std::vector<std::string> earlier;
     fs::create_directories(album);
     for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
     WriteBytes(album + "/notes.txt", "notes");
     // What an earlier job of the folder left: the first try cleans it up.
     fs::create_directories(done);
     WriteBytes(done + "/old.jpg", "old");
-    // The record of the job's clean-up cannot be written.
-    if (row.setup == Setup::kRecordUnwritable) {
-        fs::create_directories(data + "/Zirida");
-        WriteBytes(data + "/Zirida/folder_jobs", "in the way");
+    // The folder's record cannot be read or written: a folder in its place.
+    if (row.setup == Setup::kRecordUnwritable)
+        fs::create_directories(album + "/.zirida-folder-job/in the way");
+    // Another program over the same folders claims what it takes.
+    if (row.setup == Setup::kOtherProgramRetries) setup.settings.multiInstance = 1;
+    // An earlier version noted in the data folder that the folder's job had
+    // begun (and cleared the destination): the job goes on from there.
+    const std::string earlierRecord =
+        data + "/Zirida/folder_jobs/" + platform::Sha256Hex(album.data(), album.size()) + ".begun";
+    if (row.setup == Setup::kRecordOfAnEarlierVersion) {
+        fs::create_directories(data + "/Zirida/folder_jobs");
+        WriteBytes(earlierRecord, album + "\n" + done + "\n");
+        // The trigger that job delivered.
+        WriteBytes(done + "/album.go", "");
     }
+    // The folder's job began under another name: its destination was
+    // another folder.
+    if (row.setup == Setup::kRecordOfAnotherName)
+        WriteBytes(album + "/" + kFolderJobRecordName, "zirida folder job 1\nfolder =Elsewhere\ndelivered\n");
     // A file in the trigger's place: the trigger cannot be delivered.
     if (row.setup == Setup::kTriggerNotDelivered) WriteBytes(done + "/album.go", "the user's");
 
@@ -249,10 +297,17 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
         if (acted) return;
         switch (row.setup) {
             case Setup::kFullDestination:
+            case Setup::kOtherProgramRetries:
                 if (isNamed && named == 2) {
                     volume->Fill("filler");
                     acted = true;
                 }
+                break;
+            case Setup::kNewFolderOfTheSameName:
+                // Each try of the first folder dies after its first result.
+                if (point.rfind("naming ", 0) == 0 && named >= 1 &&
+                    fs::path(point.substr(7)).filename().string().rfind("f", 0) == 0)
+                    ::kill(pid, SIGKILL);
                 break;
             case Setup::kPhotoAddedDuringJob:
                 if (isNamed) {
@@ -325,13 +380,38 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
                 ASSERT_EQ(volume->ReadOnly(false), 0);
                 break;
             case Setup::kRecordUnwritable:
-                fs::remove(data + "/Zirida/folder_jobs");
+                fs::remove_all(album + "/.zirida-folder-job");
                 break;
-            case Setup::kRestartAfterPartlySettled: {
+            case Setup::kOtherProgramRetries: {
+                // The retry is taken by another program, with its own data
+                // folder, over the same hot folder and destination.
                 StopAndWait(*dialog);
                 dialog.reset();
-                RestoreSavedTriggers(data + "/Trigger");
+                fs::remove(destinationRoot + "/filler");
+                const std::string other = scratch_.Folder("other-data");
+                setup = DialogSetup(other);
+                setup.settings.multiInstance = 1;
+                WriteDefinitions(other + "/Sorvane.xml", {d});
                 dialog = StartDialog();
+                break;
+            }
+            case Setup::kNewFolderOfTheSameName: {
+                // The failed folder's tries wrote a result before they died;
+                // the operator deletes the folder and drops a new one of its
+                // name with other photos.
+                StopAndWait(*dialog);
+                int written = 0;
+                for (const std::string& name : names) written += Exists(done + "/" + name) ? 1 : 0;
+                ASSERT_GT(written, 0);
+                fs::remove_all(album);
+                fs::create_directories(album);
+                earlier = names;
+                names = {"g1.jpg", "g2.jpg", "g3.jpg"};
+                for (const std::string& name : names)
+                    WriteBytes(album + "/" + name, PhotoVariant(photo, "new " + name));
+                WriteBytes(album + "/notes.txt", "notes");
+                dialog->OnStart();
+                WriteBytes(album + "/album.go", "");
                 break;
             }
             default:
@@ -361,8 +441,11 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
         ASSERT_TRUE(Until([&] { return !Exists(album) && Exists(done + "/zirida.ready"); }, 60000))
             << Joined(*dialog);
         EXPECT_TRUE(Exists(done + "/album.go"));
-        // The clean-up ran once, before the first try.
-        EXPECT_FALSE(Exists(done + "/old.jpg"));
+        // The clean-up ran once, before the first try; never for a job an
+        // earlier version began.
+        EXPECT_EQ(Exists(done + "/old.jpg"), row.setup == Setup::kRecordOfAnEarlierVersion);
+        EXPECT_FALSE(Exists(earlierRecord));
+        EXPECT_FALSE(Exists(done + "/" + kFolderJobRecordName));
         StopAndWait(*dialog);
     }
     // Every photo has its enhanced result, the copied file is there, and
@@ -372,6 +455,9 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
     EXPECT_EQ(ReadFile(done + "/notes.txt"), "notes");
     EXPECT_FALSE(Exists(album));
     EXPECT_EQ(DailyLogText(data).find("is gone"), std::string::npos) << DailyLogText(data);
+    // A new folder of a name is a new job: what the deleted one's tries
+    // wrote is cleared with the rest.
+    for (const std::string& name : earlier) EXPECT_FALSE(Exists(done + "/" + name)) << name;
     if (row.setup == Setup::kTriggerPlaceTaken) {
         EXPECT_NE(DailyLogText(data).find("cannot go back to " + album +
                                           "/album.go: a file of that name is "
@@ -391,6 +477,243 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FolderJobTable, ::testing::ValuesIn(kFolderRows),
                          [](const ::testing::TestParamInfo<FolderRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file a folder job keeps in the folder, for a cause of its own.
+enum class Kept {
+    kListBreakingName,    // x|y.jpg: the enhancer's list cannot carry its name
+    kCrasher,             // crash.jpg: the enhancer dies on it, every time
+    kRefusedName,         // what?.jpg: the destination (exFAT) refuses its output's name
+    kRefusedCopy,         // c:d.txt: copied as it is, under a name the destination refuses
+    kRefusedUnprocessed,  // bad?.jpg: not a photo, moved unprocessed under a refused name
+};
+
+// What the operator does once the rest of the folder is delivered.
+enum class Then {
+    kRenamedAndNewTrigger,
+    kRenamedOnly,
+    kNewTriggerOnly,
+    // The kept file replaced by a good photo of its name, no new trigger.
+    kReplacedOnly,
+    // The kept file touched, its content as it was: offered again once, and
+    // then not again while it stays so.
+    kTouchedOnly,
+};
+
+struct KeptRow {
+    const char* name;
+    Kept kept;
+    bool busyMarker;
+    Then then;
+    // The new trigger's content; the first one is empty. Another content
+    // replaces the trigger the first job delivered, the same is left.
+    const char* newTrigger = "";
+    // A busy folder of the destination's name is there when the folder is
+    // offered again: the folder the first job delivered stays as it is.
+    bool busyFolderThere = false;
+};
+
+const KeptRow kKeptRows[] = {
+    {"NameTheListCannotCarryRenamedNewTriggerNothingLost", Kept::kListBreakingName, false,
+     Then::kRenamedAndNewTrigger},
+    {"NameTheListCannotCarryRenamedNewTriggerBusyMarkerNothingLost", Kept::kListBreakingName, true,
+     Then::kRenamedAndNewTrigger, "again"},
+    {"NameTheListCannotCarryRenamedOfferedWithoutANewTrigger", Kept::kListBreakingName, false,
+     Then::kRenamedOnly},
+    {"BusyFolderOfTheNameThereTheDeliveredFolderIsKept", Kept::kListBreakingName, true,
+     Then::kRenamedAndNewTrigger, "", true},
+    {"CrasherKeptTheRestDeliveredNotRunAgain", Kept::kCrasher, false, Then::kNewTriggerOnly},
+    {"CrasherReplacedByAGoodPhotoIsEnhanced", Kept::kCrasher, false, Then::kReplacedOnly},
+    {"CrasherTouchedOfferedOnceNotRunAgain", Kept::kCrasher, false, Then::kTouchedOnly},
+    {"NameTheDestinationRefusesKeptTheRestDeliveredNotRunAgain", Kept::kRefusedName, false,
+     Then::kNewTriggerOnly},
+    {"CopyWhoseNameTheDestinationRefusesKeptNotCopiedAgain", Kept::kRefusedCopy, false,
+     Then::kNewTriggerOnly},
+    {"UnprocessedFileWhoseNameTheDestinationRefusesKept", Kept::kRefusedUnprocessed, false,
+     Then::kNewTriggerOnly},
+};
+
+class KeptInTheFolderTable : public FolderJobFixture<KeptRow> {};
+
+TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
+    const KeptRow& row = GetParam();
+    const std::string photo = SmallPhoto();
+    if (photo.empty()) GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    const bool refused = row.kept == Kept::kRefusedName || row.kept == Kept::kRefusedCopy ||
+                         row.kept == Kept::kRefusedUnprocessed;
+    std::unique_ptr<ExfatFolder> stick;
+    std::string root = destinationRoot;
+    if (refused) {
+        stick = std::make_unique<ExfatFolder>(scratch_.Folder("exfat-scratch"));
+        if (!stick->Ready()) GTEST_SKIP() << stick->Reason();
+        root = stick->Path();
+    }
+    HotfolderDefinition d = Definition("folders", hot, root);
+    d.source_trigger = u"*.go";
+    d.dest_trigger = u"zirida.ready";
+    d.overwrite_destination = 1;
+    d.handle_unsupported = 2;
+    d.datatype = u"JPG";
+    if (row.busyMarker) d.dest_marker = u"*_busy";
+    WriteDefinitions(data + "/Sorvane.xml", {d});
+
+    const std::string album = hot + "/Album";
+    const std::string done = root + "/Album";
+    const std::string busy = root + "/Album_busy";
+    std::string kept, keptBytes;
+    switch (row.kept) {
+        case Kept::kListBreakingName:
+            kept = "x|y.jpg";
+            break;
+        case Kept::kCrasher:
+            kept = "crash.jpg";
+            break;
+        case Kept::kRefusedName:
+            kept = "what?.jpg";
+            break;
+        case Kept::kRefusedCopy:
+            kept = "c:d.txt";
+            keptBytes = "more notes";
+            break;
+        case Kept::kRefusedUnprocessed:
+            kept = "bad?.jpg";
+            keptBytes = "not a photo";
+            break;
+    }
+    if (keptBytes.empty()) keptBytes = PhotoVariant(photo, kept);
+    std::vector<std::string> names = {"f1.jpg", "f2.jpg", "f3.jpg"};
+    fs::create_directories(album);
+    for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+    WriteBytes(album + "/" + kept, keptBytes);
+    WriteBytes(album + "/notes.txt", "notes");
+
+    // The enhancer dies whenever it comes to the crasher's output, while it
+    // is the crasher.
+    int crasherRuns = 0;
+    bool crasherReplaced = false;
+    act = [&](const std::string& point, pid_t pid) {
+        if (row.kept == Kept::kCrasher && !crasherReplaced && point == "naming " + done + "/" + kept) {
+            ++crasherRuns;
+            ::kill(pid, SIGKILL);
+        }
+    };
+    auto dialog = StartDialog();
+    struct GateCloser {
+        GatePump& gate;
+        ~GateCloser() { gate.Close(); }
+    } closer{gate};
+    const std::string stays = "it is offered again when a file it keeps changes or a new trigger comes";
+    WriteBytes(album + "/album.go", "");
+    // The rest is delivered; the folder stays with the file it keeps.
+    ASSERT_TRUE(
+        Until([&] { return LinesWith(*dialog, stays) == 1 && Exists(done + "/zirida.ready"); }, 60000))
+        << Joined(*dialog);
+    for (const std::string& name : names) {
+        EXPECT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
+        EXPECT_FALSE(Exists(album + "/" + name)) << name;
+    }
+    EXPECT_TRUE(Exists(album + "/" + kept));
+    EXPECT_TRUE(Exists(done + "/album.go"));
+    if (row.busyFolderThere) WriteBytes(scratch_.Folder("out/Album_busy") + "/other.txt", "other");
+    std::string renewed;  // where the next job delivers
+    if (row.then == Then::kRenamedAndNewTrigger || row.then == Then::kRenamedOnly) {
+        fs::rename(album + "/" + kept, album + "/xy.jpg");
+        renewed = "xy.jpg";
+    } else if (row.then == Then::kReplacedOnly) {
+        crasherReplaced = true;
+        WriteBytes(album + "/.replacement", PhotoVariant(photo, "a good " + kept));
+        fs::rename(album + "/.replacement", album + "/" + kept);
+        renewed = kept;
+    }
+    if (row.then == Then::kTouchedOnly) {
+        timespec times[2]{};
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 30;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, (album + "/" + kept).c_str(), times, 0), 0);
+    }
+    if (row.then == Then::kRenamedAndNewTrigger || row.then == Then::kNewTriggerOnly)
+        WriteBytes(album + "/album.go", row.newTrigger);
+    const std::string started = "job started " + album;
+    if (row.then == Then::kNewTriggerOnly || row.then == Then::kTouchedOnly) {
+        // Its next job takes nothing: the file it keeps is as it was.
+        ASSERT_TRUE(Until([&] { return LinesWith(*dialog, stays) == 2; }, 60000)) << Joined(*dialog);
+        EXPECT_TRUE(Exists(album + "/" + kept));
+        if (row.then == Then::kTouchedOnly) {
+            // Once that job's end is handled, the folder waits for a change
+            // of what it keeps: another folder dropped then is the next job.
+            const int jobs = LinesWith(*dialog, started);
+            ASSERT_TRUE(Until([&] { return LinesWith(*dialog, "job finished " + album) == 2; }, 60000))
+                << Joined(*dialog);
+            fs::create_directories(hot + "/Other");
+            WriteBytes(hot + "/Other/o.jpg", PhotoVariant(photo, "other"));
+            WriteBytes(hot + "/Other/other.go", "");
+            ASSERT_TRUE(Until([&] { return Exists(root + "/Other/zirida.ready"); }, 60000))
+                << Joined(*dialog);
+            EXPECT_EQ(LinesWith(*dialog, started), jobs) << Joined(*dialog);
+        }
+    } else {
+        // Its next job enhances the renamed or replaced photo into the same
+        // destination.
+        ASSERT_TRUE(Until([&] { return !Exists(album); }, 60000)) << Joined(*dialog);
+    }
+    StopAndWait(*dialog);
+    // Nothing the first job delivered is lost.
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
+    EXPECT_EQ(ReadFile(done + "/notes.txt"), "notes");
+    EXPECT_TRUE(Exists(done + "/zirida.ready"));
+    const std::string next = row.busyFolderThere ? busy : done;
+    if (!renewed.empty()) {
+        EXPECT_EQ(ReadFile(next + "/" + renewed).substr(0, 2), "\xFF\xD8") << renewed;
+    }
+    if (row.busyFolderThere) {
+        // The delivered folder is not replaced by the busy one.
+        EXPECT_EQ(ReadFile(busy + "/other.txt"), "other");
+        EXPECT_EQ(LinesWith(*dialog, "Cannot rename destination folder"), 1) << Joined(*dialog);
+    } else {
+        EXPECT_EQ(ReadFile(done + "/album.go"),
+                  row.then == Then::kNewTriggerOnly || row.then == Then::kRenamedAndNewTrigger
+                      ? row.newTrigger
+                      : "");
+        EXPECT_FALSE(Exists(busy));
+    }
+    EXPECT_FALSE(Exists(done + "/" + std::string(kFolderJobRecordName)));
+    // Every trigger was delivered: none waits in the data folder.
+    std::error_code ec;
+    for (fs::directory_iterator it(data + "/Trigger", ec), end; !ec && it != end; it.increment(ec))
+        ADD_FAILURE() << "a trigger waits: " << it->path();
+    EXPECT_EQ(DailyLogText(data).find("cannot be delivered"), std::string::npos) << DailyLogText(data);
+    // What the folder keeps is not taken again while it is as it was.
+    const char* keptLine = nullptr;
+    switch (row.kept) {
+        case Kept::kListBreakingName:
+            keptLine = "which the enhancer's list cannot take";
+            break;
+        case Kept::kCrasher:
+            keptLine = "the enhancer died on it twice";
+            EXPECT_EQ(crasherRuns, 2);
+            break;
+        case Kept::kRefusedName:
+            keptLine = "Error -155";
+            break;
+        case Kept::kRefusedCopy:
+            keptLine = "cannot copy";
+            break;
+        case Kept::kRefusedUnprocessed:
+            keptLine = "Cannot move unprocessed file";
+            break;
+    }
+    EXPECT_EQ(LinesWith(*dialog, keptLine), 1) << Joined(*dialog);
+    // A file kept for what it is does not fail the folder's job.
+    if (row.kept != Kept::kCrasher) {
+        EXPECT_EQ(LinesWith(*dialog, "ended unfinished"), 0) << Joined(*dialog);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeptInTheFolderTable, ::testing::ValuesIn(kKeptRows),
+                         [](const ::testing::TestParamInfo<KeptRow>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -1,0 +1,296 @@
+// The folder job's record and its destination: what a folder job keeps in
+// the destination and in the folder, decided by the record it keeps in the
+// folder (folder_job_record.h), so that every program acting on the folder
+// decides alike.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "hotfolder/content_digest.h"
+#include "hotfolder/earlier_results.h"
+#include "hotfolder/output_ledger.h"
+#include "hotfolder/zirida_job.h"
+#include "platform/files/file_digest.h"
+#include "platform/files/file_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trimmed(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Renames the folder `from` to `to` only while nothing is at `to`.
+int RenameFolderNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: the name is tested just before.
+    if (Exists(to)) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string CZiridaJob::LegacyBegunRecordPath() const {
+    const std::string source = Trimmed(Settings()->source);
+    return Trimmed(Environment().ziridaDataFolder) + "/folder_jobs/" +
+           platform::Sha256Hex(source.data(), source.size()) + ".begun";
+}
+
+int CZiridaJob::SaveFolderRecord() {
+    const int error = WriteFolderJobRecord(Trimmed(Settings()->source), record_);
+    if (error == 0) recordChanged_ = false;
+    return error;
+}
+
+bool CZiridaJob::BeginFolderRecord(int& error) {
+    CJobSettings* s = Settings();
+    const std::string folder = Trimmed(s->source);
+    const std::string recordPath = FolderJobRecordPath(folder);
+    error = 0;
+    std::string why;
+    const int readError = ReadFolderJobRecord(folder, record_, why);
+    bool legacy = false;
+    if (readError == ENOENT) {
+        record_ = FolderJobRecord();
+        // An earlier version kept the record in the data folder. It is
+        // honoured as the record of a job that has begun and delivered:
+        // nothing in the destination is removed for it.
+        legacy = !Environment().ziridaDataFolder.empty() && Exists(LegacyBegunRecordPath());
+        continuing_ = legacy;
+        record_.delivered = legacy;
+    } else if (readError != 0) {
+        // Whether the job has begun cannot be told: nothing is cleared, and
+        // the folder waits until the record can be read.
+        error = readError;
+        ReportError("Cannot read " + recordPath + ": " + why +
+                    "; it says what earlier tries of the folder's job settled; the folder waits");
+        return false;
+    } else {
+        // A record of the folder under another name began a job for another
+        // destination; its kept files stay kept.
+        continuing_ = record_.folderName == GetFileName(folder);
+        if (!continuing_) {
+            record_.delivered = false;
+            record_.triggerSha256.clear();
+        }
+    }
+    record_.folderName = GetFileName(folder);
+    recordInForce_ = true;
+    const std::string kept = WhyKeptInDestination(DestinationPart::kWorkingFolder, s->destination);
+    if (kept.empty()) {
+        // Nothing of this job is in the destination before the record is
+        // written: a try that ends before it clears again.
+        DeleteTree(s->destination, true);
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(s->destination, ec))) {
+            error = firstFileError_ != 0 ? firstFileError_ : ENOTEMPTY;
+            ReportError("Cannot clean up the destination " + s->destination + ": " + std::strerror(error) +
+                        "; the folder waits");
+            return false;
+        }
+    } else if (Exists(s->destination)) {
+        Tracef(TRACE_VERBOSE, "%s stays: %s", s->destination.c_str(), kept.c_str());
+    }
+    error = SaveFolderRecord();
+    if (error != 0) {
+        ReportError("Cannot write " + recordPath + " (" + std::strerror(error) +
+                    "), which keeps a later try from cleaning up the destination again; the folder waits");
+        return false;
+    }
+    std::error_code ec;
+    if (legacy) fs::remove(LegacyBegunRecordPath(), ec);
+    // The final folder this job delivered gets its busy name back while
+    // the job works on it.
+    if (continuing_ && record_.delivered && !s->destinationMarker.empty()) {
+        const std::string final = GetFolderPart(s->destination) + "/" + GetFileName(s->source);
+        if (final != s->destination && Exists(final) && !Exists(s->destination)) {
+            const int renameError = RenameFolderNoReplace(final, s->destination);
+            if (renameError == 0) {
+                Tracef(TRACE_VERBOSE, "%s is worked on as %s", final.c_str(), s->destination.c_str());
+            } else {
+                Tracef(TRACE_ERROR, "%s cannot be worked on as %s: %s", final.c_str(), s->destination.c_str(),
+                       std::strerror(renameError));
+            }
+        }
+    }
+    return true;
+}
+
+std::string CZiridaJob::WhyKeptInDestination(DestinationPart part, const std::string& path) {
+    const CJobSettings* s = Settings();
+    const bool folderJob = s != nullptr && s->folderMode && IsImageJob() && recordInForce_;
+    const std::string job = folderJob ? "the job for " + Trimmed(s->source) : std::string();
+    switch (part) {
+        case DestinationPart::kWorkingFolder:
+            if (folderJob && continuing_) return "it holds what earlier tries of " + job + " wrote";
+            break;
+        case DestinationPart::kFinalFolder:
+            if (folderJob && record_.delivered) return "it holds what " + job + " delivered";
+            break;
+        case DestinationPart::kTrigger: {
+            // Only the trigger the job delivered itself, as it delivered it.
+            uint64_t size = 0;
+            if (folderJob && !record_.triggerSha256.empty() && platform::FileSize(path, size) == 0 &&
+                size <= kMaxComparedTriggerBytes && HasContent(path, record_.triggerSha256))
+                return std::string();
+            break;
+        }
+        case DestinationPart::kFile: {
+            // A file there is replaced only with "overwrite destination"
+            // and while the ledger knows no result under its name.
+            if (s == nullptr || !s->overwriteDestination) break;
+            LedgerAccess access(LedgerPath(), [this](const std::string& text) {
+                ReportInfo("Job \"" + GetName() + "\": " + text);
+            });
+            if (!access.Held()) return "whose file it is cannot be told (" + access.Failure() + ")";
+            OutputLedger ledger(LedgerPath());
+            LoadLedger(ledger);
+            const std::string owner = ledger.RecordedOwnerOf(path);
+            if (!owner.empty()) return "it is the enhanced result of \"" + owner + "\"";
+            return std::string();
+        }
+    }
+    return CZiridaExternal::WhyKeptInDestination(part, path);
+}
+
+bool CZiridaJob::NoteDelivery(DestinationPart part, const std::string& path) {
+    const CJobSettings* s = Settings();
+    if (s == nullptr || !s->folderMode || !IsImageJob() || !recordInForce_) return true;
+    if (part == DestinationPart::kFinalFolder) {
+        if (record_.delivered) return true;
+        // Noted before the rename: a job that ends between the two finds
+        // the final folder its own and removes nothing of it.
+        record_.delivered = true;
+        const int error = SaveFolderRecord();
+        if (error == 0) return true;
+        record_.delivered = false;
+        ReportError("Cannot write " + FolderJobRecordPath(Trimmed(s->source)) + " (" + std::strerror(error) +
+                    "), which keeps a later job of the folder from removing " + path + "; " + s->destination +
+                    " keeps its name");
+        NoteFailure(std::string("the folder's record cannot be written: ") + std::strerror(error));
+        return false;
+    }
+    if (part == DestinationPart::kTrigger) {
+        uint64_t size = 0;
+        std::string digest;
+        if (platform::FileSize(path, size) == 0 && size <= kMaxComparedTriggerBytes &&
+            ContentDigest(path, digest) && digest != record_.triggerSha256) {
+            record_.triggerSha256 = digest;
+            if (SaveFolderRecord() != 0)
+                Tracef(TRACE_ERROR, "the trigger %s delivered is not noted in the folder's record",
+                       path.c_str());
+        }
+    }
+    return true;
+}
+
+bool CZiridaJob::KeptAsItWas(const std::string& path) {
+    if (!recordInForce_) return false;
+    const std::string folder = Trimmed(Settings()->source) + "/";
+    if (path.compare(0, folder.size(), folder) != 0) return false;
+    const std::string name = path.substr(folder.size());
+    const auto kept = std::find_if(record_.kept.begin(), record_.kept.end(),
+                                   [&](const KeptFileRecord& k) { return k.name == name; });
+    if (kept == record_.kept.end()) return false;
+    std::string digest;
+    struct stat st {};
+    bool same = false;
+    if (ContentDigest(path, digest, &st)) {
+        same = !kept->sha256.empty() && digest == kept->sha256;
+    } else if (::lstat(path.c_str(), &st) == 0) {
+        // What cannot be read is the same file while its status is.
+        same = kept->sha256.empty() && kept->size == static_cast<int64_t>(st.st_size) &&
+               kept->inode == static_cast<uint64_t>(st.st_ino) && kept->modifiedSec == st.st_mtim.tv_sec &&
+               kept->modifiedNsec == st.st_mtim.tv_nsec;
+    }
+    if (!same) {
+        Tracef(TRACE_VERBOSE, "%s changed since it was kept in the folder; it is taken again", path.c_str());
+        record_.kept.erase(kept);
+        recordChanged_ = true;
+        return false;
+    }
+    // Touched only: the watcher is to see it as it is now.
+    if (kept->inode != static_cast<uint64_t>(st.st_ino) || kept->modifiedSec != st.st_mtim.tv_sec ||
+        kept->modifiedNsec != st.st_mtim.tv_nsec) {
+        kept->inode = static_cast<uint64_t>(st.st_ino);
+        kept->modifiedSec = st.st_mtim.tv_sec;
+        kept->modifiedNsec = st.st_mtim.tv_nsec;
+        recordChanged_ = true;
+    }
+    Tracef(TRACE_VERBOSE, "%s stays in the folder: %s", path.c_str(), kept->cause.c_str());
+    return true;
+}
+
+void CZiridaJob::KeepInFolder(const std::string& path, const std::string& cause) {
+    CJobSettings* s = Settings();
+    if (!recordInForce_ || s == nullptr || !s->folderMode) return;
+    const std::string folder = Trimmed(s->source) + "/";
+    if (path.compare(0, folder.size(), folder) != 0) return;
+    KeptFileRecord kept;
+    kept.name = path.substr(folder.size());
+    kept.cause = cause;
+    struct stat st {};
+    if (!ContentDigest(path, kept.sha256, &st) && ::lstat(path.c_str(), &st) != 0) return;
+    kept.size = static_cast<int64_t>(st.st_size);
+    kept.inode = static_cast<uint64_t>(st.st_ino);
+    kept.modifiedSec = st.st_mtim.tv_sec;
+    kept.modifiedNsec = st.st_mtim.tv_nsec;
+    record_.kept.erase(std::remove_if(record_.kept.begin(), record_.kept.end(),
+                                      [&](const KeptFileRecord& k) { return k.name == kept.name; }),
+                       record_.kept.end());
+    record_.kept.push_back(kept);
+    const int error = SaveFolderRecord();
+    if (error != 0)
+        ReportError("Cannot write " + FolderJobRecordPath(Trimmed(s->source)) + " (" + std::strerror(error) +
+                    "): \"" + path + "\" is taken again by the next try of the folder");
+}
+
+void CZiridaJob::EndFolderRecord() {
+    CJobSettings* s = Settings();
+    if (!recordInForce_ || s == nullptr) return;
+    const std::string folder = Trimmed(s->source);
+    std::error_code ec;
+    bool others = false;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != kFolderJobRecordName) {
+            others = true;
+            break;
+        }
+    }
+    if (ec) return;
+    if (!others) {
+        // The job has ended: its record goes with the folder. A file that
+        // came in meanwhile keeps the folder, and the record with it.
+        const std::string recordPath = FolderJobRecordPath(folder);
+        ::unlink(recordPath.c_str());
+        if (::rmdir(folder.c_str()) != 0 && Exists(folder)) {
+            SaveFolderRecord();
+            keptInFolder_ = true;
+            return;
+        }
+        if (!Environment().ziridaDataFolder.empty()) fs::remove(LegacyBegunRecordPath(), ec);
+        return;
+    }
+    if (recordChanged_) SaveFolderRecord();
+    keptInFolder_ = true;
+    const std::string what =
+        record_.kept.empty() ? std::string("what the job did not settle")
+                             : std::to_string(record_.kept.size()) + " file(s) it keeps for the causes said";
+    ReportInfo("Job \"" + GetName() + "\": " + folder + " stays with " + what +
+               "; it is offered again when a file it keeps changes or a new trigger comes, and that job "
+               "works on in the same destination");
+}
