@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "enhancer/file_io.h"
 #include "hotfolder/daily_log.h"
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/program/about_dlg.h"
@@ -39,6 +38,7 @@
 #include "hotfolder/program/message_box.h"
 #include "hotfolder/zirida_job.h"
 #include "inifile/ini_file.h"
+#include "platform/files/exchange_file.h"
 #include "platform/process/child_process.h"
 #include "platform/version/version_record.h"
 #include "platform/window/window_placement.h"
@@ -465,7 +465,7 @@ void CSorvaneDlg::SettleDestinations() {
         const HotfolderDefinition* definition = callback->Definition();
         if (definition == nullptr) continue;
         std::vector<std::string> said;
-        SettleExchangeNotes(U(definition->destination), true, &said);
+        platform::SettleExchangeNotes(U(definition->destination), true, &said);
         for (const std::string& line : said)
             Log(QStringLiteral("put back %1").arg(QString::fromStdU16String(LogTextFromBytes(line))),
                 kLogMessage);
