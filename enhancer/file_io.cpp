@@ -28,9 +28,7 @@
 #include "test_gate.h"
 
 using platform::ExchangeNotePath;
-using platform::KeepBeside;
 using platform::OpenUnheld;
-using platform::ParseExchangeNote;
 using platform::RemoveUnheldPart;
 using platform::RemoveUnheldPlaceholder;
 
@@ -70,8 +68,6 @@ constexpr char kPartMarker[] = ".part-";
 // of kPartMarker.
 constexpr char kExchangeMarker[] = ".swap-";
 static_assert(sizeof kExchangeMarker == sizeof kPartMarker, "a note's name is as long as its part's");
-// Most bytes digested of a file the clean-up looks at.
-constexpr uint64_t kMaxDigestBytes = uint64_t(1) << 40;
 
 size_t NameMaxOf(const std::string& folder) { return platform::FileNameLimit(folder); }
 
@@ -250,11 +246,6 @@ bool HasDigest(int fd, const std::string& path, const std::string& sha256, uint6
            digest == sha256;
 }
 
-std::string NameOfPath(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 PartFile::Recorded PartFile::ReplaceRecorded(const std::string& path, const std::string& sha256,
@@ -400,70 +391,6 @@ bool IsNameProbe(const std::string& name) {
     return true;
 }
 
-// Settles what a run killed during an exchange left: the note at `note`
-// and its part. A part that holds this run's own bytes goes; a part that
-// holds anything else is put back under its name when that name holds only
-// the killed run's bytes (or nothing), is removed when it is the recorded
-// result, and otherwise gets a free visible name beside it. What was put
-// where goes to `said`. True when the note is settled (and removed).
-bool SettleExchange(const std::string& folder, const std::string& note, std::vector<std::string>* said) {
-    const int noteFd = OpenUnheld(note, true);
-    if (noteFd < 0) return false;
-    std::string text(4096, '\0');
-    ssize_t n;
-    do {
-        n = ::pread(noteFd, text.data(), text.size(), 0);
-    } while (n < 0 && errno == EINTR);
-    std::string recorded, own, name;
-    text.resize(n > 0 ? size_t(n) : 0);
-    if (!ParseExchangeNote(text, recorded, own, name)) {
-        // Not a note this program writes: someone's file, left alone.
-        ::close(noteFd);
-        return false;
-    }
-    const size_t marker = sizeof kExchangeMarker - 1;
-    const std::string noteName = NameOfPath(note);
-    const std::string part = folder + "/" + noteName.substr(0, noteName.size() - kUniqueLength - marker) +
-                             kPartMarker + noteName.substr(noteName.size() - kUniqueLength);
-    const std::string target = folder + "/" + name;
-    bool settled = false;
-    struct stat st {};
-    if (::lstat(part.c_str(), &st) != 0) {
-        settled = errno == ENOENT;
-    } else if (const int partFd = OpenUnheld(part, true); partFd >= 0) {
-        std::string partDigest, targetDigest, error;
-        const bool digested = platform::Sha256OfOpenFile(partFd, kMaxDigestBytes, partDigest, error);
-        const bool targetThere = ::lstat(target.c_str(), &st) == 0;
-        if (targetThere && S_ISREG(st.st_mode))
-            platform::Sha256OfFile(target, kMaxDigestBytes, targetDigest, error);
-        if (!digested) {
-            // Unreadable: left as it is, with its note.
-        } else if (targetThere && targetDigest == own) {
-            // The killed run's bytes hold the name: the file they displaced
-            // takes it back, as it was.
-            settled = std::rename(part.c_str(), target.c_str()) == 0;
-            if (settled && said != nullptr && partDigest != own && partDigest != recorded)
-                said->push_back(target + ": put back under its name");
-        } else if (partDigest == own) {
-            settled = ::unlink(part.c_str()) == 0;
-        } else if (!targetThere) {
-            settled = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-            if (settled && said != nullptr) said->push_back(target + ": put back under its name");
-        } else if (partDigest == recorded) {
-            settled = ::unlink(part.c_str()) == 0;
-        } else {
-            const std::string kept = KeepBeside(part, target);
-            settled = !kept.empty();
-            if (settled && said != nullptr)
-                said->push_back(kept + ": kept beside " + target + ", which holds another file");
-        }
-        ::close(partFd);
-    }
-    if (settled) ::unlink(note.c_str());
-    ::close(noteFd);
-    return settled;
-}
-
 }  // namespace
 
 int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs, std::vector<std::string>* said) {
@@ -569,7 +496,7 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs, std::vect
             }
         }
         for (const std::string& note : notes)
-            if (SettleExchange(folder.name, note, said)) ++removed;
+            if (platform::SettleExchange(folder.name, note, said)) ++removed;
         for (const std::string& part : parts) {
             // A part whose note is not settled may hold someone's file.
             struct stat st {};
@@ -591,47 +518,6 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs, std::vect
         }
     }
     return removed;
-}
-
-namespace {
-
-bool IsExchangeNoteName(const std::string& name) {
-    const size_t marker = sizeof kExchangeMarker - 1;
-    if (name.empty() || name[0] != '.' || name.size() <= kUniqueLength + marker + 1) return false;
-    const size_t unique = name.size() - kUniqueLength;
-    for (size_t i = unique; i < name.size(); ++i)
-        if (!IsUniqueCharacter(name[i])) return false;
-    return name.compare(unique - marker, marker, kExchangeMarker) == 0;
-}
-
-}  // namespace
-
-int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<std::string>* said,
-                        size_t maxEntries) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> folders = {folder};
-    size_t looked = 0;
-    int settled = 0;
-    while (!folders.empty() && looked < maxEntries) {
-        const std::string current = folders.back();
-        folders.pop_back();
-        std::vector<std::string> notes;
-        std::error_code ec;
-        for (fs::directory_iterator it(current, ec), end; !ec && it != end && looked < maxEntries;
-             it.increment(ec)) {
-            ++looked;
-            std::error_code typeError;
-            const fs::file_type type = it->symlink_status(typeError).type();
-            if (type == fs::file_type::directory) {
-                if (recursive) folders.push_back(it->path().string());
-            } else if (type == fs::file_type::regular && IsExchangeNoteName(it->path().filename().string())) {
-                notes.push_back(it->path().string());
-            }
-        }
-        for (const std::string& note : notes)
-            if (SettleExchange(current, note, said)) ++settled;
-    }
-    return settled;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

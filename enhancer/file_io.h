@@ -108,22 +108,17 @@ using platform::TemporaryNamePrefix;
 // touched. Each folder is listed once however many outputs lie in it; the
 // number removed.
 //
-// A part with an exchange note (ReplaceRecorded) goes only when it holds
-// the bytes its run wrote or the recorded result; anything else in it is
-// put back under the name it was exchanged with, when that name holds only
-// the killed run's bytes or nothing, else under a free name beside it
-// ("name (2).ext"). Each file put back is added to `said` as "PATH: WHY".
-// Every unheld exchange note in an output's folder is settled so, whatever
-// output it was for: a file displaced by a killed run comes back even when
-// its name is never listed again.
+// A part with an exchange note (ReplaceRecorded) is settled with its note
+// (platform::SettleExchange): it goes only when it holds the bytes its run
+// wrote or the recorded result; anything else in it is put back under the
+// name it was exchanged with, when that name holds only the killed run's
+// bytes or nothing, else under a free name beside it ("name (2).ext").
+// Each file put back is added to `said` as "PATH: WHY". Every unheld
+// exchange note in an output's folder is settled so, whatever output it
+// was for: a file displaced by a killed run comes back even when its name
+// is never listed again.
 int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs,
                               std::vector<std::string>* said = nullptr);
-
-// Settles the unheld exchange notes in folder and, when recursive, in its
-// sub-folders (links are not followed), as RemoveStaleTemporaryFiles does;
-// at most maxEntries entries are looked at. The number settled.
-int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<std::string>* said,
-                        size_t maxEntries = 200000);
 
 // True when both paths name one existing file (the same device and inode).
 bool IsSameFile(const std::string& a, const std::string& b);

@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "enhancer/file_io.h"
 #include "hotfolder/daily_log.h"
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/program/about_dlg.h"
@@ -39,6 +38,7 @@
 #include "hotfolder/program/message_box.h"
 #include "hotfolder/zirida_job.h"
 #include "inifile/ini_file.h"
+#include "platform/files/exchange_file.h"
 #include "platform/process/child_process.h"
 #include "platform/version/version_record.h"
 #include "platform/window/window_placement.h"
@@ -486,7 +486,7 @@ void CSorvaneDlg::SettleDestinations() {
 
 void CSorvaneDlg::SettleDestination(const std::string& destination) {
     std::vector<std::string> said;
-    SettleExchangeNotes(destination, true, &said);
+    platform::SettleExchangeNotes(destination, true, &said);
     for (const std::string& line : said)
         Log(QStringLiteral("put back %1").arg(QString::fromStdU16String(LogTextFromBytes(line))),
             kLogMessage);

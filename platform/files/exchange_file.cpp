@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/files/file_digest.h"
 #include "platform/files/temporary_name.h"
@@ -19,6 +22,13 @@ namespace {
 // The digest of no bytes: what a temporary file made for a file moved
 // aside holds until that file takes its name.
 constexpr char kEmptyDigest[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+constexpr char kPartMarker[] = ".part-";
+// In a note's name in place of kPartMarker (ExchangeNotePath).
+constexpr char kNoteMarker[] = ".swap-";
+static_assert(sizeof kNoteMarker == sizeof kPartMarker, "a note's name is as long as its part's");
+// Most bytes digested of a file a settle looks at.
+constexpr uint64_t kMaxSettleDigestBytes = uint64_t(1) << 40;
 
 std::string FolderOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -87,6 +97,56 @@ bool Names(int fd, const std::string& path) {
 
 bool CannotExchange(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
 
+bool IsUniqueCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Whether `name` is a note's name: hidden, kNoteMarker and the six letters
+// or digits of its temporary file.
+bool IsExchangeNoteName(const std::string& name) {
+    const size_t marker = sizeof kNoteMarker - 1;
+    if (name.empty() || name[0] != '.' || name.size() <= kTemporaryUniqueLength + marker + 1) return false;
+    const size_t unique = name.size() - kTemporaryUniqueLength;
+    for (size_t i = unique; i < name.size(); ++i)
+        if (!IsUniqueCharacter(name[i])) return false;
+    return name.compare(unique - marker, marker, kNoteMarker) == 0;
+}
+
+// Settles the unheld notes named `prefix` and six letters or digits (any
+// note for an empty prefix) in `folder` and, when recursive, in its
+// sub-folders; at most maxEntries entries are looked at. The number
+// settled.
+int SettleNotesIn(const std::string& folder, bool recursive, const std::string& prefix,
+                  std::vector<std::string>* said, size_t maxEntries) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> folders = {folder};
+    size_t looked = 0;
+    int settled = 0;
+    while (!folders.empty() && looked < maxEntries) {
+        const std::string current = folders.back();
+        folders.pop_back();
+        std::vector<std::string> notes;
+        std::error_code ec;
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end && looked < maxEntries;
+             it.increment(ec)) {
+            ++looked;
+            std::error_code typeError;
+            const fs::file_type type = it->symlink_status(typeError).type();
+            const std::string name = it->path().filename().string();
+            if (type == fs::file_type::directory) {
+                if (recursive) folders.push_back(it->path().string());
+            } else if (type == fs::file_type::regular && IsExchangeNoteName(name) &&
+                       (prefix.empty() || (name.size() == prefix.size() + kTemporaryUniqueLength &&
+                                           name.compare(0, prefix.size(), prefix) == 0))) {
+                notes.push_back(it->path().string());
+            }
+        }
+        for (const std::string& note : notes)
+            if (SettleExchange(current, note, said)) ++settled;
+    }
+    return settled;
+}
+
 void Gate(const std::function<void(const std::string&)>& gate, const char* what, const std::string& path) {
     if (gate) gate(std::string(what) + " " + path);
 }
@@ -116,13 +176,15 @@ Replaced ReplaceThroughAside(int partFd, const std::string& part, const std::str
     bool settled = true;
     // The empty temporary file is this writer's own: the rename over it
     // takes exactly the entry under the name, whatever it is by then.
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-        const int err = errno;
+    const bool moved = ::rename(path.c_str(), aside.c_str()) == 0;
+    const int moveError = errno;
+    if (moved) Gate(how.afterExchange, "moved aside", path);
+    if (!moved) {
         ::unlink(aside.c_str());
-        if (err == ENOENT) {
+        if (moveError == ENOENT) {
             result = Replaced::kGone;
         } else {
-            why = Reason("cannot move aside", path, err);
+            why = Reason("cannot move aside", path, moveError);
         }
     } else if (how.isAgreed(aside)) {
         const int err = PlaceNew(part, path);
@@ -261,6 +323,80 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
     }
     CloseNote(noteFd, note, settled);
     return result;
+}
+
+bool SettleExchange(const std::string& folder, const std::string& note, std::vector<std::string>* said) {
+    const int noteFd = OpenUnheld(note, true);
+    if (noteFd < 0) return false;
+    std::string text(4096, '\0');
+    ssize_t n;
+    do {
+        n = ::pread(noteFd, text.data(), text.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    std::string recorded, own, name;
+    text.resize(n > 0 ? size_t(n) : 0);
+    if (!ParseExchangeNote(text, recorded, own, name)) {
+        // Not a note this system writes: someone's file, left alone.
+        ::close(noteFd);
+        return false;
+    }
+    const size_t marker = sizeof kNoteMarker - 1;
+    const std::string noteName = NameOfPath(note);
+    const std::string part = folder + "/" +
+                             noteName.substr(0, noteName.size() - kTemporaryUniqueLength - marker) +
+                             kPartMarker + noteName.substr(noteName.size() - kTemporaryUniqueLength);
+    const std::string target = folder + "/" + name;
+    bool settled = false;
+    struct stat st {};
+    if (::lstat(part.c_str(), &st) != 0) {
+        settled = errno == ENOENT;
+    } else if (const int partFd = OpenUnheld(part, true); partFd >= 0) {
+        std::string partDigest, targetDigest, error;
+        const bool digested = Sha256OfOpenFile(partFd, kMaxSettleDigestBytes, partDigest, error);
+        const bool targetThere = ::lstat(target.c_str(), &st) == 0;
+        if (targetThere && S_ISREG(st.st_mode))
+            Sha256OfFile(target, kMaxSettleDigestBytes, targetDigest, error);
+        if (!digested) {
+            // Unreadable: left as it is, with its note.
+        } else if (targetThere && targetDigest == own) {
+            // The killed writer's bytes hold the name: the file they
+            // displaced takes it back, as it was.
+            settled = std::rename(part.c_str(), target.c_str()) == 0;
+            if (settled && said != nullptr && partDigest != own && partDigest != recorded)
+                said->push_back(target + ": put back under its name");
+        } else if (partDigest == own) {
+            settled = ::unlink(part.c_str()) == 0;
+        } else if (!targetThere) {
+            // Taken only while it is free, where the file system has no
+            // no-replace rename too (PlaceNew).
+            settled = PlaceNew(part, target) == 0;
+            if (settled && said != nullptr) said->push_back(target + ": put back under its name");
+        } else if (partDigest == recorded) {
+            settled = ::unlink(part.c_str()) == 0;
+        } else {
+            const std::string kept = KeepBeside(part, target);
+            settled = !kept.empty();
+            if (settled && said != nullptr)
+                said->push_back(kept + ": kept beside " + target + ", which holds another file");
+        }
+        ::close(partFd);
+    }
+    if (settled) ::unlink(note.c_str());
+    ::close(noteFd);
+    return settled;
+}
+
+int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<std::string>* said,
+                        size_t maxEntries) {
+    return SettleNotesIn(folder, recursive, std::string(), said, maxEntries);
+}
+
+int SettleExchangeNotesOf(const std::string& path, std::vector<std::string>* said) {
+    const std::string folder = FolderOfPath(path);
+    std::string prefix = TemporaryNamePrefix(NameOfPath(path), FileNameLimit(folder));
+    const size_t marker = sizeof kPartMarker - 1;
+    prefix.replace(prefix.size() - marker, marker, kNoteMarker);
+    return SettleNotesIn(folder, false, prefix, said, kMaxSettledFolderEntries);
 }
 
 }  // namespace platform

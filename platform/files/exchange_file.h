@@ -12,11 +12,15 @@
 // Before a file is moved under a temporary name a note beside it (its path
 // with ".swap-" for ".part-", ExchangeNotePath) says what it may then hold,
 // so that the clean-up after a killed writer puts the file back instead of
-// removing it as a leftover.
+// removing it as a leftover (SettleExchange). Every program that writes
+// such notes settles them here: the enhancer for its outputs' folders, the
+// hot folder for its destinations, the viewer for the name it saves to.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -42,9 +46,11 @@ struct AgreedReplace {
     // Whether the entry now under `cameOut` (a temporary name) is the file
     // agreed to be replaced.
     std::function<bool(const std::string& cameOut)> isAgreed;
-    // Test gates, each given "exchanging PATH" or "exchanged PATH": right
-    // before the file under the name is taken out, and right after the
-    // files changed places. Either may be empty.
+    // Test gates: "exchanging PATH" right before the file under the name is
+    // taken out; "exchanged PATH" right after the files changed places, or,
+    // where the file system has no exchange, "moved aside PATH" right after
+    // the file under the name was moved under its temporary name. Either
+    // may be empty.
     std::function<void(const std::string& point)> beforeExchange;
     std::function<void(const std::string& point)> afterExchange;
 };
@@ -63,5 +69,33 @@ enum class Replaced {
 // for the clean-up), and the caller must not remove it.
 Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& path, const AgreedReplace& how,
                        std::string& why, bool& partTaken);
+
+// Settles what a writer killed during an exchange left: the note at `note`
+// (in `folder`) and its temporary file, while no writer holds either. A
+// temporary file that holds the writer's own bytes goes; one that holds
+// anything else is put back under its name when that name holds only the
+// killed writer's bytes (or nothing), is removed when it is the note's
+// recorded file, and otherwise gets a free visible name beside it
+// ("name (2).ext"). What was put where goes to `said` as "PATH: WHY". A
+// file that is not a note written here is left alone. True when the note
+// is settled (and removed).
+bool SettleExchange(const std::string& folder, const std::string& note, std::vector<std::string>* said);
+
+// The most entries a settle of notes looks at, so that a huge folder or
+// tree costs a bounded listing.
+constexpr size_t kMaxSettledFolderEntries = 200000;
+
+// Settles the unheld exchange notes in `folder` and, when `recursive`, in
+// its sub-folders (links are not followed); at most maxEntries entries are
+// looked at. The number settled.
+int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<std::string>* said,
+                        size_t maxEntries = kMaxSettledFolderEntries);
+
+// Settles the unheld exchange notes of the temporary files of the name
+// `path` (TemporaryNamePrefix): what a writer killed while it replaced that
+// name had taken from under it comes back before the name is written
+// again. At most kMaxSettledFolderEntries entries of its folder are looked
+// at. The number settled.
+int SettleExchangeNotesOf(const std::string& path, std::vector<std::string>* said);
 
 }  // namespace platform

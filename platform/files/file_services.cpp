@@ -143,9 +143,12 @@ ExistingFile ExistingFileAt(const std::string& path) {
 }
 
 int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
-                     const ExistingFile& agreed, const char*& stage, std::string& why) {
+                     const ExistingFile& agreed, const char*& stage, std::string& why,
+                     std::vector<std::string>* settled) {
     why.clear();
-    // What a killed save to this name left goes first.
+    // What a killed save to this name left goes first: a file it had taken
+    // from under the name comes back before the name is looked at.
+    SettleExchangeNotesOf(path, settled);
     RemoveLeftTemporariesOf(path);
     return WriteThroughTemporary(
         path, data, size, stage,
@@ -160,6 +163,11 @@ int SaveFileContents(const std::string& path, const unsigned char* data, size_t 
             // status change time is the move's own by then).
             AgreedReplace how;
             how.own = Sha256Hex(data, size);
+            // The notes record no file of the user's as one that may go: a
+            // save killed before it said it was done is settled by putting
+            // the file that came out back under its name (or beside the file
+            // that holds the name by then), and only this save's own bytes
+            // are removed.
             how.recorded = how.own;
             how.isAgreed = [&agreed](const std::string& cameOut) {
                 const ExistingFile out = ExistingFileAt(cameOut);
@@ -167,6 +175,7 @@ int SaveFileContents(const std::string& path, const unsigned char* data, size_t 
                        out.size == agreed.size && out.modified == agreed.modified;
             };
             how.beforeExchange = [](const std::string& point) { PassTestGate(kSaveTestGate, point); };
+            how.afterExchange = [](const std::string& point) { PassTestGate(kSaveTakenOutTestGate, point); };
             switch (ReplaceAgreed(fd, temporary, path, how, why, keep)) {
                 case Replaced::kReplaced:
                     return 0;

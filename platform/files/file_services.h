@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -60,27 +61,33 @@ struct ExistingFile {
 // false when there is none.
 ExistingFile ExistingFileAt(const std::string& path);
 
-// The environment variable of SaveFileContents's test gate
+// The environment variables of SaveFileContents's test gates
 // (platform::PassTestGate): "exchanging PATH" right before a file agreed to
-// is taken out from under its name.
+// is taken out from under its name; "exchanged PATH" right after it changed
+// places with the new file, or "moved aside PATH" right after it was moved
+// aside where the file system has no exchange.
 constexpr char kSaveTestGate[] = "ZIRIDA_SAVE_TEST_GATE";
+constexpr char kSaveTakenOutTestGate[] = "ZIRIDA_SAVE_TAKEN_OUT_TEST_GATE";
 
 // Writes `size` bytes as the file `path` through a temporary file beside it
-// (first removing the temporary files of that name that killed writers
-// left, RemoveLeftTemporariesOf), and gives it the name only as agreed:
-// with `agreed` naming no file, only while no entry of that name exists
-// (PlaceNew); with `agreed` naming a file, only in place of that file: the
-// two change places in one step and the file that came out must be the one
-// agreed to (the same device and inode, the size and modification time
-// agreed to), else it goes back (ReplaceAgreed; where the file system has
-// no exchange, it is moved aside and checked first). A replaced file keeps
-// its permissions, as ReplaceFileContents does; with no entry there any
-// more the name is taken no-replace. EEXIST when the name holds anything
-// else: nothing is replaced and the temporary file is removed. 0 or the
-// system error code, `stage` as ReplaceFileContents ("place" for the
-// naming); EIO with `why` set when files changed while they were checked
-// (`why` says where each one is).
+// and gives it the name only as agreed. First what killed saves to that name
+// left is settled: a file one of them had taken from under the name comes
+// back (SettleExchangeNotesOf; what was put where is added to `settled`,
+// when given, as "PATH: WHY"), and their temporary files go
+// (RemoveLeftTemporariesOf). Then the name is given: with `agreed` naming no
+// file, only while no entry of that name exists (PlaceNew); with `agreed`
+// naming a file, only in place of that file: the two change places in one
+// step and the file that came out must be the one agreed to (the same device
+// and inode, the size and modification time agreed to), else it goes back
+// (ReplaceAgreed; where the file system has no exchange, it is moved aside
+// and checked first). A replaced file keeps its permissions, as
+// ReplaceFileContents does; with no entry there any more the name is taken
+// no-replace. EEXIST when the name holds anything else: nothing is replaced
+// and the temporary file is removed. 0 or the system error code, `stage` as
+// ReplaceFileContents ("place" for the naming); EIO with `why` set when
+// files changed while they were checked (`why` says where each one is).
 int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
-                     const ExistingFile& agreed, const char*& stage, std::string& why);
+                     const ExistingFile& agreed, const char*& stage, std::string& why,
+                     std::vector<std::string>* settled = nullptr);
 
 }  // namespace platform

@@ -93,8 +93,8 @@ std::string ExchangeNotePath(const std::string& part);
 // Removes what killed writers of `path` left: the temporary files of its
 // name beside it, and a placeholder under its name, each only while no
 // writer holds it. A temporary file with an exchange note beside it may
-// hold someone's file and stays: the enhancer's clean-up settles it. The
-// number removed.
+// hold someone's file and stays for the settling of its note
+// (SettleExchange, exchange_file.h). The number removed.
 int RemoveLeftTemporariesOf(const std::string& path);
 
 }  // namespace platform

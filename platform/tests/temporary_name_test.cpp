@@ -16,7 +16,10 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/files/exchange_file.h"
+#include "platform/files/file_digest.h"
 #include "platform/files/file_services.h"
 #include "platform/files/move_file.h"
 #include "platform/tests/helpers/name_limit_folder.h"
@@ -302,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, LeftTemporary, ::testing::Values(false, true),
 
 // A temporary file left beside an exchange note may hold the file it was
 // exchanged with (a user's photo): a move to the name leaves it for the
-// enhancer's clean-up, which knows what it holds. Without a note it goes.
+// settling of its note, which knows what it holds. Without a note it goes.
 class LeftExchange : public TemporaryNameFiles, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LeftExchange, StaysWhileItsNoteIsThere) {
@@ -325,5 +328,43 @@ INSTANTIATE_TEST_SUITE_P(Notes, LeftExchange, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WithNote" : "WithoutNote";
                          });
+
+// A save settles the notes of its own name before it writes: the file a
+// killed save to that name had taken from under it comes back. The notes
+// of other names, a name that begins with this one's note included, wait
+// for a save to theirs.
+struct NoteOfRow {
+    const char* label;
+    const char* name;  // the note's (and its temporary file's) name
+    bool settled;      // by a save to photo.jpg
+};
+
+class ExchangeNotesOfAName : public TemporaryNameFiles, public ::testing::WithParamInterface<NoteOfRow> {};
+
+TEST_P(ExchangeNotesOfAName, AreSettledByASaveToThatName) {
+    const NoteOfRow& row = GetParam();
+    const std::string part = At(std::string(".") + row.name + ".part-Ab12Cd");
+    const std::string own = platform::Sha256Hex("new", 3);
+    Write(part, "the user's photo");
+    Write(platform::ExchangeNotePath(part), platform::ExchangeNoteText(own, own, row.name));
+    std::vector<std::string> said;
+    EXPECT_EQ(platform::SettleExchangeNotesOf(At("photo.jpg"), &said), row.settled ? 1 : 0);
+    if (row.settled) {
+        EXPECT_EQ(Read(At(row.name)), "the user's photo");
+        EXPECT_EQ(said, std::vector<std::string>{At(row.name) + ": put back under its name"});
+        EXPECT_EQ(Names(dir_.string()), std::vector<std::string>{row.name});
+    } else {
+        EXPECT_EQ(Read(part), "the user's photo");
+        EXPECT_TRUE(said.empty());
+        EXPECT_EQ(Names(dir_.string()).size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExchangeNotesOfAName,
+    ::testing::Values(NoteOfRow{"OfTheName", "photo.jpg", true},
+                      NoteOfRow{"OfAnotherName", "other.jpg", false},
+                      NoteOfRow{"OfANameBeginningWithTheNamesNote", "photo.jpg.swap-Zz99Zz.jpg", false}),
+    [](const ::testing::TestParamInfo<NoteOfRow>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -720,6 +720,12 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
 
 int CEnhance::LastSaveError() const { return m_helper.GetSaveError(); }
 
+QStringList CEnhance::LastSaveSettled() const {
+    QStringList lines;
+    for (const std::string& line : m_helper.GetSaveSettled()) lines << QString::fromStdString(line);
+    return lines;
+}
+
 QString CEnhance::NameAsSaved(int slot, const QString& wanted) const {
     const std::u16string written = viewer::PathAsWritten(
         std::u16string(reinterpret_cast<const char16_t*>(wanted.utf16()), size_t(wanted.size())),

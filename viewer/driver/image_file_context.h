@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imageio/load_image.h"
 #include "platform/files/file_services.h"
@@ -52,6 +53,10 @@ struct ImageFileContext {
     // With saveError, what became of the files when they changed while the
     // save checked them (platform::SaveFileContents); empty otherwise.
     std::string saveWhy;
+    // What the last save put back that a killed save to its name had taken
+    // from under it, one "PATH: WHY" each (platform::SaveFileContents),
+    // whether the save itself succeeded or not.
+    std::vector<std::string> saveSettled;
     // How the next save takes its name: with `placeAsAgreed` only as
     // platform::SaveFileContents allows for `agreedFile` (a free name, or
     // the file the user agreed to replace); otherwise it replaces whatever

@@ -71,7 +71,7 @@ int32_t WriteEncoded(ImageFileContext& context, const std::string& path, unsigne
     const char* stage = "";
     const int error = context.placeAsAgreed
                           ? platform::SaveFileContents(path, bytes, size_t(size), context.agreedFile, stage,
-                                                       context.saveWhy)
+                                                       context.saveWhy, &context.saveSettled)
                           : platform::ReplaceFileContents(path, bytes, size_t(size), stage);
     std::free(bytes);
     context.saveError = error;
@@ -153,6 +153,7 @@ std::u16string PathAsWritten(const std::u16string& wanted, const AV_Image& img) 
 int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity, AV_Image& img) {
     context.saveError = 0;
     context.saveWhy.clear();
+    context.saveSettled.clear();
     if (path == nullptr || capacity == 0) {
         SetErrorText(context, "SaveImageFile: no path given. ");
         return kNotWritten;

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "viewer/driver/image_file_context.h"
 #include "zarada_64.h"
@@ -74,6 +76,9 @@ class CImageHelper {
     // With GetSaveError, what became of the files when they changed while
     // the last save checked them; empty otherwise.
     const std::string& GetSaveWhy() const;
+    // What the last save put back that a killed save to its name had taken
+    // from under it, one "PATH: WHY" each; empty when nothing.
+    const std::vector<std::string>& GetSaveSettled() const;
     // Why the last LoadImageFile failed and, for a file too large, the
     // size its header declares.
     viewer::LoadFailure GetLoadFailure(int64_t& width, int64_t& height) const;

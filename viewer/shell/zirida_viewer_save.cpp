@@ -28,13 +28,29 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
     // program's, another save's) is asked about as any existing file, and
     // kept when the answer is No; a batch keeps it and says so.
     platform::ExistingFile agreed = saveAgreed;
+    // A file that a save to this name, killed before it was done, had taken
+    // from under the name is put back (or beside the file that holds the
+    // name now) before the save writes: said at once, before anything is
+    // asked about the name, or in the batch's line.
+    QString settled;
     while (named) {
         // The output profile was attached to the version when it was made.
         QString title, detail, hint, location;
         ok = enhance->SaveImage(shownVersion, fileName, title, detail, hint, location, &agreed);
+        const QStringList putBack = enhance->LastSaveSettled();
+        if (!putBack.isEmpty()) {
+            const QString text = tr("An earlier save to %1 was cut off before it finished; the file it had "
+                                    "taken from under that name is back:")
+                                     .arg(QFileInfo(fileName).fileName());
+            if (batch)
+                settled = text + QStringLiteral(" ") + putBack.join(QStringLiteral("; "));
+            else
+                ReportError(true, tr("Save Image"), QMessageBox::Information, text,
+                            putBack.join(QLatin1Char('\n')), QString(), QString(), waitCursor);
+        }
         if (!ok && enhance->LastSaveError() == EEXIST) {
             if (batch) {
-                errMsg = FormatBatchMessage(tr("File already exists, it will not be overwritten."), QString(),
+                errMsg = FormatBatchMessage(tr("File already exists, it will not be overwritten."), settled,
                                             QStringLiteral("SaveImage"));
                 break;
             }
@@ -53,6 +69,7 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
         // The batch's one-line report has no room for the box's last
         // paragraph: the cause follows the detail there.
         if (batch && !hint.isEmpty()) detail += QStringLiteral(" ") + hint;
+        if (batch && !settled.isEmpty()) detail += QStringLiteral(" ") + settled;
         if (!title.isEmpty())
             errMsg = ReportError(!batch, tr("Save Image"), QMessageBox::Warning, title, detail, hint,
                                  location, waitCursor);

@@ -48,6 +48,7 @@
 #include "platform/tests/helpers/separate_volume.h"
 #include "platform/window/message_text.h"
 #include "platform/window/window_placement.h"
+#include "support/killed_save.h"
 #include "support/modal_answerer.h"
 #include "support/save_gate.h"
 #include "testing/shared_data.h"
@@ -969,6 +970,137 @@ INSTANTIATE_TEST_SUITE_P(
                       AgreedRaceRow{"RemovedOnlyOnExfat", AtTheGate::kRemoved, true, false},
                       AgreedRaceRow{"TwoSaversOnExfat", AtTheGate::kAnotherSaver, true, true}),
     [](const ::testing::TestParamInfo<AgreedRaceRow>& info) { return std::string(info.param.name); });
+
+// A save killed in the instant after it took the file the user agreed to
+// replace from under its name (the two changed places; where the file
+// system has no exchange, the file was moved aside and the name is empty)
+// leaves that file under a hidden name with its note. The next save to the
+// name puts it back before it writes and says so; asked about the name
+// then, the user keeps the file (No). When another file came under the name
+// since, the displaced one is kept beside it, and the save replaces the
+// file the user agreed to in the dialog.
+enum class AfterTheKill {
+    kNothing,
+    kAnotherFileUnderTheName,
+};
+
+struct KilledSaveRow {
+    const char* name;
+    bool onExfat;
+    AfterTheKill after;
+    const char* said;  // the line of the box; %1 the folder
+};
+
+class KilledSaveTest : public MainWindowFlowTest, public ::testing::WithParamInterface<KilledSaveRow> {};
+
+TEST_P(KilledSaveTest, TheNextSaveToTheNamePutsTheUsersFileBackAndSaysSo) {
+    const KilledSaveRow& row = GetParam();
+    std::unique_ptr<ExfatFolder> volume;
+    QString folder = PathOf(QStringLiteral("out"));
+    if (row.onExfat) {
+        volume = std::make_unique<ExfatFolder>(m_dir.path().toStdString());
+        if (!volume->Ready()) GTEST_SKIP() << volume->Reason();
+        folder = QString::fromStdString(volume->Path());
+    } else {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = folder + QStringLiteral("/keep.jpg");
+    WriteJpeg(photo, 96, 64);
+    WriteJpeg(target, 8, 8);
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto hidden = [&folder] {
+        return QDir(folder)
+            .entryList(QDir::Files | QDir::Hidden)
+            .filter(QRegularExpression(QStringLiteral("^\\.")));
+    };
+    const QByteArray users = bytesOf(target);
+    const std::string targetPath = QFile::encodeName(target).toStdString();
+
+    // Another viewer saves the photo over keep.jpg, agreed to, and is
+    // killed right after it took the user's file from under the name.
+    ASSERT_EQ(viewer_testing::KillSaveAt(QFile::encodeName(photo).toStdString(), targetPath,
+                                         (row.onExfat ? "moved aside " : "exchanged ") + targetPath,
+                                         PathOf(QStringLiteral("killed-save.log")).toStdString()),
+              "");
+    // As the killed save left it: its photo under the name (or, moved
+    // aside, no file there), the user's file hidden with its note.
+    if (row.onExfat) {
+        ASSERT_FALSE(QFileInfo::exists(target));
+    } else {
+        ASSERT_EQ(QImage(target).size(), QSize(96, 64));
+    }
+    ASSERT_FALSE(hidden().filter(QStringLiteral(".swap-")).isEmpty())
+        << hidden().join(QStringLiteral(", ")).toStdString();
+    if (row.after == AfterTheKill::kAnotherFileUnderTheName) {
+        QFile file(folder + QStringLiteral("/another"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("another writer's file");
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), targetPath.c_str()), 0);
+    }
+
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+    // The dialog asks about a file under the name (Yes); the save says what
+    // it put back (OK) and, when the name no longer holds the file agreed
+    // to, asks about it as it stands then (No).
+    const bool taken = QFileInfo::exists(target);
+    const bool askedAgain = row.after == AfterTheKill::kNothing;
+    m_answerer.AnswerFileDialog(target);
+    if (taken) m_answerer.AnswerMessageBox(QMessageBox::Yes);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    if (askedAgain) m_answerer.AnswerMessageBox(QMessageBox::No);
+    const int before = m_answerer.MessageBoxTexts().size();
+    ui().pButtonSave->click();
+    ExpectNoUnexpectedBoxes();
+    const QString question =
+        QStringLiteral("Save Image: keep.jpg already exists.\nDo you want to replace it?");
+    QStringList boxes = m_answerer.MessageBoxTexts().mid(before);
+    ASSERT_EQ(boxes.size(), 1 + int(taken) + int(askedAgain))
+        << boxes.join(QStringLiteral(" | ")).toStdString();
+    if (taken) EXPECT_EQ(boxes.takeFirst(), question);
+    // A long path may be broken into lines the box shows.
+    const QString said = QStringLiteral(
+                             "Save Image: An earlier save to keep.jpg was cut off before it finished; "
+                             "the file it had taken from under that name is back:\n\n") +
+                         QString::fromUtf8(row.said).arg(folder);
+    EXPECT_EQ(QString(boxes[0]).remove(QLatin1Char('\n')), QString(said).remove(QLatin1Char('\n')))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral(":\n\n"))) << boxes[0].toStdString();
+    if (askedAgain) EXPECT_EQ(boxes[1], question);
+    // Nothing of the user's is lost or left hidden.
+    QStringList expected{QStringLiteral("keep.jpg")};
+    if (askedAgain) {
+        EXPECT_EQ(bytesOf(target), users);
+    } else {
+        EXPECT_EQ(QImage(target).size(), QSize(96, 64));
+        EXPECT_EQ(bytesOf(folder + QStringLiteral("/keep (2).jpg")), users);
+        expected.prepend(QStringLiteral("keep (2).jpg"));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected)
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KilledSaveTest,
+    ::testing::Values(KilledSaveRow{"KilledRightAfterTheExchange", false, AfterTheKill::kNothing,
+                                    "%1/keep.jpg: put back under its name"},
+                      KilledSaveRow{"KilledRightAfterTheExchangeAndTheNameTakenSince", false,
+                                    AfterTheKill::kAnotherFileUnderTheName,
+                                    "%1/keep (2).jpg: kept beside %1/keep.jpg, which holds another file"},
+                      KilledSaveRow{"KilledRightAfterTheMoveAsideOnExfat", true, AfterTheKill::kNothing,
+                                    "%1/keep.jpg: put back under its name"},
+                      KilledSaveRow{"KilledRightAfterTheMoveAsideOnExfatAndTheNameTakenSince", true,
+                                    AfterTheKill::kAnotherFileUnderTheName,
+                                    "%1/keep (2).jpg: kept beside %1/keep.jpg, which holds another file"}),
+    [](const ::testing::TestParamInfo<KilledSaveRow>& info) { return std::string(info.param.name); });
 
 // A save that fails after its file was created under a temporary name is
 // said in the system's words, even for a name that a FAT volume would

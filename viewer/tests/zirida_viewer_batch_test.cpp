@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/helpers/exfat_folder.h"
 #include "platform/tests/helpers/name_limit_folder.h"
+#include "support/killed_save.h"
 #include "support/modal_answerer.h"
 #include "support/viewer_files.h"
 #include "viewer/config/viewer_settings.h"
@@ -271,6 +273,43 @@ TEST_F(ZiridaViewerBatchTest, LongNamesDifferingPastTheCutAreBothSaved) {
         EXPECT_LE(name.size(), 255u);
     }
     EXPECT_EQ(saved, 2);
+}
+
+// A save killed on an exFAT volume in the instant after it moved the file
+// under its name aside leaves the name free: a batch saving to that name
+// puts the file back before it writes, keeps it, and the photo's line in
+// the failed list says what came back.
+TEST_F(ZiridaViewerBatchTest, AFileAKilledSaveTookFromTheSaveNameComesBackAndIsSaid) {
+    ExfatFolder volume(m_dir.string());
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString a = Image("a.jpg");
+    const std::string target = volume.Path() + "/a_zirida.jpg";
+    const std::vector<uint8_t> users = {'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's'};
+    WriteFile("exfat/a_zirida.jpg", users);
+    ASSERT_EQ(viewer_testing::KillSaveAt(a.toStdString(), target, "moved aside " + target,
+                                         PathOf("killed-save.log")),
+              "");
+    ASSERT_FALSE(std::filesystem::exists(target));
+    Build();
+    CViewerSettings& settings = m_window->viewerSettings();
+    settings.batchProcessing.savebatchproc = true;
+    settings.saveOptions.usesavepath = 1;
+    settings.saveOptions.savepath = QString::fromStdString(volume.Path());
+    RunBatch(List("list.txt", a.toStdString() + "\n"));
+
+    EXPECT_EQ(ReadFile("exfat/a_zirida.jpg"), users);
+    EXPECT_EQ(m_result.counts, (QStringList{"1", "0", "1"}));
+    EXPECT_EQ(m_result.failed,
+              QStringList{a +
+                          QStringLiteral(" : File already exists, it will not be overwritten. add=An earlier "
+                                         "save to a_zirida.jpg was cut off before it finished; the file it "
+                                         "had taken from under that name is back: ") +
+                          QString::fromStdString(target) +
+                          QStringLiteral(": put back under its name [SaveImage]")});
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(volume.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"a_zirida.jpg"});
 }
 
 TEST_F(ZiridaViewerBatchTest, StopDuringTheSecondOfFiveAbortsTheRun) {

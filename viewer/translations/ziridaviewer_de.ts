@@ -2641,6 +2641,10 @@ Do you want to replace it?</source>
         <translation>%1 existiert bereits.
 Soll die Datei ersetzt werden?</translation>
     </message>
+    <message>
+        <source>An earlier save to %1 was cut off before it finished; the file it had taken from under that name is back:</source>
+        <translation>Ein früheres Speichern unter %1 wurde abgebrochen, bevor es fertig war; die Datei, die es unter diesem Namen weggenommen hatte, ist wieder da:</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

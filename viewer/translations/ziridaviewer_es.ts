@@ -2641,6 +2641,10 @@ Do you want to replace it?</source>
         <translation>%1 ya existe.
 ¿Desea reemplazarlo?</translation>
     </message>
+    <message>
+        <source>An earlier save to %1 was cut off before it finished; the file it had taken from under that name is back:</source>
+        <translation>Un guardado anterior en %1 se interrumpió antes de terminar; el archivo que había retirado de ese nombre ha vuelto:</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

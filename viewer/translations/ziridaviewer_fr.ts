@@ -2641,6 +2641,10 @@ Do you want to replace it?</source>
         <translation>%1 existe déjà.
 Voulez-vous le remplacer ?</translation>
     </message>
+    <message>
+        <source>An earlier save to %1 was cut off before it finished; the file it had taken from under that name is back:</source>
+        <translation>Un enregistrement précédent sous %1 a été interrompu avant d&apos;être terminé ; le fichier qu&apos;il avait retiré sous ce nom est de retour :</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>
