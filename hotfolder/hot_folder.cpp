@@ -142,7 +142,8 @@ bool IsBusyName(const std::string& marker, const std::string& name) {
 
 CWatchedFolder::CWatchedFolder(CHotFolder* owner, CHotFolderCallback* callback, const std::string& path,
                                int32_t idleSecs, const std::string& trigger, bool batchMode,
-                               int32_t batchSize, const std::string& busyMarker)
+                               int32_t batchSize, const std::string& busyMarker,
+                               const KeptRecordViews::Limits& keptRecordLimits)
     : owner_(owner),
       callback_(callback),
       path_(path),
@@ -150,7 +151,8 @@ CWatchedFolder::CWatchedFolder(CHotFolder* owner, CHotFolderCallback* callback, 
       busyMarker_(busyMarker),
       idleSecs_(idleSecs),
       batchMode_(batchMode),
-      batchSize_(static_cast<uint32_t>(batchSize)) {}
+      batchSize_(static_cast<uint32_t>(batchSize)),
+      keptRecords_(keptRecordLimits) {}
 
 void CWatchedFolder::Forget(const std::string& name) {
     std::lock_guard<std::mutex> guard(forgetLock_);
@@ -230,19 +232,19 @@ bool CWatchedFolder::ExamineFolder(const std::string& full, const std::string& n
 }
 
 bool CWatchedFolder::ExamineKeptFolder(const std::string& full, uint64_t lastWrite, bool settled,
+                                       const KeptRecordViews::View* keptFiles,
                                        std::vector<CFileInfo>& items) {
     if (LockHeld(full + ".lock") || !settled) return false;
     if (!trigger_.empty() && ExamineTrigger(full, lastWrite, items)) return true;
     // Without a new trigger: a kept file is gone or another file now (by
     // its status; the job decides by its content), and what is there has
-    // settled. A folder whose record cannot be read is not offered.
-    FolderJobRecord record;
-    std::string why;
-    if (ReadFolderJobRecord(full, record, why) != 0) return false;
+    // settled. A folder whose record cannot be read (or is not read yet) is
+    // not offered.
+    if (keptFiles == nullptr) return false;
     const uint64_t now = NowFileTime();
     const uint64_t idle = static_cast<uint64_t>(static_cast<int64_t>(idleSecs_) * int64_t(kTicksPerSecond));
     bool changed = false;
-    for (const KeptFileRecord& kept : record.kept) {
+    for (const KeptRecordViews::KeptFile& kept : *keptFiles) {
         const std::string path = full + "/" + kept.name;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) {
@@ -306,6 +308,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         keptArmed_.clear();
     }
     std::set<std::string> kept;
+    keptRecords_.BeginScan();
+    bool listedAll = true;
     std::vector<CFileInfo> items;
     std::map<std::string, EntryIdentity> seen;
     std::map<std::string, Observation> observed;
@@ -328,13 +332,25 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
             if (reported_.count(name) != 0) {
                 seen[name] = EntryIdentity();
                 // Offered again once; watched so until then.
-                if (kept_.count(name) != 0 && !ExamineKeptFolder(full, lastWrite, settled, items))
+                if (kept_.count(name) != 0 &&
+                    !ExamineKeptFolder(full, lastWrite, settled, keptRecords_.Of(name, full), items))
                     kept.insert(name);
                 continue;
             }
             const bool lockTried = !trigger_.empty() || !busyMarker_.empty();
-            if (ExamineFolder(full, name, lastWrite, settled, items)) seen[name] = EntryIdentity();
-            if (multi && lockTried && owner_->FreeLocks() <= 0) break;
+            // A folder its job left with files it keeps, whatever program
+            // ran that job: its record says so to every watcher.
+            const KeptRecordViews::View* keptFiles = trigger_.empty() ? nullptr : keptRecords_.Of(name, full);
+            if (keptFiles != nullptr && !keptFiles->empty()) {
+                seen[name] = EntryIdentity();
+                if (!ExamineKeptFolder(full, lastWrite, settled, keptFiles, items)) kept.insert(name);
+            } else if (ExamineFolder(full, name, lastWrite, settled, items)) {
+                seen[name] = EntryIdentity();
+            }
+            if (multi && lockTried && owner_->FreeLocks() <= 0) {
+                listedAll = false;
+                break;
+            }
             continue;
         }
         const bool candidate =
@@ -387,9 +403,13 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
             seen[name] = identity;
             observed.erase(name);
         }
-        if (multi && owner_->FreeLocks() <= 0) break;
+        if (multi && owner_->FreeLocks() <= 0) {
+            listedAll = false;
+            break;
+        }
     }
     ::closedir(dir);
+    keptRecords_.EndScan(listedAll);
     std::stable_sort(items.begin(), items.end(), FileInfoBefore);
     reported_ = std::move(seen);
     kept_ = std::move(kept);
@@ -487,7 +507,7 @@ bool CHotFolder::Register(CHotFolderCallback* callback, const std::string& path,
         }
     }
     folders_.push_back(std::make_unique<CWatchedFolder>(this, callback, path, idleSecs, trigger, batchMode,
-                                                        batchSize, busyMarker));
+                                                        batchSize, busyMarker, keptRecordLimits_));
     trace_.Printf(TRACE_STATE, "Callback registered: %s", path.c_str());
     return true;
 }
@@ -588,6 +608,11 @@ void CHotFolder::Forget(const std::string& itemPath) {
 
 void CHotFolder::WatchKept(const std::string& folderPath) {
     ForHolder(folderPath, [](CWatchedFolder& watched, const std::string& name) { watched.WatchKept(name); });
+}
+
+void CHotFolder::SetKeptRecordLimits(const KeptRecordViews::Limits& limits) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    keptRecordLimits_ = limits;
 }
 
 HotFolderLock CHotFolder::Lock(const std::string& itemPath) {

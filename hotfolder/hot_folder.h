@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "hotfolder/file_identity.h"
+#include "hotfolder/kept_record_views.h"
 #include "platform/lockfile/lock_file.h"
 #include "trace_qvt.h"
 
@@ -82,7 +83,8 @@ class CWatchedFolder {
   public:
     CWatchedFolder(CHotFolder* owner, CHotFolderCallback* callback, const std::string& path, int32_t idleSecs,
                    const std::string& trigger, bool batchMode, int32_t batchSize,
-                   const std::string& busyMarker);
+                   const std::string& busyMarker,
+                   const KeptRecordViews::Limits& keptRecordLimits = KeptRecordViews::Limits());
     virtual ~CWatchedFolder() = default;
 
     // One listing and report; true when at least one item was reported.
@@ -106,7 +108,13 @@ class CWatchedFolder {
     // The sub-folder `name` stays after its job with files the job keeps
     // in it (its record, folder_job_record.h): from the next scan on it is
     // offered again, once, when a new trigger comes or a kept file is gone
-    // or another file (renamed, replaced).
+    // or another file (renamed, replaced). With a trigger, a sub-folder
+    // that the watcher has not reported and whose record lists kept files
+    // is watched so from the first scan that sees it, whatever program ran
+    // its job (before a restart, on another host): the record is in the
+    // folder. Without a trigger (a busy marker) such a folder is reported
+    // as any other: its record cannot tell a folder whose job kept files
+    // from one whose job failed and waits for its next try.
     void WatchKept(const std::string& name);
 
   private:
@@ -120,10 +128,11 @@ class CWatchedFolder {
     // A settled trigger in the sub-folder: the folder becomes an item
     // (claimed with multiInstance).
     bool ExamineTrigger(const std::string& full, uint64_t lastWrite, std::vector<CFileInfo>& items);
-    // A reported sub-folder watched by WatchKept: an item when a new
-    // trigger came or a kept file changed, and all has settled.
+    // A sub-folder watched by WatchKept: an item when a new trigger came or
+    // a kept file (as its record lists it, null: none known) changed, and
+    // all has settled.
     bool ExamineKeptFolder(const std::string& full, uint64_t lastWrite, bool settled,
-                           std::vector<CFileInfo>& items);
+                           const KeptRecordViews::View* kept, std::vector<CFileInfo>& items);
     // Tells the callback why the file is left alone, unless it was told
     // for the same file before.
     void LeftAlone(const std::string& full, const std::string& name, const EntryIdentity& identity,
@@ -151,6 +160,8 @@ class CWatchedFolder {
     // forgetLock_), and those watched so.
     std::set<std::string> keptArmed_;
     std::set<std::string> kept_;
+    // What the sub-folders' records keep, as last read.
+    KeptRecordViews keptRecords_;
     // The last listing failed; the callback was told.
     bool unreachable_ = false;
 };
@@ -193,6 +204,10 @@ class CHotFolder {
     // those files changes (CWatchedFolder::WatchKept).
     void WatchKept(const std::string& folderPath);
 
+    // What the records of kept folders may cost a scan of each folder
+    // registered from now on (KeptRecordViews); tests make it small.
+    void SetKeptRecordLimits(const KeptRecordViews::Limits& limits);
+
     HotFolderLock Lock(const std::string& itemPath);
     void Unlock(HotFolderLock handle);
     int32_t FreeLocks() const { return maxLocks_ - activeLocks_.load(); }
@@ -213,6 +228,7 @@ class CHotFolder {
     HotFolderLock nextHandle_ = 1;
     bool multiInstance_;
     int32_t maxLocks_;
+    KeptRecordViews::Limits keptRecordLimits_;
     std::atomic<int32_t> activeLocks_{0};
     std::unique_ptr<std::thread> thread_;
     std::condition_variable stopSignal_;

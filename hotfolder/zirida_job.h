@@ -302,6 +302,8 @@ class CZiridaJob : public CZiridaExternal {
     bool recordInForce_ = false;
     // The record changed since it was written.
     bool recordChanged_ = false;
+    // Names of the kept files this try found as they were kept, or kept.
+    std::set<std::string> keptFound_;
     // The folder's job had begun before this try (for this destination).
     bool continuing_ = false;
     bool keptInFolder_ = false;

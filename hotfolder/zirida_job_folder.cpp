@@ -232,6 +232,7 @@ bool CZiridaJob::KeptAsItWas(const std::string& path) {
         recordChanged_ = true;
     }
     Tracef(TRACE_VERBOSE, "%s stays in the folder: %s", path.c_str(), kept->cause.c_str());
+    keptFound_.insert(name);
     return true;
 }
 
@@ -252,6 +253,7 @@ void CZiridaJob::KeepInFolder(const std::string& path, const std::string& cause)
     record_.kept.erase(std::remove_if(record_.kept.begin(), record_.kept.end(),
                                       [&](const KeptFileRecord& k) { return k.name == kept.name; }),
                        record_.kept.end());
+    keptFound_.insert(kept.name);
     record_.kept.push_back(kept);
     const int error = SaveFolderRecord();
     if (error != 0)
@@ -272,6 +274,15 @@ void CZiridaJob::EndFolderRecord() {
         }
     }
     if (ec) return;
+    // A file kept before that this job did not find as it was kept (gone,
+    // renamed, or never one the job takes) is kept no more: the watchers
+    // offer the folder again for a change of what it keeps now, and not
+    // for the same change at every scan.
+    const size_t listed = record_.kept.size();
+    record_.kept.erase(std::remove_if(record_.kept.begin(), record_.kept.end(),
+                                      [&](const KeptFileRecord& k) { return keptFound_.count(k.name) == 0; }),
+                       record_.kept.end());
+    if (record_.kept.size() != listed) recordChanged_ = true;
     if (!others) {
         // The job has ended: its record goes with the folder. A file that
         // came in meanwhile keeps the folder, and the record with it.

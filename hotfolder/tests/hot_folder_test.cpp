@@ -19,6 +19,7 @@ namespace {
 
 using hotfolder_test::RecordingCallback;
 using hotfolder_test::ScratchFolder;
+using hotfolder_test::WriteKeptRecord;
 using Calls = std::vector<std::string>;
 
 TEST(HotFolderTest, FileIsReportedOnceAfterItSettles) {
@@ -299,13 +300,24 @@ TEST(HotFolderTest, FolderJobRecordIsNeverAPhotoNorATrigger) {
     EXPECT_EQ(cb.calls, Calls({"file a.jpg last"}));
 }
 
+// Who sees the folder after its job.
+enum class After {
+    // The watcher that reported it, told of its job's end (WatchKept).
+    kToldWatcher,
+    // That watcher, not told.
+    kUntoldWatcher,
+    // A watcher that never reported it: the program restarted, or another
+    // one (another host) over the same folder.
+    kNewWatcher,
+};
+
 // A reported folder that stays after its job with a file the job keeps is
-// offered again once, when its job's end was told (WatchKept) and a new
-// trigger came or the kept file is gone or another file that has settled;
-// never before.
+// offered again once, when a new trigger came or the kept file is gone or
+// another file that has settled; never before. So is it by any watcher
+// that sees it first after its job, from the record in the folder.
 struct KeptFolderRow {
     const char* name;
-    bool watched;
+    After after;
     // Done in the folder after its job.
     void (*change)(const ScratchFolder& dir);
     const char* reported;  // the report that follows; null: none
@@ -319,65 +331,114 @@ TEST_P(KeptFolderTest, IsOfferedAgainWhenItsKeptFileChangesOrANewTriggerComes) {
     CHotFolder watcher(false, 0);
     RecordingCallback cb;
     ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 30, "*.go", false, 16, ""));
-    const std::string kept = dir.File("job/x|y.jpg", "photo", 100);
+    dir.File("job/x|y.jpg", "photo", 100);
     const std::string trigger = dir.File("job/a.go", "", 100);
     ScratchFolder::Age(dir.At("job"), 100);
     watcher.ScanOnce();
     ASSERT_EQ(cb.calls, Calls({"folder job a.go last"}));
     // Its job delivers the trigger and keeps the photo, with a record.
     std::filesystem::remove(trigger);
-    struct stat st {};
-    ASSERT_EQ(::lstat(kept.c_str(), &st), 0);
-    FolderJobRecord record;
-    record.folderName = "job";
-    KeptFileRecord file;
-    file.name = "x|y.jpg";
-    file.cause = "its name";
-    file.size = st.st_size;
-    file.inode = st.st_ino;
-    file.modifiedSec = st.st_mtim.tv_sec;
-    file.modifiedNsec = st.st_mtim.tv_nsec;
-    record.kept.push_back(file);
-    ASSERT_EQ(WriteFolderJobRecord(dir.At("job"), record), 0);
+    ASSERT_EQ(WriteKeptRecord(dir.At("job"), {"x|y.jpg"}), 0);
     ScratchFolder::Age(dir.At("job"), 90);
-    if (row.watched) watcher.WatchKept(dir.At("job"));
-    watcher.ScanOnce();
+    if (row.after == After::kToldWatcher) watcher.WatchKept(dir.At("job"));
+    CHotFolder other(false, 0);
+    RecordingCallback otherCb;
+    ASSERT_TRUE(other.Register(&otherCb, dir.Path(), 30, "*.go", false, 16, ""));
+    CHotFolder& sees = row.after == After::kNewWatcher ? other : watcher;
+    sees.ScanOnce();
     row.change(dir);
     ScratchFolder::Age(dir.At("job"), 80);
-    watcher.ScanOnce();
-    watcher.ScanOnce();
-    Calls expected = {"folder job a.go last"};
+    sees.ScanOnce();
+    sees.ScanOnce();
+    Calls expected;
     if (row.reported != nullptr) expected.push_back(row.reported);
-    EXPECT_EQ(cb.calls, expected);
+    EXPECT_EQ(row.after == After::kNewWatcher ? otherCb.calls : Calls(cb.calls.begin() + 1, cb.calls.end()),
+              expected);
+}
+
+void NewTrigger(const ScratchFolder& dir) { dir.File("job/b.go", "", 50); }
+void KeptFileRenamed(const ScratchFolder& dir) {
+    std::filesystem::rename(dir.At("job/x|y.jpg"), dir.At("job/xy.jpg"));
+}
+void KeptFileReplaced(const ScratchFolder& dir) {
+    const std::string other = dir.File("job/.other", "another photo", 50);
+    std::filesystem::rename(other, dir.At("job/x|y.jpg"));
+}
+// What is there now must have settled first.
+void KeptFileJustReplaced(const ScratchFolder& dir) {
+    const std::string other = dir.File("job/.other", "another photo", 0);
+    std::filesystem::rename(other, dir.At("job/x|y.jpg"));
+}
+void Unchanged(const ScratchFolder&) {}
+// Another program's job of the folder took the change and keeps the file
+// as it is now: its record says so.
+void KeptFileReplacedAndKeptAgain(const ScratchFolder& dir) {
+    KeptFileReplaced(dir);
+    ASSERT_EQ(WriteKeptRecord(dir.At("job"), {"x|y.jpg"}), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, KeptFolderTest,
-    ::testing::Values(KeptFolderRow{"NewTrigger", true,
-                                    [](const ScratchFolder& dir) { dir.File("job/b.go", "", 50); },
-                                    "folder job b.go last"},
-                      KeptFolderRow{"KeptFileRenamed", true,
-                                    [](const ScratchFolder& dir) {
-                                        std::filesystem::rename(dir.At("job/x|y.jpg"), dir.At("job/xy.jpg"));
-                                    },
-                                    "folder job  last"},
-                      KeptFolderRow{"KeptFileReplaced", true,
-                                    [](const ScratchFolder& dir) {
-                                        const std::string other = dir.File("job/.other", "another photo", 50);
-                                        std::filesystem::rename(other, dir.At("job/x|y.jpg"));
-                                    },
-                                    "folder job  last"},
-                      // What is there now must have settled first.
-                      KeptFolderRow{"KeptFileJustReplaced", true,
-                                    [](const ScratchFolder& dir) {
-                                        const std::string other = dir.File("job/.other", "another photo", 0);
-                                        std::filesystem::rename(other, dir.At("job/x|y.jpg"));
-                                    },
-                                    nullptr},
-                      KeptFolderRow{"Unchanged", true, [](const ScratchFolder&) {}, nullptr},
-                      KeptFolderRow{"NewTriggerBeforeItsJobsEndWasTold", false,
-                                    [](const ScratchFolder& dir) { dir.File("job/b.go", "", 50); }, nullptr}),
+    ::testing::Values(
+        KeptFolderRow{"NewTrigger", After::kToldWatcher, NewTrigger, "folder job b.go last"},
+        KeptFolderRow{"KeptFileRenamed", After::kToldWatcher, KeptFileRenamed, "folder job  last"},
+        KeptFolderRow{"KeptFileReplaced", After::kToldWatcher, KeptFileReplaced, "folder job  last"},
+        KeptFolderRow{"KeptFileJustReplaced", After::kToldWatcher, KeptFileJustReplaced, nullptr},
+        KeptFolderRow{"Unchanged", After::kToldWatcher, Unchanged, nullptr},
+        KeptFolderRow{"KeptFileReplacedAndKeptAgain", After::kToldWatcher, KeptFileReplacedAndKeptAgain,
+                      nullptr},
+        KeptFolderRow{"NewTriggerBeforeItsJobsEndWasTold", After::kUntoldWatcher, NewTrigger, nullptr},
+        KeptFolderRow{"NewWatcherKeptFileRenamed", After::kNewWatcher, KeptFileRenamed, "folder job  last"},
+        KeptFolderRow{"NewWatcherKeptFileReplaced", After::kNewWatcher, KeptFileReplaced, "folder job  last"},
+        KeptFolderRow{"NewWatcherKeptFileJustReplaced", After::kNewWatcher, KeptFileJustReplaced, nullptr},
+        KeptFolderRow{"NewWatcherUnchanged", After::kNewWatcher, Unchanged, nullptr},
+        KeptFolderRow{"NewWatcherNewTrigger", After::kNewWatcher, NewTrigger, "folder job b.go last"},
+        KeptFolderRow{"NewWatcherKeptFileReplacedAndKeptAgain", After::kNewWatcher,
+                      KeptFileReplacedAndKeptAgain, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A folder whose record lists kept files, found by watchers that never
+// reported it: with a busy marker it is reported as every folder is (its
+// record cannot tell a kept folder from one whose job failed); with a
+// trigger it waits for a change. With several instances a change is
+// offered by the one claimant that takes its lock.
+TEST(HotFolderTest, KeptFolderFoundFirstWithABusyMarkerOrClaimedByOneOfTwo) {
+    ScratchFolder dir("hf_kept_found");
+    dir.File("job/x|y.jpg", "photo", 100);
+    ASSERT_EQ(WriteKeptRecord(dir.At("job"), {"x|y.jpg"}), 0);
+    ScratchFolder::Age(dir.At("job"), 100);
+    {
+        CHotFolder marked(false, 0);
+        RecordingCallback cb;
+        ASSERT_TRUE(marked.Register(&cb, dir.Path(), 30, "", false, 16, "*.tmp"));
+        marked.ScanOnce();
+        EXPECT_EQ(cb.calls, Calls({"folder job  last"}));
+    }
+    CHotFolder first(true, 4), second(true, 4);
+    RecordingCallback firstCb, secondCb;
+    ASSERT_TRUE(first.Register(&firstCb, dir.Path(), 30, "*.go", false, 16, ""));
+    ASSERT_TRUE(second.Register(&secondCb, dir.Path(), 30, "*.go", false, 16, ""));
+    first.ScanOnce();
+    second.ScanOnce();
+    EXPECT_TRUE(firstCb.calls.empty());
+    EXPECT_TRUE(secondCb.calls.empty());
+    KeptFileRenamed(dir);
+    ScratchFolder::Age(dir.At("job"), 80);
+    first.ScanOnce();
+    second.ScanOnce();
+    EXPECT_EQ(firstCb.calls, Calls({"lockedfolder job  last"}));
+    EXPECT_TRUE(secondCb.calls.empty());
+    // The first one's job keeps the renamed file too; once its claim ends
+    // the other finds nothing changed.
+    ASSERT_EQ(WriteKeptRecord(dir.At("job"), {"xy.jpg"}), 0);
+    ScratchFolder::Age(dir.At("job"), 70);
+    ASSERT_EQ(firstCb.locks.size(), 1u);
+    first.Unlock(firstCb.locks[0]);
+    second.ScanOnce();
+    first.ScanOnce();
+    EXPECT_TRUE(secondCb.calls.empty());
+    EXPECT_EQ(firstCb.calls.size(), 1u);
+}
 
 TEST(HotFolderTest, ClaimsStopAtMaxLocksAndResumeAfterUnlock) {
     ScratchFolder dir("hf_locks");

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/hot_folder.h"
 
 namespace hotfolder_test {
@@ -107,6 +109,27 @@ class RecordingCallback : public CHotFolderCallback {
     std::vector<HotFolderLock> locks;
     std::vector<std::string> leftAlone;
 };
+
+// Writes the record a folder job leaves in `folder` when it keeps the named
+// files there, each with its status as it is now. 0, or why not (a file
+// that is not there, the record that cannot be written).
+inline int WriteKeptRecord(const std::string& folder, const std::vector<std::string>& names) {
+    FolderJobRecord record;
+    record.folderName = std::filesystem::path(folder).filename().string();
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::lstat((folder + "/" + name).c_str(), &st) != 0) return errno;
+        KeptFileRecord file;
+        file.name = name;
+        file.cause = "its name";
+        file.size = st.st_size;
+        file.inode = st.st_ino;
+        file.modifiedSec = st.st_mtim.tv_sec;
+        file.modifiedNsec = st.st_mtim.tv_nsec;
+        record.kept.push_back(file);
+    }
+    return WriteFolderJobRecord(folder, record);
+}
 
 // The ledger's spelling of a name: two hex digits a byte.
 inline std::string HexOf(const std::string& bytes) {

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "hotfolder/folder_job_record.h"
 #include "hotfolder/program/sorvane_dlg.h"
@@ -499,6 +500,21 @@ enum class Then {
     // The kept file touched, its content as it was: offered again once, and
     // then not again while it stays so.
     kTouchedOnly,
+    // Nothing: the folder is not offered again.
+    kNothing,
+    // The folder keeps a second file; the first one is deleted: offered
+    // again once, and then not again while the second stays as it is.
+    kOneOfTwoDeleted,
+};
+
+// Which program sees the folder after the job that kept the file.
+enum class Later {
+    kSameProgram,
+    // The program ended and started again, with the same data folder.
+    kRestarted,
+    // Another program, with a data folder of its own, over the same hot
+    // folder and destination (both claim what they take).
+    kOtherProgram,
 };
 
 struct KeptRow {
@@ -512,6 +528,7 @@ struct KeptRow {
     // A busy folder of the destination's name is there when the folder is
     // offered again: the folder the first job delivered stays as it is.
     bool busyFolderThere = false;
+    Later later = Later::kSameProgram;
 };
 
 const KeptRow kKeptRows[] = {
@@ -532,6 +549,14 @@ const KeptRow kKeptRows[] = {
      Then::kNewTriggerOnly},
     {"UnprocessedFileWhoseNameTheDestinationRefusesKept", Kept::kRefusedUnprocessed, false,
      Then::kNewTriggerOnly},
+    {"OneOfTwoKeptFilesDeletedOfferedOnceNotRunAgain", Kept::kListBreakingName, false,
+     Then::kOneOfTwoDeleted},
+    {"RestartedThenRenamedFinishedWithoutANewTrigger", Kept::kListBreakingName, false, Then::kRenamedOnly, "",
+     false, Later::kRestarted},
+    {"OtherProgramThenRenamedFinishedWithoutANewTrigger", Kept::kListBreakingName, false, Then::kRenamedOnly,
+     "", false, Later::kOtherProgram},
+    {"RestartedUnchangedNotOffered", Kept::kListBreakingName, false, Then::kNothing, "", false,
+     Later::kRestarted},
 };
 
 class KeptInTheFolderTable : public FolderJobFixture<KeptRow> {};
@@ -557,6 +582,7 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     d.datatype = u"JPG";
     if (row.busyMarker) d.dest_marker = u"*_busy";
     WriteDefinitions(data + "/Sorvane.xml", {d});
+    if (row.later == Later::kOtherProgram) setup.settings.multiInstance = 1;
 
     const std::string album = hot + "/Album";
     const std::string done = root + "/Album";
@@ -586,6 +612,9 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     fs::create_directories(album);
     for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
     WriteBytes(album + "/" + kept, keptBytes);
+    // What the folder keeps besides, when one of two kept files goes.
+    const std::string second = row.then == Then::kOneOfTwoDeleted ? "p|q.jpg" : "";
+    if (!second.empty()) WriteBytes(album + "/" + second, PhotoVariant(photo, second));
     WriteBytes(album + "/notes.txt", "notes");
 
     // The enhancer dies whenever it comes to the crasher's output, while it
@@ -603,6 +632,15 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
         GatePump& gate;
         ~GateCloser() { gate.Close(); }
     } closer{gate};
+    // The log lines of the programs that ran before this one.
+    std::string earlierLog;
+    const auto lines = [&](const std::string& text) {
+        int count = LinesWith(*dialog, text);
+        std::istringstream earlier(earlierLog);
+        for (std::string line; std::getline(earlier, line);)
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    };
     const std::string stays = "it is offered again when a file it keeps changes or a new trigger comes";
     WriteBytes(album + "/album.go", "");
     // The rest is delivered; the folder stays with the file it keeps.
@@ -615,6 +653,19 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     }
     EXPECT_TRUE(Exists(album + "/" + kept));
     EXPECT_TRUE(Exists(done + "/album.go"));
+    if (row.later != Later::kSameProgram) {
+        // The folder is all that tells the next program what its job keeps.
+        StopAndWait(*dialog);
+        earlierLog = Joined(*dialog);
+        dialog.reset();
+        if (row.later == Later::kOtherProgram) {
+            const std::string other = scratch_.Folder("other-data");
+            setup = DialogSetup(other);
+            setup.settings.multiInstance = 1;
+            WriteDefinitions(other + "/Sorvane.xml", {d});
+        }
+        dialog = StartDialog();
+    }
     if (row.busyFolderThere) WriteBytes(scratch_.Folder("out/Album_busy") + "/other.txt", "other");
     std::string renewed;  // where the next job delivers
     if (row.then == Then::kRenamedAndNewTrigger || row.then == Then::kRenamedOnly) {
@@ -626,6 +677,7 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
         fs::rename(album + "/.replacement", album + "/" + kept);
         renewed = kept;
     }
+    if (row.then == Then::kOneOfTwoDeleted) fs::remove(album + "/" + kept);
     if (row.then == Then::kTouchedOnly) {
         timespec times[2]{};
         clock_gettime(CLOCK_REALTIME, &times[0]);
@@ -636,22 +688,28 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     if (row.then == Then::kRenamedAndNewTrigger || row.then == Then::kNewTriggerOnly)
         WriteBytes(album + "/album.go", row.newTrigger);
     const std::string started = "job started " + album;
-    if (row.then == Then::kNewTriggerOnly || row.then == Then::kTouchedOnly) {
-        // Its next job takes nothing: the file it keeps is as it was.
-        ASSERT_TRUE(Until([&] { return LinesWith(*dialog, stays) == 2; }, 60000)) << Joined(*dialog);
+    // Another folder dropped now is the next job, not the kept folder's.
+    const auto noOtherJob = [&] {
+        const int jobs = lines(started);
+        fs::create_directories(hot + "/Other");
+        WriteBytes(hot + "/Other/o.jpg", PhotoVariant(photo, "other"));
+        WriteBytes(hot + "/Other/other.go", "");
+        ASSERT_TRUE(Until([&] { return Exists(root + "/Other/zirida.ready"); }, 60000)) << Joined(*dialog);
+        EXPECT_EQ(lines(started), jobs) << Joined(*dialog);
+    };
+    if (row.then == Then::kNothing) {
+        noOtherJob();
         EXPECT_TRUE(Exists(album + "/" + kept));
-        if (row.then == Then::kTouchedOnly) {
+    } else if (row.then == Then::kNewTriggerOnly || row.then == Then::kTouchedOnly ||
+               row.then == Then::kOneOfTwoDeleted) {
+        // Its next job takes nothing: what it keeps is as it was.
+        ASSERT_TRUE(Until([&] { return lines(stays) == 2; }, 60000)) << Joined(*dialog);
+        EXPECT_TRUE(Exists(album + "/" + (second.empty() ? kept : second)));
+        if (row.then == Then::kTouchedOnly || row.then == Then::kOneOfTwoDeleted) {
             // Once that job's end is handled, the folder waits for a change
-            // of what it keeps: another folder dropped then is the next job.
-            const int jobs = LinesWith(*dialog, started);
-            ASSERT_TRUE(Until([&] { return LinesWith(*dialog, "job finished " + album) == 2; }, 60000))
-                << Joined(*dialog);
-            fs::create_directories(hot + "/Other");
-            WriteBytes(hot + "/Other/o.jpg", PhotoVariant(photo, "other"));
-            WriteBytes(hot + "/Other/other.go", "");
-            ASSERT_TRUE(Until([&] { return Exists(root + "/Other/zirida.ready"); }, 60000))
-                << Joined(*dialog);
-            EXPECT_EQ(LinesWith(*dialog, started), jobs) << Joined(*dialog);
+            // of what it keeps.
+            ASSERT_TRUE(Until([&] { return lines("job finished " + album) == 2; }, 60000)) << Joined(*dialog);
+            noOtherJob();
         }
     } else {
         // Its next job enhances the renamed or replaced photo into the same
@@ -671,7 +729,7 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
     if (row.busyFolderThere) {
         // The delivered folder is not replaced by the busy one.
         EXPECT_EQ(ReadFile(busy + "/other.txt"), "other");
-        EXPECT_EQ(LinesWith(*dialog, "Cannot rename destination folder"), 1) << Joined(*dialog);
+        EXPECT_EQ(lines("Cannot rename destination folder"), 1) << Joined(*dialog);
     } else {
         EXPECT_EQ(ReadFile(done + "/album.go"),
                   row.then == Then::kNewTriggerOnly || row.then == Then::kRenamedAndNewTrigger
@@ -705,10 +763,10 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
             keptLine = "Cannot move unprocessed file";
             break;
     }
-    EXPECT_EQ(LinesWith(*dialog, keptLine), 1) << Joined(*dialog);
+    EXPECT_EQ(lines(keptLine), second.empty() ? 1 : 2) << earlierLog << Joined(*dialog);
     // A file kept for what it is does not fail the folder's job.
     if (row.kept != Kept::kCrasher) {
-        EXPECT_EQ(LinesWith(*dialog, "ended unfinished"), 0) << Joined(*dialog);
+        EXPECT_EQ(lines("ended unfinished"), 0) << earlierLog << Joined(*dialog);
     }
 }
 
