@@ -115,6 +115,9 @@ class FakeProducer {
     int Polls() const { return polls_; }
     // Replies the viewer cut off by closing the connection before their end.
     int CutOff() const { return cut_off_; }
+    // SetFilter calls held unanswered (FilterAnswer::kNone) whose
+    // connection is still open.
+    int FiltersWaiting() const { return filters_waiting_; }
 
     void Stop() {
         {
@@ -189,8 +192,10 @@ class FakeProducer {
                 if (!zcom_older::ReadBinary(in, filter)) return;
                 if (shape_.filter_answer == Shape::FilterAnswer::kNone) {
                     // Until the viewer gives up and closes the connection.
+                    ++filters_waiting_;
                     while (Pause(fd, std::chrono::milliseconds(1000)) && !Stopped()) {
                     }
+                    --filters_waiting_;
                     return;
                 }
                 if (shape_.filter_answer == Shape::FilterAnswer::kClose) {
@@ -235,6 +240,7 @@ class FakeProducer {
     std::vector<std::thread> connections_;
     std::atomic<int> polls_{0};
     std::atomic<int> cut_off_{0};
+    std::atomic<int> filters_waiting_{0};
 };
 
 }  // namespace quillwatch_test

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Longer than any answer of a producer on a loaded machine takes.
+constexpr int32_t kLongReplyWaitSeconds = 60;
 
 class RecordingOutput : public CTraceOutput {
   public:
@@ -50,10 +54,10 @@ class RecordingFrame : public CReceiverFrame {
     std::string address;
 };
 
-// Delivers the reconnect thread's entries until `text` arrives (or 10 s
-// passed, which fails the test).
+// Delivers the reconnect and filter threads' entries until `text` arrives
+// (or 30 s passed, which fails the test).
 bool AwaitEntry(CTraceReceiver& receiver, RecordingOutput& out, const std::string& text) {
-    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
+    for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
         receiver.DeliverPending();
         if (out.Has(text)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -193,20 +197,24 @@ TEST_F(TraceReceiverLive, OlderProxyCallsTheNewerKernelWithoutHello) {
 }
 
 // A filter the producer does not take: the viewer says what happened, not
-// that the producer is down, and its polls go on over a new connection.
+// that the producer is down, and its polls go on over their own connection.
+// No reply wait cuts an answer short here: the producer's connects and
+// polls are waited for as long as they take; only the filter's wait is cut
+// short in the row that needs it.
 struct FilterRow {
     const char* name;
     quillwatch_test::FakeProducer::Shape::FilterAnswer answer;
     const char* text;
+    int filter_wait_ms;  // the filter's wait (0: the reply wait)
 };
 
 void PrintTo(const FilterRow& row, std::ostream* out) { *out << row.name; }
 
 class TraceReceiverFilter : public testing::TestWithParam<FilterRow> {};
 
-TEST_P(TraceReceiverFilter, SaysWhatHappenedAndTheProducerStaysUp) {
+TEST_P(TraceReceiverFilter, SaysWhatHappenedAndThePollsGoOn) {
     zcom_older::ZcomKernel kernel;
-    kernel.SetReplyWaitSeconds(1);
+    kernel.SetReplyWaitSeconds(kLongReplyWaitSeconds);
     quillwatch_test::FakeProducer::Shape shape;
     shape.filter_answer = GetParam().answer;
     quillwatch_test::FakeProducer producer(shape);
@@ -219,13 +227,17 @@ TEST_P(TraceReceiverFilter, SaysWhatHappenedAndTheProducerStaysUp) {
     ASSERT_TRUE(receiver.Poll());
     ZcomContainer filter;
     filter.SetUInt("CEnhancerJob/1/3", 0);
-    EXPECT_FALSE(receiver.SendFilter(filter));
-    EXPECT_FALSE(receiver.LastCallWorked());
+    {
+        std::unique_ptr<CTraceReceiver::CallRound> round;
+        if (GetParam().filter_wait_ms != 0)
+            round = std::make_unique<CTraceReceiver::CallRound>(
+                receiver, std::chrono::milliseconds(GetParam().filter_wait_ms));
+        EXPECT_FALSE(receiver.SendFilter(filter));
+    }
     EXPECT_TRUE(AwaitEntry(receiver, window, GetParam().text));
-    // Connected again: polls work.
-    for (auto end = Clock::now() + std::chrono::seconds(10); !receiver.IsConnected() && Clock::now() < end;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(receiver.IsConnected());
     EXPECT_TRUE(receiver.Poll());
+    EXPECT_TRUE(receiver.LastCallWorked());
     EXPECT_FALSE(window.Has("Connection to TraceProducer down"));
     receiver.Stop();
 }
@@ -233,10 +245,52 @@ TEST_P(TraceReceiverFilter, SaysWhatHappenedAndTheProducerStaysUp) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, TraceReceiverFilter,
     testing::Values(FilterRow{"NotAnsweredInTime", quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone,
-                              CTraceReceiver::kFilterBusyText},
+                              CTraceReceiver::kFilterBusyText, 1000},
                     FilterRow{"Refused", quillwatch_test::FakeProducer::Shape::FilterAnswer::kClose,
-                              CTraceReceiver::kFilterRefusedText}),
+                              CTraceReceiver::kFilterRefusedText, 0}),
     [](const testing::TestParamInfo<FilterRow>& info) { return info.param.name; });
+
+// A filter the producer keeps waiting: the polls go on over their own
+// connection meanwhile, and a filter abandoned leaves the producer at once.
+TEST(TraceReceiverFilterWaits, PollsGoOnAndAnAbandonedFilterLeaves) {
+    zcom_older::ZcomKernel kernel;
+    kernel.SetReplyWaitSeconds(kLongReplyWaitSeconds);
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.filter_answer = quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone;
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    CTraceReceiver receiver(&kernel);
+    RecordingOutput window;
+    receiver.SetWindowOutput(&window);
+    ASSERT_TRUE(receiver.Start("127.0.0.1", std::to_string(producer.Port())));
+    ASSERT_TRUE(AwaitEntry(receiver, window, "Connected to TraceProducer"));
+    ZcomContainer filter;
+    filter.SetUInt("CEnhancerJob/1/3", 0);
+    ASSERT_TRUE(receiver.BeginFilter(filter));
+    for (auto end = Clock::now() + std::chrono::seconds(30);
+         producer.FiltersWaiting() == 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(producer.FiltersWaiting(), 1);
+    // A second filter waits for the first one's outcome.
+    EXPECT_FALSE(receiver.BeginFilter(filter));
+    const int polls = producer.Polls();
+    for (int poll = 0; poll < 3; ++poll) ASSERT_TRUE(receiver.Poll()) << "poll " << poll;
+    EXPECT_EQ(producer.Polls(), polls + 3);
+    EXPECT_EQ(producer.FiltersWaiting(), 1);
+    EXPECT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kUnderWay);
+    receiver.AbandonFilter();
+    EXPECT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kNotTaken);
+    EXPECT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kNone);
+    for (auto end = Clock::now() + std::chrono::seconds(30);
+         producer.FiltersWaiting() != 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(producer.FiltersWaiting(), 0);
+    // Abandoned by the viewer: nothing to report.
+    receiver.DeliverPending();
+    EXPECT_FALSE(window.Has(CTraceReceiver::kFilterBusyText));
+    EXPECT_TRUE(receiver.Poll());
+    receiver.Stop();
+}
 
 TEST(TraceReceiver, NotConnectedPollFails) {
     zcom_older::ZcomKernel kernel;

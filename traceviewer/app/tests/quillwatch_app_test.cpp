@@ -38,6 +38,7 @@
 #include "output_wnd.h"
 #include "quillwatch_app.h"
 #include "quillwatch_view.h"
+#include "receiver/filter_sender.h"
 #include "zcom_older/zcom_older_kernel.h"
 
 namespace fs = std::filesystem;
@@ -462,10 +463,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, QuillwatchHostileProducer,
                                          HostileRow{"ReplyOverTheCap", OverTheCap()}),
                          [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
 
-// A producer whose filter reply and poll reply each come within the reply
-// wait, but not both: the two calls of one timer tick share that wait, so
-// the poll is cut off and the window is never held longer.
-TEST_F(QuillwatchApp, FilterAndPollOfOneTickShareTheReplyWait) {
+// A producer whose filter-tree reply and poll reply each come within the
+// reply wait, but not both: the two calls of one timer tick (a document
+// that chooses every category fetches the tree on every tick) share that
+// wait, so the poll is cut off and the window is never held longer.
+TEST_F(QuillwatchApp, FilterTreeAndPollOfOneTickShareTheReplyWait) {
     zcom_older::ZcomKernel* kernel = zcom_older::ZcomKernel::GetInstance();
     kernel->SetReplyWaitSeconds(3);
     struct Restore {
@@ -476,14 +478,52 @@ TEST_F(QuillwatchApp, FilterAndPollOfOneTickShareTheReplyWait) {
     shape.delay = std::chrono::seconds(2);
     quillwatch_test::FakeProducer producer(shape);
     ASSERT_TRUE(producer.Start());
-    const fs::path settings =
-        WriteSettings(dir_, "Slow.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
     CQuillwatchApp app;
-    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=" + std::to_string(producer.Port())}));
+    ASSERT_TRUE(app.Frame()->View()->EveryCategory());
     COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
     EXPECT_TRUE(RunUntil([&] { return producer.CutOff() >= 1; }, 30)) << "the poll was not cut off";
     EXPECT_TRUE(RunUntil(
         [&] { return AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")); }, 15));
+}
+
+// Lines of the buffer that contain `part`.
+size_t LinesContaining(const COutputBuffer& buffer, const QString& part) {
+    size_t n = 0;
+    for (const COutputLine& line : buffer.Lines())
+        if (line.text.contains(part)) ++n;
+    return n;
+}
+
+// A producer that keeps the viewer's filter waiting and answers its polls:
+// the records come while the filter waits, the filter is reported busy and
+// sent again, and the producer is never reported down.
+TEST_F(QuillwatchApp, RecordsAreShownWhileTheFilterWaits) {
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.filter_answer = quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone;
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    const fs::path settings =
+        WriteSettings(dir_, "Waiting.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CQuillwatchView* view = app.Frame()->View();
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    const QString record = QString(100, QLatin1Char('x'));
+    bool shown_while_waiting = false;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            shown_while_waiting =
+                shown_while_waiting || (LinesContaining(buffer, record) >= 3 && view->IsFilterPending() &&
+                                        producer.FiltersWaiting() == 1);
+            return shown_while_waiting;
+        },
+        60))
+        << LinesContaining(buffer, record) << " records shown";
+    EXPECT_TRUE(
+        RunUntil([&] { return AnyLineContains(buffer, QString::fromLatin1(CFilterSender::kBusyText)); }, 60));
+    EXPECT_TRUE(view->IsFilterPending());
+    EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
 }
 
 // Bytes written to loopback connections of `port` that their reader has not
