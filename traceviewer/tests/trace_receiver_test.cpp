@@ -16,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "budget_holders.h"
 #include "demo_producer_process.h"
 #include "fake_producer.h"
 #include "receiver/trace_receiver.h"
+#include "zcom/tests/producer_child.h"
 #include "zcom_container.h"
 #include "zcom_older/zcom_older_kernel.h"
 
@@ -71,6 +73,7 @@ class TraceReceiverLive : public testing::Test {
         port_ = quillwatch_test::FreePort();
         ASSERT_NE(port_, 0);
         ASSERT_TRUE(demo_.Start(port_)) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+        kernel_.SetReplyWaitSeconds(kLongReplyWaitSeconds);
         receiver_.SetFileOutput(&file_);
         receiver_.SetWindowOutput(&window_);
         receiver_.SetMainWindow(&frame_);
@@ -165,16 +168,19 @@ TEST_F(TraceReceiverLive, ReportsTheProducerDownAndReconnects) {
 }
 
 TEST_F(TraceReceiverLive, SilentProducerIsReportedDownAfterTheReplyWait) {
-    kernel_.SetReplyWaitSeconds(1);
     ASSERT_TRUE(receiver_.Start("127.0.0.1", std::to_string(port_)));
     ASSERT_TRUE(AwaitEntry(receiver_, window_, "Connected to TraceProducer"));
     ASSERT_TRUE(receiver_.Poll());
+    // A short reply wait only for the calls the stopped producer leaves
+    // unanswered.
+    kernel_.SetReplyWaitSeconds(1);
     ASSERT_TRUE(demo_.Signal(SIGSTOP));
     // The poll returns (after the reply wait) instead of waiting for ever.
     EXPECT_FALSE(receiver_.Poll());
     EXPECT_TRUE(window_.Has("Connection to TraceProducer down"));
     EXPECT_FALSE(receiver_.IsConnected());
     EXPECT_FALSE(receiver_.Poll());
+    kernel_.SetReplyWaitSeconds(kLongReplyWaitSeconds);
     ASSERT_TRUE(demo_.Signal(SIGCONT));
     window_.entries.clear();
     ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
@@ -288,6 +294,71 @@ TEST(TraceReceiverFilterWaits, PollsGoOnAndAnAbandonedFilterLeaves) {
     // Abandoned by the viewer: nothing to report.
     receiver.DeliverPending();
     EXPECT_FALSE(window.Has(CTraceReceiver::kFilterBusyText));
+    EXPECT_TRUE(receiver.Poll());
+    receiver.Stop();
+}
+
+// The trace viewer's filter of n categories as it builds it from the
+// producer's tree: /Class/Instance/N/Desc, 100 categories to an instance,
+// with descriptions of 24 characters. 5,000 of them take 0.27 MB on the
+// wire.
+void ViewerFilter(uint32_t categories, ZcomContainer& filter) {
+    for (uint32_t i = 0; i < categories; ++i) {
+        const std::string path = "Class" + std::to_string(i / 1000) + "/Instance" + std::to_string(i / 100) +
+                                 "/" + std::to_string(i % 100) + "/Desc";
+        filter.SetString(path.c_str(), std::string(24, 'd').c_str());
+    }
+}
+
+// A large filter the producer keeps waiting for room: the whole frame budget
+// is held by a peer that delivers its message fast enough to finish it in
+// its time. Most of the filter has not gone out when the viewer abandons
+// it; the reset makes the producer drop it from its line at once, not when
+// it would see the connection's end after the rest of its bytes (once it
+// had room for them, or at its stall time, 30 s after it began).
+TEST(TraceReceiverAbandonedFilter, LeavesTheProducersLineAtOnce) {
+    zcom_test::ProducerChild child({"--frame-budget=16777216"});
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    // A holder of a frame nearly as large as the budget that has sent all
+    // but its last 64 KiB and sends 1 KiB a second: it holds the budget
+    // whether a share is counted whole or by what it has built.
+    constexpr uint32_t kFrame = 16u << 20, kOwed = 64u << 10;
+    zcom_test::RawPeer holder(child.Port());
+    ASSERT_TRUE(quillwatch_test::HoldFrame(holder, kFrame, kFrame - kOwed));
+    ASSERT_TRUE(quillwatch_test::AllBytesRead(child.Port()));
+    const quillwatch_test::Pacer deliver(std::chrono::seconds(1),
+                                         [&] { holder.Send(zcom_test::Bytes(1024, 0x77)); });
+
+    zcom_older::ZcomKernel kernel;
+    kernel.SetReplyWaitSeconds(kLongReplyWaitSeconds);
+    CTraceReceiver receiver(&kernel);
+    RecordingOutput window;
+    receiver.SetWindowOutput(&window);
+    ASSERT_TRUE(receiver.Start("127.0.0.1", std::to_string(child.Port())));
+    ASSERT_TRUE(AwaitEntry(receiver, window, "Connected to TraceProducer"));
+    const int sockets = child.OpenSockets();
+    ZcomContainer filter;
+    ViewerFilter(5000, filter);
+    ASSERT_TRUE(receiver.BeginFilter(filter));
+    // The filter waits in the producer's line with most of its bytes unread
+    // (far more than the holder's kilobyte in flight).
+    ASSERT_TRUE(quillwatch_test::Steadily([&] {
+        return child.OpenSockets() == sockets + 1 &&
+               quillwatch_test::UnreadBytesOnPort(child.Port()) > (128u << 10);
+    }));
+    ASSERT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kUnderWay);
+
+    receiver.AbandonFilter();
+    const auto abandoned = Clock::now();
+    for (auto end = abandoned + std::chrono::seconds(15);
+         child.OpenSockets() != sockets && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto dropped_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - abandoned).count();
+    RecordProperty("dropped_after_ms", std::to_string(dropped_ms));
+    EXPECT_EQ(child.OpenSockets(), sockets) << "the abandoned filter is still in line";
+    // Dropped, not served: the holder still holds the budget.
+    EXPECT_TRUE(holder.SilentFor(0));
     EXPECT_TRUE(receiver.Poll());
     receiver.Stop();
 }

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "budget_holders.h"
 #include "demo_producer_process.h"
 #include "fake_producer.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
@@ -526,48 +527,16 @@ TEST_F(QuillwatchApp, RecordsAreShownWhileTheFilterWaits) {
     EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
 }
 
-// Bytes written to loopback connections of `port` that their reader has not
-// taken yet, from the system's table of TCP sockets.
-uint64_t UnreadBytesOnPort(uint16_t port) {
-    std::FILE* table = std::fopen("/proc/net/tcp", "r");
-    if (table == nullptr) return UINT64_MAX;
-    char line[512];
-    uint64_t unread = 0;
-    while (std::fgets(line, sizeof line, table) != nullptr) {
-        unsigned local_port = 0, remote_port = 0, state = 0;
-        unsigned long sending = 0, receiving = 0;
-        if (std::sscanf(line, " %*u: %*8X:%4X %*8X:%4X %2X %8lX:%8lX", &local_port, &remote_port, &state,
-                        &sending, &receiving) != 5 ||
-            state != 1)  // established
-            continue;
-        if (local_port == port) unread += receiving;
-        if (remote_port == port) unread += sending;
-    }
-    std::fclose(table);
-    return unread;
-}
-
-// A peer of the producer at the newer level that announces a framed call of
-// `frame` bytes and sends only `sent` of them.
-bool HoldFrame(zcom_test::RawPeer& peer, uint32_t frame, uint32_t sent) {
-    using namespace zcom_test;
-    Bytes hello{6, 0, 0, 0, 0, 30, 0, 0, 0};
-    PutText(hello, "Tarvik Component Object Model");
-    if (!peer.Connected() || !peer.Send(hello) || peer.Receive(9).size() != 9) return false;
-    Bytes connect{1};
-    Put32(connect, quillwatch::ITraceProducer::kInterfaceId);
-    Put32(connect, 0);
-    Put32(connect, 1);
-    if (!peer.Send(connect)) return false;
-    const Bytes reply = peer.Receive(13);
-    if (reply.size() != 13 || Get32(reply, 5) == 0) return false;
-    Bytes call{8};
-    Put32(call, frame);
-    Put32(call, Get32(reply, 5));
-    Put16(call, quillwatch::ITraceProducer::kGetTraceData);
-    Put32(call, 2);
-    call.resize(1 + 4 + sent, 0x77);
-    return peer.Send(call);
+// The demo producer's State category and fillers up to n categories, with
+// descriptions as the producer's tree gives them: 400 of them take 24 kB on
+// the wire and build more than a connection's own reserve holds.
+std::vector<std::pair<std::string, std::string>> StateAndFillers(size_t n) {
+    std::vector<std::pair<std::string, std::string>> categories{{"/CEnhancerJob/1/3/Desc", "State"}};
+    for (int i = 0; categories.size() < n; ++i)
+        categories.emplace_back(
+            "/CFillerJob/" + std::to_string(i / 100) + "/" + std::to_string(i % 100) + "/Desc",
+            "Description of filler " + std::to_string(1000 + i));
+    return categories;
 }
 
 // Every share of the producer's frame budget is held by a peer that sends a
@@ -583,42 +552,16 @@ TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhilePeersTrickle) {
     std::vector<std::unique_ptr<zcom_test::RawPeer>> tricklers;
     for (int i = 0; i < 4; ++i) {
         tricklers.push_back(std::make_unique<zcom_test::RawPeer>(port));
-        ASSERT_TRUE(HoldFrame(*tricklers.back(), kFrame, kFrame / 2 + 1)) << "trickler " << i;
+        ASSERT_TRUE(quillwatch_test::HoldFrame(*tricklers.back(), kFrame, kFrame / 2 + 1))
+            << "trickler " << i;
     }
     // The producer has read them all: each holds a share.
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         UnreadBytesOnPort(port) != 0 && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(UnreadBytesOnPort(port), 0u);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool stop = false;
-    std::thread trickle([&] {
-        std::unique_lock<std::mutex> hold(mutex);
-        while (!changed.wait_for(hold, std::chrono::milliseconds(800), [&] { return stop; }))
-            for (auto& t : tricklers) t->Send(zcom_test::Bytes{0x77});
+    ASSERT_TRUE(quillwatch_test::AllBytesRead(port));
+    const quillwatch_test::Pacer trickle(std::chrono::milliseconds(800), [&] {
+        for (auto& t : tricklers) t->Send(zcom_test::Bytes{0x77});
     });
-    struct StopTrickle {
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        std::thread& thread;
-        ~StopTrickle() {
-            {
-                std::lock_guard<std::mutex> hold(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            thread.join();
-        }
-    } stop_trickle{mutex, changed, stop, trickle};
 
-    std::vector<std::pair<std::string, std::string>> categories{{"/CEnhancerJob/1/3/Desc", "State"}};
-    for (int i = 0; categories.size() < 400; ++i)
-        categories.emplace_back(
-            "/CFillerJob/" + std::to_string(i / 100) + "/" + std::to_string(i % 100) + "/Desc",
-            "Description of filler " + std::to_string(1000 + i));
-    const fs::path settings = WriteSettings(dir_, "Crowded.set", port, categories);
+    const fs::path settings = WriteSettings(dir_, "Crowded.set", port, StateAndFillers(400));
     CQuillwatchApp app;
     ASSERT_TRUE(app.InitInstance({settings.string()}));
     COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
@@ -628,6 +571,68 @@ TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhilePeersTrickle) {
     size_t gave_way = 0;
     for (auto& t : tricklers) gave_way += t->ClosedWithin(0) ? 1 : 0;
     EXPECT_GE(gave_way, 1u);
+}
+
+// 32 peers each send a raw SetFilter of one-byte entries that builds more
+// than a connection's own reserve holds, and then one more byte every 2 s,
+// never ending it: they hold the producer's frame budget, or wait in its
+// line for it, for as long as their message may last (about 30 s). A filter
+// of 400 categories, chosen once the records of a small one show, waits
+// behind them; the records of the small one go on showing meanwhile, and
+// the producer is never reported down.
+TEST_F(QuillwatchApp, RecordsAreShownWhileRawHoldersKeepTheFilterWaiting) {
+    const uint16_t port = quillwatch_test::FreePort();
+    quillwatch_test::DemoProducer producer;
+    ASSERT_TRUE(producer.Start(port, 120)) << "demo producer did not start";
+    const QString record = QStringLiteral("job step");
+    const fs::path settings = WriteSettings(dir_, "Small.set", port, StateAndFillers(1));
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CQuillwatchView* view = app.Frame()->View();
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    buffer.SetBufferSize(64u << 20);  // no line leaves: their count tells the polls apart
+    ASSERT_TRUE(
+        RunUntil([&] { return LinesContaining(buffer, record) != 0 && !view->IsFilterPending(); }, 60))
+        << "the small filter's records were not shown";
+
+    constexpr size_t kHolders = 32, kFirstBytes = 800 * 7;  // 800 entries, which build about 76 kB
+    std::vector<std::unique_ptr<quillwatch_test::RawFilterHolder>> holders;
+    for (size_t i = 0; i < kHolders; ++i) {
+        holders.push_back(std::make_unique<quillwatch_test::RawFilterHolder>(port));
+        ASSERT_TRUE(holders.back()->Begin(kFirstBytes)) << "holder " << i;
+    }
+    // The producer is at their bytes (those of holders waiting for a share
+    // stay unread).
+    ASSERT_TRUE(quillwatch_test::Steadily(
+        [&] { return quillwatch_test::UnreadBytesOnPort(port) < kHolders * kFirstBytes / 2; }));
+    const quillwatch_test::Pacer trickle(std::chrono::seconds(2), [&] {
+        for (auto& h : holders) h->SendNext();
+    });
+    auto holders_open = [&] {
+        size_t open = 0;
+        for (auto& h : holders) open += h->peer.SilentFor(0) ? 1 : 0;
+        return open;
+    };
+
+    ZcomContainer large;
+    for (const auto& [path, description] : StateAndFillers(400))
+        large.SetString(path.c_str(), description.c_str());
+    view->SetChosenFilter(large);
+    // Polls that bring records while every holder is still there.
+    size_t seen = LinesContaining(buffer, record), polls_with_records = 0;
+    RunUntil(
+        [&] {
+            if (holders_open() < kHolders) return true;
+            const size_t now = LinesContaining(buffer, record);
+            if (now > seen) ++polls_with_records;
+            seen = now;
+            return polls_with_records >= 2;
+        },
+        60);
+    EXPECT_GE(polls_with_records, 2u)
+        << (view->IsFilterPending() ? "the filter waited" : "the filter was taken");
+    RecordProperty("filter_waited", view->IsFilterPending() ? 1 : 0);
+    EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
 }
 
 // The picture of the output window receiving lines from a running producer.
