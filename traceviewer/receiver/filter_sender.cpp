@@ -67,12 +67,14 @@ void CFilterSender::Abandon() {
     std::unique_lock<std::mutex> hold(mutex_);
     if (!busy_) return;
     abandon_ = true;
-    hold.unlock();
-    // Ends a call under way; a send that has not dialled yet, or dials
-    // now, sees the flag.
-    proxy_.EndOwnConnection(true);
-    hold.lock();
-    changed_.wait(hold, [this] { return !busy_; });
+    // Ends a call under way; a send that has not dialled yet sees the flag.
+    // A connection being dialled is known only once its connect has gone
+    // through, so it is looked for again until the send has ended.
+    do {
+        hold.unlock();
+        proxy_.EndOwnConnection(true);
+        hold.lock();
+    } while (!changed_.wait_for(hold, std::chrono::milliseconds(50), [this] { return !busy_; }));
     abandon_ = false;
 }
 
