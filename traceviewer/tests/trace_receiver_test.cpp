@@ -216,36 +216,51 @@ struct FilterRow {
 
 void PrintTo(const FilterRow& row, std::ostream* out) { *out << row.name; }
 
+// A receiver and a fake producer that answers the filter as told; no reply
+// wait cuts an answer short.
+struct ReceiverOnFakeProducer {
+    explicit ReceiverOnFakeProducer(quillwatch_test::FakeProducer::Shape::FilterAnswer answer)
+        : producer([answer] {
+              quillwatch_test::FakeProducer::Shape shape;
+              shape.filter_answer = answer;
+              return shape;
+          }()) {
+        kernel.SetReplyWaitSeconds(kLongReplyWaitSeconds);
+        receiver.SetWindowOutput(&window);
+        filter.SetUInt("CEnhancerJob/1/3", 0);
+    }
+    // True once the receiver is connected to the producer.
+    bool Connect() {
+        return producer.Start() && receiver.Start("127.0.0.1", std::to_string(producer.Port())) &&
+               AwaitEntry(receiver, window, "Connected to TraceProducer");
+    }
+
+    zcom_older::ZcomKernel kernel;
+    RecordingOutput window;
+    quillwatch_test::FakeProducer producer;
+    CTraceReceiver receiver{&kernel};
+    ZcomContainer filter;
+};
+
 class TraceReceiverFilter : public testing::TestWithParam<FilterRow> {};
 
 TEST_P(TraceReceiverFilter, SaysWhatHappenedAndThePollsGoOn) {
-    zcom_older::ZcomKernel kernel;
-    kernel.SetReplyWaitSeconds(kLongReplyWaitSeconds);
-    quillwatch_test::FakeProducer::Shape shape;
-    shape.filter_answer = GetParam().answer;
-    quillwatch_test::FakeProducer producer(shape);
-    ASSERT_TRUE(producer.Start());
-    CTraceReceiver receiver(&kernel);
-    RecordingOutput window;
-    receiver.SetWindowOutput(&window);
-    ASSERT_TRUE(receiver.Start("127.0.0.1", std::to_string(producer.Port())));
-    ASSERT_TRUE(AwaitEntry(receiver, window, "Connected to TraceProducer"));
+    ReceiverOnFakeProducer on(GetParam().answer);
+    ASSERT_TRUE(on.Connect());
+    CTraceReceiver& receiver = on.receiver;
     ASSERT_TRUE(receiver.Poll());
-    ZcomContainer filter;
-    filter.SetUInt("CEnhancerJob/1/3", 0);
     {
         std::unique_ptr<CTraceReceiver::CallRound> round;
         if (GetParam().filter_wait_ms != 0)
             round = std::make_unique<CTraceReceiver::CallRound>(
                 receiver, std::chrono::milliseconds(GetParam().filter_wait_ms));
-        EXPECT_FALSE(receiver.SendFilter(filter));
+        EXPECT_FALSE(receiver.SendFilter(on.filter));
     }
-    EXPECT_TRUE(AwaitEntry(receiver, window, GetParam().text));
+    EXPECT_TRUE(AwaitEntry(receiver, on.window, GetParam().text));
     EXPECT_TRUE(receiver.IsConnected());
     EXPECT_TRUE(receiver.Poll());
     EXPECT_TRUE(receiver.LastCallWorked());
-    EXPECT_FALSE(window.Has("Connection to TraceProducer down"));
-    receiver.Stop();
+    EXPECT_FALSE(on.window.Has("Connection to TraceProducer down"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,26 +274,17 @@ INSTANTIATE_TEST_SUITE_P(
 // A filter the producer keeps waiting: the polls go on over their own
 // connection meanwhile, and a filter abandoned leaves the producer at once.
 TEST(TraceReceiverFilterWaits, PollsGoOnAndAnAbandonedFilterLeaves) {
-    zcom_older::ZcomKernel kernel;
-    kernel.SetReplyWaitSeconds(kLongReplyWaitSeconds);
-    quillwatch_test::FakeProducer::Shape shape;
-    shape.filter_answer = quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone;
-    quillwatch_test::FakeProducer producer(shape);
-    ASSERT_TRUE(producer.Start());
-    CTraceReceiver receiver(&kernel);
-    RecordingOutput window;
-    receiver.SetWindowOutput(&window);
-    ASSERT_TRUE(receiver.Start("127.0.0.1", std::to_string(producer.Port())));
-    ASSERT_TRUE(AwaitEntry(receiver, window, "Connected to TraceProducer"));
-    ZcomContainer filter;
-    filter.SetUInt("CEnhancerJob/1/3", 0);
-    ASSERT_TRUE(receiver.BeginFilter(filter));
+    ReceiverOnFakeProducer on(quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone);
+    ASSERT_TRUE(on.Connect());
+    CTraceReceiver& receiver = on.receiver;
+    quillwatch_test::FakeProducer& producer = on.producer;
+    ASSERT_TRUE(receiver.BeginFilter(on.filter));
     for (auto end = Clock::now() + std::chrono::seconds(30);
          producer.FiltersWaiting() == 0 && Clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(producer.FiltersWaiting(), 1);
     // A second filter waits for the first one's outcome.
-    EXPECT_FALSE(receiver.BeginFilter(filter));
+    EXPECT_FALSE(receiver.BeginFilter(on.filter));
     const int polls = producer.Polls();
     for (int poll = 0; poll < 3; ++poll) ASSERT_TRUE(receiver.Poll()) << "poll " << poll;
     EXPECT_EQ(producer.Polls(), polls + 3);
@@ -293,9 +299,8 @@ TEST(TraceReceiverFilterWaits, PollsGoOnAndAnAbandonedFilterLeaves) {
     EXPECT_EQ(producer.FiltersWaiting(), 0);
     // Abandoned by the viewer: nothing to report.
     receiver.DeliverPending();
-    EXPECT_FALSE(window.Has(CTraceReceiver::kFilterBusyText));
+    EXPECT_FALSE(on.window.Has(CTraceReceiver::kFilterBusyText));
     EXPECT_TRUE(receiver.Poll());
-    receiver.Stop();
 }
 
 // The trace viewer's filter of n categories as it builds it from the
