@@ -202,6 +202,18 @@ TEST_F(TraceReceiverLive, OlderProxyCallsTheNewerKernelWithoutHello) {
     }
 }
 
+// The trace viewer's filter of n categories as it builds it from the
+// producer's tree: /Class/Instance/N/Desc, 100 categories to an instance,
+// with descriptions of 24 characters. 5,000 of them take 0.27 MB on the
+// wire.
+void ViewerFilter(uint32_t categories, ZcomContainer& filter) {
+    for (uint32_t i = 0; i < categories; ++i) {
+        const std::string path = "Class" + std::to_string(i / 1000) + "/Instance" + std::to_string(i / 100) +
+                                 "/" + std::to_string(i % 100) + "/Desc";
+        filter.SetString(path.c_str(), std::string(24, 'd').c_str());
+    }
+}
+
 // A filter the producer does not take: the viewer says what happened, not
 // that the producer is down, and its polls go on over their own connection.
 // No reply wait cuts an answer short here: the producer's connects and
@@ -211,7 +223,8 @@ struct FilterRow {
     const char* name;
     quillwatch_test::FakeProducer::Shape::FilterAnswer answer;
     const char* text;
-    int filter_wait_ms;  // the filter's wait (0: the reply wait)
+    int filter_wait_ms;   // the filter's wait (0: the reply wait)
+    uint32_t categories;  // of the filter; 50,000 take more than the connection buffers hold
 };
 
 void PrintTo(const FilterRow& row, std::ostream* out) { *out << row.name; }
@@ -249,6 +262,10 @@ TEST_P(TraceReceiverFilter, SaysWhatHappenedAndThePollsGoOn) {
     ASSERT_TRUE(on.Connect());
     CTraceReceiver& receiver = on.receiver;
     ASSERT_TRUE(receiver.Poll());
+    if (GetParam().categories > 1) {
+        on.filter.Clear();
+        ViewerFilter(GetParam().categories, on.filter);
+    }
     {
         std::unique_ptr<CTraceReceiver::CallRound> round;
         if (GetParam().filter_wait_ms != 0)
@@ -266,9 +283,11 @@ TEST_P(TraceReceiverFilter, SaysWhatHappenedAndThePollsGoOn) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, TraceReceiverFilter,
     testing::Values(FilterRow{"NotAnsweredInTime", quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone,
-                              CTraceReceiver::kFilterBusyText, 1000},
+                              CTraceReceiver::kFilterBusyText, 1000, 1},
+                    FilterRow{"NotReadInTime", quillwatch_test::FakeProducer::Shape::FilterAnswer::kUnread,
+                              CTraceReceiver::kFilterBusyText, 1000, 50000},
                     FilterRow{"Refused", quillwatch_test::FakeProducer::Shape::FilterAnswer::kClose,
-                              CTraceReceiver::kFilterRefusedText, 0}),
+                              CTraceReceiver::kFilterRefusedText, 0, 1}),
     [](const testing::TestParamInfo<FilterRow>& info) { return info.param.name; });
 
 // A filter the producer keeps waiting: the polls go on over their own
@@ -303,25 +322,26 @@ TEST(TraceReceiverFilterWaits, PollsGoOnAndAnAbandonedFilterLeaves) {
     EXPECT_TRUE(receiver.Poll());
 }
 
-// The trace viewer's filter of n categories as it builds it from the
-// producer's tree: /Class/Instance/N/Desc, 100 categories to an instance,
-// with descriptions of 24 characters. 5,000 of them take 0.27 MB on the
-// wire.
-void ViewerFilter(uint32_t categories, ZcomContainer& filter) {
-    for (uint32_t i = 0; i < categories; ++i) {
-        const std::string path = "Class" + std::to_string(i / 1000) + "/Instance" + std::to_string(i / 100) +
-                                 "/" + std::to_string(i % 100) + "/Desc";
-        filter.SetString(path.c_str(), std::string(24, 'd').c_str());
-    }
-}
-
 // A large filter the producer keeps waiting for room: the whole frame budget
 // is held by a peer that delivers its message fast enough to finish it in
-// its time. Most of the filter has not gone out when the viewer abandons
-// it; the reset makes the producer drop it from its line at once, not when
-// it would see the connection's end after the rest of its bytes (once it
-// had room for them, or at its stall time, 30 s after it began).
-TEST(TraceReceiverAbandonedFilter, LeavesTheProducersLineAtOnce) {
+// its time. Most of the filter has not gone out when the viewer gives it up,
+// by its own choice or because the filter's wait ran out; the reset makes
+// the producer drop it from its line at once, not when it would see the
+// connection's end after the rest of its bytes (once it had room for them,
+// or at its stall time, 30 s after it began). A filter whose wait ran out,
+// while its reply was awaited or while its bytes were still going out (more
+// than the connection buffers), is reported busy.
+struct AbandonRow {
+    const char* name;
+    uint32_t categories;  // 5,000 take 0.27 MB on the wire, 50,000 2.7 MB
+    int filter_wait_ms;   // 0: the viewer abandons the filter while it waits
+};
+
+void PrintTo(const AbandonRow& row, std::ostream* out) { *out << row.name; }
+
+class TraceReceiverAbandonedFilter : public testing::TestWithParam<AbandonRow> {};
+
+TEST_P(TraceReceiverAbandonedFilter, LeavesTheProducersLineAtOnce) {
     zcom_test::ProducerChild child({"--frame-budget=16777216"});
     ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
     // A holder of a frame nearly as large as the budget that has sent all
@@ -343,30 +363,43 @@ TEST(TraceReceiverAbandonedFilter, LeavesTheProducersLineAtOnce) {
     ASSERT_TRUE(AwaitEntry(receiver, window, "Connected to TraceProducer"));
     const int sockets = child.OpenSockets();
     ZcomContainer filter;
-    ViewerFilter(5000, filter);
-    ASSERT_TRUE(receiver.BeginFilter(filter));
-    // The filter waits in the producer's line with most of its bytes unread
-    // (far more than the holder's kilobyte in flight).
-    ASSERT_TRUE(quillwatch_test::Steadily([&] {
-        return child.OpenSockets() == sockets + 1 &&
-               quillwatch_test::UnreadBytesOnPort(child.Port()) > (128u << 10);
-    }));
-    ASSERT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kUnderWay);
-
-    receiver.AbandonFilter();
-    const auto abandoned = Clock::now();
-    for (auto end = abandoned + std::chrono::seconds(15);
+    ViewerFilter(GetParam().categories, filter);
+    if (GetParam().filter_wait_ms != 0) {
+        const CTraceReceiver::CallRound round(receiver, std::chrono::milliseconds(GetParam().filter_wait_ms));
+        EXPECT_FALSE(receiver.SendFilter(filter));
+        ASSERT_TRUE(AwaitEntry(receiver, window, CTraceReceiver::kFilterBusyText));
+    } else {
+        ASSERT_TRUE(receiver.BeginFilter(filter));
+        // The filter waits in the producer's line with most of its bytes
+        // unread (far more than the holder's kilobyte in flight).
+        ASSERT_TRUE(quillwatch_test::Steadily([&] {
+            return child.OpenSockets() == sockets + 1 &&
+                   quillwatch_test::UnreadBytesOnPort(child.Port()) > (128u << 10);
+        }));
+        ASSERT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kUnderWay);
+        receiver.AbandonFilter();
+    }
+    const auto given_up = Clock::now();
+    for (auto end = given_up + std::chrono::seconds(15);
          child.OpenSockets() != sockets && Clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto dropped_ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - abandoned).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - given_up).count();
     RecordProperty("dropped_after_ms", std::to_string(dropped_ms));
-    EXPECT_EQ(child.OpenSockets(), sockets) << "the abandoned filter is still in line";
+    EXPECT_EQ(child.OpenSockets(), sockets) << "the filter given up is still in line";
     // Dropped, not served: the holder still holds the budget.
     EXPECT_TRUE(holder.SilentFor(0));
     EXPECT_TRUE(receiver.Poll());
+    EXPECT_FALSE(window.Has("Connection to TraceProducer down"));
+    EXPECT_FALSE(window.Has(CTraceReceiver::kFilterRefusedText));
     receiver.Stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TraceReceiverAbandonedFilter,
+                         testing::Values(AbandonRow{"AbandonedWhileItWaits", 5000, 0},
+                                         AbandonRow{"NotAnsweredInTime", 5000, 2000},
+                                         AbandonRow{"NotSentInTime", 50000, 2000}),
+                         [](const testing::TestParamInfo<AbandonRow>& info) { return info.param.name; });
 
 TEST(TraceReceiver, NotConnectedPollFails) {
     zcom_older::ZcomKernel kernel;

@@ -104,8 +104,6 @@ class ZcomConnection {
     // a message of the call that it still waits to read) instead of after
     // those bytes.
     void Abort();
-    // Only the proxy that dialled it calls over it; no other call opens it.
-    bool IsOwn() const { return own_; }
 
   private:
     friend class ZcomKernel;
@@ -129,8 +127,9 @@ class ZcomConnection {
     std::unique_ptr<ZcomDuplexStream> duplex_;
     ZcomStream* stream_;
     std::atomic<bool> open_{true};
-    bool accepted_ = false;              // set before the connection thread starts
-    bool own_ = false;                   // set before the connection is listed
+    bool accepted_ = false;  // set before the connection thread starts
+    // Only the proxy that dialled it calls over it (set before it is listed).
+    bool own_ = false;
     std::atomic<bool> finished_{false};  // the connection thread's last act
     bool ended_ = false;                 // under mutex_: no waiter is woken any more
     uint32_t remote_address_ = 0;
