@@ -125,6 +125,8 @@ class FakeProducer {
     // SetFilter calls held unanswered (FilterAnswer::kNone or kUnread)
     // whose connection is still open.
     int FiltersWaiting() const { return filters_waiting_; }
+    // SetFilter calls whose container was read whole.
+    int FiltersRead() const { return filters_read_; }
 
     void Stop() {
         {
@@ -204,6 +206,7 @@ class FakeProducer {
             if (method == 1) {
                 ZcomContainer filter;
                 if (!zcom_older::ReadBinary(in, filter)) return;
+                ++filters_read_;
                 if (shape_.filter_answer == Shape::FilterAnswer::kNone) {
                     // Until the viewer gives up and closes the connection.
                     ++filters_waiting_;
@@ -255,6 +258,7 @@ class FakeProducer {
     std::atomic<int> polls_{0};
     std::atomic<int> cut_off_{0};
     std::atomic<int> filters_waiting_{0};
+    std::atomic<int> filters_read_{0};
 };
 
 }  // namespace quillwatch_test

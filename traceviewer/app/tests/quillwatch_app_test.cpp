@@ -527,6 +527,26 @@ TEST_F(QuillwatchApp, RecordsAreShownWhileTheFilterWaits) {
     EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
 }
 
+// A filter chosen while the producer takes its time over the one before: the
+// earlier one's answer does not stand for it, so it is sent after it.
+TEST_F(QuillwatchApp, FilterChosenWhileAnotherIsUnderWayIsSentAfterIt) {
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.delay = std::chrono::seconds(1);
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    const fs::path settings =
+        WriteSettings(dir_, "Slow.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CQuillwatchView* view = app.Frame()->View();
+    ASSERT_TRUE(RunUntil([&] { return producer.FiltersRead() == 1; }, 60));
+    ZcomContainer other;
+    other.SetString("/CEnhancerJob/1/4/Desc", "Progress");
+    view->SetChosenFilter(other);
+    EXPECT_TRUE(RunUntil([&] { return producer.FiltersRead() == 2 && !view->IsFilterPending(); }, 60))
+        << producer.FiltersRead() << " filters read";
+}
+
 // The demo producer's State category and fillers up to n categories, with
 // descriptions as the producer's tree gives them: 400 of them take 24 kB on
 // the wire and build more than a connection's own reserve holds.
