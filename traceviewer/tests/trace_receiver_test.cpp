@@ -328,9 +328,10 @@ TEST(TraceReceiverFilterWaits, PollsGoOnAndAnAbandonedFilterLeaves) {
 // by its own choice or because the filter's wait ran out; the reset makes
 // the producer drop it from its line at once, not when it would see the
 // connection's end after the rest of its bytes (once it had room for them,
-// or at its stall time, 30 s after it began). A filter whose wait ran out,
-// while its reply was awaited or while its bytes were still going out (more
-// than the connection buffers), is reported busy.
+// or at its stall time, 30 s after it began). A filter whose wait ran out is
+// reported busy, whether its reply was awaited or its bytes were still going
+// out (the 2.7 MB filter, where the system's socket buffers hold less; a
+// request that cannot go out at all is the fake producer's NotReadInTime).
 struct AbandonRow {
     const char* name;
     uint32_t categories;  // 5,000 take 0.27 MB on the wire, 50,000 2.7 MB
