@@ -78,6 +78,11 @@ void ZcomSocket::Shutdown() {
     if (fd != platform::kInvalidSocket) platform::ShutdownSocket(fd);
 }
 
+void ZcomSocket::Reset() {
+    int fd = fd_;
+    if (fd != platform::kInvalidSocket) platform::ResetInPlace(fd);
+}
+
 bool ZcomSocket::Bind(uint32_t address, uint16_t port) {
     if (state_ != ZCOM_SOCKET_CLOSED) return false;
     ReleaseRetired();

@@ -188,6 +188,19 @@ void ResetSocket(int fd) {
     ::close(fd);
 }
 
+void ResetInPlace(int fd) {
+    linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    // The reset goes out when the socket's last reference goes: the calls
+    // blocked on it hold one until this wakes them, the descriptor table
+    // another until the stand-in takes its place.
+    ::shutdown(fd, SHUT_RDWR);
+    const int stand_in = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (stand_in < 0) return;
+    ::dup3(stand_in, fd, O_CLOEXEC);
+    ::close(stand_in);
+}
+
 bool HostName(char* name, size_t room) {
     if (::gethostname(name, room) != 0) return false;
     name[room - 1] = '\0';

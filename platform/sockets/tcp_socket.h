@@ -70,6 +70,12 @@ void CloseSocket(int fd);
 // it has not sent yet: what the system does by itself when a socket is
 // closed with received bytes still unread.
 void ResetSocket(int fd);
+// Resets the connection at once, dropping what the socket has not sent
+// yet, without freeing the descriptor's number: calls blocked on the socket
+// return, and the number then names a socket that is not connected, so that
+// a thread about to use it reaches no descriptor opened meanwhile. The
+// descriptor is closed as usual afterwards.
+void ResetInPlace(int fd);
 
 // The host's own name (at most 127 characters); false when unknown.
 bool HostName(char* name, size_t room);

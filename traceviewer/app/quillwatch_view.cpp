@@ -61,7 +61,7 @@ void CQuillwatchView::SetChosenFilter(const ZcomContainer& filter) {
     auto copy = std::make_unique<ZcomContainer>();
     CopyContainer(filter, *copy);
     chosen_filter_ = std::move(copy);
-    filter_pending_ = 1;
+    MarkFilterPending();
 }
 
 void CQuillwatchView::SetFilterTree(const ZcomContainer& tree) {
@@ -78,7 +78,20 @@ void CQuillwatchView::ClearFilters() {
 
 void CQuillwatchView::SetEveryCategory(bool on) {
     every_category_ = on;
+    MarkFilterPending();
+}
+
+void CQuillwatchView::MarkFilterPending() {
     filter_pending_ = 1;
+    ++filter_version_;
+}
+
+void CQuillwatchView::SendPendingFilter() {
+    CTraceReceiver& receiver = document_.Receiver();
+    if (receiver.TakeFilterOutcome() == CTraceReceiver::FilterOutcome::kTaken &&
+        sent_version_ == filter_version_)
+        filter_pending_ = 0;
+    if (filter_pending_ != 0 && receiver.BeginFilter(*chosen_filter_)) sent_version_ = filter_version_;
 }
 
 void CQuillwatchView::FollowEveryCategory() {
@@ -89,19 +102,20 @@ void CQuillwatchView::FollowEveryCategory() {
     ChooseEveryCategory(*filter_tree_, *every);
     if (ChosenCategories(*every) == ChosenCategories(*chosen_filter_)) return;
     chosen_filter_ = std::move(every);
-    filter_pending_ = 1;
+    MarkFilterPending();
 }
 
 void CQuillwatchView::OnTimer() {
     CTraceReceiver& receiver = document_.Receiver();
     const auto began = std::chrono::steady_clock::now();
     {
-        // The producer's tree, the filter and the poll together get one
-        // reply wait.
+        // The producer's tree and the poll together get one reply wait; the
+        // filter does not hold the window.
         const CTraceReceiver::CallRound round(receiver, receiver.ReplyWait());
         if (every_category_ && receiver.IsConnected()) FollowEveryCategory();
-        if (filter_pending_ != 0 && receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;
-        if (!receiver.Poll()) filter_pending_ = 1;
+        SendPendingFilter();
+        // A producer that is reached again may have lost the filter.
+        if (!receiver.Poll()) MarkFilterPending();
     }
     // A tick that outlasted the period (a producer answering slowly, or
     // cut off at the reply wait) restarts the timer: the window then has a
@@ -162,8 +176,10 @@ void CQuillwatchView::OnFilterSettings() {
     if (dialog.exec() != QDialog::Accepted) return;
     every_category_ = dialog.EveryCategory();
     chosen_filter_ = dialog.TakeChosenFilter();
-    filter_pending_ = 1;
-    if (receiver.SendFilter(*chosen_filter_)) filter_pending_ = 0;
+    MarkFilterPending();
+    // The new choice goes at once, in place of one still under way.
+    receiver.AbandonFilter();
+    SendPendingFilter();
 }
 
 void CQuillwatchView::OnGeneralSettings() {
@@ -178,7 +194,7 @@ void CQuillwatchView::OnConnectionSettings() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CTraceReceiver& receiver = document_.Receiver();
     receiver.Stop();
-    filter_pending_ = 1;
+    MarkFilterPending();
     document_.SetConnection(dialog.Address().toStdString(), dialog.Port().toStdString());
     if (auto* frame = qobject_cast<CMainFrame*>(window())) {
         frame->SetAddressText(document_.Address(), document_.Port());

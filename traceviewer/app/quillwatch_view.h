@@ -2,7 +2,9 @@
 // output window, polls the receiver every 2000 ms, sends the chosen filter
 // whenever it is pending (after creation, a change or a lost connection),
 // and carries the output toggles and the filter, general and connection
-// settings commands.
+// settings commands. A filter goes on its own way while the polls go on
+// with the filter the producer has; it stays pending until the producer has
+// taken it, and one the producer did not take goes again on the next tick.
 #pragma once
 
 #include <QWidget>
@@ -43,7 +45,7 @@ class CQuillwatchView : public QWidget {
     void SetEveryCategory(bool on);
     bool EveryCategory() const { return every_category_; }
 
-    // One timer step: send a pending filter, then poll.
+    // One timer step: begin sending a pending filter, then poll.
     void OnTimer();
 
     void ToggleWindowOutput();
@@ -63,10 +65,19 @@ class CQuillwatchView : public QWidget {
     // filter tree and, when it names other categories than the chosen
     // filter, chooses them all anew (pending).
     void FollowEveryCategory();
+    // The chosen filter has to reach the producer (again).
+    void MarkFilterPending();
+    // A filter the producer took since is no longer pending, unless another
+    // was chosen meanwhile; a pending one is sent unless one is under way.
+    void SendPendingFilter();
 
     CQuillwatchDoc& document_;
     COutputToggles& toggles_;
     int filter_pending_ = 1;
+    // Counts the times the filter became pending; the count when the filter
+    // under way was sent.
+    uint64_t filter_version_ = 0;
+    uint64_t sent_version_ = 0;
     bool every_category_ = false;
     std::unique_ptr<ZcomContainer> chosen_filter_;
     std::unique_ptr<ZcomContainer> filter_tree_;

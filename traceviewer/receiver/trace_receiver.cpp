@@ -7,16 +7,19 @@
 
 using quillwatch::ITraceProducer;
 
-CTraceReceiver::CTraceReceiver(zcom_older::ZcomKernel* kernel) : proxy_(kernel) {}
+CTraceReceiver::CTraceReceiver(zcom_older::ZcomKernel* kernel)
+    : proxy_(kernel), filter_sender_(kernel, [this](const std::string& text) { QueueLocal(text); }) {}
 
 CTraceReceiver::~CTraceReceiver() { Stop(); }
 
 CTraceReceiver::CallRound::CallRound(CTraceReceiver& receiver, std::chrono::milliseconds budget)
     : receiver_(receiver) {
-    receiver_.proxy_.SetCallsEndBy(zcom_older::ReplyClock::now() + budget);
+    receiver_.round_end_ = zcom_older::ReplyClock::now() + budget;
+    receiver_.proxy_.SetCallsEndBy(receiver_.round_end_);
 }
 
 CTraceReceiver::CallRound::~CallRound() {
+    receiver_.round_end_ = zcom_older::ReplyClock::time_point::max();
     receiver_.proxy_.SetCallsEndBy(zcom_older::ReplyClock::time_point::max());
 }
 
@@ -29,6 +32,7 @@ bool CTraceReceiver::Start(const std::string& address, const std::string& port) 
     stop_.Reset();
     address_ = address;
     port_ = port;
+    filter_sender_.SetLocation(address + ":" + port);
     try {
         thread_ = std::thread([this] { ReconnectLoop(); });
     } catch (const std::system_error&) {
@@ -43,6 +47,7 @@ bool CTraceReceiver::Stop() {
         stop_.Set();
         thread_.join();
     }
+    filter_sender_.Abandon();
     files_.CloseAll();
     return ran;
 }
@@ -55,19 +60,12 @@ void CTraceReceiver::ReconnectLoop() {
     while (!stop_.Wait(0)) {
         if (connected_ == 0) {
             if (frame_ != nullptr) frame_->PostConnectionState(1);
-            // After a filter the producer did not take, what this dial finds
-            // tells whether the producer is up.
-            const int report = dial_report_.exchange(kDialPlain);
             if (proxy_.Connect(location.c_str(), 0)) {
                 first_reply_ = 1;
                 connected_ = 1;
                 if (frame_ != nullptr) frame_->PostConnectionState(0);
-                QueueLocal(report == kDialAfterRefusal ? kFilterRefusedText
-                           : connected_before          ? "Reconnected to TraceProducer"
-                                                       : "Connected to TraceProducer");
+                QueueLocal(connected_before ? "Reconnected to TraceProducer" : "Connected to TraceProducer");
                 connected_before = true;
-            } else if (report != kDialPlain) {
-                QueueLocal("Connection to TraceProducer down");
             }
         }
         if (stop_.Wait(kReconnectPeriodMs)) break;
@@ -102,28 +100,6 @@ bool CTraceReceiver::Judge() {
     return false;
 }
 
-bool CTraceReceiver::JudgeFilter() {
-    last_call_worked_ = proxy_.IsOk();
-    if (last_call_worked_) return true;
-    switch (proxy_.LastCallEnd()) {
-        case zcom_older::ZcomCallEnd::kNoReplyInTime:
-            // The connection stayed open: the producer is up but has not
-            // taken the filter yet. The connection was closed here, since a
-            // late reply could not be told from the next.
-            Deliver(CTraceEntry::Local(kFilterBusyText, kLocalColor));
-            dial_report_ = kDialAfterBusy;
-            break;
-        case zcom_older::ZcomCallEnd::kEndedByPeer:
-            dial_report_ = kDialAfterRefusal;
-            break;
-        default:
-            Deliver(CTraceEntry::Local("Connection to TraceProducer down", kLocalColor));
-            break;
-    }
-    connected_ = 0;
-    return false;
-}
-
 bool CTraceReceiver::Poll() {
     DeliverPending();
     if (refresh_frame_ && frame_ != nullptr) {
@@ -140,11 +116,15 @@ bool CTraceReceiver::Poll() {
     return true;
 }
 
+bool CTraceReceiver::BeginFilter(const ZcomContainer& filter) {
+    return connected_ != 0 && filter_sender_.Begin(filter);
+}
+
 bool CTraceReceiver::SendFilter(const ZcomContainer& filter) {
     if (connected_ == 0) return false;
-    proxy_.ResetError();
-    proxy_.Call(ITraceProducer::kSetFilter, &filter, nullptr);
-    return JudgeFilter();
+    filter_sender_.Abandon();
+    if (!filter_sender_.Begin(filter, round_end_)) return false;
+    return filter_sender_.Wait(round_end_) == FilterOutcome::kTaken;
 }
 
 bool CTraceReceiver::RequestFilterInfo(ZcomContainer& out) {

@@ -2,9 +2,11 @@
 // thread connects the producer proxy whenever the receiver is not
 // connected (every 200 ms); the user-interface thread polls the producer
 // for pending records, turns each into a CTraceEntry and delivers it to the
-// file output and then the window output. Entries the reconnect thread
-// makes are handed over under a lock and delivered on the user-interface
-// thread by the next Poll or DeliverPending.
+// file output and then the window output. Filters go their own way (a
+// CFilterSender), so that the polls go on while the producer keeps a
+// filter waiting. Entries the reconnect and filter threads make are handed
+// over under a lock and delivered on the user-interface thread by the next
+// Poll or DeliverPending.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "filter_sender.h"
 #include "remote_file_table.h"
 #include "trace_output.h"
 #include "trace_producer_proxy.h"
@@ -38,10 +41,9 @@ class CTraceReceiver {
   public:
     static constexpr uint32_t kLocalColor = 255;  // red
     static constexpr int kReconnectPeriodMs = 200;
-    static constexpr const char* kFilterBusyText =
-        "TraceProducer busy: the filter was not answered in time; it is sent again";
-    static constexpr const char* kFilterRefusedText =
-        "TraceProducer refused the filter and closed the connection; it is sent again";
+    static constexpr const char* kFilterBusyText = CFilterSender::kBusyText;
+    static constexpr const char* kFilterRefusedText = CFilterSender::kRefusedText;
+    using FilterOutcome = CFilterSender::Outcome;
 
     explicit CTraceReceiver(zcom_older::ZcomKernel* kernel = nullptr);
     ~CTraceReceiver();
@@ -50,12 +52,22 @@ class CTraceReceiver {
 
     // Starts the reconnect thread; false when one runs or cannot start.
     bool Start(const std::string& address, const std::string& port);
-    // Stops the thread and closes every remote file; false when no thread
-    // ran.
+    // Stops the thread, abandons a filter under way and closes every
+    // remote file; false when no thread ran.
     bool Stop();
     // One request for trace data and its dispatch; false when not
     // connected or the call failed.
     bool Poll();
+    // Begins sending the filter while connected and no other filter is
+    // under way (false otherwise); its outcome comes from TakeFilterOutcome.
+    // The polls meanwhile go on with the filter the producer has.
+    bool BeginFilter(const ZcomContainer& filter);
+    FilterOutcome TakeFilterOutcome() { return filter_sender_.Take(); }
+    // Ends a filter under way at once; the producer drops it.
+    void AbandonFilter() { filter_sender_.Abandon(); }
+    // Sends the filter in place of one under way and waits for the outcome
+    // (within a CallRound's budget while one lives): true when the producer
+    // took it.
     bool SendFilter(const ZcomContainer& filter);
     bool RequestFilterInfo(ZcomContainer& out);
     // Delivers the entries the reconnect thread made.
@@ -90,7 +102,8 @@ class CTraceReceiver {
     std::chrono::milliseconds ReplyWait() const;
 
     bool IsConnected() const { return connected_ != 0; }
-    // False once a call failed, until a call works again.
+    // False once a poll or a filter-tree call failed, until one works
+    // again.
     bool LastCallWorked() const { return last_call_worked_; }
     uint32_t GetClockBase() const { return clock_base_; }
     std::time_t GetTimeBase() const { return time_base_; }
@@ -102,13 +115,6 @@ class CTraceReceiver {
     // False, with the local entry "Connection to TraceProducer down", when
     // the proxy's last call failed.
     bool Judge();
-    // The same for the filter call, which may wait on a busy producer: one
-    // not answered in time over a connection that stayed open is reported
-    // busy; one whose connection the producer ended is reported refused
-    // once the producer answers a new connection. Either way the connection
-    // is dialled again and the filter sent on a later tick; a producer that
-    // does not answer that dial is reported down.
-    bool JudgeFilter();
     void QueueLocal(const std::string& text);
 
     quillwatch::ITraceProducer proxy_;
@@ -117,12 +123,8 @@ class CTraceReceiver {
     bool refresh_frame_ = true;
     bool last_call_worked_ = true;
     std::atomic<int> first_reply_{1};
-    // What the reconnect thread's next dial reports after a filter call
-    // failed: kDialAfterBusy, or kDialAfterRefusal (the producer ended the
-    // connection during the call); either is reported down when the dial
-    // is not answered.
-    enum DialReport : int { kDialPlain = 0, kDialAfterBusy = 1, kDialAfterRefusal = 2 };
-    std::atomic<int> dial_report_{kDialPlain};
+    // The end of the CallRound that lives (max: none).
+    zcom_older::ReplyClock::time_point round_end_ = zcom_older::ReplyClock::time_point::max();
     bool nested_ = true;
     uint32_t clock_base_ = 0;
     std::time_t time_base_ = 0;
@@ -138,4 +140,6 @@ class CTraceReceiver {
     std::string settings_path_;
     std::mutex pending_mutex_;
     std::vector<CTraceEntry> pending_;
+    // Last: its thread, which reports through QueueLocal, ends first.
+    CFilterSender filter_sender_;
 };

@@ -84,9 +84,10 @@ class FakeProducer {
         size_t sent_at_once = 16;            // bytes sent before the drip
         std::chrono::milliseconds delay{0};  // before each reply, SetFilter's too
         // What SetFilter gets: its reply; nothing while the connection
-        // stays open (a producer busy with others); or the connection
-        // closed (a producer refusing it).
-        enum class FilterAnswer { kReply, kNone, kClose };
+        // stays open (a producer busy with others); nothing, and its
+        // container left unread (a producer with no room to read it); or
+        // the connection closed (a producer refusing it).
+        enum class FilterAnswer { kReply, kNone, kUnread, kClose };
         FilterAnswer filter_answer = FilterAnswer::kReply;
     };
 
@@ -98,6 +99,12 @@ class FakeProducer {
     // Listens on a free loopback port; false when it cannot.
     bool Start() {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (shape_.filter_answer == Shape::FilterAnswer::kUnread) {
+            // A receive buffer of its own size, which the system does not
+            // grow: what is not read soon stops the sender.
+            const int small = 4096;
+            ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -115,6 +122,11 @@ class FakeProducer {
     int Polls() const { return polls_; }
     // Replies the viewer cut off by closing the connection before their end.
     int CutOff() const { return cut_off_; }
+    // SetFilter calls held unanswered (FilterAnswer::kNone or kUnread)
+    // whose connection is still open.
+    int FiltersWaiting() const { return filters_waiting_; }
+    // SetFilter calls whose container was read whole.
+    int FiltersRead() const { return filters_read_; }
 
     void Stop() {
         {
@@ -184,13 +196,23 @@ class FakeProducer {
             Bytes reply;
             Put8(reply, 4);
             Put32(reply, uint32_t(cookie));
+            if (method == 1 && shape_.filter_answer == Shape::FilterAnswer::kUnread) {
+                ++filters_waiting_;
+                while (Pause(fd, std::chrono::milliseconds(1000)) && !Stopped()) {
+                }
+                --filters_waiting_;
+                return;
+            }
             if (method == 1) {
                 ZcomContainer filter;
                 if (!zcom_older::ReadBinary(in, filter)) return;
+                ++filters_read_;
                 if (shape_.filter_answer == Shape::FilterAnswer::kNone) {
                     // Until the viewer gives up and closes the connection.
+                    ++filters_waiting_;
                     while (Pause(fd, std::chrono::milliseconds(1000)) && !Stopped()) {
                     }
+                    --filters_waiting_;
                     return;
                 }
                 if (shape_.filter_answer == Shape::FilterAnswer::kClose) {
@@ -235,6 +257,8 @@ class FakeProducer {
     std::vector<std::thread> connections_;
     std::atomic<int> polls_{0};
     std::atomic<int> cut_off_{0};
+    std::atomic<int> filters_waiting_{0};
+    std::atomic<int> filters_read_{0};
 };
 
 }  // namespace quillwatch_test

@@ -10,20 +10,26 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "budget_holders.h"
 #include "demo_producer_process.h"
 #include "fake_producer.h"
 #include "receiver/trace_receiver.h"
+#include "zcom/tests/producer_child.h"
 #include "zcom_container.h"
 #include "zcom_older/zcom_older_kernel.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Longer than any answer of a producer on a loaded machine takes.
+constexpr int32_t kLongReplyWaitSeconds = 60;
 
 class RecordingOutput : public CTraceOutput {
   public:
@@ -50,10 +56,10 @@ class RecordingFrame : public CReceiverFrame {
     std::string address;
 };
 
-// Delivers the reconnect thread's entries until `text` arrives (or 10 s
-// passed, which fails the test).
+// Delivers the reconnect and filter threads' entries until `text` arrives
+// (or 30 s passed, which fails the test).
 bool AwaitEntry(CTraceReceiver& receiver, RecordingOutput& out, const std::string& text) {
-    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
+    for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
         receiver.DeliverPending();
         if (out.Has(text)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -67,6 +73,7 @@ class TraceReceiverLive : public testing::Test {
         port_ = quillwatch_test::FreePort();
         ASSERT_NE(port_, 0);
         ASSERT_TRUE(demo_.Start(port_)) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+        kernel_.SetReplyWaitSeconds(kLongReplyWaitSeconds);
         receiver_.SetFileOutput(&file_);
         receiver_.SetWindowOutput(&window_);
         receiver_.SetMainWindow(&frame_);
@@ -161,16 +168,19 @@ TEST_F(TraceReceiverLive, ReportsTheProducerDownAndReconnects) {
 }
 
 TEST_F(TraceReceiverLive, SilentProducerIsReportedDownAfterTheReplyWait) {
-    kernel_.SetReplyWaitSeconds(1);
     ASSERT_TRUE(receiver_.Start("127.0.0.1", std::to_string(port_)));
     ASSERT_TRUE(AwaitEntry(receiver_, window_, "Connected to TraceProducer"));
     ASSERT_TRUE(receiver_.Poll());
+    // A short reply wait only for the calls the stopped producer leaves
+    // unanswered.
+    kernel_.SetReplyWaitSeconds(1);
     ASSERT_TRUE(demo_.Signal(SIGSTOP));
     // The poll returns (after the reply wait) instead of waiting for ever.
     EXPECT_FALSE(receiver_.Poll());
     EXPECT_TRUE(window_.Has("Connection to TraceProducer down"));
     EXPECT_FALSE(receiver_.IsConnected());
     EXPECT_FALSE(receiver_.Poll());
+    kernel_.SetReplyWaitSeconds(kLongReplyWaitSeconds);
     ASSERT_TRUE(demo_.Signal(SIGCONT));
     window_.entries.clear();
     ASSERT_TRUE(AwaitEntry(receiver_, window_, "Reconnected to TraceProducer"));
@@ -192,51 +202,205 @@ TEST_F(TraceReceiverLive, OlderProxyCallsTheNewerKernelWithoutHello) {
     }
 }
 
+// The trace viewer's filter of n categories as it builds it from the
+// producer's tree: /Class/Instance/N/Desc, 100 categories to an instance,
+// with descriptions of 24 characters. 5,000 of them take 0.27 MB on the
+// wire.
+void ViewerFilter(uint32_t categories, ZcomContainer& filter) {
+    for (uint32_t i = 0; i < categories; ++i) {
+        const std::string path = "Class" + std::to_string(i / 1000) + "/Instance" + std::to_string(i / 100) +
+                                 "/" + std::to_string(i % 100) + "/Desc";
+        filter.SetString(path.c_str(), std::string(24, 'd').c_str());
+    }
+}
+
 // A filter the producer does not take: the viewer says what happened, not
-// that the producer is down, and its polls go on over a new connection.
+// that the producer is down, and its polls go on over their own connection.
+// No reply wait cuts an answer short here: the producer's connects and
+// polls are waited for as long as they take; only the filter's wait is cut
+// short in the row that needs it.
 struct FilterRow {
     const char* name;
     quillwatch_test::FakeProducer::Shape::FilterAnswer answer;
     const char* text;
+    int filter_wait_ms;   // the filter's wait (0: the reply wait)
+    uint32_t categories;  // of the filter; 50,000 take more than the connection buffers hold
 };
 
 void PrintTo(const FilterRow& row, std::ostream* out) { *out << row.name; }
 
+// A receiver and a fake producer that answers the filter as told; no reply
+// wait cuts an answer short.
+struct ReceiverOnFakeProducer {
+    explicit ReceiverOnFakeProducer(quillwatch_test::FakeProducer::Shape::FilterAnswer answer)
+        : producer([answer] {
+              quillwatch_test::FakeProducer::Shape shape;
+              shape.filter_answer = answer;
+              return shape;
+          }()) {
+        kernel.SetReplyWaitSeconds(kLongReplyWaitSeconds);
+        receiver.SetWindowOutput(&window);
+        filter.SetUInt("CEnhancerJob/1/3", 0);
+    }
+    // True once the receiver is connected to the producer.
+    bool Connect() {
+        return producer.Start() && receiver.Start("127.0.0.1", std::to_string(producer.Port())) &&
+               AwaitEntry(receiver, window, "Connected to TraceProducer");
+    }
+
+    zcom_older::ZcomKernel kernel;
+    RecordingOutput window;
+    quillwatch_test::FakeProducer producer;
+    CTraceReceiver receiver{&kernel};
+    ZcomContainer filter;
+};
+
 class TraceReceiverFilter : public testing::TestWithParam<FilterRow> {};
 
-TEST_P(TraceReceiverFilter, SaysWhatHappenedAndTheProducerStaysUp) {
-    zcom_older::ZcomKernel kernel;
-    kernel.SetReplyWaitSeconds(1);
-    quillwatch_test::FakeProducer::Shape shape;
-    shape.filter_answer = GetParam().answer;
-    quillwatch_test::FakeProducer producer(shape);
-    ASSERT_TRUE(producer.Start());
-    CTraceReceiver receiver(&kernel);
-    RecordingOutput window;
-    receiver.SetWindowOutput(&window);
-    ASSERT_TRUE(receiver.Start("127.0.0.1", std::to_string(producer.Port())));
-    ASSERT_TRUE(AwaitEntry(receiver, window, "Connected to TraceProducer"));
+TEST_P(TraceReceiverFilter, SaysWhatHappenedAndThePollsGoOn) {
+    ReceiverOnFakeProducer on(GetParam().answer);
+    ASSERT_TRUE(on.Connect());
+    CTraceReceiver& receiver = on.receiver;
     ASSERT_TRUE(receiver.Poll());
-    ZcomContainer filter;
-    filter.SetUInt("CEnhancerJob/1/3", 0);
-    EXPECT_FALSE(receiver.SendFilter(filter));
-    EXPECT_FALSE(receiver.LastCallWorked());
-    EXPECT_TRUE(AwaitEntry(receiver, window, GetParam().text));
-    // Connected again: polls work.
-    for (auto end = Clock::now() + std::chrono::seconds(10); !receiver.IsConnected() && Clock::now() < end;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (GetParam().categories > 1) {
+        on.filter.Clear();
+        ViewerFilter(GetParam().categories, on.filter);
+    }
+    {
+        std::unique_ptr<CTraceReceiver::CallRound> round;
+        if (GetParam().filter_wait_ms != 0)
+            round = std::make_unique<CTraceReceiver::CallRound>(
+                receiver, std::chrono::milliseconds(GetParam().filter_wait_ms));
+        EXPECT_FALSE(receiver.SendFilter(on.filter));
+    }
+    EXPECT_TRUE(AwaitEntry(receiver, on.window, GetParam().text));
+    EXPECT_TRUE(receiver.IsConnected());
     EXPECT_TRUE(receiver.Poll());
-    EXPECT_FALSE(window.Has("Connection to TraceProducer down"));
-    receiver.Stop();
+    EXPECT_TRUE(receiver.LastCallWorked());
+    EXPECT_FALSE(on.window.Has("Connection to TraceProducer down"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, TraceReceiverFilter,
     testing::Values(FilterRow{"NotAnsweredInTime", quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone,
-                              CTraceReceiver::kFilterBusyText},
+                              CTraceReceiver::kFilterBusyText, 1000, 1},
+                    FilterRow{"NotReadInTime", quillwatch_test::FakeProducer::Shape::FilterAnswer::kUnread,
+                              CTraceReceiver::kFilterBusyText, 1000, 50000},
                     FilterRow{"Refused", quillwatch_test::FakeProducer::Shape::FilterAnswer::kClose,
-                              CTraceReceiver::kFilterRefusedText}),
+                              CTraceReceiver::kFilterRefusedText, 0, 1}),
     [](const testing::TestParamInfo<FilterRow>& info) { return info.param.name; });
+
+// A filter the producer keeps waiting: the polls go on over their own
+// connection meanwhile, and a filter abandoned leaves the producer at once.
+TEST(TraceReceiverFilterWaits, PollsGoOnAndAnAbandonedFilterLeaves) {
+    ReceiverOnFakeProducer on(quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone);
+    ASSERT_TRUE(on.Connect());
+    CTraceReceiver& receiver = on.receiver;
+    quillwatch_test::FakeProducer& producer = on.producer;
+    ASSERT_TRUE(receiver.BeginFilter(on.filter));
+    for (auto end = Clock::now() + std::chrono::seconds(30);
+         producer.FiltersWaiting() == 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(producer.FiltersWaiting(), 1);
+    // A second filter waits for the first one's outcome.
+    EXPECT_FALSE(receiver.BeginFilter(on.filter));
+    const int polls = producer.Polls();
+    for (int poll = 0; poll < 3; ++poll) ASSERT_TRUE(receiver.Poll()) << "poll " << poll;
+    EXPECT_EQ(producer.Polls(), polls + 3);
+    EXPECT_EQ(producer.FiltersWaiting(), 1);
+    EXPECT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kUnderWay);
+    receiver.AbandonFilter();
+    EXPECT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kNotTaken);
+    EXPECT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kNone);
+    for (auto end = Clock::now() + std::chrono::seconds(30);
+         producer.FiltersWaiting() != 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(producer.FiltersWaiting(), 0);
+    // Abandoned by the viewer: nothing to report.
+    receiver.DeliverPending();
+    EXPECT_FALSE(on.window.Has(CTraceReceiver::kFilterBusyText));
+    EXPECT_TRUE(receiver.Poll());
+}
+
+// A large filter the producer keeps waiting for room: the whole frame budget
+// is held by a peer that delivers its message fast enough to finish it in
+// its time. Most of the filter has not gone out when the viewer gives it up,
+// by its own choice or because the filter's wait ran out; the reset makes
+// the producer drop it from its line at once, not when it would see the
+// connection's end after the rest of its bytes (once it had room for them,
+// or at its stall time, 30 s after it began). A filter whose wait ran out is
+// reported busy, whether its reply was awaited or its bytes were still going
+// out (the 2.7 MB filter, where the system's socket buffers hold less; a
+// request that cannot go out at all is the fake producer's NotReadInTime).
+struct AbandonRow {
+    const char* name;
+    uint32_t categories;  // 5,000 take 0.27 MB on the wire, 50,000 2.7 MB
+    int filter_wait_ms;   // 0: the viewer abandons the filter while it waits
+};
+
+void PrintTo(const AbandonRow& row, std::ostream* out) { *out << row.name; }
+
+class TraceReceiverAbandonedFilter : public testing::TestWithParam<AbandonRow> {};
+
+TEST_P(TraceReceiverAbandonedFilter, LeavesTheProducersLineAtOnce) {
+    zcom_test::ProducerChild child({"--frame-budget=16777216"});
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    // A holder of a frame nearly as large as the budget that has sent all
+    // but its last 64 KiB and sends 1 KiB a second: it holds the budget
+    // whether a share is counted whole or by what it has built.
+    constexpr uint32_t kFrame = 16u << 20, kOwed = 64u << 10;
+    zcom_test::RawPeer holder(child.Port());
+    ASSERT_TRUE(quillwatch_test::HoldFrame(holder, kFrame, kFrame - kOwed));
+    ASSERT_TRUE(quillwatch_test::AllBytesRead(child.Port()));
+    const quillwatch_test::Pacer deliver(std::chrono::seconds(1),
+                                         [&] { holder.Send(zcom_test::Bytes(1024, 0x77)); });
+
+    zcom_older::ZcomKernel kernel;
+    kernel.SetReplyWaitSeconds(kLongReplyWaitSeconds);
+    CTraceReceiver receiver(&kernel);
+    RecordingOutput window;
+    receiver.SetWindowOutput(&window);
+    ASSERT_TRUE(receiver.Start("127.0.0.1", std::to_string(child.Port())));
+    ASSERT_TRUE(AwaitEntry(receiver, window, "Connected to TraceProducer"));
+    const int sockets = child.OpenSockets();
+    ZcomContainer filter;
+    ViewerFilter(GetParam().categories, filter);
+    if (GetParam().filter_wait_ms != 0) {
+        const CTraceReceiver::CallRound round(receiver, std::chrono::milliseconds(GetParam().filter_wait_ms));
+        EXPECT_FALSE(receiver.SendFilter(filter));
+        ASSERT_TRUE(AwaitEntry(receiver, window, CTraceReceiver::kFilterBusyText));
+    } else {
+        ASSERT_TRUE(receiver.BeginFilter(filter));
+        // The filter waits in the producer's line with most of its bytes
+        // unread (far more than the holder's kilobyte in flight).
+        ASSERT_TRUE(quillwatch_test::Steadily([&] {
+            return child.OpenSockets() == sockets + 1 &&
+                   quillwatch_test::UnreadBytesOnPort(child.Port()) > (128u << 10);
+        }));
+        ASSERT_EQ(receiver.TakeFilterOutcome(), CTraceReceiver::FilterOutcome::kUnderWay);
+        receiver.AbandonFilter();
+    }
+    const auto given_up = Clock::now();
+    for (auto end = given_up + std::chrono::seconds(15);
+         child.OpenSockets() != sockets && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto dropped_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - given_up).count();
+    RecordProperty("dropped_after_ms", std::to_string(dropped_ms));
+    EXPECT_EQ(child.OpenSockets(), sockets) << "the filter given up is still in line";
+    // Dropped, not served: the holder still holds the budget.
+    EXPECT_TRUE(holder.SilentFor(0));
+    EXPECT_TRUE(receiver.Poll());
+    EXPECT_FALSE(window.Has("Connection to TraceProducer down"));
+    EXPECT_FALSE(window.Has(CTraceReceiver::kFilterRefusedText));
+    receiver.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TraceReceiverAbandonedFilter,
+                         testing::Values(AbandonRow{"AbandonedWhileItWaits", 5000, 0},
+                                         AbandonRow{"NotAnsweredInTime", 5000, 2000},
+                                         AbandonRow{"NotSentInTime", 50000, 2000}),
+                         [](const testing::TestParamInfo<AbandonRow>& info) { return info.param.name; });
 
 TEST(TraceReceiver, NotConnectedPollFails) {
     zcom_older::ZcomKernel kernel;

@@ -3,15 +3,12 @@
 // as a local alias, and the faults of peer data that end a connection.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +17,7 @@
 
 #include "fuzz/zcom_older_reader_fuzz.h"
 #include "receiver/trace_producer_proxy.h"
+#include "zcom/tests/producer_child.h"
 #include "zcom/tests/raw_peer.h"
 #include "zcom/tests/zcom_wait.h"
 #include "zcom_older/zcom_older_kernel.h"
@@ -111,14 +109,14 @@ TEST_F(ZcomOlderKernelTest, ProxyOfAClosedConnectionFailsWithError1) {
 }
 
 // Connects a raw peer and returns the handle of the served producer.
-uint32_t RawConnect(RawPeer& peer) {
+uint32_t RawConnect(RawPeer& peer, int ms = 5000) {
     Bytes connect;
     Put8(connect, 1);
     Put32(connect, ITraceProducer::kInterfaceId);
     Put32(connect, 0);
     Put32(connect, 77);
     if (!peer.Send(connect)) return 0;
-    Bytes reply = peer.Receive(13);
+    Bytes reply = peer.Receive(13, ms);
     if (reply.size() != 13 || reply[0] != 2 || Get32(reply, 1) != 77) return 0;
     return Get32(reply, 5);
 }
@@ -265,74 +263,37 @@ TEST_F(ZcomOlderKernelTest, ConnectionsPastTheCapAreRefused) {
     EXPECT_NE(RawConnect(later), 0u);
 }
 
-// Lowers this process's descriptor limit to what is open and fills it; the
-// limit and the descriptors come back at Release or destruction.
-class DescriptorShortage {
-  public:
-    DescriptorShortage() {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        int highest = 2;
-        DIR* dir = ::opendir("/proc/self/fd");
-        if (dir == nullptr) return;
-        while (dirent* entry = ::readdir(dir)) highest = std::max(highest, std::atoi(entry->d_name));
-        ::closedir(dir);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = rlim_t(highest + 8);
-        if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return;
-        for (;;) {
-            int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                exhausted_ = errno == EMFILE;
-                break;
-            }
-            filler_.push_back(fd);
-        }
+// An older kernel in a process of its own runs out of descriptors: its
+// listener fails to accept while none is left, waits, and takes the waiting
+// peers and a new one once descriptors are free again.
+TEST(ZcomOlderListener, AcceptsAgainOnceDescriptorsAreFree) {
+    zcom_test::ProducerChild child({}, ZCOM_OLDER_TEST_SERVER);
+    ASSERT_NE(child.Port(), 0) << "server did not start: " << ZCOM_OLDER_TEST_SERVER;
+    auto first = std::make_unique<RawPeer>(child.Port());
+    ASSERT_NE(RawConnect(*first), 0u);
+    const int highest = child.HighestFd();
+    ASSERT_GE(highest, 0);
+    // Room for two more descriptors above the highest, and any free below.
+    const int limit = highest + 3;
+    const int room = limit - child.OpenDescriptors();
+    ASSERT_GE(room, 2);
+    ASSERT_LE(room, 32) << "the server's descriptor numbers are not dense";
+    ASSERT_TRUE(child.LimitDescriptors(rlim_t(limit)));
+    // More peers than the room: the backlog holds those not accepted.
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < room + 4; ++i) {
+        peers.push_back(std::make_unique<RawPeer>(child.Port()));
+        ASSERT_TRUE(peers.back()->Connected());
     }
-    ~DescriptorShortage() { Release(); }
-    bool Exhausted() const { return exhausted_; }
-    void Release() {
-        for (int fd : filler_) ::close(fd);
-        filler_.clear();
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-
-  private:
-    rlimit saved_{};
-    std::vector<int> filler_;
-    bool exhausted_ = false;
-};
-
-TEST_F(ZcomOlderKernelTest, ListenerAcceptsAgainOnceDescriptorsAreFree) {
-    // The peer's own descriptor is made before the shortage; its connect
-    // completes in the system's backlog, but the listener cannot take it.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    {
-        DescriptorShortage shortage;
-        ASSERT_TRUE(shortage.Exhausted());
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(server_.GetPort());
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-        EXPECT_TRUE(zcom_test::Within(10000, [&] { return server_.AcceptFailures() > 0; }));
-    }
-    // Descriptors free again: the waiting peer is taken and served, and so
-    // is a new one.
-    Bytes connect;
-    Put8(connect, 1);
-    Put32(connect, ITraceProducer::kInterfaceId);
-    Put32(connect, 0);
-    Put32(connect, 7);
-    ASSERT_EQ(::send(fd, connect.data(), connect.size(), MSG_NOSIGNAL), ssize_t(connect.size()));
-    pollfd p{fd, POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, 20000), 1);
-    uint8_t reply[13];
-    EXPECT_EQ(::recv(fd, reply, sizeof reply, MSG_WAITALL), ssize_t(sizeof reply));
-    EXPECT_EQ(reply[0], 2);
-    ::close(fd);
-    RawPeer later(server_.GetPort());
-    EXPECT_NE(RawConnect(later), 0u);
+    // The server fills its descriptors up to the limit; its next accept fails.
+    ASSERT_TRUE(zcom_test::Within(10000, [&] { return child.HighestFd() == limit - 1; }));
+    peers.clear();
+    first.reset();
+    // Once the closed connections have given their descriptors back, the
+    // listener takes the waiting ones and then this one.
+    RawPeer late(child.Port());
+    ASSERT_TRUE(late.Connected());
+    EXPECT_NE(RawConnect(late, 20000), 0u);
 }
 
 }  // namespace

@@ -75,6 +75,14 @@ void ZcomConnection::Close() {
     send_lock_.Unlock();
 }
 
+void ZcomConnection::Abort() {
+    open_ = false;
+    socket_.Reset();
+    send_lock_.Lock();
+    socket_.Close();
+    send_lock_.Unlock();
+}
+
 bool ZcomConnection::AddWaiter(ZcomReplyWaiter& waiter) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (ended_) return false;

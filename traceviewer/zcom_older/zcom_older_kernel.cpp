@@ -178,23 +178,43 @@ void ZcomKernel::StartConnection(const std::shared_ptr<ZcomConnection>& connecti
     });
 }
 
-std::shared_ptr<ZcomConnection> ZcomKernel::OpenConnection(uint32_t address, uint16_t port,
-                                                           ZcomReplyWaiter* waiter) {
-    std::shared_ptr<ZcomConnection> found;
+void ZcomKernel::DropClosed() {
     std::list<std::shared_ptr<ZcomConnection>> ended;
     {
         std::lock_guard<std::mutex> hold(mutex_);
         for (auto it = connections_.begin(); it != connections_.end();) {
             if (!(*it)->IsOpen()) {
                 ended.splice(ended.end(), connections_, it++);
-                continue;
+            } else {
+                ++it;
             }
-            if ((*it)->remote_address_ == address && (*it)->remote_port_ == port) found = *it;
-            ++it;
         }
     }
     for (auto& connection : ended) {
         if (connection->thread_.joinable()) connection->thread_.join();
+    }
+}
+
+bool ZcomKernel::EnterWaiter(const std::shared_ptr<ZcomConnection>& connection, ZcomReplyWaiter& waiter) {
+    waiter.replied_.Reset();
+    waiter.cookie_ = NextCookie();
+    waiter.connection_ = connection;
+    if (connection->AddWaiter(waiter)) return true;
+    waiter.connection_.reset();
+    return false;
+}
+
+std::shared_ptr<ZcomConnection> ZcomKernel::OpenConnection(uint32_t address, uint16_t port,
+                                                           ZcomReplyWaiter* waiter) {
+    DropClosed();
+    auto shared_open = [&](const std::shared_ptr<ZcomConnection>& c) {
+        return c->IsOpen() && !c->own_ && c->remote_address_ == address && c->remote_port_ == port;
+    };
+    std::shared_ptr<ZcomConnection> found;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (auto& connection : connections_)
+            if (shared_open(connection)) found = connection;
     }
     if (found == nullptr) {
         // The connect waits without the kernel mutex.
@@ -203,27 +223,60 @@ std::shared_ptr<ZcomConnection> ZcomKernel::OpenConnection(uint32_t address, uin
         fresh->remote_address_ = address;
         fresh->remote_port_ = port;
         std::lock_guard<std::mutex> hold(mutex_);
-        for (auto& connection : connections_) {
-            if (connection->IsOpen() && connection->remote_address_ == address &&
-                connection->remote_port_ == port)
-                found = connection;
-        }
+        for (auto& connection : connections_)
+            if (shared_open(connection)) found = connection;
         if (found == nullptr) {
             found = fresh;
             connections_.push_back(found);
             StartConnection(found);
         }
     }
-    if (waiter != nullptr) {
-        waiter->replied_.Reset();
-        waiter->cookie_ = NextCookie();
-        waiter->connection_ = found;
-        if (!found->AddWaiter(*waiter)) {
-            waiter->connection_.reset();
-            return nullptr;
-        }
-    }
+    if (waiter != nullptr && !EnterWaiter(found, *waiter)) return nullptr;
     return found;
+}
+
+std::shared_ptr<ZcomConnection> ZcomKernel::DialOwnConnection(uint32_t address, uint16_t port,
+                                                              ZcomReplyWaiter* waiter) {
+    DropClosed();
+    auto fresh = std::make_shared<ZcomConnection>(*this);
+    fresh->own_ = true;
+    if (!fresh->socket_.Connect(address, port)) return nullptr;
+    fresh->remote_address_ = address;
+    fresh->remote_port_ = port;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        connections_.push_back(fresh);
+        StartConnection(fresh);
+    }
+    if (waiter != nullptr && !EnterWaiter(fresh, *waiter)) return nullptr;
+    return fresh;
+}
+
+std::shared_ptr<ZcomConnection> ZcomKernel::UseConnection(uint64_t id, ZcomReplyWaiter* waiter) {
+    std::shared_ptr<ZcomConnection> found;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (auto& connection : connections_)
+            if (connection->Id() == id && connection->IsOpen()) found = connection;
+    }
+    if (found == nullptr) return nullptr;
+    if (waiter != nullptr && !EnterWaiter(found, *waiter)) return nullptr;
+    return found;
+}
+
+void ZcomKernel::EndConnection(uint64_t id, bool abort) {
+    std::shared_ptr<ZcomConnection> found;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (auto& connection : connections_)
+            if (connection->Id() == id) found = connection;
+    }
+    if (found == nullptr) return;
+    if (abort) {
+        found->Abort();
+    } else {
+        found->Close();
+    }
 }
 
 ZcomConnection* ZcomKernel::ConnectionOfStream(const ZcomStream* stream) {

@@ -96,8 +96,14 @@ class ZcomConnection {
     // peer data is faulty; then wakes every waiting caller. The connection
     // thread's body.
     void Serve();
-    // Ends the traffic: blocked reads return; the peer sees the close.
+    // Ends the traffic: blocked reads return; the peer sees the close
+    // after what was sent before it.
     void Close();
+    // Ends the traffic with a reset, for a call this side abandons: what is
+    // not sent yet is dropped, so the peer sees the end at once (and drops
+    // a message of the call that it still waits to read) instead of after
+    // those bytes.
+    void Abort();
 
   private:
     friend class ZcomKernel;
@@ -121,7 +127,9 @@ class ZcomConnection {
     std::unique_ptr<ZcomDuplexStream> duplex_;
     ZcomStream* stream_;
     std::atomic<bool> open_{true};
-    bool accepted_ = false;              // set before the connection thread starts
+    bool accepted_ = false;  // set before the connection thread starts
+    // Only the proxy that dialled it calls over it (set before it is listed).
+    bool own_ = false;
     std::atomic<bool> finished_{false};  // the connection thread's last act
     bool ended_ = false;                 // under mutex_: no waiter is woken any more
     uint32_t remote_address_ = 0;
@@ -183,8 +191,18 @@ class ZcomKernel {
     // The connection to address:port, opened when none is up; the waiter,
     // when given, is entered under a new cookie. Null when no connection
     // opens within kConnectWaitSeconds. The kernel mutex is not held while
-    // the connect waits.
+    // the connect waits. A proxy's own connection is never taken.
     std::shared_ptr<ZcomConnection> OpenConnection(uint32_t address, uint16_t port, ZcomReplyWaiter* waiter);
+    // A new connection to address:port that only its caller uses (a proxy
+    // with a connection of its own), with the waiter entered as above.
+    std::shared_ptr<ZcomConnection> DialOwnConnection(uint32_t address, uint16_t port,
+                                                      ZcomReplyWaiter* waiter);
+    // The open connection of the id, with the waiter entered; null when it
+    // has closed.
+    std::shared_ptr<ZcomConnection> UseConnection(uint64_t id, ZcomReplyWaiter* waiter);
+    // Ends the connection of the id, if it is listed: with a reset (abort)
+    // or in order.
+    void EndConnection(uint64_t id, bool abort);
 
     int32_t ReplyWaitSeconds() const { return reply_wait_; }
     // Connections opened afterwards use it; at least 1 second.
@@ -214,6 +232,12 @@ class ZcomKernel {
     // joins those threads.
     void ReapEnded();
     void StartConnection(const std::shared_ptr<ZcomConnection>& connection);
+    // Takes the records of connections that have closed out of the list and
+    // joins their threads.
+    void DropClosed();
+    // Enters the waiter on the connection under a new cookie; false when the
+    // connection has ended.
+    bool EnterWaiter(const std::shared_ptr<ZcomConnection>& connection, ZcomReplyWaiter& waiter);
     // Handle of an instance handed to a peer (the same handle for the same
     // instance); 0 for null.
     uint32_t HandleOf(ZcomObject* instance);

@@ -14,6 +14,7 @@
 namespace zcom_older {
 
 ZcomReplyWaiter::~ZcomReplyWaiter() {
+    if (send_watch_id_ != 0) watch_->Withdraw(send_watch_id_);
     if (watch_id_ != 0) watch_->Withdraw(watch_id_);
 }
 
@@ -83,8 +84,11 @@ bool ZcomObject::ConnectRemote(const char* location, uint32_t class_id) {
         ReplyClock::now() + std::chrono::seconds(kernel_->ReplyWaitSeconds());
     for (int attempt = 0; attempt < 2; ++attempt) {
         ZcomReplyWaiter reply;
-        std::shared_ptr<ZcomConnection> connection = kernel_->OpenConnection(address, port, &reply);
+        std::shared_ptr<ZcomConnection> connection = own_connection_
+                                                         ? kernel_->DialOwnConnection(address, port, &reply)
+                                                         : kernel_->OpenConnection(address, port, &reply);
         if (connection == nullptr) return false;
+        if (own_connection_) own_connection_id_ = connection->Id();
         reply.deadline_ = deadline;
         kernel_->Log("Connect object (interface %s, class %s) on %s", ZcomIdText(interface_id_).c_str(),
                      ZcomIdText(class_id).c_str(), ZcomAddressText(address, port).c_str());
@@ -98,7 +102,7 @@ bool ZcomObject::ConnectRemote(const char* location, uint32_t class_id) {
         connection->SendLock().Unlock();
         if (!stream.IsOk()) {
             if (connection->TakeWaiter(reply.cookie_) != nullptr) {
-                connection->Close();
+                connection->Abort();
                 continue;
             }
         }
@@ -110,8 +114,15 @@ bool ZcomObject::ConnectRemote(const char* location, uint32_t class_id) {
             BindRemote(uint32_t(handle), address, port, uint32_t(found_class), connection->Id());
             return true;
         }
+        // An own connection that found no object serves nothing.
+        if (own_connection_) connection->Close();
     }
     return false;
+}
+
+void ZcomObject::EndOwnConnection(bool abandon) {
+    const uint64_t id = own_connection_id_;
+    if (id != 0) kernel_->EndConnection(id, abandon);
 }
 
 void ZcomObject::BindLocal(ZcomObject* object, uint32_t class_id) {
@@ -143,12 +154,26 @@ void ZcomObject::Unbind() {
 }
 
 ZcomStream* ZcomObject::BeginInvoke(uint16_t method, ZcomReplyWaiter& reply) {
-    std::shared_ptr<ZcomConnection> connection =
-        state_ == kStateRemote ? kernel_->OpenConnection(address_, port_, &reply) : nullptr;
+    std::shared_ptr<ZcomConnection> connection;
+    if (state_ == kStateRemote) {
+        connection = own_connection_ ? kernel_->UseConnection(connection_id_, &reply)
+                                     : kernel_->OpenConnection(address_, port_, &reply);
+    }
     if (connection == nullptr) {
         SetError(kErrorCommunication);
         return nullptr;
     }
+    // A request still going out at the call's end is abandoned: a peer that
+    // does not read it keeps the caller no longer than a reply it does not
+    // send.
+    const ReplyClock::time_point end =
+        std::min(ReplyClock::now() + std::chrono::seconds(kernel_->ReplyWaitSeconds()), calls_end_);
+    reply.watch_ = &kernel_->ReplyWatch();
+    ZcomReplyWaiter* waiter = &reply;
+    reply.send_watch_id_ = reply.watch_->Add(end, [waiter, connection] {
+        waiter->send_abandoned_ = true;
+        connection->Abort();
+    });
     kernel_->Log("Invoke method %d of object %u (interface %s, class %s) on %s", int(method), handle_.load(),
                  ZcomIdText(interface_id_).c_str(), ZcomIdText(class_id_).c_str(),
                  ZcomAddressText(address_, port_).c_str());
@@ -180,7 +205,7 @@ bool ZcomObject::AwaitReply(ZcomReplyWaiter& reply) {
             // No reply began in time. The connection goes, so that a late
             // reply finds no reader out of step and every other caller on
             // it is woken.
-            reply.connection_->Close();
+            reply.connection_->Abort();
             return false;
         }
         // The connection thread has just taken the waiter: its wake-up
@@ -205,20 +230,23 @@ bool ZcomObject::EndResults(ZcomReplyWaiter& reply) {
     const bool sound = reply.results_->IsOk() && connection.Stream().IsOk();
     // Results left unread cannot be skipped: the next message would be
     // read out of step.
-    if (!sound) connection.Close();
+    if (!sound) connection.Abort();
     connection.ReceiveLock().Unlock();
     return sound;
 }
 
 bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
+    if (reply.send_watch_id_ != 0) reply.watch_->Withdraw(reply.send_watch_id_);
+    reply.send_watch_id_ = 0;
     if (reply.connection_ == nullptr) {
         SetError(kErrorCommunication);
         return false;
     }
     if ((stream == nullptr || !stream->IsOk()) && reply.connection_->TakeWaiter(reply.cookie_) != nullptr) {
         // The request never left whole: nobody will answer it.
-        reply.connection_->Close();
+        reply.connection_->Abort();
         SetError(kErrorRequestStream);
+        if (reply.send_abandoned_) call_end_ = ZcomCallEnd::kNoReplyInTime;
         return false;
     }
     reply.deadline_ =
@@ -232,7 +260,9 @@ bool ZcomObject::WaitReply(ZcomStream* stream, ZcomReplyWaiter& reply) {
 void ZcomObject::ResultsRead(ZcomReplyWaiter& reply) {
     if (EndResults(reply)) return;
     SetError(kErrorReplyStream);
-    call_end_ = reply.ended_by_peer_ ? ZcomCallEnd::kEndedByPeer : ZcomCallEnd::kFailed;
+    call_end_ = reply.ended_by_peer_    ? ZcomCallEnd::kEndedByPeer
+                : reply.send_abandoned_ ? ZcomCallEnd::kNoReplyInTime
+                                        : ZcomCallEnd::kFailed;
 }
 
 void ZcomObject::ArgumentsRead(ZcomStream* stream) {

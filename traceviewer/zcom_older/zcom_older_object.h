@@ -13,7 +13,11 @@
 //                proxy.ResultsRead(reply); } }
 // A reply, from the wait for its beginning to its last byte, must arrive
 // within the kernel's reply wait and hold at most the kernel's reply cap;
-// past either the connection is closed and the call fails with error 5.
+// past either the connection is closed and the call fails with error 5. A
+// request must have gone out by the call's end (SetCallsEndBy), else the
+// call fails with error 4. A call abandoned so closes its connection with
+// a reset, so that the peer drops what it still waits to read of it at
+// once.
 // Serving a call (Invoke): read the arguments, ArgumentsRead (exactly once,
 // also for an unknown method, which answers nothing), run the method, then
 // BeginReply(stream, cookie), write the results, SendMessage.
@@ -77,6 +81,9 @@ class ZcomReplyWaiter {
     std::unique_ptr<ZcomReplyStream> results_;
     ZcomReplyWatch* watch_ = nullptr;
     uint64_t watch_id_ = 0;
+    // Ends a request still going out at the call's end, and says so.
+    uint64_t send_watch_id_ = 0;
+    std::atomic<bool> send_abandoned_{false};
     // Set when the peer ended the connection while the reply was awaited.
     bool ended_by_peer_ = false;
 };
@@ -84,10 +91,12 @@ class ZcomReplyWaiter {
 // How a proxy's last call ended, as far as the wire tells.
 enum class ZcomCallEnd : int32_t {
     kAnswered = 0,
-    // The request went out and the connection stayed open, but no reply
-    // began within the reply wait (the connection is then closed here).
+    // Not answered in time while the connection stayed open: the request
+    // did not go out by the call's end, or no reply began within the reply
+    // wait (the connection is then closed here).
     kNoReplyInTime = 1,
-    // The peer ended the connection while the reply was awaited.
+    // The peer ended the connection while the request went out or the
+    // reply was awaited.
     kEndedByPeer = 2,
     // Anything else: no connection, the request not sent, a reply that
     // failed, came too late or was too large.
@@ -148,6 +157,14 @@ class ZcomObject {
     // the loopback address; a connect to the own kernel becomes
     // ConnectLocal. Two attempts; false after both failed.
     bool ConnectRemote(const char* location, uint32_t class_id);
+    // From now on a connect dials a connection of this proxy's own, which
+    // no other call shares, and its calls go over that one only: so they
+    // neither wait behind others' calls nor hold others' up.
+    void UseOwnConnection() { own_connection_ = true; }
+    // Ends the own connection (also one being dialled) in order, or with a
+    // reset when `abandon`: a call over it fails, and the peer sees the end
+    // at once. From any thread.
+    void EndOwnConnection(bool abandon);
 
     void BindLocal(ZcomObject* object, uint32_t class_id);
     // connection_id: the connection the handle was obtained over; its close
@@ -160,7 +177,7 @@ class ZcomObject {
 
     // Opens a call of a remote proxy: the request head is written under
     // the connection's send lock. Null with error 2 when no connection
-    // opens.
+    // opens. A request not gone out by the call's end is abandoned then.
     ZcomStream* BeginInvoke(uint16_t method, ZcomReplyWaiter& reply);
     // Flushes and releases the send lock. Null stream: error 2 (no lock is
     // held then); a stream in error: error 4.
@@ -214,6 +231,9 @@ class ZcomObject {
     std::atomic<uint16_t> port_{0};
     std::atomic<uint32_t> handle_{0};
     std::atomic<uint64_t> connection_id_{0};
+    bool own_connection_ = false;
+    // The own connection being dialled or bound (0: none).
+    std::atomic<uint64_t> own_connection_id_{0};
     ZcomObject* alias_ = nullptr;
     ReplyClock::time_point calls_end_ = ReplyClock::time_point::max();
 };

@@ -54,6 +54,10 @@ class ZcomSocket : public ZcomStream {
     // Ends traffic both ways from any thread without changing the state:
     // blocked reads and sends return with failure.
     void Shutdown();
+    // As Shutdown, but with a reset: what is not sent yet is dropped and
+    // the peer sees the end at once, not after those bytes. Nothing for a
+    // socket already closed.
+    void Reset();
 
     // A read of fewer than kReadAhead bytes receives up to kReadAhead and
     // keeps what it was not asked for for the next reads, so a message of

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "budget_holders.h"
 #include "demo_producer_process.h"
 #include "fake_producer.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
@@ -38,6 +39,7 @@
 #include "output_wnd.h"
 #include "quillwatch_app.h"
 #include "quillwatch_view.h"
+#include "receiver/filter_sender.h"
 #include "zcom_older/zcom_older_kernel.h"
 
 namespace fs = std::filesystem;
@@ -462,10 +464,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, QuillwatchHostileProducer,
                                          HostileRow{"ReplyOverTheCap", OverTheCap()}),
                          [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
 
-// A producer whose filter reply and poll reply each come within the reply
-// wait, but not both: the two calls of one timer tick share that wait, so
-// the poll is cut off and the window is never held longer.
-TEST_F(QuillwatchApp, FilterAndPollOfOneTickShareTheReplyWait) {
+// A producer whose filter-tree reply and poll reply each come within the
+// reply wait, but not both: the two calls of one timer tick (a document
+// that chooses every category fetches the tree on every tick) share that
+// wait, so the poll is cut off and the window is never held longer.
+TEST_F(QuillwatchApp, FilterTreeAndPollOfOneTickShareTheReplyWait) {
     zcom_older::ZcomKernel* kernel = zcom_older::ZcomKernel::GetInstance();
     kernel->SetReplyWaitSeconds(3);
     struct Restore {
@@ -476,118 +479,177 @@ TEST_F(QuillwatchApp, FilterAndPollOfOneTickShareTheReplyWait) {
     shape.delay = std::chrono::seconds(2);
     quillwatch_test::FakeProducer producer(shape);
     ASSERT_TRUE(producer.Start());
-    const fs::path settings =
-        WriteSettings(dir_, "Slow.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
     CQuillwatchApp app;
-    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    ASSERT_TRUE(app.InitInstance({"-i=127.0.0.1", "-p=" + std::to_string(producer.Port())}));
+    ASSERT_TRUE(app.Frame()->View()->EveryCategory());
     COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
     EXPECT_TRUE(RunUntil([&] { return producer.CutOff() >= 1; }, 30)) << "the poll was not cut off";
     EXPECT_TRUE(RunUntil(
         [&] { return AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")); }, 15));
 }
 
-// Bytes written to loopback connections of `port` that their reader has not
-// taken yet, from the system's table of TCP sockets.
-uint64_t UnreadBytesOnPort(uint16_t port) {
-    std::FILE* table = std::fopen("/proc/net/tcp", "r");
-    if (table == nullptr) return UINT64_MAX;
-    char line[512];
-    uint64_t unread = 0;
-    while (std::fgets(line, sizeof line, table) != nullptr) {
-        unsigned local_port = 0, remote_port = 0, state = 0;
-        unsigned long sending = 0, receiving = 0;
-        if (std::sscanf(line, " %*u: %*8X:%4X %*8X:%4X %2X %8lX:%8lX", &local_port, &remote_port, &state,
-                        &sending, &receiving) != 5 ||
-            state != 1)  // established
-            continue;
-        if (local_port == port) unread += receiving;
-        if (remote_port == port) unread += sending;
-    }
-    std::fclose(table);
-    return unread;
+// Lines of the buffer that contain `part`.
+size_t LinesContaining(const COutputBuffer& buffer, const QString& part) {
+    size_t n = 0;
+    for (const COutputLine& line : buffer.Lines())
+        if (line.text.contains(part)) ++n;
+    return n;
 }
 
-// A peer of the producer at the newer level that announces a framed call of
-// `frame` bytes and sends only `sent` of them.
-bool HoldFrame(zcom_test::RawPeer& peer, uint32_t frame, uint32_t sent) {
-    using namespace zcom_test;
-    Bytes hello{6, 0, 0, 0, 0, 30, 0, 0, 0};
-    PutText(hello, "Tarvik Component Object Model");
-    if (!peer.Connected() || !peer.Send(hello) || peer.Receive(9).size() != 9) return false;
-    Bytes connect{1};
-    Put32(connect, quillwatch::ITraceProducer::kInterfaceId);
-    Put32(connect, 0);
-    Put32(connect, 1);
-    if (!peer.Send(connect)) return false;
-    const Bytes reply = peer.Receive(13);
-    if (reply.size() != 13 || Get32(reply, 5) == 0) return false;
-    Bytes call{8};
-    Put32(call, frame);
-    Put32(call, Get32(reply, 5));
-    Put16(call, quillwatch::ITraceProducer::kGetTraceData);
-    Put32(call, 2);
-    call.resize(1 + 4 + sent, 0x77);
-    return peer.Send(call);
+// A producer that keeps the viewer's filter waiting and answers its polls:
+// the records come while the filter waits, the filter is reported busy and
+// sent again, and the producer is never reported down.
+TEST_F(QuillwatchApp, RecordsAreShownWhileTheFilterWaits) {
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.filter_answer = quillwatch_test::FakeProducer::Shape::FilterAnswer::kNone;
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    const fs::path settings =
+        WriteSettings(dir_, "Waiting.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CQuillwatchView* view = app.Frame()->View();
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    const QString record = QString(100, QLatin1Char('x'));
+    bool shown_while_waiting = false;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            shown_while_waiting =
+                shown_while_waiting || (LinesContaining(buffer, record) >= 3 && view->IsFilterPending() &&
+                                        producer.FiltersWaiting() == 1);
+            return shown_while_waiting;
+        },
+        60))
+        << LinesContaining(buffer, record) << " records shown";
+    EXPECT_TRUE(
+        RunUntil([&] { return AnyLineContains(buffer, QString::fromLatin1(CFilterSender::kBusyText)); }, 60));
+    EXPECT_TRUE(view->IsFilterPending());
+    EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
 }
 
-// Every share of the producer's frame budget is held by a peer that sends a
-// byte of its message every 0.8 s, which never finishes it in its time. The
-// viewer's filter of 400 categories needs a share: a trickler gives way, the
-// records come, and the producer is never reported down.
-TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhilePeersTrickle) {
-    const uint16_t port = quillwatch_test::FreePort();
-    quillwatch_test::DemoProducer producer;
-    // Four shares of 16 MiB.
-    ASSERT_TRUE(producer.Start(port, 120, {"--frame-budget=67108864"})) << "demo producer did not start";
-    constexpr uint32_t kFrame = 16u << 20;
-    std::vector<std::unique_ptr<zcom_test::RawPeer>> tricklers;
-    for (int i = 0; i < 4; ++i) {
-        tricklers.push_back(std::make_unique<zcom_test::RawPeer>(port));
-        ASSERT_TRUE(HoldFrame(*tricklers.back(), kFrame, kFrame / 2 + 1)) << "trickler " << i;
-    }
-    // The producer has read them all: each holds a share.
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         UnreadBytesOnPort(port) != 0 && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(UnreadBytesOnPort(port), 0u);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool stop = false;
-    std::thread trickle([&] {
-        std::unique_lock<std::mutex> hold(mutex);
-        while (!changed.wait_for(hold, std::chrono::milliseconds(800), [&] { return stop; }))
-            for (auto& t : tricklers) t->Send(zcom_test::Bytes{0x77});
-    });
-    struct StopTrickle {
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        std::thread& thread;
-        ~StopTrickle() {
-            {
-                std::lock_guard<std::mutex> hold(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            thread.join();
-        }
-    } stop_trickle{mutex, changed, stop, trickle};
+// A filter chosen while the producer takes its time over the one before: the
+// earlier one's answer does not stand for it, so it is sent after it.
+TEST_F(QuillwatchApp, FilterChosenWhileAnotherIsUnderWayIsSentAfterIt) {
+    quillwatch_test::FakeProducer::Shape shape;
+    shape.delay = std::chrono::seconds(1);
+    quillwatch_test::FakeProducer producer(shape);
+    ASSERT_TRUE(producer.Start());
+    const fs::path settings =
+        WriteSettings(dir_, "Slow.set", producer.Port(), {{"/CEnhancerJob/1/3/Desc", "State"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CQuillwatchView* view = app.Frame()->View();
+    ASSERT_TRUE(RunUntil([&] { return producer.FiltersRead() == 1; }, 60));
+    ZcomContainer other;
+    other.SetString("/CEnhancerJob/1/4/Desc", "Progress");
+    view->SetChosenFilter(other);
+    EXPECT_TRUE(RunUntil([&] { return producer.FiltersRead() == 2 && !view->IsFilterPending(); }, 60))
+        << producer.FiltersRead() << " filters read";
+}
 
+// The demo producer's State category and fillers up to n categories, with
+// descriptions as the producer's tree gives them: 400 of them take 24 kB on
+// the wire and build more than a connection's own reserve holds.
+std::vector<std::pair<std::string, std::string>> StateAndFillers(size_t n) {
     std::vector<std::pair<std::string, std::string>> categories{{"/CEnhancerJob/1/3/Desc", "State"}};
-    for (int i = 0; categories.size() < 400; ++i)
+    for (int i = 0; categories.size() < n; ++i)
         categories.emplace_back(
             "/CFillerJob/" + std::to_string(i / 100) + "/" + std::to_string(i % 100) + "/Desc",
             "Description of filler " + std::to_string(1000 + i));
-    const fs::path settings = WriteSettings(dir_, "Crowded.set", port, categories);
+    return categories;
+}
+
+// The producer's whole frame budget is held by a peer that sent more than
+// half of a frame nearly as large as the budget at once (its buffer grows to
+// the whole frame) and now sends a byte of it every 0.8 s, which never
+// finishes it in its time: judged over the whole message or over its last
+// seconds, it falls behind. The viewer's filter of 400 categories needs more
+// than the rest of the budget and is sent again while it waits: the
+// trickler gives way, the records come, and the producer is never reported
+// down.
+TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhileAPeerTrickles) {
+    const uint16_t port = quillwatch_test::FreePort();
+    quillwatch_test::DemoProducer producer;
+    constexpr uint32_t kBudget = 2u << 20, kFrame = kBudget - (64u << 10);
+    ASSERT_TRUE(producer.Start(port, 120, {"--frame-budget=" + std::to_string(kBudget)}))
+        << "demo producer did not start";
+    zcom_test::RawPeer trickler(port);
+    ASSERT_TRUE(quillwatch_test::HoldFrame(trickler, kFrame, kBudget / 2 + 1));
+    // The producer has read it: it holds the budget.
+    ASSERT_TRUE(quillwatch_test::AllBytesRead(port));
+    const quillwatch_test::Pacer trickle(std::chrono::milliseconds(800),
+                                         [&] { trickler.Send(zcom_test::Bytes{0x77}); });
+
+    const fs::path settings = WriteSettings(dir_, "Crowded.set", port, StateAndFillers(400));
     CQuillwatchApp app;
     ASSERT_TRUE(app.InitInstance({settings.string()}));
     COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
     EXPECT_TRUE(RunUntil([&] { return AnyLineContains(buffer, QStringLiteral("job step")); }, 90))
         << "no trace record shown";
     EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
-    size_t gave_way = 0;
-    for (auto& t : tricklers) gave_way += t->ClosedWithin(0) ? 1 : 0;
-    EXPECT_GE(gave_way, 1u);
+    EXPECT_TRUE(trickler.ClosedWithin(0)) << "the trickler kept the budget";
+}
+
+// 32 peers each send a raw SetFilter of one-byte entries that builds more
+// than a connection's own reserve holds, and then one more byte every 2 s,
+// never ending it: they hold the producer's frame budget, or wait in its
+// line for it, for as long as their message may last (about 30 s). A filter
+// of 400 categories, chosen once the records of a small one show, waits
+// behind them; the records of the small one go on showing meanwhile, and
+// the producer is never reported down.
+TEST_F(QuillwatchApp, RecordsAreShownWhileRawHoldersKeepTheFilterWaiting) {
+    const uint16_t port = quillwatch_test::FreePort();
+    quillwatch_test::DemoProducer producer;
+    ASSERT_TRUE(producer.Start(port, 120)) << "demo producer did not start";
+    const QString record = QStringLiteral("job step");
+    const fs::path settings = WriteSettings(dir_, "Small.set", port, StateAndFillers(1));
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CQuillwatchView* view = app.Frame()->View();
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    buffer.SetBufferSize(64u << 20);  // no line leaves: their count tells the polls apart
+    ASSERT_TRUE(
+        RunUntil([&] { return LinesContaining(buffer, record) != 0 && !view->IsFilterPending(); }, 60))
+        << "the small filter's records were not shown";
+
+    constexpr size_t kHolders = 32, kFirstBytes = 800 * 7;  // 800 entries, which build about 76 kB
+    std::vector<std::unique_ptr<quillwatch_test::RawFilterHolder>> holders;
+    for (size_t i = 0; i < kHolders; ++i) {
+        holders.push_back(std::make_unique<quillwatch_test::RawFilterHolder>(port));
+        ASSERT_TRUE(holders.back()->Begin(kFirstBytes)) << "holder " << i;
+    }
+    // The producer is at their bytes (those of holders waiting for a share
+    // stay unread).
+    ASSERT_TRUE(quillwatch_test::Steadily(
+        [&] { return quillwatch_test::UnreadBytesOnPort(port) < kHolders * kFirstBytes / 2; }));
+    const quillwatch_test::Pacer trickle(std::chrono::seconds(2), [&] {
+        for (auto& h : holders) h->SendNext();
+    });
+    auto holders_open = [&] {
+        size_t open = 0;
+        for (auto& h : holders) open += h->peer.SilentFor(0) ? 1 : 0;
+        return open;
+    };
+
+    ZcomContainer large;
+    for (const auto& [path, description] : StateAndFillers(400))
+        large.SetString(path.c_str(), description.c_str());
+    view->SetChosenFilter(large);
+    // Polls that bring records while every holder is still there.
+    size_t seen = LinesContaining(buffer, record), polls_with_records = 0;
+    RunUntil(
+        [&] {
+            if (holders_open() < kHolders) return true;
+            const size_t now = LinesContaining(buffer, record);
+            if (now > seen) ++polls_with_records;
+            seen = now;
+            return polls_with_records >= 2;
+        },
+        60);
+    EXPECT_GE(polls_with_records, 2u)
+        << (view->IsFilterPending() ? "the filter waited" : "the filter was taken");
+    RecordProperty("filter_waited", view->IsFilterPending() ? 1 : 0);
+    EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
 }
 
 // The picture of the output window receiving lines from a running producer.
