@@ -110,6 +110,10 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     // Set while a message of this connection waits for the frame budget.
     void SetWaitingForBudget(bool on) { waiting_for_budget_ = on; }
     bool WaitingForBudget() const { return waiting_for_budget_; }
+    // When (NowMs) a waiting message of this connection last had holders
+    // judged; 0 when none has since the current message began.
+    void NoteBudgetLook(int64_t ms) { budget_look_ms_ = ms; }
+    int64_t LastBudgetLookMs() const { return budget_look_ms_; }
 
     void LockSend() { send_lock_.Lock(); }
     void UnlockSend() { send_lock_.Unlock(); }
@@ -194,10 +198,7 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<int64_t> last_completed_ms_{0};
     std::atomic<bool> message_open_{false};
     std::atomic<bool> waiting_for_budget_{false};
-    // Whether the connection holds a share of the frame budget; the
-    // kernel's budget mutex guards it.
-    friend class ZcomKernelInternal;
-    bool has_share_ = false;
+    std::atomic<int64_t> budget_look_ms_{0};
     std::atomic<uint64_t> reserve_held_{0};
     std::atomic<uint64_t> budget_held_{0};
     std::set<uint32_t> given_;

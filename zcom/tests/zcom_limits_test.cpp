@@ -260,9 +260,11 @@ TEST(ZcomFrameLimits, TheLargestFrameIsServed) {
 
 TEST(ZcomFrameLimits, FramesOfAllConnectionsShareOneBudget) {
     // 256 KiB in all: a frame of 200 KiB half sent holds 128 KiB, so a
-    // second one of 200 KiB cannot grow past 128 KiB. It waits for its
-    // share; the first, whose bytes stopped, gives way to it.
-    LimitedServer s(Limits(256, 30000, 256 * 1024));
+    // second one of 200 KiB cannot grow past 128 KiB. It waits for budget;
+    // the first, whose bytes stopped, gives way to it once it could no
+    // longer finish in its time at the rate it delivered (6 s and its size
+    // at 64 KiB/s: after 4.6 s), or at the latest at its stall time.
+    LimitedServer s(Limits(256, 6000, 256 * 1024));
     EchoPeer first(s.Port()), second(s.Port());
     ASSERT_NE(first.handle, 0u);
     ASSERT_NE(second.handle, 0u);
@@ -882,25 +884,23 @@ Bytes ViewerFilter(uint32_t categories) {
     return Bytes(out.GetData(), out.GetData() + out.GetLength());
 }
 
-// 16 peers at the default limits that have each announced the largest
-// frame and sent half of it (and a byte): each holds one largest frame of
-// the budget, together all of it, for as long as the message clock lets
-// them (minutes).
+// 16 peers that have each announced the largest frame and sent half of it
+// (and a byte): each holds one largest frame of the budget, together all of
+// it, until their bytes have stopped for the stall time (15 s here, so that
+// the rows run in seconds; they could still finish in their time at the
+// rate they delivered, so none of them is closed for a call before).
 class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
   protected:
     static void SetUpTestSuite() {
-        child_ = new ProducerChild;
+        child_ = new ProducerChild({"--stall-ms=15000"});
         ASSERT_NE(child_->Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
         holders_ = new std::vector<std::unique_ptr<ProducerPeer>>;
     }
-    // Every row starts with the whole budget held: a holder that gave way
-    // to an earlier row's call is replaced.
+    // Every row starts with the whole budget held by new holders, whose
+    // stall time starts now.
     void SetUp() override {
         if (child_->Port() == 0) GTEST_SKIP() << "demo producer did not start";
-        holders_->erase(
-            std::remove_if(holders_->begin(), holders_->end(),
-                           [](const std::unique_ptr<ProducerPeer>& p) { return !p->peer.SilentFor(0); }),
-            holders_->end());
+        holders_->clear();
         const uint64_t budget = ZcomKernelLimits{}.frame_budget_bytes;
         for (uint64_t held = holders_->size() * uint64_t(kZcomMaxFrameBytes); held < budget;
              held += kZcomMaxFrameBytes) {
@@ -976,7 +976,7 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
         }
     }
     // Calls that fit their reserve leave the holders be; a larger one waited
-    // for its share, which a holder whose bytes stopped gave up.
+    // for budget, which holders whose bytes stopped gave up.
     if (row.filter_entries <= 200 && row.viewer_categories == 0) {
         for (auto& holder : *holders_) EXPECT_TRUE(holder->peer.SilentFor(0));
     }
@@ -1003,34 +1003,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a spent frame budget: who gives way to a waiting call ----
 
-// Sends one byte to each peer every `every` until stopped: peers that keep
-// their message alive without ever being able to finish it in its time.
-class Trickle {
-  public:
-    Trickle(std::vector<RawPeer*> peers, std::chrono::milliseconds every)
-        : peers_(std::move(peers)), thread_([this, every] {
-              std::unique_lock<std::mutex> hold(mutex_);
-              while (!changed_.wait_for(hold, every, [this] { return stop_; })) {
-                  for (RawPeer* p : peers_) p->Send(Bytes{0x77});
-              }
-          }) {}
-    ~Trickle() {
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-
-  private:
-    std::vector<RawPeer*> peers_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
 // A call of SetFilter with the trace viewer's filter of n categories, raw
 // or framed (the peer has said hello then).
 Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32_t cookie) {
@@ -1053,14 +1025,112 @@ bool FilterReplied(RawPeer& peer, bool framed, uint32_t cookie, int ms) {
     return !framed || Get32(head, 5) == 0;
 }
 
+// How a peer holds budget and keeps its message alive.
+enum class HolderKind {
+    // A framed poll announcing the largest frame: `burst` bytes of it, then
+    // `piece` bytes every `every_ms`.
+    kFramed,
+    // A raw SetFilter announcing 262,143 one-byte entries: `burst` of them
+    // (7 bytes each), then `piece` bytes every `every_ms`.
+    kRaw,
+};
+
+struct Holders {
+    HolderKind kind;
+    int count;
+    uint32_t burst;
+    uint32_t piece;
+    int every_ms;
+};
+
+// The first bytes of a holder's message.
+Bytes HolderStart(const Holders& how, const ProducerPeer& p) {
+    if (how.kind == HolderKind::kFramed) return p.FramedPoll(kZcomMaxFrameBytes, how.burst);
+    Bytes call{3};
+    Put32(call, p.handle);
+    Put16(call, ITraceProducer::kSetFilter);
+    Put32(call, 1);
+    // The root's name, then its count of entries: more than are sent.
+    const Bytes entries = ByteEntriesFilter(how.burst);
+    call.insert(call.end(), entries.begin(), entries.begin() + 5);
+    Put32(call, 262143);
+    call.insert(call.end(), entries.begin() + 9, entries.end());
+    return call;
+}
+
+// Peers that hold the producer's budget, kept up by a pacing thread: each
+// sends its piece every so often until closed; Replace takes a new peer for
+// each one the producer closed.
+class HolderPeers {
+  public:
+    HolderPeers(uint16_t port, Holders how) : port_(port), how_(how) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (int i = 0; i < how_.count; ++i) peers_.push_back(Start());
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> hold(mutex_);
+            while (!changed_.wait_for(hold, std::chrono::milliseconds(how_.every_ms),
+                                      [this] { return stop_; })) {
+                const Bytes piece(how_.piece, 0x77);
+                for (auto& p : peers_)
+                    if (p) p->peer.Send(piece);
+            }
+        });
+    }
+    ~HolderPeers() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    // Peers closed since the last call, each replaced by a new one.
+    size_t Replace() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        size_t closed = 0;
+        for (auto& p : peers_) {
+            if (p && !p->peer.ClosedWithin(0)) continue;
+            ++closed;
+            p = Start();
+        }
+        closed_ += closed;
+        return closed;
+    }
+    size_t Closed() {
+        Replace();
+        std::lock_guard<std::mutex> hold(mutex_);
+        return closed_;
+    }
+
+  private:
+    std::unique_ptr<ProducerPeer> Start() {
+        auto p = std::make_unique<ProducerPeer>(port_);
+        if (p->handle == 0) return nullptr;
+        if (how_.kind == HolderKind::kFramed && (!p->peer.Send(Hello()) || p->peer.Receive(9).size() != 9))
+            return nullptr;
+        if (!p->peer.Send(HolderStart(how_, *p))) return nullptr;
+        return p;
+    }
+
+    uint16_t port_;
+    Holders how_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<ProducerPeer>> peers_;
+    size_t closed_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 enum class GiveWayCase {
-    // Every share is held by tricklers; the viewer's filter waits for one.
-    kViewerAmongTricklers,
-    // Tricklers and an honest client that pauses half way hold every share;
-    // the viewer's filter waits for one.
+    // Holders keep the budget spent; the viewer's filter, sent on a new
+    // connection again and again, waits for budget each time.
+    kViewerAmongHolders,
+    // Holders and an honest upload that pauses on the way hold the budget;
+    // a call waits during the pause.
     kHonestClientPauses,
-    // A holder delivering at a good rate holds the only share; a waiting
-    // call's peer leaves.
+    // A holder delivering at a good rate holds the budget; a waiting call's
+    // peer leaves.
     kWaiterLeaves,
 };
 
@@ -1068,54 +1138,46 @@ struct GiveWayRow {
     const char* name;
     GiveWayCase what;
     std::vector<std::string> limits;  // the demo producer's
-    int holders;                      // tricklers holding a share each
-    uint32_t frame;                   // each trickler's announced frame, half sent
-    int trickle_ms;                   // a trickler's byte every so often
-    bool framed;                      // the waiting filter's form
-    uint32_t categories;              // the waiting filter's categories
-    // The honest client's call: 0 for the trace viewer's filter of 5,000
-    // categories, half of it before the pause; else a framed poll of this
-    // many bytes, 128 KiB of them before the pause.
+    Holders holders;
+    bool framed;          // the waiting filter's form
+    uint32_t categories;  // the waiting filter's categories
+    // The honest client's framed poll: its frame, sent at 2 MiB/s, pausing
+    // for pause_ms after pause_after bytes; the waiting filter is sent
+    // wait_at_ms into the pause.
     uint32_t honest_frame = 0;
+    uint32_t pause_after = 0;
+    int pause_ms = 0;
+    int wait_at_ms = 0;
 };
 
 void PrintTo(const GiveWayRow& row, std::ostream* out) { *out << row.name; }
 
-// Peers holding every share of a producer's frame budget and a call that
-// needs one. The waiting call must be served well before the stall time
-// (30 s), after which it would be closed: a holder that cannot finish its
-// message in its time at its rate gives way, a holder that can keeps its
-// share, and a waiting call whose peer has gone leaves its place at once.
-class ZcomSpentBudgetGiveWay : public testing::TestWithParam<GiveWayRow> {
-  protected:
-    // Hello, then a framed poll announcing `frame` bytes of which `sent`
-    // go out; true once the producer has read them.
-    static bool Hold(ProducerChild& child, ProducerPeer& p, uint32_t frame, size_t sent) {
-        if (p.handle == 0 || !p.peer.Send(Hello()) || p.peer.Receive(9).size() != 9) return false;
-        if (!p.peer.Send(p.FramedPoll(frame, sent))) return false;
-        return Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; });
-    }
-};
+// The trace viewer's reply wait.
+constexpr int kViewerReplyWaitMs = 5000;
+
+// Peers holding a producer's frame budget and a call that needs some of it:
+// the call is served within the trace viewer's reply wait, since a holder
+// that cannot finish its message in its time at the rate it delivered gives
+// way, a holder that can keeps what it holds, and nothing is held that was
+// not built; a waiting call whose peer has gone leaves its place at once.
+class ZcomSpentBudgetGiveWay : public testing::TestWithParam<GiveWayRow> {};
 
 TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGivesWay) {
     const GiveWayRow& row = GetParam();
     ProducerChild child(row.limits);
     ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
-    std::vector<std::unique_ptr<ProducerPeer>> tricklers;
-    std::vector<RawPeer*> trickling;
-    for (int i = 0; i < row.holders; ++i) {
-        tricklers.push_back(std::make_unique<ProducerPeer>(child.Port()));
-        ASSERT_TRUE(Hold(child, *tricklers.back(), row.frame, row.frame / 2 + 1)) << "trickler " << i;
-        trickling.push_back(&tricklers.back()->peer);
-    }
-    Trickle trickle(trickling, std::chrono::milliseconds(row.trickle_ms));
 
     if (row.what == GiveWayCase::kWaiterLeaves) {
-        // A holder that delivers a frame of 8 MiB at 100 KiB/s, which keeps
-        // its share, until the waiting call has gone; then the rest at once.
-        constexpr uint32_t kFrame = 8u << 20, kStart = 256u << 10, kPiece = 4u << 10;
+        // A holder that has sent half a frame of 8 MiB, holding a budget of
+        // 8 MiB, and delivers the rest at 100 KiB/s, which keeps it, until
+        // the waiting call has gone; then the rest at once.
+        constexpr uint32_t kFrame = 8u << 20, kStart = (4u << 20) + 1, kPiece = 4u << 10;
         ProducerPeer holder(child.Port());
-        ASSERT_TRUE(Hold(child, holder, kFrame, kStart));
+        ASSERT_NE(holder.handle, 0u);
+        ASSERT_TRUE(holder.peer.Send(Hello()));
+        ASSERT_EQ(holder.peer.Receive(9).size(), 9u);
+        ASSERT_TRUE(holder.peer.Send(holder.FramedPoll(kFrame, kStart)));
+        ASSERT_TRUE(Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; }));
         std::atomic<bool> waiter_gone{false};
         std::thread pace([&] {
             uint32_t sent = kStart;
@@ -1131,9 +1193,11 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
             ASSERT_NE(waiter.handle, 0u);
             ASSERT_TRUE(Within(10000, [&] { return child.OpenSockets() == sockets + 1; }));
             ASSERT_TRUE(waiter.peer.Send(ViewerFilterCall(waiter.handle, row.categories, row.framed, 7)));
+            // It waits: no reply while the holder holds the budget.
+            EXPECT_TRUE(waiter.peer.SilentFor(1000));
         }
         // The waiting call goes with its peer, while the holder still holds
-        // the share (it would wait for it up to the stall time).
+        // the budget (it would wait for it up to the stall time).
         const bool dropped = Within(20000, [&] { return child.OpenSockets() == sockets; });
         waiter_gone = true;
         pace.join();
@@ -1145,124 +1209,182 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         return;
     }
 
-    std::unique_ptr<ProducerPeer> honest;
-    Bytes honest_call;
-    size_t honest_first = 0;
-    if (row.what == GiveWayCase::kHonestClientPauses) {
-        if (!tricklers.empty()) {
-            // A first call takes a trickler's share once the tricklers have
-            // been judged; the share comes free when it is done.
-            ProducerPeer first(child.Port());
-            ASSERT_NE(first.handle, 0u);
-            ASSERT_TRUE(first.peer.Send(ViewerFilterCall(first.handle, row.categories, false, 4)));
-            ASSERT_TRUE(FilterReplied(first.peer, false, 4, 25000)) << "the first filter was not served";
+    HolderPeers holders(child.Port(), row.holders);
+    auto filter_served = [&](uint32_t cookie) {
+        ProducerPeer viewer(child.Port());
+        if (viewer.handle == 0) return false;
+        if (row.framed && (!viewer.peer.Send(Hello()) || viewer.peer.Receive(9).size() != 9)) return false;
+        if (!viewer.peer.Send(ViewerFilterCall(viewer.handle, row.categories, row.framed, cookie)))
+            return false;
+        return FilterReplied(viewer.peer, row.framed, cookie, kViewerReplyWaitMs);
+    };
+
+    if (row.what == GiveWayCase::kViewerAmongHolders) {
+        // As the trace viewer sends its filter again when it was not
+        // answered in time; holders the producer closed come back.
+        constexpr int kTries = 10;
+        int served = 0;
+        for (int t = 0; t < kTries; ++t) {
+            holders.Replace();
+            served += filter_served(uint32_t(t + 1)) ? 1 : 0;
         }
-        // The honest call, the first part of which holds the last share.
-        honest = std::make_unique<ProducerPeer>(child.Port());
-        ASSERT_NE(honest->handle, 0u);
-        ASSERT_TRUE(honest->peer.Send(Hello()));
-        ASSERT_EQ(honest->peer.Receive(9).size(), 9u);
-        honest_call = row.honest_frame == 0 ? ViewerFilterCall(honest->handle, 5000, true, 3)
-                                            : honest->FramedPoll(row.honest_frame, row.honest_frame, 3);
-        honest_first = row.honest_frame == 0 ? honest_call.size() / 2 : (128u << 10) + 1;
-        ASSERT_TRUE(honest->peer.Send(Bytes(honest_call.begin(), honest_call.begin() + long(honest_first))));
-        ASSERT_TRUE(Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; }));
+        EXPECT_GE(served, kTries - 1) << "of " << kTries << " tries";
+        RecordProperty("holders_closed", std::to_string(holders.Closed()));
+        return;
     }
-    ProducerPeer viewer(child.Port());
-    ASSERT_NE(viewer.handle, 0u);
-    if (row.framed) {
-        ASSERT_TRUE(viewer.peer.Send(Hello()));
-        ASSERT_EQ(viewer.peer.Receive(9).size(), 9u);
+
+    // An honest upload: a framed poll at 2 MiB/s that pauses on the way (a
+    // stalled link), then sends the rest at the same rate.
+    ProducerPeer honest(child.Port());
+    ASSERT_NE(honest.handle, 0u);
+    ASSERT_TRUE(honest.peer.Send(Hello()));
+    ASSERT_EQ(honest.peer.Receive(9).size(), 9u);
+    const Bytes call = honest.FramedPoll(row.honest_frame, row.honest_frame, 3);
+    std::mutex paused_mutex;
+    std::condition_variable paused_changed;
+    bool paused = false;
+    std::thread upload([&] {
+        constexpr size_t kPiece = 256u << 10;  // every 125 ms: 2 MiB/s
+        auto send = [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; at += kPiece) {
+                if (!honest.peer.Send(
+                        Bytes(call.begin() + long(at), call.begin() + long(std::min(to, at + kPiece)))))
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(125));  // the peer's pace
+            }
+            return true;
+        };
+        if (!send(0, row.pause_after)) return;
+        {
+            std::lock_guard<std::mutex> hold(paused_mutex);
+            paused = true;
+        }
+        paused_changed.notify_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.pause_ms));  // the stalled link
+        send(row.pause_after, call.size());
+    });
+    {
+        std::unique_lock<std::mutex> hold(paused_mutex);
+        paused_changed.wait(hold, [&] { return paused; });
     }
-    const auto start = Clock::now();
-    ASSERT_TRUE(viewer.peer.Send(ViewerFilterCall(viewer.handle, row.categories, row.framed, 5)));
-    if (honest) {
-        // A slow link: the honest client's second half comes 2 s later.
-        std::this_thread::sleep_for(std::chrono::seconds(2));  // the peer's pause
-        ASSERT_TRUE(honest->peer.Send(Bytes(honest_call.begin() + long(honest_first), honest_call.end())));
-    }
-    EXPECT_TRUE(FilterReplied(viewer.peer, row.framed, 5, 25000)) << "the waiting filter was not served";
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    RecordProperty("served_after_ms", std::to_string(waited));
-    if (honest && row.honest_frame == 0) {
-        EXPECT_TRUE(FilterReplied(honest->peer, true, 3, 25000)) << "the honest client was cut";
-    } else if (honest) {
-        const Bytes head = honest->peer.Receive(9, 25000);
-        EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
-    }
-    // A trickler gave way to each call that waited (with none, the waiting
-    // call had the honest client's share once it was done).
-    size_t closed = 0;
-    for (auto& t : tricklers) closed += t->peer.ClosedWithin(0) ? 1 : 0;
-    if (!tricklers.empty()) {
-        EXPECT_GE(closed, honest ? 2u : 1u) << "no trickler gave way";
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.wait_at_ms));  // into the pause
+    EXPECT_TRUE(filter_served(5)) << "the waiting filter was not served in the viewer's reply wait";
+    const Bytes head = honest.peer.Receive(9, 30000);
+    upload.join();
+    EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
+    if (row.holders.count != 0) {
+        EXPECT_GE(holders.Closed(), 1u) << "no trickler gave way";
     }
 }
 
-// The scaled rows give the producer 4 shares (a 64 MiB budget), each held
-// by a trickler with half a frame of 1 MiB; the last row holds the default
-// budget with 16 tricklers of half a largest frame. The trace viewer's
-// filter of 230 categories needs the budget (14 KB on the wire, 52 KB
-// built, and its raw bytes); of 5,000, 0.3 MB and 1.1 MB.
-INSTANTIATE_TEST_SUITE_P(Holders, ZcomSpentBudgetGiveWay,
-                         testing::Values(GiveWayRow{"TricklersAt800msAndTheViewersRawFilterOf230",
-                                                    GiveWayCase::kViewerAmongTricklers,
-                                                    {"--frame-budget=67108864"},
-                                                    4,
-                                                    1u << 20,
-                                                    800,
-                                                    false,
-                                                    230},
-                                         GiveWayRow{"TricklersAt900msAndAFramedViewerFilterOf5000",
-                                                    GiveWayCase::kViewerAmongTricklers,
-                                                    {"--frame-budget=67108864"},
-                                                    4,
-                                                    1u << 20,
-                                                    900,
-                                                    true,
-                                                    5000},
-                                         GiveWayRow{"HonestClientPausing2sAmongTricklers",
-                                                    GiveWayCase::kHonestClientPauses,
-                                                    {"--frame-budget=67108864"},
-                                                    4,
-                                                    1u << 20,
-                                                    800,
-                                                    false,
-                                                    230},
-                                         GiveWayRow{"HonestClientPausing2sEarlyInALargestFrame",
-                                                    GiveWayCase::kHonestClientPauses,
-                                                    {"--frame-budget=67108864"},
-                                                    4,
-                                                    1u << 20,
-                                                    800,
-                                                    false,
-                                                    230,
-                                                    kZcomMaxFrameBytes},
-                                         GiveWayRow{"HonestClientAloneOnTheBudgetPausing2sEarly",
-                                                    GiveWayCase::kHonestClientPauses,
-                                                    {"--frame-budget=16777216"},
-                                                    0,
-                                                    0,
-                                                    800,
-                                                    false,
-                                                    230,
-                                                    8u << 20},
-                                         GiveWayRow{"WaiterWhosePeerCloses",
-                                                    GiveWayCase::kWaiterLeaves,
-                                                    {"--frame-budget=16777216"},
-                                                    0,
-                                                    0,
-                                                    800,
-                                                    false,
-                                                    230},
-                                         GiveWayRow{"TricklersAt800msOnTheDefaultBudget",
-                                                    GiveWayCase::kViewerAmongTricklers,
-                                                    {},
-                                                    16,
-                                                    kZcomMaxFrameBytes,
-                                                    800,
-                                                    false,
-                                                    230}),
-                         [](const testing::TestParamInfo<GiveWayRow>& info) { return info.param.name; });
+// Tricklers: framed ones send 64 KiB + 1 of the largest frame, and so hold
+// 128 KiB each, then a byte every 0.8 s; raw ones send 800 one-byte entries
+// (5.6 KB, building 77 KB: about 85 KB held) or 9,000 (63 KB, about 0.9 MiB
+// held), then a byte every 2 s. Framed holders at 64 KiB/s send 16 KiB
+// every 250 ms of the largest frame. The trace viewer's filter of 230
+// categories needs the budget (14 KB on the wire, 52 KB built, and its raw
+// bytes); of 5,000, 0.3 MB and 1.1 MB.
+constexpr Holders kFramedTricklers{HolderKind::kFramed, 16, (64u << 10) + 1, 1, 800};
+constexpr Holders kRawTricklers{HolderKind::kRaw, 32, 800, 1, 2000};
+constexpr Holders kLargeRawTricklers{HolderKind::kRaw, 8, 9000, 1, 2000};
+constexpr Holders kFramedAt64KiBs{HolderKind::kFramed, 16, 14, 16u << 10, 250};
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, ZcomSpentBudgetGiveWay,
+    testing::Values(GiveWayRow{"TricklersAt800msAndTheViewersRawFilterOf230",
+                               GiveWayCase::kViewerAmongHolders,
+                               {"--frame-budget=2097152"},
+                               kFramedTricklers,
+                               false,
+                               230},
+                    GiveWayRow{"TricklersAt900msAndAFramedViewerFilterOf5000",
+                               GiveWayCase::kViewerAmongHolders,
+                               {"--frame-budget=2097152"},
+                               Holders{HolderKind::kFramed, 16, (64u << 10) + 1, 1, 900},
+                               true,
+                               5000},
+                    GiveWayRow{"RawHoldersAByteEvery2sAndTheViewersRawFilterOf230",
+                               GiveWayCase::kViewerAmongHolders,
+                               {"--frame-budget=2097152"},
+                               kRawTricklers,
+                               false,
+                               230},
+                    GiveWayRow{"RawHoldersAByteEvery2sAndAFramedViewerFilterOf5000",
+                               GiveWayCase::kViewerAmongHolders,
+                               {"--frame-budget=2097152"},
+                               kRawTricklers,
+                               true,
+                               5000},
+                    GiveWayRow{"RawHoldersAByteEvery2sOnTheDefaultBudgetAndTheViewersRawFilterOf230",
+                               GiveWayCase::kViewerAmongHolders,
+                               {},
+                               kRawTricklers,
+                               false,
+                               230},
+                    GiveWayRow{"RawHoldersAByteEvery2sOnTheDefaultBudgetAndAFramedViewerFilterOf5000",
+                               GiveWayCase::kViewerAmongHolders,
+                               {},
+                               kRawTricklers,
+                               true,
+                               5000},
+                    GiveWayRow{"FramedHoldersAt64KiBsAndTheViewersRawFilterOf230",
+                               GiveWayCase::kViewerAmongHolders,
+                               {},
+                               kFramedAt64KiBs,
+                               false,
+                               230},
+                    GiveWayRow{"FramedHoldersAt64KiBsAndAFramedViewerFilterOf5000",
+                               GiveWayCase::kViewerAmongHolders,
+                               {},
+                               kFramedAt64KiBs,
+                               true,
+                               5000},
+                    GiveWayRow{"HonestUploadOf16MiBPausing4500msAmongTricklers",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=16777216"},
+                               kLargeRawTricklers,
+                               true,
+                               5000,
+                               kZcomMaxFrameBytes,
+                               6u << 20,
+                               4500,
+                               3800},
+                    GiveWayRow{"HonestClientPausing2sAmongTricklers",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=16777216"},
+                               kLargeRawTricklers,
+                               true,
+                               5000,
+                               kZcomMaxFrameBytes,
+                               6u << 20,
+                               2000,
+                               0},
+                    GiveWayRow{"HonestClientPausing2sEarlyInALargestFrame",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=16777216"},
+                               Holders{HolderKind::kRaw, 17, 9000, 1, 2000},
+                               true,
+                               5000,
+                               kZcomMaxFrameBytes,
+                               (128u << 10) + 1,
+                               2000,
+                               0},
+                    GiveWayRow{"HonestClientAloneOnTheBudgetPausing2sEarly",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=16777216"},
+                               Holders{HolderKind::kRaw, 0, 0, 1, 2000},
+                               false,
+                               230,
+                               8u << 20,
+                               (128u << 10) + 1,
+                               2000,
+                               0},
+                    GiveWayRow{"WaiterWhosePeerCloses",
+                               GiveWayCase::kWaiterLeaves,
+                               {"--frame-budget=8388608"},
+                               Holders{HolderKind::kRaw, 0, 0, 1, 2000},
+                               false,
+                               230}),
+    [](const testing::TestParamInfo<GiveWayRow>& info) { return info.param.name; });
 
 }  // namespace
