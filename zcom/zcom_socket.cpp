@@ -372,6 +372,9 @@ ZcomSocket::MessageProgress ZcomSocket::Progress() const {
 }
 
 uint64_t ZcomSocket::MessageProgress::DeliveredWithin(int64_t span_ms) const {
+    // A span of the whole message: all its bytes, those that came before
+    // its first wait too.
+    if (span_ms >= message_ms && message_ms <= kProgressHistoryMs) return received;
     // Bytes received by the start of the span: those of the last point at
     // or before it.
     const int64_t from = message_ms - std::min(span_ms, kProgressHistoryMs);

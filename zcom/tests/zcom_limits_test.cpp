@@ -1031,7 +1031,8 @@ enum class HolderKind {
     // `piece` bytes every `every_ms`.
     kFramed,
     // A raw SetFilter announcing 262,143 one-byte entries: `burst` of them
-    // (7 bytes each), then `piece` bytes every `every_ms`.
+    // (7 bytes each), then `piece` bytes of further entries every
+    // `every_ms`.
     kRaw,
 };
 
@@ -1066,13 +1067,22 @@ class HolderPeers {
     HolderPeers(uint16_t port, Holders how) : port_(port), how_(how) {
         std::lock_guard<std::mutex> hold(mutex_);
         for (int i = 0; i < how_.count; ++i) peers_.push_back(Start());
+        trickled_.assign(peers_.size(), 0);
         thread_ = std::thread([this] {
             std::unique_lock<std::mutex> hold(mutex_);
             while (!changed_.wait_for(hold, std::chrono::milliseconds(how_.every_ms),
                                       [this] { return stop_; })) {
-                const Bytes piece(how_.piece, 0x77);
-                for (auto& p : peers_)
-                    if (p) p->peer.Send(piece);
+                for (size_t i = 0; i < peers_.size(); ++i) {
+                    if (!peers_[i]) continue;
+                    Bytes piece(how_.piece, 0x77);
+                    if (how_.kind == HolderKind::kRaw) {
+                        // The bytes of further one-byte entries, so that the
+                        // message stays well formed.
+                        const Bytes entry = ByteEntriesFilter(1);
+                        for (uint8_t& b : piece) b = entry[9 + trickled_[i]++ % 7];
+                    }
+                    peers_[i]->peer.Send(piece);
+                }
             }
         });
     }
@@ -1088,10 +1098,11 @@ class HolderPeers {
     size_t Replace() {
         std::lock_guard<std::mutex> hold(mutex_);
         size_t closed = 0;
-        for (auto& p : peers_) {
-            if (p && !p->peer.ClosedWithin(0)) continue;
+        for (size_t i = 0; i < peers_.size(); ++i) {
+            if (peers_[i] && !peers_[i]->peer.ClosedWithin(0)) continue;
             ++closed;
-            p = Start();
+            peers_[i] = Start();
+            trickled_[i] = 0;
         }
         closed_ += closed;
         return closed;
@@ -1117,6 +1128,7 @@ class HolderPeers {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::unique_ptr<ProducerPeer>> peers_;
+    std::vector<size_t> trickled_;  // bytes each peer sent since its burst
     size_t closed_ = 0;
     bool stop_ = false;
     std::thread thread_;
@@ -1148,6 +1160,12 @@ struct GiveWayRow {
     uint32_t pause_after = 0;
     int pause_ms = 0;
     int wait_at_ms = 0;
+    // Whether the waiting filter is served within the viewer's reply wait
+    // and a holder gives way to it: not when only the paused honest client
+    // could, since a holder that delivered less keeps what it holds.
+    bool holders_give_way = true;
+    // When the honest client starts, after the holders.
+    int honest_after_ms = 0;
 };
 
 void PrintTo(const GiveWayRow& row, std::ostream* out) { *out << row.name; }
@@ -1224,17 +1242,25 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         // answered in time; holders the producer closed come back.
         constexpr int kTries = 10;
         int served = 0;
+        int64_t longest_ms = 0;
         for (int t = 0; t < kTries; ++t) {
             holders.Replace();
-            served += filter_served(uint32_t(t + 1)) ? 1 : 0;
+            const auto start = Clock::now();
+            if (!filter_served(uint32_t(t + 1))) continue;
+            ++served;
+            longest_ms = std::max<int64_t>(
+                longest_ms,
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         }
         EXPECT_GE(served, kTries - 1) << "of " << kTries << " tries";
+        RecordProperty("longest_served_ms", std::to_string(longest_ms));
         RecordProperty("holders_closed", std::to_string(holders.Closed()));
         return;
     }
 
     // An honest upload: a framed poll at 2 MiB/s that pauses on the way (a
     // stalled link), then sends the rest at the same rate.
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.honest_after_ms));  // the honest peer comes
     ProducerPeer honest(child.Port());
     ASSERT_NE(honest.handle, 0u);
     ASSERT_TRUE(honest.peer.Send(Hello()));
@@ -1268,26 +1294,36 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         paused_changed.wait(hold, [&] { return paused; });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(row.wait_at_ms));  // into the pause
-    EXPECT_TRUE(filter_served(5)) << "the waiting filter was not served in the viewer's reply wait";
-    const Bytes head = honest.peer.Receive(9, 30000);
+    const auto start = Clock::now();
+    const bool served = filter_served(5);
+    RecordProperty(
+        "served_after_ms",
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+    // The waiting call may wait up to the stall time (30 s) for budget the
+    // honest client needs once it goes on; it is done within 50 s.
+    const Bytes head = honest.peer.Receive(9, 50000);
     upload.join();
     EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
-    if (row.holders.count != 0) {
-        EXPECT_GE(holders.Closed(), 1u) << "no trickler gave way";
+    if (row.holders_give_way) {
+        EXPECT_TRUE(served) << "the waiting filter was not served in the viewer's reply wait";
+        if (row.holders.count != 0) EXPECT_GE(holders.Closed(), 1u) << "no trickler gave way";
+    } else {
+        EXPECT_EQ(holders.Closed(), 0u) << "a holder that could finish was closed";
     }
 }
 
 // Tricklers: framed ones send 64 KiB + 1 of the largest frame, and so hold
 // 128 KiB each, then a byte every 0.8 s; raw ones send 800 one-byte entries
 // (5.6 KB, building 77 KB: about 85 KB held) or 9,000 (63 KB, about 0.9 MiB
-// held), then a byte every 2 s. Framed holders at 64 KiB/s send 16 KiB
-// every 250 ms of the largest frame. The trace viewer's filter of 230
+// held), then a byte every 2 s. Framed holders at 64 KiB/s send 64 KiB + 1
+// of the largest frame, which takes them past their reserve, then 16 KiB
+// every 250 ms. The trace viewer's filter of 230
 // categories needs the budget (14 KB on the wire, 52 KB built, and its raw
 // bytes); of 5,000, 0.3 MB and 1.1 MB.
 constexpr Holders kFramedTricklers{HolderKind::kFramed, 16, (64u << 10) + 1, 1, 800};
 constexpr Holders kRawTricklers{HolderKind::kRaw, 32, 800, 1, 2000};
 constexpr Holders kLargeRawTricklers{HolderKind::kRaw, 8, 9000, 1, 2000};
-constexpr Holders kFramedAt64KiBs{HolderKind::kFramed, 16, 14, 16u << 10, 250};
+constexpr Holders kFramedAt64KiBs{HolderKind::kFramed, 16, (64u << 10) + 1, 16u << 10, 250};
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, ZcomSpentBudgetGiveWay,
@@ -1369,6 +1405,24 @@ INSTANTIATE_TEST_SUITE_P(
                                (128u << 10) + 1,
                                2000,
                                0},
+                    // A holder that sent half a largest frame at once and then a byte
+                    // every 2 s could still finish in its time; an honest client that
+                    // comes 3 s later, sends 192 KiB of 2 MiB at once and pauses 8 s
+                    // could not at its rate after 5.8 s, but delivered more over the
+                    // same time: neither is closed for a filter of 10,000 categories
+                    // (0.6 MB on the wire, 2.2 MB built) that waits.
+                    GiveWayRow{"HonestClientPausing8sBesideAHolderThatDeliveredLess",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=18939904"},
+                               Holders{HolderKind::kFramed, 1, (8u << 20) + 1, 1, 2000},
+                               true,
+                               10000,
+                               2u << 20,
+                               (192u << 10) + 1,
+                               8000,
+                               1000,
+                               false,
+                               3000},
                     GiveWayRow{"HonestClientAloneOnTheBudgetPausing2sEarly",
                                GiveWayCase::kHonestClientPauses,
                                {"--frame-budget=16777216"},
