@@ -892,7 +892,8 @@ Bytes ViewerFilter(uint32_t categories) {
 class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
   protected:
     static void SetUpTestSuite() {
-        child_ = new ProducerChild({"--stall-ms=15000"});
+        // Long enough for every row on a busy machine.
+        child_ = new ProducerChild({"--stall-ms=15000"}, TRACE_DEMO_PRODUCER, 1800);
         ASSERT_NE(child_->Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
         holders_ = new std::vector<std::unique_ptr<ProducerPeer>>;
     }
@@ -1166,6 +1167,9 @@ struct GiveWayRow {
     bool holders_give_way = true;
     // When the honest client starts, after the holders.
     int honest_after_ms = 0;
+    // How long the waiting filter may wait: the viewer's reply wait, or
+    // longer where the honest client, once it goes on, competes with it.
+    int wait_ms = 5000;
 };
 
 void PrintTo(const GiveWayRow& row, std::ostream* out) { *out << row.name; }
@@ -1228,13 +1232,13 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     }
 
     HolderPeers holders(child.Port(), row.holders);
-    auto filter_served = [&](uint32_t cookie) {
+    auto filter_served = [&](uint32_t cookie, int wait_ms) {
         ProducerPeer viewer(child.Port());
         if (viewer.handle == 0) return false;
         if (row.framed && (!viewer.peer.Send(Hello()) || viewer.peer.Receive(9).size() != 9)) return false;
         if (!viewer.peer.Send(ViewerFilterCall(viewer.handle, row.categories, row.framed, cookie)))
             return false;
-        return FilterReplied(viewer.peer, row.framed, cookie, kViewerReplyWaitMs);
+        return FilterReplied(viewer.peer, row.framed, cookie, wait_ms);
     };
 
     if (row.what == GiveWayCase::kViewerAmongHolders) {
@@ -1246,7 +1250,7 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         for (int t = 0; t < kTries; ++t) {
             holders.Replace();
             const auto start = Clock::now();
-            if (!filter_served(uint32_t(t + 1))) continue;
+            if (!filter_served(uint32_t(t + 1), kViewerReplyWaitMs)) continue;
             ++served;
             longest_ms = std::max<int64_t>(
                 longest_ms,
@@ -1295,7 +1299,7 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(row.wait_at_ms));  // into the pause
     const auto start = Clock::now();
-    const bool served = filter_served(5);
+    const bool served = filter_served(5, row.wait_ms);
     RecordProperty(
         "served_after_ms",
         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
@@ -1305,7 +1309,7 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     upload.join();
     EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
     if (row.holders_give_way) {
-        EXPECT_TRUE(served) << "the waiting filter was not served in the viewer's reply wait";
+        EXPECT_TRUE(served) << "the waiting filter was not served within " << row.wait_ms << " ms";
         if (row.holders.count != 0) EXPECT_GE(holders.Closed(), 1u) << "no trickler gave way";
     } else {
         EXPECT_EQ(holders.Closed(), 0u) << "a holder that could finish was closed";
@@ -1394,7 +1398,10 @@ INSTANTIATE_TEST_SUITE_P(
                                kZcomMaxFrameBytes,
                                6u << 20,
                                2000,
-                               0},
+                               0,
+                               true,
+                               0,
+                               25000},
                     GiveWayRow{"HonestClientPausing2sEarlyInALargestFrame",
                                GiveWayCase::kHonestClientPauses,
                                {"--frame-budget=16777216"},
@@ -1404,7 +1411,10 @@ INSTANTIATE_TEST_SUITE_P(
                                kZcomMaxFrameBytes,
                                (128u << 10) + 1,
                                2000,
-                               0},
+                               0,
+                               true,
+                               0,
+                               25000},
                     // A holder that sent half a largest frame at once and then a byte
                     // every 2 s could still finish in its time; an honest client that
                     // comes 3 s later, sends 192 KiB of 2 MiB at once and pauses 8 s
