@@ -1035,7 +1035,7 @@ void ZcomKernelInternal::DisposeReceiveStream(ZcomComRecv* stream) {
     // too large for its connection's reserve, may have built and freed much
     // (up to the readers' limits) on this thread; what it freed goes back
     // to the system rather than stay with the thread, and only then does
-    // its share of the budget, so that what the budget grants others never
+    // what it held of the budget, so that what the budget grants others never
     // comes on top of memory not yet given back.
     const bool large = stream->GetError() == ZCOM_ERROR_NOT_CONNECTED || stream->HeldBudget();
     std::unique_ptr<ZcomFrameHold> hold = large ? stream->TakeFrameHold() : nullptr;
