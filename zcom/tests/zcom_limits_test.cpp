@@ -886,14 +886,14 @@ Bytes ViewerFilter(uint32_t categories) {
 
 // 16 peers that have each announced the largest frame and sent half of it
 // (and a byte): each holds one largest frame of the budget, together all of
-// it, until their bytes have stopped for the stall time (15 s here, so that
-// the rows run in seconds; they could still finish in their time at the
-// rate they delivered, so none of them is closed for a call before).
+// it, until their bytes have stopped for the stall time (30 s; they could
+// still finish in their time at the rate they delivered, so none of them
+// is closed for a call before).
 class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
   protected:
     static void SetUpTestSuite() {
         // Long enough for every row on a busy machine.
-        child_ = new ProducerChild({"--stall-ms=15000"}, TRACE_DEMO_PRODUCER, 1800);
+        child_ = new ProducerChild({}, TRACE_DEMO_PRODUCER, 1800);
         ASSERT_NE(child_->Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
         holders_ = new std::vector<std::unique_ptr<ProducerPeer>>;
     }
@@ -954,7 +954,7 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
         ASSERT_TRUE(client.peer.Send(call));
         // The reply head: raw 4 and the cookie, or framed 9, the cookie and
         // the results' length; then the results.
-        Bytes head = client.peer.Receive(row.framed ? 9 : 5, 20000);
+        Bytes head = client.peer.Receive(row.framed ? 9 : 5, 45000);
         ASSERT_EQ(head.size(), row.framed ? 9u : 5u) << "call " << cookie << " refused";
         EXPECT_EQ(head[0], row.framed ? 9 : 4);
         EXPECT_EQ(Get32(head, 1), cookie);
