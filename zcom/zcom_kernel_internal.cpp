@@ -203,34 +203,23 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
     using Clock = std::chrono::steady_clock;
     const uint64_t limit = frame_budget_;
     std::unique_lock<std::mutex> lock(budget_mutex_);
-    auto can_take = [&] {
-        const uint64_t held = frame_bytes_;
-        return held <= limit && n <= limit - held;
-    };
-    // The taker counts n already: it grows when it held budget before.
-    const bool grows = taker.BudgetHeld() > n;
-    auto grower_waits = [&] {
-        for (const BudgetWaiter& w : budget_waiters_)
-            if (w.grows) return true;
-        return false;
-    };
-    // A connection that holds budget grows whenever there is room; one that
-    // holds none queues behind those waiting.
-    if ((grows ? !grower_waits() : budget_waiters_.empty()) && can_take()) {
+    // Nothing others give back makes room for more than the whole budget.
+    if (taker.BudgetHeld() > limit) return false;
+    // The taker counts n already: holding nothing else, it begins to hold
+    // now and ranks after every connection that held before.
+    if (taker.BudgetHeld() <= n) taker.SetBudgetSeniority(++budget_seniority_);
+    const uint64_t seniority = taker.BudgetSeniority();
+    const auto place = std::find_if(budget_waiters_.begin(), budget_waiters_.end(),
+                                    [&](const BudgetWaiter& w) { return w.seniority > seniority; });
+    if (FitsBefore(n, place)) {
         frame_bytes_ += n;
         return true;
     }
-    // Nothing others give back makes room for more than the whole budget.
-    if (taker.BudgetHeld() > limit) return false;
-    const auto me = budget_waiters_.insert(budget_waiters_.end(), BudgetWaiter{&taker, grows, n});
-    taker.SetWaitingForBudget(true);
-    // Growing connections take in the order they asked, then the others in
-    // theirs.
-    auto my_turn = [&] {
-        for (auto it = budget_waiters_.begin(); it != me; ++it)
-            if (it->grows || !grows) return false;
-        return grows || !grower_waits();
-    };
+    const auto me = budget_waiters_.insert(place, BudgetWaiter{&taker, seniority, n});
+    WaitingConnection& mine = budget_waiting_[&taker];
+    mine.waits += 1;
+    mine.asked += n;
+    taker.CountBudgetWait(1);
     const auto share_wait = std::chrono::milliseconds(kBudgetShareWaitMs);
     const auto peer_look = std::chrono::milliseconds(kPeerLookMs);
     const auto start = Clock::now();
@@ -240,7 +229,12 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
     auto next_close = taker.LastBudgetLookMs() != 0 ? start : start + share_wait;
     bool taken = false;
     for (;;) {
-        if (can_take() && my_turn()) {
+        if (mine.gives_way) {
+            ZcomLog::Write("Frame budget held by messages that wait; %s, which began to hold last, gives way",
+                           static_cast<const char*>(taker.Name()));
+            break;
+        }
+        if (FitsBefore(n, me)) {
             frame_bytes_ += n;
             taken = true;
             break;
@@ -255,14 +249,17 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
         }
         const auto now = Clock::now();
         if (now >= give_up) break;
-        // The longest waiting connection speaks for all of them.
-        const bool first = budget_waiters_.begin() == me;
-        if (first && now >= next_close) {
+        // The first in line speaks for all of them.
+        const bool first = FirstInLine() == me;
+        if (first && GiveWayToFirstInLine(me)) {
+            budget_freed_.notify_all();
+        } else if (first && now >= next_close) {
             // The budget has been spent for a while: holders that cannot
             // finish their message in their own time make way for all that
             // wait.
             uint64_t wanted = frame_bytes_;
-            for (const BudgetWaiter& w : budget_waiters_) wanted += w.bytes;
+            for (const BudgetWaiter& w : budget_waiters_)
+                if (!GivesWay(w)) wanted += w.bytes;
             lock.unlock();
             taker.NoteBudgetLook(ZcomConnection::NowMs());
             CloseHoldersThatCannotFinish(taker, wanted > limit ? wanted - limit : 1);
@@ -275,10 +272,56 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
         budget_freed_.wait_until(lock, until);
     }
     budget_waiters_.erase(me);
-    taker.SetWaitingForBudget(false);
-    // The next in line may take now.
+    mine.asked -= n;
+    if (--mine.waits == 0) budget_waiting_.erase(&taker);
+    taker.CountBudgetWait(-1);
+    // Those behind may take now.
     budget_freed_.notify_all();
     return taken;
+}
+
+uint64_t ZcomKernelInternal::RoomOnceGivenBack() const {
+    uint64_t held_waiting = 0;
+    for (const auto& [connection, waiting] : budget_waiting_) {
+        // What it has taken: its hold counts what it asks for.
+        const uint64_t counted = connection->BudgetHeld();
+        if (!waiting.gives_way && counted > waiting.asked) held_waiting += counted - waiting.asked;
+    }
+    const uint64_t limit = frame_budget_;
+    return limit > held_waiting ? limit - held_waiting : 0;
+}
+
+bool ZcomKernelInternal::FitsBefore(uint64_t n, BudgetLine::const_iterator end) const {
+    const uint64_t limit = frame_budget_;
+    uint64_t wanted = frame_bytes_;
+    if (end != budget_waiters_.cbegin()) {
+        const uint64_t room = RoomOnceGivenBack();
+        for (auto it = budget_waiters_.cbegin(); it != end; ++it)
+            if (!GivesWay(*it) && it->bytes <= room) wanted += it->bytes;
+    }
+    return wanted <= limit && n <= limit - wanted;
+}
+
+ZcomKernelInternal::BudgetLine::iterator ZcomKernelInternal::FirstInLine() {
+    return std::find_if(budget_waiters_.begin(), budget_waiters_.end(),
+                        [&](const BudgetWaiter& w) { return !GivesWay(w); });
+}
+
+bool ZcomKernelInternal::GiveWayToFirstInLine(BudgetLine::iterator first) {
+    uint64_t room = RoomOnceGivenBack();
+    for (const BudgetWaiter& w : budget_waiters_)
+        if (!GivesWay(w) && w.bytes <= room) return false;
+    bool told = false;
+    for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && first->bytes > room; ++w) {
+        if (w->connection == first->connection) continue;
+        WaitingConnection& waiting = budget_waiting_.at(w->connection);
+        const uint64_t counted = w->connection->BudgetHeld();
+        if (waiting.gives_way || counted <= waiting.asked) continue;
+        waiting.gives_way = true;
+        room += counted - waiting.asked;
+        told = true;
+    }
+    return told;
 }
 
 void ZcomKernelInternal::GiveFrameBytes(uint64_t n) {

@@ -84,19 +84,28 @@ class ZcomKernelInternal : public ZcomThread {
     // The frame budget. Takes n bytes for a message of `taker`, which
     // already counts them against its own limit (kZcomMaxFrameBytes): a
     // connection holds of the budget what its messages have built, and a
-    // message waits only when that would pass the budget. A connection that
-    // holds budget grows whenever the bytes fit; one that holds none waits
-    // in turn, after the connections that wait to grow. The longest waiting
-    // connection, still waiting after kBudgetShareWaitMs, closes holders
-    // whose messages cannot arrive in their own time at the rate they
-    // delivered over their whole message (CloseHoldersThatCannotFinish) as
-    // far as all waiting messages lack room, and looks again every
-    // kPeerLookMs; a message that waited before in the same message looks
-    // at once. False, without waiting, when the bytes could
+    // message waits only when that would pass the budget. Connections rank
+    // by when they began to hold budget (a connection holding none ranks
+    // after all others, in the order they asked): a message takes at once
+    // when its bytes fit beside what the waiting messages ranked before it
+    // ask for, else it waits until they do. So while there is room for all,
+    // nobody waits, and the first in line is never passed by others.
+    //
+    // The first in line always gets on. When even all that messages not
+    // waiting for budget hold (those being read or served, which give it
+    // back in bounded time, and those closed that still give it back) could
+    // not make room for it, the waiting connections ranked last give way,
+    // as many as it lacks room for (GiveWayToFirstInLine): their messages
+    // fail and their connections close, freeing what they held. Once it has
+    // waited kBudgetShareWaitMs (at once when its message waited before),
+    // and every kPeerLookMs after, it also closes holders whose messages
+    // cannot arrive in their own time at the rate they delivered over their
+    // whole message (CloseHoldersThatCannotFinish) as far as all waiting
+    // messages lack room. False, without waiting, when the bytes could
     // never fit (the taker's own hold passes the budget); false after the
     // kernel's stall time (at least kBudgetShareWaitMs) of waiting, when the
-    // taker stops, or as soon as the taker's peer has ended its side of the
-    // connection (the message can no longer be answered).
+    // taker gives way or stops, or as soon as the taker's peer has ended its
+    // side of the connection (the message can no longer be answered).
     bool TakeFrameBytes(uint64_t n, ZcomConnection& taker);
     // Gives n bytes back.
     void GiveFrameBytes(uint64_t n);
@@ -254,14 +263,43 @@ class ZcomKernelInternal : public ZcomThread {
     std::atomic<uint64_t> frame_bytes_{0};
     mutable std::mutex budget_mutex_;
     std::condition_variable budget_freed_;
-    // Connections whose messages wait for the budget, in the order they
-    // asked, and whether each held budget when it asked (it waits to grow).
+    // Messages waiting for the budget, in rank order: by their connection's
+    // seniority, then in the order they asked.
     struct BudgetWaiter {
         const ZcomConnection* connection;
-        bool grows;
+        uint64_t seniority;
         uint64_t bytes;  // what it waits to take
     };
-    std::list<BudgetWaiter> budget_waiters_;
+    using BudgetLine = std::list<BudgetWaiter>;
+    BudgetLine budget_waiters_;
+    // The connections of the waiting messages: how many wait and what they
+    // ask for in all (their hold counts it already), and whether they give
+    // way to the first in line (then all of them fail, and what the
+    // connection holds comes back).
+    struct WaitingConnection {
+        int waits = 0;
+        uint64_t asked = 0;
+        bool gives_way = false;
+    };
+    std::map<const ZcomConnection*, WaitingConnection> budget_waiting_;
+    // The last seniority given.
+    uint64_t budget_seniority_ = 0;
+    // The rest under budget_mutex_. The budget left once everything held by
+    // messages that do not wait for it has come back: those being read or
+    // served give it back in bounded time (or are judged), closed ones soon.
+    uint64_t RoomOnceGivenBack() const;
+    // Whether n bytes fit beside what the waiting messages before `end` ask
+    // for. A message that asks for more than RoomOnceGivenBack could not
+    // fit until messages that wait give way or finish: it holds up nobody.
+    bool FitsBefore(uint64_t n, BudgetLine::const_iterator end) const;
+    bool GivesWay(const BudgetWaiter& w) const { return budget_waiting_.at(w.connection).gives_way; }
+    // The first in line that does not give way.
+    BudgetLine::iterator FirstInLine();
+    // When no waiting message could fit even once all that messages not
+    // waiting hold has come back, the waiting connections that began to
+    // hold last, and hold budget, give way, until `first` could. True when
+    // any was told to.
+    bool GiveWayToFirstInLine(BudgetLine::iterator first);
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
     bool refusing_ = false;  // accepting thread only
