@@ -54,14 +54,17 @@ Bytes Hello() {
 
 // A peer at level 30 holding a handle of the echo object.
 struct EchoPeer {
+    // The kernel's answers to the hello and the connect request come at
+    // once, but on a busy machine they may take seconds.
+    static constexpr int kAnswerMs = 30000;
     explicit EchoPeer(uint16_t port) : peer(port) {
-        if (!peer.Connected() || !peer.Send(Hello()) || peer.Receive(9).size() != 9) return;
+        if (!peer.Connected() || !peer.Send(Hello()) || peer.Receive(9, kAnswerMs).size() != 9) return;
         Bytes connect{1};
         Put32(connect, kEchoInterface);
         Put32(connect, 0);
         Put32(connect, 1);
         if (!peer.Send(connect)) return;
-        Bytes reply = peer.Receive(13);
+        Bytes reply = peer.Receive(13, kAnswerMs);
         if (reply.size() == 13) handle = Get32(reply, 5);
     }
     // A framed echo call of n bytes, of which only `sent` go out.
@@ -291,6 +294,96 @@ TEST(ZcomFrameLimits, AFrameLargerThanTheWholeBudgetIsRefusedWithoutWaiting) {
     EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
     EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
 }
+
+// ---- messages that wait to grow hold the whole budget ----
+
+struct WaitingGrowers {
+    const char* name;
+    int peers;       // the first among them included
+    bool come_back;  // a refused peer sends its call again on a new connection
+};
+
+void PrintTo(const WaitingGrowers& row, std::ostream* out) { *out << row.name; }
+
+class ZcomWaitingGrowers : public testing::TestWithParam<WaitingGrowers> {};
+
+// Framed echo calls of 700 KiB on a budget of 1 MiB: each holds 128 KiB,
+// then 256 KiB, 512 KiB and its whole frame as its bytes arrive, so that
+// calls arriving together fill the budget between them and all wait to
+// grow, none of them able to give anything back. The first to hold budget
+// goes on and is served, those that began to hold last giving way; every
+// other call is served or refused, and none waits for the stall time (ten
+// minutes here). Peers that come back when refused are all served in turn.
+TEST_P(ZcomWaitingGrowers, TheFirstInLineIsServedAndNoneWaitsForTheStallTime) {
+    const WaitingGrowers& row = GetParam();
+    constexpr uint32_t kFrame = 700u << 10;
+    constexpr uint64_t kBudget = 1u << 20;
+    // Far beyond any wait below: a call still waiting for budget then has
+    // been left waiting.
+    constexpr int kEventMs = 60000;
+    LimitedServer s(Limits(256, 600000, kBudget));
+    auto replied = [&](EchoPeer& p, uint32_t cookie) {
+        Bytes head = p.peer.Receive(13, kEventMs);
+        return head.size() == 13 && head[0] == 9 && Get32(head, 1) == cookie && Get32(head, 9) == kFrame &&
+               p.peer.Receive(kFrame, kEventMs).size() == kFrame;
+    };
+    // The first begins to hold before the others come: 200 KiB of its
+    // frame, so that it holds 256 KiB.
+    EchoPeer first(s.Port());
+    ASSERT_NE(first.handle, 0u);
+    const size_t first_part = 200u << 10;
+    ASSERT_TRUE(first.SendEcho(1, kFrame, first_part));
+    ASSERT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == 256u << 10; }));
+    std::atomic<int> served{0}, refused{0}, lost{0};
+    std::vector<std::thread> others;
+    for (int i = 1; i < row.peers; ++i) {
+        others.emplace_back([&, i] {
+            for (uint32_t cookie = uint32_t(i) * 100;; ++cookie) {
+                EchoPeer p(s.Port());
+                if (p.handle == 0) {
+                    ++lost;
+                    return;
+                }
+                // A send cut short by a refusal is seen as the reply's.
+                p.SendEcho(cookie, kFrame, SIZE_MAX);
+                if (replied(p, cookie)) {
+                    ++served;
+                    return;
+                }
+                if (!p.peer.ClosedWithin(kEventMs)) {
+                    ++lost;
+                    return;
+                }
+                ++refused;
+                if (!row.come_back) return;
+            }
+        });
+    }
+    // The others all wait to grow, for what the first holds among others;
+    // the first then asks for more as well.
+    const bool waiting =
+        Within(kEventMs, [&] { return s.Internal().BudgetWaiters() == size_t(row.peers - 1); });
+    EXPECT_TRUE(waiting) << s.Internal().BudgetWaiters() << " waiting";
+    ASSERT_TRUE(first.SendRest(kFrame, first_part));
+    EXPECT_TRUE(replied(first, 1)) << "the first in line was not served";
+    for (std::thread& t : others) t.join();
+    EXPECT_EQ(lost, 0) << "calls neither served nor refused";
+    EXPECT_EQ(served + refused, row.come_back ? served + refused : row.peers - 1);
+    if (row.come_back) {
+        EXPECT_EQ(served, row.peers - 1);
+    } else {
+        EXPECT_GE(refused, 1) << "no call gave way";
+    }
+    RecordProperty("served", std::to_string(served.load()));
+    RecordProperty("refused", std::to_string(refused.load()));
+    EXPECT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ZcomWaitingGrowers,
+                         testing::Values(WaitingGrowers{"MoreThanTheBudgetHolds", 6, false},
+                                         WaitingGrowers{"ComingBackWhenRefused", 6, true}),
+                         [](const testing::TestParamInfo<WaitingGrowers>& info) { return info.param.name; });
 
 // ---- messages that stop half way ----
 
@@ -1310,7 +1403,9 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
     if (row.holders_give_way) {
         EXPECT_TRUE(served) << "the waiting filter was not served within " << row.wait_ms << " ms";
-        if (row.holders.count != 0) EXPECT_GE(holders.Closed(), 1u) << "no trickler gave way";
+        if (row.holders.count != 0) {
+            EXPECT_GE(holders.Closed(), 1u) << "no trickler gave way";
+        }
     } else {
         EXPECT_EQ(holders.Closed(), 0u) << "a holder that could finish was closed";
     }
