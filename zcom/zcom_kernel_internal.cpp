@@ -309,6 +309,8 @@ ZcomKernelInternal::BudgetLine::iterator ZcomKernelInternal::FirstInLine() {
 
 bool ZcomKernelInternal::GiveWayToFirstInLine(BudgetLine::iterator first) {
     uint64_t room = RoomOnceGivenBack();
+    for (const BudgetWaiter& w : budget_waiters_)
+        if (!GivesWay(w) && w.bytes <= room) return false;
     bool told = false;
     for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && first->bytes > room; ++w) {
         if (w->connection == first->connection) continue;

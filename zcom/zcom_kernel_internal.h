@@ -295,9 +295,10 @@ class ZcomKernelInternal : public ZcomThread {
     bool GivesWay(const BudgetWaiter& w) const { return budget_waiting_.at(w.connection).gives_way; }
     // The first in line that does not give way.
     BudgetLine::iterator FirstInLine();
-    // When `first` could not fit even once all that messages not waiting
-    // hold has come back, the waiting connections that began to hold last,
-    // and hold budget, give way until it could. True when any was told to.
+    // When no waiting message could fit even once all that messages not
+    // waiting hold has come back, the waiting connections that began to
+    // hold last, and hold budget, give way, until `first` could. True when
+    // any was told to.
     bool GiveWayToFirstInLine(BudgetLine::iterator first);
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
