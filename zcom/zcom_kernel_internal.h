@@ -88,15 +88,19 @@ class ZcomKernelInternal : public ZcomThread {
     // by when they began to hold budget (a connection holding none ranks
     // after all others, in the order they asked): a message takes at once
     // when its bytes fit beside what the waiting messages ranked before it
-    // ask for, else it waits until they do. So while there is room for all,
-    // nobody waits, and the first in line is never passed by others.
+    // ask for, else it waits until they do (FitsBefore). So while there is
+    // room for all, nobody waits, and the first in line is passed only while
+    // it could not fit before waiting messages give way or end.
     //
-    // The first in line always gets on. When even all that messages not
-    // waiting for budget hold (those being read or served, which give it
-    // back in bounded time, and those closed that still give it back) could
-    // not make room for it, the waiting connections ranked last give way,
-    // as many as it lacks room for (GiveWayToFirstInLine): their messages
-    // fail and their connections close, freeing what they held. Once it has
+    // Waiting messages never hold each other up for good. When even all
+    // that messages not waiting for budget hold (those being read or
+    // served, which give it back in bounded time, and those closed that
+    // still give it back) could not make room for any waiting message, the
+    // waiting connections ranked last give way, as many as the first in
+    // line lacks room for (GiveWayToFirstInLine): their messages fail and
+    // their connections close, freeing what they held. While some waiting
+    // message could fit, it goes on and gives back what it holds when it
+    // ends, so the first in line gets on either way. Once it has
     // waited kBudgetShareWaitMs (at once when its message waited before),
     // and every kPeerLookMs after, it also closes holders whose messages
     // cannot arrive in their own time at the rate they delivered over their
