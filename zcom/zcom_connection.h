@@ -65,6 +65,7 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     void CloseSocket() { socket_.Shutdown(); }
 
     ZcomSocket& Socket() { return socket_; }
+    const ZcomSocket& Socket() const { return socket_; }
     ZcomKernelInternal* Kernel() const { return kernel_; }
     const ZcomString& Name() const { return name_; }
     void NameFromSocket();

@@ -251,7 +251,7 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
         if (now >= give_up) break;
         // The first in line speaks for all of them.
         const bool first = FirstInLine() == me;
-        if (first && GiveWayToFirstInLine(me)) {
+        if (first && GiveWayToFirstInLine()) {
             budget_freed_.notify_all();
         } else if (first && now >= next_close) {
             // The budget has been spent for a while: holders that cannot
@@ -307,19 +307,40 @@ ZcomKernelInternal::BudgetLine::iterator ZcomKernelInternal::FirstInLine() {
                         [&](const BudgetWaiter& w) { return !GivesWay(w); });
 }
 
-bool ZcomKernelInternal::GiveWayToFirstInLine(BudgetLine::iterator first) {
+bool ZcomKernelInternal::GiveWayToFirstInLine() {
     uint64_t room = RoomOnceGivenBack();
-    for (const BudgetWaiter& w : budget_waiters_)
-        if (!GivesWay(w) && w.bytes <= room) return false;
-    bool told = false;
-    for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && first->bytes > room; ++w) {
-        if (w->connection == first->connection) continue;
-        WaitingConnection& waiting = budget_waiting_.at(w->connection);
-        const uint64_t counted = w->connection->BudgetHeld();
-        if (waiting.gives_way || counted <= waiting.asked) continue;
+    auto any_fits = [&] {
+        for (const BudgetWaiter& w : budget_waiters_)
+            if (!GivesWay(w) && w.bytes <= room) return true;
+        return false;
+    };
+    if (any_fits()) return false;
+    // What a waiting connection gives back when it gives way: what it
+    // holds beside what it asks for.
+    auto give_way = [&](const BudgetWaiter& w) {
+        WaitingConnection& waiting = budget_waiting_.at(w.connection);
+        const uint64_t counted = w.connection->BudgetHeld();
+        if (waiting.gives_way || counted <= waiting.asked) return false;
         waiting.gives_way = true;
         room += counted - waiting.asked;
-        told = true;
+        return true;
+    };
+    bool told = false;
+    // First those whose messages cannot arrive in their own time at the
+    // rate they delivered before they stopped to wait and that did not
+    // deliver at the rate their message needs (as holders being read are
+    // judged), those that began to hold last first, until a waiting
+    // message could fit.
+    for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && !any_fits(); ++w) {
+        const ZcomSocket::MessageProgress p = w->connection->Socket().Progress(true);
+        if (BehindMs(p) > 0 && !DeliveredAtItsRate(p) && give_way(*w)) told = true;
+    }
+    if (any_fits()) return told;
+    // Then those that began to hold last, until the first in line could.
+    const auto first = FirstInLine();
+    if (first == budget_waiters_.end()) return told;
+    for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && first->bytes > room; ++w) {
+        if (w->connection != first->connection && give_way(*w)) told = true;
     }
     return told;
 }

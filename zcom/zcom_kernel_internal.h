@@ -300,10 +300,13 @@ class ZcomKernelInternal : public ZcomThread {
     // The first in line that does not give way.
     BudgetLine::iterator FirstInLine();
     // When no waiting message could fit even once all that messages not
-    // waiting hold has come back, the waiting connections that began to
-    // hold last, and hold budget, give way, until `first` could. True when
+    // waiting hold has come back, waiting connections that hold budget give
+    // way: first those whose messages cannot arrive in their own time at
+    // the rate they delivered before they stopped to wait (BehindMs, unless
+    // DeliveredAtItsRate), until one could fit; then those
+    // that began to hold last, until the first in line could. True when
     // any was told to.
-    bool GiveWayToFirstInLine(BudgetLine::iterator first);
+    bool GiveWayToFirstInLine();
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
     bool refusing_ = false;  // accepting thread only

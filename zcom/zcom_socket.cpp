@@ -338,13 +338,14 @@ void ZcomSocket::NoteDelivery() {
     deliveries_[delivery_count_++] = Delivery{at, received};
 }
 
-ZcomSocket::MessageProgress ZcomSocket::Progress() const {
+ZcomSocket::MessageProgress ZcomSocket::Progress(bool stopped) const {
     MessageProgress p;
     const int64_t since = waiting_since_ms_;
-    if (!message_active_ || since == 0) return p;
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    if (!message_active_ || (since == 0 && !stopped)) return p;
+    const int64_t now = since == 0 ? 0
+                                   : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count();
     const int64_t waited = message_waited_ms_;
     const uint64_t received = message_received_;
     const int64_t expected = message_expected_;
@@ -356,7 +357,7 @@ ZcomSocket::MessageProgress ZcomSocket::Progress() const {
     // A wait that ended meanwhile may be in `waited` already.
     if (waiting_since_ms_ != since) return MessageProgress{};
     p.waiting = true;
-    p.message_ms = waited + std::max<int64_t>(0, now - since);
+    p.message_ms = waited + (since == 0 ? 0 : std::max<int64_t>(0, now - since));
     p.received = received;
     p.owed = std::max<uint64_t>(1, expected > int64_t(received) ? uint64_t(expected) - received : 0);
     p.announced = message_announced_;

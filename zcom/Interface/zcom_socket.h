@@ -112,7 +112,8 @@ class ZcomSocket : public ZcomStream {
     static constexpr int64_t kProgressHistoryMs = 16000;
     static constexpr size_t kMaxDeliveries = size_t(kProgressHistoryMs / kDeliveryStepMs) + 4;
     struct MessageProgress {
-        // A message is being read and a read waits for its bytes now.
+        // A message is being read and a read waits for its bytes now (or,
+        // asked for one stopped between reads, the message is stopped).
         bool waiting = false;
         int64_t message_ms = 0;
         // Bytes the message has brought so far.
@@ -138,7 +139,10 @@ class ZcomSocket : public ZcomStream {
         Delivery points[kMaxDeliveries] = {};
         size_t point_count = 0;
     };
-    MessageProgress Progress() const;
+    // `stopped`: also of a message whose reading has stopped between reads
+    // (its reader waits for something else, such as budget): its message
+    // time stands still meanwhile, and it is judged as it stands.
+    MessageProgress Progress(bool stopped = false) const;
 
   private:
     bool ConnectProcedure(uint32_t address, uint16_t port);
