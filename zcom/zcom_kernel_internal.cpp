@@ -230,7 +230,7 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
     bool taken = false;
     for (;;) {
         if (mine.gives_way) {
-            ZcomLog::Write("Frame budget held by messages that wait; %s, which began to hold last, gives way",
+            ZcomLog::Write("Frame budget held by messages that wait for one another; %s gives way",
                            static_cast<const char*>(taker.Name()));
             break;
         }
