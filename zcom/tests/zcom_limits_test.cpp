@@ -297,6 +297,42 @@ TEST(ZcomFrameLimits, AFrameLargerThanTheWholeBudgetIsRefusedWithoutWaiting) {
 
 // ---- messages that wait to grow hold the whole budget ----
 
+// A message whose bytes have come slowly starts to wait to grow; a younger
+// call fills the rest of the budget and waits to grow as well, so that each
+// waits for what the other holds. The slow one, which could not arrive in
+// its own time at the rate it delivered, gives way, though it began to hold
+// first; the call that can finish is served.
+TEST(ZcomFrameLimits, AWaitingGrowerThatCannotFinishGivesWayBeforeAYoungerCallThatCan) {
+    constexpr uint64_t kBudget = 1u << 20;
+    constexpr uint32_t kSlowFrame = kZcomMaxFrameBytes - 14, kFrame = 700u << 10;
+    constexpr size_t kHead = 1 + 4 + 14;
+    constexpr int kEventMs = 60000;
+    LimitedServer s(Limits(256, 20000, kBudget));
+    // 256 KiB + 1 of a largest frame at once: it holds 512 KiB.
+    EchoPeer slow(s.Port());
+    ASSERT_NE(slow.handle, 0u);
+    ASSERT_TRUE(slow.SendEcho(1, kSlowFrame, kHead + (256u << 10) + 1));
+    ASSERT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == 512u << 10; }));
+    // Then nothing for 12 s, within the stall time of 20 s: at 43 KiB/s its
+    // message could not come in its time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(12000));  // the slow peer's pace
+    // The younger call: 300 KiB of 700 KiB at once, holding 512 KiB.
+    EchoPeer call(s.Port());
+    ASSERT_NE(call.handle, 0u);
+    const size_t call_part = kHead + (300u << 10);
+    ASSERT_TRUE(call.SendEcho(2, kFrame, call_part));
+    ASSERT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == kBudget; }));
+    // The slow one sends up to its next step and waits for 512 KiB more;
+    // then the call sends the rest and waits for 188 KiB.
+    ASSERT_TRUE(slow.peer.Send(Bytes(256u << 10, 0x5A)));
+    ASSERT_TRUE(Within(kEventMs, [&] { return s.Internal().BudgetWaiters() == 1; }));
+    ASSERT_TRUE(call.SendRest(kFrame, call_part));
+    EXPECT_TRUE(call.EchoReplied(2, kFrame)) << "the call that could finish was not served";
+    EXPECT_TRUE(slow.peer.ClosedWithin(kEventMs)) << "the slow message did not give way";
+    EXPECT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
+}
+
 struct WaitingGrowers {
     const char* name;
     int peers;       // the first among them included
