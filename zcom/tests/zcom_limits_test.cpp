@@ -343,16 +343,17 @@ void PrintTo(const WaitingGrowers& row, std::ostream* out) { *out << row.name; }
 
 class ZcomWaitingGrowers : public testing::TestWithParam<WaitingGrowers> {};
 
-// Framed echo calls of 700 KiB on a budget of 1 MiB: each holds 128 KiB,
+// Framed echo calls of 900 KiB on a budget of 1 MiB: each holds 128 KiB,
 // then 256 KiB, 512 KiB and its whole frame as its bytes arrive, so that
 // calls arriving together fill the budget between them and all wait to
-// grow, none of them able to give anything back. The first to hold budget
+// grow, none of them able to give anything back (none fits whole beside
+// what the first holds). The first to hold budget
 // goes on and is served, those that began to hold last giving way; every
 // other call is served or refused, and none waits for the stall time (ten
 // minutes here). Peers that come back when refused are all served in turn.
 TEST_P(ZcomWaitingGrowers, TheFirstInLineIsServedAndNoneWaitsForTheStallTime) {
     const WaitingGrowers& row = GetParam();
-    constexpr uint32_t kFrame = 700u << 10;
+    constexpr uint32_t kFrame = 900u << 10;
     constexpr uint64_t kBudget = 1u << 20;
     // Far beyond any wait below: a call still waiting for budget then has
     // been left waiting.
