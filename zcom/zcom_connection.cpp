@@ -235,14 +235,12 @@ bool ZcomConnection::TakeBudget(uint64_t n) {
     if (!TakeWithin(budget_held_, n, kZcomMaxFrameBytes)) return false;
     if (kernel_->TakeFrameBytes(n, *this)) return true;
     budget_held_ -= n;
-    // Nothing taken; a share no longer needed goes back.
-    kernel_->GiveFrameBytes(0, *this);
     return false;
 }
 
 void ZcomConnection::GiveBudget(uint64_t n) {
     budget_held_ -= n;
-    kernel_->GiveFrameBytes(n, *this);
+    kernel_->GiveFrameBytes(n);
 }
 
 int64_t ZcomConnection::NowMs() {
@@ -259,6 +257,7 @@ void ZcomConnection::MarkAccepted() {
 
 void ZcomConnection::BeginMessage() {
     message_open_ = true;
+    budget_look_ms_ = 0;
     socket_.BeginMessage(kernel_->StallMs(), kernel_->MinBytesPerSecond());
 }
 

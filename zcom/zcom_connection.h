@@ -65,6 +65,7 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     void CloseSocket() { socket_.Shutdown(); }
 
     ZcomSocket& Socket() { return socket_; }
+    const ZcomSocket& Socket() const { return socket_; }
     ZcomKernelInternal* Kernel() const { return kernel_; }
     const ZcomString& Name() const { return name_; }
     void NameFromSocket();
@@ -107,9 +108,18 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     bool TakeBudget(uint64_t n);
     void GiveBudget(uint64_t n);
     uint64_t BudgetHeld() const { return budget_held_; }
-    // Set while a message of this connection waits for the frame budget.
-    void SetWaitingForBudget(bool on) { waiting_for_budget_ = on; }
-    bool WaitingForBudget() const { return waiting_for_budget_; }
+    // Messages of this connection waiting for the frame budget.
+    void CountBudgetWait(int delta) { budget_waits_ += delta; }
+    bool WaitingForBudget() const { return budget_waits_ != 0; }
+    // The connection's rank for the frame budget: when it last began to hold
+    // budget while holding none (a kernel-wide count; lower is older). Kept
+    // under the kernel's budget mutex.
+    void SetBudgetSeniority(uint64_t rank) { budget_seniority_ = rank; }
+    uint64_t BudgetSeniority() const { return budget_seniority_; }
+    // When (NowMs) a waiting message of this connection last had holders
+    // judged; 0 when none has since the current message began.
+    void NoteBudgetLook(int64_t ms) { budget_look_ms_ = ms; }
+    int64_t LastBudgetLookMs() const { return budget_look_ms_; }
 
     void LockSend() { send_lock_.Lock(); }
     void UnlockSend() { send_lock_.Unlock(); }
@@ -193,11 +203,9 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     std::atomic<bool> completed_{false};
     std::atomic<int64_t> last_completed_ms_{0};
     std::atomic<bool> message_open_{false};
-    std::atomic<bool> waiting_for_budget_{false};
-    // Whether the connection holds a share of the frame budget; the
-    // kernel's budget mutex guards it.
-    friend class ZcomKernelInternal;
-    bool has_share_ = false;
+    std::atomic<int> budget_waits_{0};
+    std::atomic<uint64_t> budget_seniority_{0};
+    std::atomic<int64_t> budget_look_ms_{0};
     std::atomic<uint64_t> reserve_held_{0};
     std::atomic<uint64_t> budget_held_{0};
     std::set<uint32_t> given_;

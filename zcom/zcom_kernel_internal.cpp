@@ -202,48 +202,40 @@ void ZcomFrameHold::Release() {
 bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
     using Clock = std::chrono::steady_clock;
     const uint64_t limit = frame_budget_;
-    const uint64_t shares = std::max<uint64_t>(1, limit / kZcomMaxFrameBytes);
     std::unique_lock<std::mutex> lock(budget_mutex_);
-    auto can_take = [&] {
-        const uint64_t held = frame_bytes_;
-        return held <= limit && n <= limit - held && (taker.has_share_ || shares_in_use_ < shares);
-    };
-    auto take = [&] {
-        if (!taker.has_share_) {
-            taker.has_share_ = true;
-            ++shares_in_use_;
-        }
-        frame_bytes_ += n;
-    };
-    // A connection with a share grows within it whenever there is room; one
-    // without queues behind those waiting.
-    if ((taker.has_share_ || budget_waiters_.empty()) && can_take()) {
-        take();
-        return true;
-    }
     // Nothing others give back makes room for more than the whole budget.
     if (taker.BudgetHeld() > limit) return false;
-    const auto me = budget_waiters_.insert(budget_waiters_.end(), &taker);
-    taker.SetWaitingForBudget(true);
-    // A share goes to the longest waiting connection without one, once no
-    // connection with a share waits to grow.
-    auto my_turn = [&] {
-        if (taker.has_share_) return true;
-        for (auto it = budget_waiters_.begin(); it != me; ++it)
-            if (!(*it)->has_share_) return false;
-        for (const ZcomConnection* w : budget_waiters_)
-            if (w->has_share_) return false;
+    // The taker counts n already: holding nothing else, it begins to hold
+    // now and ranks after every connection that held before.
+    if (taker.BudgetHeld() <= n) taker.SetBudgetSeniority(++budget_seniority_);
+    const uint64_t seniority = taker.BudgetSeniority();
+    const auto place = std::find_if(budget_waiters_.begin(), budget_waiters_.end(),
+                                    [&](const BudgetWaiter& w) { return w.seniority > seniority; });
+    if (FitsBefore(n, place)) {
+        frame_bytes_ += n;
         return true;
-    };
+    }
+    const auto me = budget_waiters_.insert(place, BudgetWaiter{&taker, seniority, n});
+    WaitingConnection& mine = budget_waiting_[&taker];
+    mine.waits += 1;
+    mine.asked += n;
+    taker.CountBudgetWait(1);
     const auto share_wait = std::chrono::milliseconds(kBudgetShareWaitMs);
     const auto peer_look = std::chrono::milliseconds(kPeerLookMs);
     const auto start = Clock::now();
     const auto give_up = start + std::max<Clock::duration>(std::chrono::milliseconds(stall_ms_), share_wait);
-    auto next_close = start + share_wait;
+    // A message grows in steps, each of which may find the budget spent
+    // again: one that has waited before looks at once.
+    auto next_close = taker.LastBudgetLookMs() != 0 ? start : start + share_wait;
     bool taken = false;
     for (;;) {
-        if (can_take() && my_turn()) {
-            take();
+        if (mine.gives_way) {
+            ZcomLog::Write("Frame budget held by messages that wait for one another; %s gives way",
+                           static_cast<const char*>(taker.Name()));
+            break;
+        }
+        if (FitsBefore(n, me)) {
+            frame_bytes_ += n;
             taken = true;
             break;
         }
@@ -257,15 +249,22 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
         }
         const auto now = Clock::now();
         if (now >= give_up) break;
-        // The longest waiting connection speaks for all of them.
-        const bool first = budget_waiters_.begin() == me;
-        if (first && now >= next_close) {
-            // The budget has been spent for a while: a holder that cannot
-            // finish its message in its own time makes way.
+        // The first in line speaks for all of them.
+        const bool first = FirstInLine() == me;
+        if (first && GiveWayToFirstInLine()) {
+            budget_freed_.notify_all();
+        } else if (first && now >= next_close) {
+            // The budget has been spent for a while: holders that cannot
+            // finish their message in their own time make way for all that
+            // wait.
+            uint64_t wanted = frame_bytes_;
+            for (const BudgetWaiter& w : budget_waiters_)
+                if (!GivesWay(w)) wanted += w.bytes;
             lock.unlock();
-            CloseHolderThatCannotFinish(taker);
+            taker.NoteBudgetLook(ZcomConnection::NowMs());
+            CloseHoldersThatCannotFinish(taker, wanted > limit ? wanted - limit : 1);
             lock.lock();
-            next_close = Clock::now() + share_wait;
+            next_close = Clock::now() + peer_look;
             continue;
         }
         auto until = std::min(give_up, now + peer_look);
@@ -273,21 +272,83 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
         budget_freed_.wait_until(lock, until);
     }
     budget_waiters_.erase(me);
-    taker.SetWaitingForBudget(false);
-    // The next in line may take now.
+    mine.asked -= n;
+    if (--mine.waits == 0) budget_waiting_.erase(&taker);
+    taker.CountBudgetWait(-1);
+    // Those behind may take now.
     budget_freed_.notify_all();
     return taken;
 }
 
-void ZcomKernelInternal::GiveFrameBytes(uint64_t n, ZcomConnection& holder) {
+uint64_t ZcomKernelInternal::RoomOnceGivenBack() const {
+    uint64_t held_waiting = 0;
+    for (const auto& [connection, waiting] : budget_waiting_) {
+        // What it has taken: its hold counts what it asks for.
+        const uint64_t counted = connection->BudgetHeld();
+        if (!waiting.gives_way && counted > waiting.asked) held_waiting += counted - waiting.asked;
+    }
+    const uint64_t limit = frame_budget_;
+    return limit > held_waiting ? limit - held_waiting : 0;
+}
+
+bool ZcomKernelInternal::FitsBefore(uint64_t n, BudgetLine::const_iterator end) const {
+    const uint64_t limit = frame_budget_;
+    uint64_t wanted = frame_bytes_;
+    if (end != budget_waiters_.cbegin()) {
+        const uint64_t room = RoomOnceGivenBack();
+        for (auto it = budget_waiters_.cbegin(); it != end; ++it)
+            if (!GivesWay(*it) && it->bytes <= room) wanted += it->bytes;
+    }
+    return wanted <= limit && n <= limit - wanted;
+}
+
+ZcomKernelInternal::BudgetLine::iterator ZcomKernelInternal::FirstInLine() {
+    return std::find_if(budget_waiters_.begin(), budget_waiters_.end(),
+                        [&](const BudgetWaiter& w) { return !GivesWay(w); });
+}
+
+bool ZcomKernelInternal::GiveWayToFirstInLine() {
+    uint64_t room = RoomOnceGivenBack();
+    auto any_fits = [&] {
+        for (const BudgetWaiter& w : budget_waiters_)
+            if (!GivesWay(w) && w.bytes <= room) return true;
+        return false;
+    };
+    if (any_fits()) return false;
+    // What a waiting connection gives back when it gives way: what it
+    // holds beside what it asks for.
+    auto give_way = [&](const BudgetWaiter& w) {
+        WaitingConnection& waiting = budget_waiting_.at(w.connection);
+        const uint64_t counted = w.connection->BudgetHeld();
+        if (waiting.gives_way || counted <= waiting.asked) return false;
+        waiting.gives_way = true;
+        room += counted - waiting.asked;
+        return true;
+    };
+    bool told = false;
+    // First those whose messages cannot arrive in their own time at the
+    // rate they delivered before they stopped to wait and that did not
+    // deliver at the rate their message needs (as holders being read are
+    // judged), those that began to hold last first, until a waiting
+    // message could fit.
+    for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && !any_fits(); ++w) {
+        const ZcomSocket::MessageProgress p = w->connection->Socket().Progress(true);
+        if (BehindMs(p) > 0 && !DeliveredAtItsRate(p) && give_way(*w)) told = true;
+    }
+    if (any_fits()) return told;
+    // Then those that began to hold last, until the first in line could.
+    const auto first = FirstInLine();
+    if (first == budget_waiters_.end()) return told;
+    for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && first->bytes > room; ++w) {
+        if (w->connection != first->connection && give_way(*w)) told = true;
+    }
+    return told;
+}
+
+void ZcomKernelInternal::GiveFrameBytes(uint64_t n) {
     {
         std::lock_guard<std::mutex> lock(budget_mutex_);
         frame_bytes_ -= n;
-        // The connection's messages hold nothing more: its share is free.
-        if (holder.has_share_ && holder.BudgetHeld() == 0) {
-            holder.has_share_ = false;
-            --shares_in_use_;
-        }
     }
     budget_freed_.notify_all();
 }
@@ -302,51 +363,120 @@ size_t ZcomKernelInternal::BudgetWaiters() const {
     return budget_waiters_.size();
 }
 
+namespace {
+
+// The bytes a message arriving as `p` may still bring: what it announced,
+// or, when it did not, what a message of the connection's maximum would.
+uint64_t OwedAtMost(const ZcomSocket::MessageProgress& p) {
+    if (p.announced || p.received >= kZcomMaxFrameBytes) return p.owed;
+    return std::max<uint64_t>(p.owed, kZcomMaxFrameBytes - p.received);
+}
+
+// The message time its time limit gives a message of `size` bytes in all.
+int64_t TimeForSize(const ZcomSocket::MessageProgress& p, uint64_t size) {
+    const int64_t credit = p.bytes_per_second != 0 ? int64_t(size * 1000 / p.bytes_per_second) : 0;
+    return int64_t(p.allowance_ms) + credit;
+}
+
+}  // namespace
+
 int64_t ZcomKernelInternal::BehindMs(const ZcomSocket::MessageProgress& p) {
-    if (!p.waiting || p.message_ms < kGiveWayWindowMs) return 0;
+    if (!p.waiting || p.message_ms < kJudgedAfterMs) return 0;
+    if (p.received == 0) return INT64_MAX;
+    const uint64_t owed = OwedAtMost(p);
     // The time its owed bytes add to its own time when they come.
-    const int64_t earned = p.bytes_per_second != 0 ? int64_t(p.owed * 1000 / p.bytes_per_second) : 0;
+    const int64_t earned = p.bytes_per_second != 0 ? int64_t(owed * 1000 / p.bytes_per_second) : 0;
     const int64_t allowed = p.time_left_ms + earned;
-    if (p.window_bytes == 0) return INT64_MAX;
-    const int64_t needed = int64_t(p.owed * uint64_t(kGiveWayWindowMs) / p.window_bytes);
+    // At the rate of its whole message so far.
+    const int64_t needed = int64_t(owed * uint64_t(p.message_ms) / p.received);
     return needed - allowed;
 }
 
-bool ZcomKernelInternal::CloseHolderThatCannotFinish(const ZcomConnection& taker) {
-    std::shared_ptr<ZcomConnection> chosen;
-    int64_t chosen_behind = 0;
-    ZcomSocket::MessageProgress chosen_progress;
+bool ZcomKernelInternal::DeliveredAtItsRate(const ZcomSocket::MessageProgress& p) {
+    if (!p.waiting || p.pause_ms > kPauseKeptMs) return false;
+    const int64_t delivering = p.message_ms - p.pause_ms;
+    if (delivering <= 0) return p.received != 0;
+    // received / delivering >= size / TimeForSize(size).
+    const uint64_t size = p.received + OwedAtMost(p);
+    return p.received * uint64_t(std::max<int64_t>(1, TimeForSize(p, size))) >= size * uint64_t(delivering);
+}
+
+bool ZcomKernelInternal::CloseHoldersThatCannotFinish(const ZcomConnection& taker, uint64_t shortfall) {
+    struct Holder {
+        std::shared_ptr<ZcomConnection> connection;
+        ZcomSocket::MessageProgress progress;
+        int64_t behind;
+    };
+    std::vector<Holder> holders;
     {
         ZcomMutexHolder hold(mutex_);
-        // Connections in the map's order: of equals, the first stays chosen.
+        // What holders closed before still hold comes back soon.
+        uint64_t coming_back = 0;
+        giving_way_.erase(std::remove_if(giving_way_.begin(), giving_way_.end(),
+                                         [&](const std::weak_ptr<ZcomConnection>& closed) {
+                                             const std::shared_ptr<ZcomConnection> c = closed.lock();
+                                             if (!c || c->BudgetHeld() == 0) return true;
+                                             coming_back += c->BudgetHeld();
+                                             return false;
+                                         }),
+                          giving_way_.end());
+        if (coming_back >= shortfall) return false;
+        shortfall -= coming_back;
         for (auto& entry : connections_) {
             const std::shared_ptr<ZcomConnection>& c = entry.second;
             if (!c || c.get() == &taker || c->IsStopping() || c->WaitingForBudget() || c->BudgetHeld() == 0)
                 continue;
-            const ZcomSocket::MessageProgress p = c->Socket().Progress(kGiveWayWindowMs);
-            const int64_t behind = BehindMs(p);
-            if (behind <= 0) continue;
-            // Furthest behind first; of those that delivered nothing, the
-            // one that owes most.
-            if (chosen &&
-                (behind < chosen_behind || (behind == chosen_behind && p.owed <= chosen_progress.owed)))
-                continue;
-            chosen = c;
-            chosen_behind = behind;
-            chosen_progress = p;
+            holders.push_back(Holder{c, c->Socket().Progress(), 0});
+            if (!holders.back().progress.waiting) holders.pop_back();
         }
     }
-    if (!chosen) return false;
-    ZcomLog::Write(
-        "Frame budget spent; closing %s, whose message cannot arrive in its time at its rate "
-        "(%llu bytes owed, %llu came in the last %lld ms, %lld ms left), for %s",
-        static_cast<const char*>(chosen->Name()), static_cast<unsigned long long>(chosen_progress.owed),
-        static_cast<unsigned long long>(chosen_progress.window_bytes),
-        static_cast<long long>(kGiveWayWindowMs), static_cast<long long>(chosen_progress.time_left_ms),
-        static_cast<const char*>(taker.Name()));
-    // Its reader ends it as broken, which gives back what it holds.
-    chosen->CloseSocket();
-    return true;
+    for (Holder& h : holders) h.behind = BehindMs(h.progress);
+    // Bytes that came over the time of the shorter of two messages.
+    auto delivered = [](const Holder& of, const Holder& beside) {
+        return of.progress.DeliveredWithin(std::min(of.progress.message_ms, beside.progress.message_ms));
+    };
+    // Whether `a` delivered less than `b` over the same time.
+    auto less = [&](const Holder& a, const Holder& b) { return delivered(a, b) < delivered(b, a); };
+    std::vector<const Holder*> closing;
+    // Holders that may give way: they cannot finish, and a holder that
+    // delivered at its rate and pauses briefly stays while one that
+    // delivered less holds budget.
+    for (const Holder& h : holders) {
+        if (h.behind <= 0) continue;
+        if (DeliveredAtItsRate(h.progress) &&
+            std::any_of(holders.begin(), holders.end(),
+                        [&](const Holder& other) { return &other != &h && less(other, h); }))
+            continue;
+        closing.push_back(&h);
+    }
+    // The one that delivered least over the same time first; of equals, the
+    // one furthest behind (of those, in the map's order). Spans differ from
+    // pair to pair, so each next one is picked from those left.
+    auto before = [&](const Holder& a, const Holder& b) {
+        if (less(a, b)) return true;
+        return !less(b, a) && a.behind > b.behind;
+    };
+    uint64_t freed = 0;
+    size_t closed = 0;
+    for (; closed < closing.size() && freed < shortfall; ++closed) {
+        for (size_t i = closed + 1; i < closing.size(); ++i)
+            if (before(*closing[i], *closing[closed])) std::swap(closing[i], closing[closed]);
+        const Holder& h = *closing[closed];
+        const ZcomSocket::MessageProgress& p = h.progress;
+        ZcomLog::Write(
+            "Frame budget spent; closing %s, whose message cannot arrive in its time at its rate "
+            "(%llu bytes in %lld ms, %llu%s owed, %lld ms left), for %s",
+            static_cast<const char*>(h.connection->Name()), static_cast<unsigned long long>(p.received),
+            static_cast<long long>(p.message_ms), static_cast<unsigned long long>(OwedAtMost(p)),
+            p.announced ? "" : " at most", static_cast<long long>(p.time_left_ms),
+            static_cast<const char*>(taker.Name()));
+        freed += h.connection->BudgetHeld();
+        // Its reader ends it as broken, which gives back what it holds.
+        h.connection->CloseSocket();
+        ZcomMutexHolder hold(mutex_);
+        giving_way_.push_back(h.connection);
+    }
+    return closed != 0;
 }
 
 void ZcomKernelInternal::SetLimits(const ZcomKernelLimits& limits) {
@@ -969,7 +1099,7 @@ void ZcomKernelInternal::DisposeReceiveStream(ZcomComRecv* stream) {
     // too large for its connection's reserve, may have built and freed much
     // (up to the readers' limits) on this thread; what it freed goes back
     // to the system rather than stay with the thread, and only then does
-    // its share of the budget, so that what the budget grants others never
+    // what it held of the budget, so that what the budget grants others never
     // comes on top of memory not yet given back.
     const bool large = stream->GetError() == ZCOM_ERROR_NOT_CONNECTED || stream->HeldBudget();
     std::unique_ptr<ZcomFrameHold> hold = large ? stream->TakeFrameHold() : nullptr;

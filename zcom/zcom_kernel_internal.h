@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "zcom_event.h"
 #include "zcom_kernel.h"
@@ -80,32 +81,51 @@ class ZcomKernelInternal : public ZcomThread {
     ZcomKernelLimits Limits() const;
     uint32_t StallMs() const { return stall_ms_; }
     uint32_t MinBytesPerSecond() const { return min_rate_; }
-    // The frame budget, in shares of kZcomMaxFrameBytes (what one
-    // connection may hold; at least one share). Takes n bytes for a message
-    // of `taker`, which already counts them against its own limit. A
-    // connection holds a share while its messages hold budget, and grows
-    // within it whenever the bytes fit; one without a share waits for one
-    // in turn, after the connections with a share that wait to grow. The
-    // longest waiting connection, still waiting after kBudgetShareWaitMs,
-    // closes a holder whose message cannot arrive in its own time at the
-    // rate it is delivering (CloseHolderThatCannotFinish), and looks again
-    // every kBudgetShareWaitMs. False, without waiting, when the bytes could
-    // never fit (the taker's own share passes the budget); false after the
+    // The frame budget. Takes n bytes for a message of `taker`, which
+    // already counts them against its own limit (kZcomMaxFrameBytes): a
+    // connection holds of the budget what its messages have built, and a
+    // message waits only when that would pass the budget. Connections rank
+    // by when they began to hold budget (a connection holding none ranks
+    // after all others, in the order they asked): a message takes at once
+    // when its bytes fit beside what the waiting messages ranked before it
+    // ask for, else it waits until they do (FitsBefore). So while there is
+    // room for all, nobody waits, and the first in line is passed only while
+    // it could not fit before waiting messages give way or end.
+    //
+    // Waiting messages never hold each other up for good. When even all
+    // that messages not waiting for budget hold (those being read or
+    // served, which give it back in bounded time, and those closed that
+    // still give it back) could not make room for any waiting message, the
+    // waiting connections ranked last give way, as many as the first in
+    // line lacks room for (GiveWayToFirstInLine): their messages fail and
+    // their connections close, freeing what they held. While some waiting
+    // message could fit, it goes on and gives back what it holds when it
+    // ends, so the first in line gets on either way. Once it has
+    // waited kBudgetShareWaitMs (at once when its message waited before),
+    // and every kPeerLookMs after, it also closes holders whose messages
+    // cannot arrive in their own time at the rate they delivered over their
+    // whole message (CloseHoldersThatCannotFinish) as far as all waiting
+    // messages lack room. False, without waiting, when the bytes could
+    // never fit (the taker's own hold passes the budget); false after the
     // kernel's stall time (at least kBudgetShareWaitMs) of waiting, when the
-    // taker stops, or as soon as the taker's peer has ended its side of the
-    // connection (the message can no longer be answered).
+    // taker gives way or stops, or as soon as the taker's peer has ended its
+    // side of the connection (the message can no longer be answered).
     bool TakeFrameBytes(uint64_t n, ZcomConnection& taker);
-    // Gives n bytes back; the holder's share is free once it holds nothing.
-    void GiveFrameBytes(uint64_t n, ZcomConnection& holder);
+    // Gives n bytes back.
+    void GiveFrameBytes(uint64_t n);
     // Lets waiting messages look again (a connection stopped).
     void WakeBudgetWaiters();
     // Messages waiting for the frame budget.
     size_t BudgetWaiters() const;
     static constexpr int64_t kBudgetShareWaitMs = 500;
-    // The message time over which a holder's delivery rate is judged; a
-    // message read for less than this is not judged yet.
-    static constexpr int64_t kGiveWayWindowMs = 4000;
-    // How often a waiting message looks whether its peer is still there.
+    // A message read for less than this is not judged yet.
+    static constexpr int64_t kJudgedAfterMs = 1000;
+    // A holder that delivered at the rate its message needs and has paused
+    // for at most this long is not closed while a holder that delivered
+    // less over the same time holds budget.
+    static constexpr int64_t kPauseKeptMs = 10000;
+    // How often a waiting message looks whether its peer is still there,
+    // and the first in line whether holders must make way.
     static constexpr int64_t kPeerLookMs = 100;
     uint64_t FrameBytesHeld() const { return frame_bytes_; }
     // Bytes small messages hold on their connections' reserves.
@@ -196,18 +216,25 @@ class ZcomKernelInternal : public ZcomThread {
     // that may give its place to a newcomer (see ZcomKernelLimits), which
     // stops counting at once. False when none may.
     bool MakeRoom(const ZcomString& newcomer);
-    // For a waiting message of `taker`: closes, of the connections that
-    // hold budget while their message waits for its peer's bytes, the one
-    // furthest behind among those that cannot finish (BehindMs). False when
-    // there is none.
-    bool CloseHolderThatCannotFinish(const ZcomConnection& taker);
+    // For the waiting messages, of which `taker` is the first: closes, of
+    // the connections that hold budget while their message waits for its
+    // peer's bytes, those that cannot finish (BehindMs) and are not kept
+    // (DeliveredAtItsRate), the one that delivered least over the same time
+    // first, until what they hold, with what holders closed before still
+    // hold, covers `shortfall` bytes. False when it closed none.
+    bool CloseHoldersThatCannotFinish(const ZcomConnection& taker, uint64_t shortfall);
     // How far (ms of message time) a message arriving as `p` falls short
-    // of finishing in its own time at the rate it delivered over the last
-    // kGiveWayWindowMs: the time its owed bytes take at that rate, less the
-    // time it has left once they have come. Negative or 0: it can finish;
-    // INT64_MAX: nothing came within the window. Only a message read for
-    // at least the window is judged (else 0).
+    // of finishing in its own time at the rate it delivered over its whole
+    // message: the time its owed bytes take at that rate, less the time it
+    // has left once they have come. A message that did not announce its
+    // size owes what a message of the connection's maximum still would, so
+    // it must deliver at the rate such a message needs. Negative or 0: it
+    // can finish; INT64_MAX: nothing came. Only a message read for at
+    // least kJudgedAfterMs is judged (else 0).
     static int64_t BehindMs(const ZcomSocket::MessageProgress& p);
+    // Whether a message arriving as `p` delivered, before a pause of at
+    // most kPauseKeptMs, at the rate its whole message needs.
+    static bool DeliveredAtItsRate(const ZcomSocket::MessageProgress& p);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
     // Starts the reader thread of a connection, counted like a task.
@@ -240,17 +267,54 @@ class ZcomKernelInternal : public ZcomThread {
     std::atomic<uint64_t> frame_bytes_{0};
     mutable std::mutex budget_mutex_;
     std::condition_variable budget_freed_;
-    // Connections whose messages wait for the budget, in the order they
-    // asked; shares held (each connection's share flag is changed under
-    // budget_mutex_ too).
-    std::list<const ZcomConnection*> budget_waiters_;
-    uint64_t shares_in_use_ = 0;
+    // Messages waiting for the budget, in rank order: by their connection's
+    // seniority, then in the order they asked.
+    struct BudgetWaiter {
+        const ZcomConnection* connection;
+        uint64_t seniority;
+        uint64_t bytes;  // what it waits to take
+    };
+    using BudgetLine = std::list<BudgetWaiter>;
+    BudgetLine budget_waiters_;
+    // The connections of the waiting messages: how many wait and what they
+    // ask for in all (their hold counts it already), and whether they give
+    // way to the first in line (then all of them fail, and what the
+    // connection holds comes back).
+    struct WaitingConnection {
+        int waits = 0;
+        uint64_t asked = 0;
+        bool gives_way = false;
+    };
+    std::map<const ZcomConnection*, WaitingConnection> budget_waiting_;
+    // The last seniority given.
+    uint64_t budget_seniority_ = 0;
+    // The rest under budget_mutex_. The budget left once everything held by
+    // messages that do not wait for it has come back: those being read or
+    // served give it back in bounded time (or are judged), closed ones soon.
+    uint64_t RoomOnceGivenBack() const;
+    // Whether n bytes fit beside what the waiting messages before `end` ask
+    // for. A message that asks for more than RoomOnceGivenBack could not
+    // fit until messages that wait give way or finish: it holds up nobody.
+    bool FitsBefore(uint64_t n, BudgetLine::const_iterator end) const;
+    bool GivesWay(const BudgetWaiter& w) const { return budget_waiting_.at(w.connection).gives_way; }
+    // The first in line that does not give way.
+    BudgetLine::iterator FirstInLine();
+    // When no waiting message could fit even once all that messages not
+    // waiting hold has come back, waiting connections that hold budget give
+    // way: first those whose messages cannot arrive in their own time at
+    // the rate they delivered before they stopped to wait (BehindMs, unless
+    // DeliveredAtItsRate), until one could fit; then those
+    // that began to hold last, until the first in line could. True when
+    // any was told to.
+    bool GiveWayToFirstInLine();
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};
     bool refusing_ = false;  // accepting thread only
     ZcomString address_text_;
     std::map<ZcomObject*, ObjectEntry> objects_;
     std::map<Endpoint, std::shared_ptr<ZcomConnection>> connections_;
+    // Holders closed to make way, until what they held has come back.
+    std::vector<std::weak_ptr<ZcomConnection>> giving_way_;
     // Keyed by the stream base: a pointer is cast to its message type only
     // after its set has vouched for it.
     std::set<ZcomStream*> receive_streams_;

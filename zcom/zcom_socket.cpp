@@ -210,7 +210,7 @@ bool ZcomSocket::Read(void* buffer, uint32_t length) {
     }
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
-    if (message_active_) ExpectBytes(length);
+    if (message_active_) RaiseExpected(length);
     while (done < length) {
         // Bytes received ahead go first; small reads receive ahead, so a
         // message of many small fields costs few system calls.
@@ -292,10 +292,11 @@ void ZcomSocket::BeginMessage(uint32_t allowance_ms, uint32_t bytes_per_second) 
     message_active_ = false;
     message_allowance_ms_ = allowance_ms;
     message_rate_ = bytes_per_second;
-    message_received_ = 0;
-    message_waited_ms_ = 0;
     // Bytes received ahead belong to this message already.
+    message_received_ = ahead_end_ - ahead_begin_;
+    message_waited_ms_ = 0;
     message_expected_ = 0;
+    message_announced_ = false;
     {
         std::lock_guard<std::mutex> hold(delivery_mutex_);
         delivery_count_ = 0;
@@ -305,6 +306,11 @@ void ZcomSocket::BeginMessage(uint32_t allowance_ms, uint32_t bytes_per_second) 
 }
 
 void ZcomSocket::ExpectBytes(uint64_t n) {
+    RaiseExpected(n);
+    message_announced_ = true;
+}
+
+void ZcomSocket::RaiseExpected(uint64_t n) {
     // What the reads have taken: the bytes received less those kept ahead.
     const int64_t taken = int64_t(message_received_) - int64_t(ahead_end_ - ahead_begin_);
     if (taken + int64_t(n) > message_expected_) message_expected_ = taken + int64_t(n);
@@ -337,35 +343,51 @@ void ZcomSocket::NoteDelivery() {
     deliveries_[delivery_count_++] = Delivery{at, received};
 }
 
-ZcomSocket::MessageProgress ZcomSocket::Progress(int64_t window_ms) const {
+ZcomSocket::MessageProgress ZcomSocket::Progress(bool stopped) const {
     MessageProgress p;
     const int64_t since = waiting_since_ms_;
-    if (!message_active_ || since == 0) return p;
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    if (!message_active_ || (since == 0 && !stopped)) return p;
+    const int64_t now = since == 0 ? 0
+                                   : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count();
     const int64_t waited = message_waited_ms_;
     const uint64_t received = message_received_;
     const int64_t expected = message_expected_;
-    // A wait that ended meanwhile may be in `waited` already.
-    if (waiting_since_ms_ != since) return p;
-    p.waiting = true;
-    p.message_ms = waited + std::max<int64_t>(0, now - since);
-    p.owed = std::max<uint64_t>(1, expected > int64_t(received) ? uint64_t(expected) - received : 0);
-    p.bytes_per_second = message_rate_;
-    const int64_t earned = p.bytes_per_second != 0 ? int64_t(received * 1000 / p.bytes_per_second) : 0;
-    p.time_left_ms = int64_t(message_allowance_ms_) + earned - p.message_ms;
-    // Bytes received by the start of the window: those of the last point
-    // at or before it.
-    const int64_t from = p.message_ms - std::min(window_ms, kProgressHistoryMs);
-    uint64_t before = 0;
     {
         std::lock_guard<std::mutex> hold(delivery_mutex_);
-        for (size_t i = 0; i < delivery_count_ && deliveries_[i].at_ms <= from; ++i)
-            before = deliveries_[i].received;
+        std::copy(deliveries_, deliveries_ + delivery_count_, p.points);
+        p.point_count = delivery_count_;
     }
-    p.window_bytes = received > before ? received - before : 0;
+    // A wait that ended meanwhile may be in `waited` already.
+    if (waiting_since_ms_ != since) return MessageProgress{};
+    p.waiting = true;
+    p.message_ms = waited + (since == 0 ? 0 : std::max<int64_t>(0, now - since));
+    p.received = received;
+    p.owed = std::max<uint64_t>(1, expected > int64_t(received) ? uint64_t(expected) - received : 0);
+    p.announced = message_announced_;
+    p.bytes_per_second = message_rate_;
+    p.allowance_ms = message_allowance_ms_;
+    const int64_t earned = p.bytes_per_second != 0 ? int64_t(received * 1000 / p.bytes_per_second) : 0;
+    p.time_left_ms = int64_t(p.allowance_ms) + earned - p.message_ms;
+    // The newest point is the last delivery (a point moves on within its
+    // step), unless bytes came after the points were copied.
+    const bool newest = p.point_count != 0 && p.points[p.point_count - 1].received == received;
+    p.pause_ms = newest ? std::max<int64_t>(0, p.message_ms - p.points[p.point_count - 1].at_ms) : 0;
     return p;
+}
+
+uint64_t ZcomSocket::MessageProgress::DeliveredWithin(int64_t span_ms) const {
+    // A span of the whole message: all its bytes, those that came before
+    // its first wait too.
+    if (span_ms >= message_ms && message_ms <= kProgressHistoryMs) return received;
+    // Bytes received by the start of the span: those of the last point at
+    // or before it.
+    const int64_t from = message_ms - std::min(span_ms, kProgressHistoryMs);
+    const Delivery* after = std::upper_bound(points, points + point_count, from,
+                                             [](int64_t at, const Delivery& d) { return at < d.at_ms; });
+    const uint64_t before = after == points ? 0 : after[-1].received;
+    return received > before ? received - before : 0;
 }
 
 int64_t ZcomSocket::MessageTimeLeft() const {

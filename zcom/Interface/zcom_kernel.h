@@ -33,7 +33,7 @@ struct ZcomKernelLimits {
     // Bytes held by received messages (framed ones read, queued or being
     // served, the arguments a raw call has read, and what a served call
     // builds from them) across all connections. A message that would pass
-    // it waits for its share (see ZcomKernelInternal::TakeFrameBytes), at
+    // it waits for room (see ZcomKernelInternal::TakeFrameBytes), at
     // most stall_ms; then it closes its connection. Messages of at most
     // 64 KiB are held on a reserve of their own connection instead (at
     // most 64 KiB each), so they are served whoever holds the budget; one

@@ -88,9 +88,10 @@ class ZcomSocket : public ZcomStream {
     // (a message waiting for a thread) does not count.
     void BeginMessage(uint32_t allowance_ms, uint32_t bytes_per_second);
     void EndMessage() { message_active_ = false; }
-    // The current message is known to bring n more bytes after those its
-    // reads have taken so far (a frame's announced length). Reads raise
-    // this themselves to the bytes they ask for.
+    // The current message has announced that it brings n more bytes after
+    // those its reads have taken so far (a frame's length): its size is
+    // known. Reads raise what is owed themselves to the bytes they ask for,
+    // without making the size known.
     void ExpectBytes(uint64_t n);
     // Since when (milliseconds of the monotonic clock) a read has been
     // waiting for the peer's next bytes; 0 while none waits.
@@ -104,23 +105,48 @@ class ZcomSocket : public ZcomStream {
     // counts); the window looks back over that time, so that time the
     // message spent waiting between reads is neither held against it nor
     // credited.
+    // Bytes the message had received at a point of its message time.
+    struct Delivery {
+        int64_t at_ms;
+        uint64_t received;
+    };
+    static constexpr int64_t kDeliveryStepMs = 250;
+    // How far back Progress can look: a pause of 10 s and the delivery
+    // before it.
+    static constexpr int64_t kProgressHistoryMs = 16000;
+    static constexpr size_t kMaxDeliveries = size_t(kProgressHistoryMs / kDeliveryStepMs) + 4;
     struct MessageProgress {
-        // A message is being read and a read waits for its bytes now.
+        // A message is being read and a read waits for its bytes now (or,
+        // asked for one stopped between reads, the message is stopped).
         bool waiting = false;
         int64_t message_ms = 0;
+        // Bytes the message has brought so far.
+        uint64_t received = 0;
         // Bytes still owed: at least those the message announced or a read
         // asked for and that have not arrived, at least 1 while a read waits.
         uint64_t owed = 0;
-        // Bytes that arrived within the last window_ms of message time.
-        uint64_t window_bytes = 0;
+        // Whether the message announced its size (a frame): else only the
+        // bytes of the field being read are known to be owed.
+        bool announced = false;
+        // Message time since its last bytes came.
+        int64_t pause_ms = 0;
         // Message time the message may still wait for its bytes, and what
-        // each further byte adds to it (0: no credit).
+        // each further byte adds to it (0: no credit); the time it had when
+        // it began.
         int64_t time_left_ms = 0;
         uint32_t bytes_per_second = 0;
+        uint32_t allowance_ms = 0;
+        // Bytes that came within the last `span_ms` of message time (as far
+        // back as kProgressHistoryMs, in steps of kDeliveryStepMs).
+        uint64_t DeliveredWithin(int64_t span_ms) const;
+        // The message's points of delivery, oldest first.
+        Delivery points[kMaxDeliveries] = {};
+        size_t point_count = 0;
     };
-    MessageProgress Progress(int64_t window_ms) const;
-    // How far back Progress can look.
-    static constexpr int64_t kProgressHistoryMs = 8000;
+    // `stopped`: also of a message whose reading has stopped between reads
+    // (its reader waits for something else, such as budget): its message
+    // time stands still meanwhile, and it is judged as it stands.
+    MessageProgress Progress(bool stopped = false) const;
 
   private:
     bool ConnectProcedure(uint32_t address, uint16_t port);
@@ -152,6 +178,8 @@ class ZcomSocket : public ZcomStream {
     // Records the bytes received by the current message at its message
     // time (reading thread).
     void NoteDelivery();
+    // Raises the bytes known to be owed to n after those taken so far.
+    void RaiseExpected(uint64_t n);
 
     // The current message's time: changed by the reading thread only, read
     // by others through Progress.
@@ -162,16 +190,11 @@ class ZcomSocket : public ZcomStream {
     std::atomic<int64_t> message_waited_ms_{0};
     // message_received_ at which the bytes known to be owed have arrived.
     std::atomic<int64_t> message_expected_{0};
+    std::atomic<bool> message_announced_{false};
     std::atomic<int64_t> waiting_since_ms_{0};
     // Bytes received by the current message at points of its message time
     // (oldest first, one point per kDeliveryStepMs), for the last
     // kProgressHistoryMs and the point before.
-    struct Delivery {
-        int64_t at_ms;
-        uint64_t received;
-    };
-    static constexpr int64_t kDeliveryStepMs = 250;
-    static constexpr size_t kMaxDeliveries = size_t(kProgressHistoryMs / kDeliveryStepMs) + 4;
     mutable std::mutex delivery_mutex_;
     Delivery deliveries_[kMaxDeliveries];
     size_t delivery_count_ = 0;

@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "peer_stream.h"
@@ -76,7 +74,8 @@ std::unique_ptr<ZcomContainer> Call(RawPeer& peer, uint32_t handle, uint16_t met
 }
 
 TEST(TraceDemoProducer, ServesRecordsOnItsPortAndEndsAfterItsTime) {
-    DemoProcess demo({"0", "2"});
+    // Long enough for the calls below on a busy machine.
+    DemoProcess demo({"0", "10"});
     ASSERT_NE(demo.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
     RawPeer peer(demo.Port());
     ASSERT_TRUE(peer.Connected());
@@ -109,12 +108,20 @@ TEST(TraceDemoProducer, ServesRecordsOnItsPortAndEndsAfterItsTime) {
     ASSERT_TRUE(peer.Send(call));
     ASSERT_EQ(peer.Receive(5).size(), 5u);
 
-    // Four records a second: within a second at least one arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    std::unique_ptr<ZcomContainer> data = Call(peer, handle, ITraceProducer::kGetTraceData, 4);
-    ASSERT_GE(data->GetCount(), 2u);
-    ASSERT_NE(data->GetString("0/Text"), nullptr);
-    EXPECT_EQ(std::string(data->GetString("0/Text")).rfind("scan ", 0), 0u);
+    // Four records a second: polled as the trace viewer does, until records
+    // have come.
+    std::string first_text;
+    for (uint32_t cookie = 4; first_text.empty(); ++cookie) {
+        std::unique_ptr<ZcomContainer> data = Call(peer, handle, ITraceProducer::kGetTraceData, cookie);
+        // Its clock, and the records since the last poll.
+        ASSERT_NE(data->GetCount(), 0u) << "no answer to the poll";
+        if (const char* text = data->GetString("0/Text")) {
+            first_text = text;
+            break;
+        }
+        ASSERT_TRUE(peer.SilentFor(200)) << "the producer sent what was not asked for";  // the viewer's poll
+    }
+    EXPECT_EQ(first_text.rfind("scan ", 0), 0u);
     EXPECT_EQ(demo.Wait(), 0);
 }
 

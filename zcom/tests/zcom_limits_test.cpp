@@ -54,14 +54,17 @@ Bytes Hello() {
 
 // A peer at level 30 holding a handle of the echo object.
 struct EchoPeer {
+    // The kernel's answers to the hello and the connect request come at
+    // once, but on a busy machine they may take seconds.
+    static constexpr int kAnswerMs = 30000;
     explicit EchoPeer(uint16_t port) : peer(port) {
-        if (!peer.Connected() || !peer.Send(Hello()) || peer.Receive(9).size() != 9) return;
+        if (!peer.Connected() || !peer.Send(Hello()) || peer.Receive(9, kAnswerMs).size() != 9) return;
         Bytes connect{1};
         Put32(connect, kEchoInterface);
         Put32(connect, 0);
         Put32(connect, 1);
         if (!peer.Send(connect)) return;
-        Bytes reply = peer.Receive(13);
+        Bytes reply = peer.Receive(13, kAnswerMs);
         if (reply.size() == 13) handle = Get32(reply, 5);
     }
     // A framed echo call of n bytes, of which only `sent` go out.
@@ -260,9 +263,11 @@ TEST(ZcomFrameLimits, TheLargestFrameIsServed) {
 
 TEST(ZcomFrameLimits, FramesOfAllConnectionsShareOneBudget) {
     // 256 KiB in all: a frame of 200 KiB half sent holds 128 KiB, so a
-    // second one of 200 KiB cannot grow past 128 KiB. It waits for its
-    // share; the first, whose bytes stopped, gives way to it.
-    LimitedServer s(Limits(256, 30000, 256 * 1024));
+    // second one of 200 KiB cannot grow past 128 KiB. It waits for budget;
+    // the first, whose bytes stopped, gives way to it once it could no
+    // longer finish in its time at the rate it delivered (6 s and its size
+    // at 64 KiB/s: after 4.6 s), or at the latest at its stall time.
+    LimitedServer s(Limits(256, 6000, 256 * 1024));
     EchoPeer first(s.Port()), second(s.Port());
     ASSERT_NE(first.handle, 0u);
     ASSERT_NE(second.handle, 0u);
@@ -289,6 +294,133 @@ TEST(ZcomFrameLimits, AFrameLargerThanTheWholeBudgetIsRefusedWithoutWaiting) {
     EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
     EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
 }
+
+// ---- messages that wait to grow hold the whole budget ----
+
+// A message whose bytes have come slowly starts to wait to grow; a younger
+// call fills the rest of the budget and waits to grow as well, so that each
+// waits for what the other holds. The slow one, which could not arrive in
+// its own time at the rate it delivered, gives way, though it began to hold
+// first; the call that can finish is served.
+TEST(ZcomFrameLimits, AWaitingGrowerThatCannotFinishGivesWayBeforeAYoungerCallThatCan) {
+    constexpr uint64_t kBudget = 1u << 20;
+    constexpr uint32_t kSlowFrame = kZcomMaxFrameBytes - 14, kFrame = 700u << 10;
+    constexpr size_t kHead = 1 + 4 + 14;
+    constexpr int kEventMs = 60000;
+    LimitedServer s(Limits(256, 20000, kBudget));
+    // 256 KiB + 1 of a largest frame at once: it holds 512 KiB.
+    EchoPeer slow(s.Port());
+    ASSERT_NE(slow.handle, 0u);
+    ASSERT_TRUE(slow.SendEcho(1, kSlowFrame, kHead + (256u << 10) + 1));
+    ASSERT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == 512u << 10; }));
+    // Then nothing for 12 s, within the stall time of 20 s: at 43 KiB/s its
+    // message could not come in its time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(12000));  // the slow peer's pace
+    // The younger call: 300 KiB of 700 KiB at once, holding 512 KiB.
+    EchoPeer call(s.Port());
+    ASSERT_NE(call.handle, 0u);
+    const size_t call_part = kHead + (300u << 10);
+    ASSERT_TRUE(call.SendEcho(2, kFrame, call_part));
+    ASSERT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == kBudget; }));
+    // The slow one sends up to its next step and waits for 512 KiB more;
+    // then the call sends the rest and waits for 188 KiB.
+    ASSERT_TRUE(slow.peer.Send(Bytes(256u << 10, 0x5A)));
+    ASSERT_TRUE(Within(kEventMs, [&] { return s.Internal().BudgetWaiters() == 1; }));
+    ASSERT_TRUE(call.SendRest(kFrame, call_part));
+    EXPECT_TRUE(call.EchoReplied(2, kFrame)) << "the call that could finish was not served";
+    EXPECT_TRUE(slow.peer.ClosedWithin(kEventMs)) << "the slow message did not give way";
+    EXPECT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
+}
+
+struct WaitingGrowers {
+    const char* name;
+    int peers;       // the first among them included
+    bool come_back;  // a refused peer sends its call again on a new connection
+};
+
+void PrintTo(const WaitingGrowers& row, std::ostream* out) { *out << row.name; }
+
+class ZcomWaitingGrowers : public testing::TestWithParam<WaitingGrowers> {};
+
+// Framed echo calls of 900 KiB on a budget of 1 MiB: each holds 128 KiB,
+// then 256 KiB, 512 KiB and its whole frame as its bytes arrive, so that
+// calls arriving together fill the budget between them and all wait to
+// grow, none of them able to give anything back (none fits whole beside
+// what the first holds). The first to hold budget
+// goes on and is served, those that began to hold last giving way; every
+// other call is served or refused, and none waits for the stall time (ten
+// minutes here). Peers that come back when refused are all served in turn.
+TEST_P(ZcomWaitingGrowers, TheFirstInLineIsServedAndNoneWaitsForTheStallTime) {
+    const WaitingGrowers& row = GetParam();
+    constexpr uint32_t kFrame = 900u << 10;
+    constexpr uint64_t kBudget = 1u << 20;
+    // Far beyond any wait below: a call still waiting for budget then has
+    // been left waiting.
+    constexpr int kEventMs = 60000;
+    LimitedServer s(Limits(256, 600000, kBudget));
+    auto replied = [&](EchoPeer& p, uint32_t cookie) {
+        Bytes head = p.peer.Receive(13, kEventMs);
+        return head.size() == 13 && head[0] == 9 && Get32(head, 1) == cookie && Get32(head, 9) == kFrame &&
+               p.peer.Receive(kFrame, kEventMs).size() == kFrame;
+    };
+    // The first begins to hold before the others come: 200 KiB of its
+    // frame, so that it holds 256 KiB.
+    EchoPeer first(s.Port());
+    ASSERT_NE(first.handle, 0u);
+    const size_t first_part = 200u << 10;
+    ASSERT_TRUE(first.SendEcho(1, kFrame, first_part));
+    ASSERT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == 256u << 10; }));
+    std::atomic<int> served{0}, refused{0}, lost{0};
+    std::vector<std::thread> others;
+    for (int i = 1; i < row.peers; ++i) {
+        others.emplace_back([&, i] {
+            for (uint32_t cookie = uint32_t(i) * 100;; ++cookie) {
+                EchoPeer p(s.Port());
+                if (p.handle == 0) {
+                    ++lost;
+                    return;
+                }
+                // A send cut short by a refusal is seen as the reply's.
+                p.SendEcho(cookie, kFrame, SIZE_MAX);
+                if (replied(p, cookie)) {
+                    ++served;
+                    return;
+                }
+                if (!p.peer.ClosedWithin(kEventMs)) {
+                    ++lost;
+                    return;
+                }
+                ++refused;
+                if (!row.come_back) return;
+            }
+        });
+    }
+    // The others all wait to grow, for what the first holds among others;
+    // the first then asks for more as well.
+    const bool waiting =
+        Within(kEventMs, [&] { return s.Internal().BudgetWaiters() == size_t(row.peers - 1); });
+    EXPECT_TRUE(waiting) << s.Internal().BudgetWaiters() << " waiting";
+    ASSERT_TRUE(first.SendRest(kFrame, first_part));
+    EXPECT_TRUE(replied(first, 1)) << "the first in line was not served";
+    for (std::thread& t : others) t.join();
+    EXPECT_EQ(lost, 0) << "calls neither served nor refused";
+    EXPECT_EQ(served + refused, row.come_back ? served + refused : row.peers - 1);
+    if (row.come_back) {
+        EXPECT_EQ(served, row.peers - 1);
+    } else {
+        EXPECT_GE(refused, 1) << "no call gave way";
+    }
+    RecordProperty("served", std::to_string(served.load()));
+    RecordProperty("refused", std::to_string(refused.load()));
+    EXPECT_TRUE(Within(kEventMs, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ZcomWaitingGrowers,
+                         testing::Values(WaitingGrowers{"MoreThanTheBudgetHolds", 6, false},
+                                         WaitingGrowers{"ComingBackWhenRefused", 6, true}),
+                         [](const testing::TestParamInfo<WaitingGrowers>& info) { return info.param.name; });
 
 // ---- messages that stop half way ----
 
@@ -882,25 +1014,24 @@ Bytes ViewerFilter(uint32_t categories) {
     return Bytes(out.GetData(), out.GetData() + out.GetLength());
 }
 
-// 16 peers at the default limits that have each announced the largest
-// frame and sent half of it (and a byte): each holds one largest frame of
-// the budget, together all of it, for as long as the message clock lets
-// them (minutes).
+// 16 peers that have each announced the largest frame and sent half of it
+// (and a byte): each holds one largest frame of the budget, together all of
+// it, until their bytes have stopped for the stall time (30 s; they could
+// still finish in their time at the rate they delivered, so none of them
+// is closed for a call before).
 class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
   protected:
     static void SetUpTestSuite() {
-        child_ = new ProducerChild;
+        // Long enough for every row on a busy machine.
+        child_ = new ProducerChild({}, TRACE_DEMO_PRODUCER, 1800);
         ASSERT_NE(child_->Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
         holders_ = new std::vector<std::unique_ptr<ProducerPeer>>;
     }
-    // Every row starts with the whole budget held: a holder that gave way
-    // to an earlier row's call is replaced.
+    // Every row starts with the whole budget held by new holders, whose
+    // stall time starts now.
     void SetUp() override {
         if (child_->Port() == 0) GTEST_SKIP() << "demo producer did not start";
-        holders_->erase(
-            std::remove_if(holders_->begin(), holders_->end(),
-                           [](const std::unique_ptr<ProducerPeer>& p) { return !p->peer.SilentFor(0); }),
-            holders_->end());
+        holders_->clear();
         const uint64_t budget = ZcomKernelLimits{}.frame_budget_bytes;
         for (uint64_t held = holders_->size() * uint64_t(kZcomMaxFrameBytes); held < budget;
              held += kZcomMaxFrameBytes) {
@@ -953,7 +1084,7 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
         ASSERT_TRUE(client.peer.Send(call));
         // The reply head: raw 4 and the cookie, or framed 9, the cookie and
         // the results' length; then the results.
-        Bytes head = client.peer.Receive(row.framed ? 9 : 5, 20000);
+        Bytes head = client.peer.Receive(row.framed ? 9 : 5, 45000);
         ASSERT_EQ(head.size(), row.framed ? 9u : 5u) << "call " << cookie << " refused";
         EXPECT_EQ(head[0], row.framed ? 9 : 4);
         EXPECT_EQ(Get32(head, 1), cookie);
@@ -976,7 +1107,7 @@ TEST_P(ZcomSpentBudget, NormalCallsAreServedOnTheirOwnReserve) {
         }
     }
     // Calls that fit their reserve leave the holders be; a larger one waited
-    // for its share, which a holder whose bytes stopped gave up.
+    // for budget, which holders whose bytes stopped gave up.
     if (row.filter_entries <= 200 && row.viewer_categories == 0) {
         for (auto& holder : *holders_) EXPECT_TRUE(holder->peer.SilentFor(0));
     }
@@ -1003,34 +1134,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a spent frame budget: who gives way to a waiting call ----
 
-// Sends one byte to each peer every `every` until stopped: peers that keep
-// their message alive without ever being able to finish it in its time.
-class Trickle {
-  public:
-    Trickle(std::vector<RawPeer*> peers, std::chrono::milliseconds every)
-        : peers_(std::move(peers)), thread_([this, every] {
-              std::unique_lock<std::mutex> hold(mutex_);
-              while (!changed_.wait_for(hold, every, [this] { return stop_; })) {
-                  for (RawPeer* p : peers_) p->Send(Bytes{0x77});
-              }
-          }) {}
-    ~Trickle() {
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-
-  private:
-    std::vector<RawPeer*> peers_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
 // A call of SetFilter with the trace viewer's filter of n categories, raw
 // or framed (the peer has said hello then).
 Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32_t cookie) {
@@ -1053,14 +1156,124 @@ bool FilterReplied(RawPeer& peer, bool framed, uint32_t cookie, int ms) {
     return !framed || Get32(head, 5) == 0;
 }
 
+// How a peer holds budget and keeps its message alive.
+enum class HolderKind {
+    // A framed poll announcing the largest frame: `burst` bytes of it, then
+    // `piece` bytes every `every_ms`.
+    kFramed,
+    // A raw SetFilter announcing 262,143 one-byte entries: `burst` of them
+    // (7 bytes each), then `piece` bytes of further entries every
+    // `every_ms`.
+    kRaw,
+};
+
+struct Holders {
+    HolderKind kind;
+    int count;
+    uint32_t burst;
+    uint32_t piece;
+    int every_ms;
+};
+
+// The first bytes of a holder's message.
+Bytes HolderStart(const Holders& how, const ProducerPeer& p) {
+    if (how.kind == HolderKind::kFramed) return p.FramedPoll(kZcomMaxFrameBytes, how.burst);
+    Bytes call{3};
+    Put32(call, p.handle);
+    Put16(call, ITraceProducer::kSetFilter);
+    Put32(call, 1);
+    // The root's name, then its count of entries: more than are sent.
+    const Bytes entries = ByteEntriesFilter(how.burst);
+    call.insert(call.end(), entries.begin(), entries.begin() + 5);
+    Put32(call, 262143);
+    call.insert(call.end(), entries.begin() + 9, entries.end());
+    return call;
+}
+
+// Peers that hold the producer's budget, kept up by a pacing thread: each
+// sends its piece every so often until closed; Replace takes a new peer for
+// each one the producer closed.
+class HolderPeers {
+  public:
+    HolderPeers(uint16_t port, Holders how) : port_(port), how_(how) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (int i = 0; i < how_.count; ++i) peers_.push_back(Start());
+        trickled_.assign(peers_.size(), 0);
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> hold(mutex_);
+            while (!changed_.wait_for(hold, std::chrono::milliseconds(how_.every_ms),
+                                      [this] { return stop_; })) {
+                for (size_t i = 0; i < peers_.size(); ++i) {
+                    if (!peers_[i]) continue;
+                    Bytes piece(how_.piece, 0x77);
+                    if (how_.kind == HolderKind::kRaw) {
+                        // The bytes of further one-byte entries, so that the
+                        // message stays well formed.
+                        const Bytes entry = ByteEntriesFilter(1);
+                        for (uint8_t& b : piece) b = entry[9 + trickled_[i]++ % 7];
+                    }
+                    peers_[i]->peer.Send(piece);
+                }
+            }
+        });
+    }
+    ~HolderPeers() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    // Peers closed since the last call, each replaced by a new one.
+    size_t Replace() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        size_t closed = 0;
+        for (size_t i = 0; i < peers_.size(); ++i) {
+            if (peers_[i] && !peers_[i]->peer.ClosedWithin(0)) continue;
+            ++closed;
+            peers_[i] = Start();
+            trickled_[i] = 0;
+        }
+        closed_ += closed;
+        return closed;
+    }
+    size_t Closed() {
+        Replace();
+        std::lock_guard<std::mutex> hold(mutex_);
+        return closed_;
+    }
+
+  private:
+    std::unique_ptr<ProducerPeer> Start() {
+        auto p = std::make_unique<ProducerPeer>(port_);
+        if (p->handle == 0) return nullptr;
+        if (how_.kind == HolderKind::kFramed && (!p->peer.Send(Hello()) || p->peer.Receive(9).size() != 9))
+            return nullptr;
+        if (!p->peer.Send(HolderStart(how_, *p))) return nullptr;
+        return p;
+    }
+
+    uint16_t port_;
+    Holders how_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<ProducerPeer>> peers_;
+    std::vector<size_t> trickled_;  // bytes each peer sent since its burst
+    size_t closed_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 enum class GiveWayCase {
-    // Every share is held by tricklers; the viewer's filter waits for one.
-    kViewerAmongTricklers,
-    // Tricklers and an honest client that pauses half way hold every share;
-    // the viewer's filter waits for one.
+    // Holders keep the budget spent; the viewer's filter, sent on a new
+    // connection again and again, waits for budget each time.
+    kViewerAmongHolders,
+    // Holders and an honest upload that pauses on the way hold the budget;
+    // a call waits during the pause.
     kHonestClientPauses,
-    // A holder delivering at a good rate holds the only share; a waiting
-    // call's peer leaves.
+    // A holder delivering at a good rate holds the budget; a waiting call's
+    // peer leaves.
     kWaiterLeaves,
 };
 
@@ -1068,54 +1281,55 @@ struct GiveWayRow {
     const char* name;
     GiveWayCase what;
     std::vector<std::string> limits;  // the demo producer's
-    int holders;                      // tricklers holding a share each
-    uint32_t frame;                   // each trickler's announced frame, half sent
-    int trickle_ms;                   // a trickler's byte every so often
-    bool framed;                      // the waiting filter's form
-    uint32_t categories;              // the waiting filter's categories
-    // The honest client's call: 0 for the trace viewer's filter of 5,000
-    // categories, half of it before the pause; else a framed poll of this
-    // many bytes, 128 KiB of them before the pause.
+    Holders holders;
+    bool framed;          // the waiting filter's form
+    uint32_t categories;  // the waiting filter's categories
+    // The honest client's framed poll: its frame, sent at 2 MiB/s, pausing
+    // for pause_ms after pause_after bytes; the waiting filter is sent
+    // wait_at_ms into the pause.
     uint32_t honest_frame = 0;
+    uint32_t pause_after = 0;
+    int pause_ms = 0;
+    int wait_at_ms = 0;
+    // Whether the waiting filter is served within the viewer's reply wait
+    // and a holder gives way to it: not when only the paused honest client
+    // could, since a holder that delivered less keeps what it holds.
+    bool holders_give_way = true;
+    // When the honest client starts, after the holders.
+    int honest_after_ms = 0;
+    // How long the waiting filter may wait: the viewer's reply wait, or
+    // longer where the honest client, once it goes on, competes with it.
+    int wait_ms = 5000;
 };
 
 void PrintTo(const GiveWayRow& row, std::ostream* out) { *out << row.name; }
 
-// Peers holding every share of a producer's frame budget and a call that
-// needs one. The waiting call must be served well before the stall time
-// (30 s), after which it would be closed: a holder that cannot finish its
-// message in its time at its rate gives way, a holder that can keeps its
-// share, and a waiting call whose peer has gone leaves its place at once.
-class ZcomSpentBudgetGiveWay : public testing::TestWithParam<GiveWayRow> {
-  protected:
-    // Hello, then a framed poll announcing `frame` bytes of which `sent`
-    // go out; true once the producer has read them.
-    static bool Hold(ProducerChild& child, ProducerPeer& p, uint32_t frame, size_t sent) {
-        if (p.handle == 0 || !p.peer.Send(Hello()) || p.peer.Receive(9).size() != 9) return false;
-        if (!p.peer.Send(p.FramedPoll(frame, sent))) return false;
-        return Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; });
-    }
-};
+// The trace viewer's reply wait.
+constexpr int kViewerReplyWaitMs = 5000;
+
+// Peers holding a producer's frame budget and a call that needs some of it:
+// the call is served within the trace viewer's reply wait, since a holder
+// that cannot finish its message in its time at the rate it delivered gives
+// way, a holder that can keeps what it holds, and nothing is held that was
+// not built; a waiting call whose peer has gone leaves its place at once.
+class ZcomSpentBudgetGiveWay : public testing::TestWithParam<GiveWayRow> {};
 
 TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGivesWay) {
     const GiveWayRow& row = GetParam();
     ProducerChild child(row.limits);
     ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
-    std::vector<std::unique_ptr<ProducerPeer>> tricklers;
-    std::vector<RawPeer*> trickling;
-    for (int i = 0; i < row.holders; ++i) {
-        tricklers.push_back(std::make_unique<ProducerPeer>(child.Port()));
-        ASSERT_TRUE(Hold(child, *tricklers.back(), row.frame, row.frame / 2 + 1)) << "trickler " << i;
-        trickling.push_back(&tricklers.back()->peer);
-    }
-    Trickle trickle(trickling, std::chrono::milliseconds(row.trickle_ms));
 
     if (row.what == GiveWayCase::kWaiterLeaves) {
-        // A holder that delivers a frame of 8 MiB at 100 KiB/s, which keeps
-        // its share, until the waiting call has gone; then the rest at once.
-        constexpr uint32_t kFrame = 8u << 20, kStart = 256u << 10, kPiece = 4u << 10;
+        // A holder that has sent half a frame of 8 MiB, holding a budget of
+        // 8 MiB, and delivers the rest at 100 KiB/s, which keeps it, until
+        // the waiting call has gone; then the rest at once.
+        constexpr uint32_t kFrame = 8u << 20, kStart = (4u << 20) + 1, kPiece = 4u << 10;
         ProducerPeer holder(child.Port());
-        ASSERT_TRUE(Hold(child, holder, kFrame, kStart));
+        ASSERT_NE(holder.handle, 0u);
+        ASSERT_TRUE(holder.peer.Send(Hello()));
+        ASSERT_EQ(holder.peer.Receive(9).size(), 9u);
+        ASSERT_TRUE(holder.peer.Send(holder.FramedPoll(kFrame, kStart)));
+        ASSERT_TRUE(Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; }));
         std::atomic<bool> waiter_gone{false};
         std::thread pace([&] {
             uint32_t sent = kStart;
@@ -1131,9 +1345,11 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
             ASSERT_NE(waiter.handle, 0u);
             ASSERT_TRUE(Within(10000, [&] { return child.OpenSockets() == sockets + 1; }));
             ASSERT_TRUE(waiter.peer.Send(ViewerFilterCall(waiter.handle, row.categories, row.framed, 7)));
+            // It waits: no reply while the holder holds the budget.
+            EXPECT_TRUE(waiter.peer.SilentFor(1000));
         }
         // The waiting call goes with its peer, while the holder still holds
-        // the share (it would wait for it up to the stall time).
+        // the budget (it would wait for it up to the stall time).
         const bool dropped = Within(20000, [&] { return child.OpenSockets() == sockets; });
         waiter_gone = true;
         pace.join();
@@ -1145,124 +1361,226 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         return;
     }
 
-    std::unique_ptr<ProducerPeer> honest;
-    Bytes honest_call;
-    size_t honest_first = 0;
-    if (row.what == GiveWayCase::kHonestClientPauses) {
-        if (!tricklers.empty()) {
-            // A first call takes a trickler's share once the tricklers have
-            // been judged; the share comes free when it is done.
-            ProducerPeer first(child.Port());
-            ASSERT_NE(first.handle, 0u);
-            ASSERT_TRUE(first.peer.Send(ViewerFilterCall(first.handle, row.categories, false, 4)));
-            ASSERT_TRUE(FilterReplied(first.peer, false, 4, 25000)) << "the first filter was not served";
+    HolderPeers holders(child.Port(), row.holders);
+    auto filter_served = [&](uint32_t cookie, int wait_ms) {
+        ProducerPeer viewer(child.Port());
+        if (viewer.handle == 0) return false;
+        if (row.framed && (!viewer.peer.Send(Hello()) || viewer.peer.Receive(9).size() != 9)) return false;
+        if (!viewer.peer.Send(ViewerFilterCall(viewer.handle, row.categories, row.framed, cookie)))
+            return false;
+        return FilterReplied(viewer.peer, row.framed, cookie, wait_ms);
+    };
+
+    if (row.what == GiveWayCase::kViewerAmongHolders) {
+        // As the trace viewer sends its filter again when it was not
+        // answered in time; holders the producer closed come back.
+        constexpr int kTries = 10;
+        int served = 0;
+        int64_t longest_ms = 0;
+        for (int t = 0; t < kTries; ++t) {
+            holders.Replace();
+            const auto start = Clock::now();
+            if (!filter_served(uint32_t(t + 1), kViewerReplyWaitMs)) continue;
+            ++served;
+            longest_ms = std::max<int64_t>(
+                longest_ms,
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         }
-        // The honest call, the first part of which holds the last share.
-        honest = std::make_unique<ProducerPeer>(child.Port());
-        ASSERT_NE(honest->handle, 0u);
-        ASSERT_TRUE(honest->peer.Send(Hello()));
-        ASSERT_EQ(honest->peer.Receive(9).size(), 9u);
-        honest_call = row.honest_frame == 0 ? ViewerFilterCall(honest->handle, 5000, true, 3)
-                                            : honest->FramedPoll(row.honest_frame, row.honest_frame, 3);
-        honest_first = row.honest_frame == 0 ? honest_call.size() / 2 : (128u << 10) + 1;
-        ASSERT_TRUE(honest->peer.Send(Bytes(honest_call.begin(), honest_call.begin() + long(honest_first))));
-        ASSERT_TRUE(Within(60000, [&] { return UnreadBytesOnPort(child.Port()) == 0; }));
+        EXPECT_GE(served, kTries - 1) << "of " << kTries << " tries";
+        RecordProperty("longest_served_ms", std::to_string(longest_ms));
+        RecordProperty("holders_closed", std::to_string(holders.Closed()));
+        return;
     }
-    ProducerPeer viewer(child.Port());
-    ASSERT_NE(viewer.handle, 0u);
-    if (row.framed) {
-        ASSERT_TRUE(viewer.peer.Send(Hello()));
-        ASSERT_EQ(viewer.peer.Receive(9).size(), 9u);
+
+    // An honest upload: a framed poll at 2 MiB/s that pauses on the way (a
+    // stalled link), then sends the rest at the same rate.
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.honest_after_ms));  // the honest peer comes
+    ProducerPeer honest(child.Port());
+    ASSERT_NE(honest.handle, 0u);
+    ASSERT_TRUE(honest.peer.Send(Hello()));
+    ASSERT_EQ(honest.peer.Receive(9).size(), 9u);
+    const Bytes call = honest.FramedPoll(row.honest_frame, row.honest_frame, 3);
+    std::mutex paused_mutex;
+    std::condition_variable paused_changed;
+    bool paused = false;
+    std::thread upload([&] {
+        constexpr size_t kPiece = 256u << 10;  // every 125 ms: 2 MiB/s
+        auto send = [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; at += kPiece) {
+                if (!honest.peer.Send(
+                        Bytes(call.begin() + long(at), call.begin() + long(std::min(to, at + kPiece)))))
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(125));  // the peer's pace
+            }
+            return true;
+        };
+        if (!send(0, row.pause_after)) return;
+        {
+            std::lock_guard<std::mutex> hold(paused_mutex);
+            paused = true;
+        }
+        paused_changed.notify_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.pause_ms));  // the stalled link
+        send(row.pause_after, call.size());
+    });
+    {
+        std::unique_lock<std::mutex> hold(paused_mutex);
+        paused_changed.wait(hold, [&] { return paused; });
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.wait_at_ms));  // into the pause
     const auto start = Clock::now();
-    ASSERT_TRUE(viewer.peer.Send(ViewerFilterCall(viewer.handle, row.categories, row.framed, 5)));
-    if (honest) {
-        // A slow link: the honest client's second half comes 2 s later.
-        std::this_thread::sleep_for(std::chrono::seconds(2));  // the peer's pause
-        ASSERT_TRUE(honest->peer.Send(Bytes(honest_call.begin() + long(honest_first), honest_call.end())));
-    }
-    EXPECT_TRUE(FilterReplied(viewer.peer, row.framed, 5, 25000)) << "the waiting filter was not served";
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    RecordProperty("served_after_ms", std::to_string(waited));
-    if (honest && row.honest_frame == 0) {
-        EXPECT_TRUE(FilterReplied(honest->peer, true, 3, 25000)) << "the honest client was cut";
-    } else if (honest) {
-        const Bytes head = honest->peer.Receive(9, 25000);
-        EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
-    }
-    // A trickler gave way to each call that waited (with none, the waiting
-    // call had the honest client's share once it was done).
-    size_t closed = 0;
-    for (auto& t : tricklers) closed += t->peer.ClosedWithin(0) ? 1 : 0;
-    if (!tricklers.empty()) {
-        EXPECT_GE(closed, honest ? 2u : 1u) << "no trickler gave way";
+    const bool served = filter_served(5, row.wait_ms);
+    RecordProperty(
+        "served_after_ms",
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+    // The waiting call may wait up to the stall time (30 s) for budget the
+    // honest client needs once it goes on; it is done within 50 s.
+    const Bytes head = honest.peer.Receive(9, 50000);
+    upload.join();
+    EXPECT_TRUE(head.size() == 9 && head[0] == 9 && Get32(head, 1) == 3) << "the honest client was cut";
+    if (row.holders_give_way) {
+        EXPECT_TRUE(served) << "the waiting filter was not served within " << row.wait_ms << " ms";
+        if (row.holders.count != 0) {
+            EXPECT_GE(holders.Closed(), 1u) << "no trickler gave way";
+        }
+    } else {
+        EXPECT_EQ(holders.Closed(), 0u) << "a holder that could finish was closed";
     }
 }
 
-// The scaled rows give the producer 4 shares (a 64 MiB budget), each held
-// by a trickler with half a frame of 1 MiB; the last row holds the default
-// budget with 16 tricklers of half a largest frame. The trace viewer's
-// filter of 230 categories needs the budget (14 KB on the wire, 52 KB
-// built, and its raw bytes); of 5,000, 0.3 MB and 1.1 MB.
-INSTANTIATE_TEST_SUITE_P(Holders, ZcomSpentBudgetGiveWay,
-                         testing::Values(GiveWayRow{"TricklersAt800msAndTheViewersRawFilterOf230",
-                                                    GiveWayCase::kViewerAmongTricklers,
-                                                    {"--frame-budget=67108864"},
-                                                    4,
-                                                    1u << 20,
-                                                    800,
-                                                    false,
-                                                    230},
-                                         GiveWayRow{"TricklersAt900msAndAFramedViewerFilterOf5000",
-                                                    GiveWayCase::kViewerAmongTricklers,
-                                                    {"--frame-budget=67108864"},
-                                                    4,
-                                                    1u << 20,
-                                                    900,
-                                                    true,
-                                                    5000},
-                                         GiveWayRow{"HonestClientPausing2sAmongTricklers",
-                                                    GiveWayCase::kHonestClientPauses,
-                                                    {"--frame-budget=67108864"},
-                                                    4,
-                                                    1u << 20,
-                                                    800,
-                                                    false,
-                                                    230},
-                                         GiveWayRow{"HonestClientPausing2sEarlyInALargestFrame",
-                                                    GiveWayCase::kHonestClientPauses,
-                                                    {"--frame-budget=67108864"},
-                                                    4,
-                                                    1u << 20,
-                                                    800,
-                                                    false,
-                                                    230,
-                                                    kZcomMaxFrameBytes},
-                                         GiveWayRow{"HonestClientAloneOnTheBudgetPausing2sEarly",
-                                                    GiveWayCase::kHonestClientPauses,
-                                                    {"--frame-budget=16777216"},
-                                                    0,
-                                                    0,
-                                                    800,
-                                                    false,
-                                                    230,
-                                                    8u << 20},
-                                         GiveWayRow{"WaiterWhosePeerCloses",
-                                                    GiveWayCase::kWaiterLeaves,
-                                                    {"--frame-budget=16777216"},
-                                                    0,
-                                                    0,
-                                                    800,
-                                                    false,
-                                                    230},
-                                         GiveWayRow{"TricklersAt800msOnTheDefaultBudget",
-                                                    GiveWayCase::kViewerAmongTricklers,
-                                                    {},
-                                                    16,
-                                                    kZcomMaxFrameBytes,
-                                                    800,
-                                                    false,
-                                                    230}),
-                         [](const testing::TestParamInfo<GiveWayRow>& info) { return info.param.name; });
+// Tricklers: framed ones send 64 KiB + 1 of the largest frame, and so hold
+// 128 KiB each, then a byte every 0.8 s; raw ones send 800 one-byte entries
+// (5.6 KB, building 77 KB: about 85 KB held) or 9,000 (63 KB, about 0.9 MiB
+// held), then a byte every 2 s. Framed holders at 64 KiB/s send 64 KiB + 1
+// of the largest frame, which takes them past their reserve, then 16 KiB
+// every 250 ms. The trace viewer's filter of 230
+// categories needs the budget (14 KB on the wire, 52 KB built, and its raw
+// bytes); of 5,000, 0.3 MB and 1.1 MB.
+constexpr Holders kFramedTricklers{HolderKind::kFramed, 16, (64u << 10) + 1, 1, 800};
+constexpr Holders kRawTricklers{HolderKind::kRaw, 32, 800, 1, 2000};
+constexpr Holders kLargeRawTricklers{HolderKind::kRaw, 8, 9000, 1, 2000};
+constexpr Holders kFramedAt64KiBs{HolderKind::kFramed, 16, (64u << 10) + 1, 16u << 10, 250};
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, ZcomSpentBudgetGiveWay,
+    testing::Values(GiveWayRow{"TricklersAt800msAndTheViewersRawFilterOf230",
+                               GiveWayCase::kViewerAmongHolders,
+                               {"--frame-budget=2097152"},
+                               kFramedTricklers,
+                               false,
+                               230},
+                    GiveWayRow{"TricklersAt900msAndAFramedViewerFilterOf5000",
+                               GiveWayCase::kViewerAmongHolders,
+                               {"--frame-budget=2097152"},
+                               Holders{HolderKind::kFramed, 16, (64u << 10) + 1, 1, 900},
+                               true,
+                               5000},
+                    GiveWayRow{"RawHoldersAByteEvery2sAndTheViewersRawFilterOf230",
+                               GiveWayCase::kViewerAmongHolders,
+                               {"--frame-budget=2097152"},
+                               kRawTricklers,
+                               false,
+                               230},
+                    GiveWayRow{"RawHoldersAByteEvery2sAndAFramedViewerFilterOf5000",
+                               GiveWayCase::kViewerAmongHolders,
+                               {"--frame-budget=2097152"},
+                               kRawTricklers,
+                               true,
+                               5000},
+                    GiveWayRow{"RawHoldersAByteEvery2sOnTheDefaultBudgetAndTheViewersRawFilterOf230",
+                               GiveWayCase::kViewerAmongHolders,
+                               {},
+                               kRawTricklers,
+                               false,
+                               230},
+                    GiveWayRow{"RawHoldersAByteEvery2sOnTheDefaultBudgetAndAFramedViewerFilterOf5000",
+                               GiveWayCase::kViewerAmongHolders,
+                               {},
+                               kRawTricklers,
+                               true,
+                               5000},
+                    GiveWayRow{"FramedHoldersAt64KiBsAndTheViewersRawFilterOf230",
+                               GiveWayCase::kViewerAmongHolders,
+                               {},
+                               kFramedAt64KiBs,
+                               false,
+                               230},
+                    GiveWayRow{"FramedHoldersAt64KiBsAndAFramedViewerFilterOf5000",
+                               GiveWayCase::kViewerAmongHolders,
+                               {},
+                               kFramedAt64KiBs,
+                               true,
+                               5000},
+                    GiveWayRow{"HonestUploadOf16MiBPausing4500msAmongTricklers",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=16777216"},
+                               kLargeRawTricklers,
+                               true,
+                               5000,
+                               kZcomMaxFrameBytes,
+                               6u << 20,
+                               4500,
+                               3800},
+                    GiveWayRow{"HonestClientPausing2sAmongTricklers",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=16777216"},
+                               kLargeRawTricklers,
+                               true,
+                               5000,
+                               kZcomMaxFrameBytes,
+                               6u << 20,
+                               2000,
+                               0,
+                               true,
+                               0,
+                               25000},
+                    GiveWayRow{"HonestClientPausing2sEarlyInALargestFrame",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=16777216"},
+                               Holders{HolderKind::kRaw, 17, 9000, 1, 2000},
+                               true,
+                               5000,
+                               kZcomMaxFrameBytes,
+                               (128u << 10) + 1,
+                               2000,
+                               0,
+                               true,
+                               0,
+                               25000},
+                    // A holder that sent half a largest frame at once and then a byte
+                    // every 2 s could still finish in its time; an honest client that
+                    // comes 3 s later, sends 192 KiB of 2 MiB at once and pauses 8 s
+                    // could not at its rate after 5.8 s, but delivered more over the
+                    // same time: neither is closed for a filter of 10,000 categories
+                    // (0.6 MB on the wire, 2.2 MB built) that waits.
+                    GiveWayRow{"HonestClientPausing8sBesideAHolderThatDeliveredLess",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=18939904"},
+                               Holders{HolderKind::kFramed, 1, (8u << 20) + 1, 1, 2000},
+                               true,
+                               10000,
+                               2u << 20,
+                               (192u << 10) + 1,
+                               8000,
+                               1000,
+                               false,
+                               3000},
+                    GiveWayRow{"HonestClientAloneOnTheBudgetPausing2sEarly",
+                               GiveWayCase::kHonestClientPauses,
+                               {"--frame-budget=16777216"},
+                               Holders{HolderKind::kRaw, 0, 0, 1, 2000},
+                               false,
+                               230,
+                               8u << 20,
+                               (128u << 10) + 1,
+                               2000,
+                               0},
+                    GiveWayRow{"WaiterWhosePeerCloses",
+                               GiveWayCase::kWaiterLeaves,
+                               {"--frame-budget=8388608"},
+                               Holders{HolderKind::kRaw, 0, 0, 1, 2000},
+                               false,
+                               230}),
+    [](const testing::TestParamInfo<GiveWayRow>& info) { return info.param.name; });
 
 }  // namespace
