@@ -70,6 +70,8 @@ bool IsTemporaryName(const std::string& name) {
     return name.compare(unique - marker, marker, kPartMarker) == 0;
 }
 
+}  // namespace
+
 bool WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -86,8 +88,6 @@ mode_t NewFileMode() {
     ::umask(mask);
     return 0666 & ~mask;
 }
-
-}  // namespace
 
 size_t FileNameLimit(const std::string& folder) {
     const long limit = folder.empty() ? -1 : ::pathconf(folder.c_str(), _PC_NAME_MAX);

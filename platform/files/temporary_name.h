@@ -11,6 +11,8 @@
 // killed writer and may go.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -96,5 +98,10 @@ std::string ExchangeNotePath(const std::string& part);
 // hold someone's file and stays for the settling of its note
 // (SettleExchange, exchange_file.h). The number removed.
 int RemoveLeftTemporariesOf(const std::string& path);
+
+// Writes all of `text` to fd (interrupted writes go on); false on an error.
+bool WriteAll(int fd, const std::string& text);
+// The mode a new file of the program gets: read-write as the umask allows.
+mode_t NewFileMode();
 
 }  // namespace platform
