@@ -389,6 +389,27 @@ const HostileRow kHostileRows[] = {
                                   testing_support::LosslessTiledDng(256, 256, 128, 128), 14));
      },
      0, nullptr, true, true},
+    // The raw in one tile padded past it, beside directories LibRaw
+    // parses inside a thumbnail's stream or a maker note: enhanced as
+    // LibRaw develops it.
+    {"OnePaddedTileBesideAJpegThumbnailWithItsOwnExifDng", "beside-thumbnail-exif.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::RawBesideOtherDirectoriesDng(
+                                  250, 250, 256, testing_support::DirectoriesBeside::kJpegThumbnailWithExif));
+     },
+     0, nullptr, false, true},
+    {"OnePaddedTileBesideAMakerNotePreviewDng", "beside-maker-note.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::RawBesideOtherDirectoriesDng(
+                                  250, 250, 256, testing_support::DirectoriesBeside::kMakerNotePreview));
+     },
+     0, nullptr, false, true},
+    {"OnePaddedTileBesideAMakerNoteInPrivateDataDng", "beside-private-maker-note.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::RawBesideOtherDirectoriesDng(
+                                  250, 250, 256, testing_support::DirectoriesBeside::kPrivateMakerNote));
+     },
+     0, nullptr, false, true},
     {"TiledTiff", "tiled.tif", [](const fs::path& p) { return WriteBytes(p, hf::TiledGreyTiff(32, 16)); }, -1,
      "not an image the library can decode: tiled TIFF images are not decoded"},
     // Written until the writer closes it, the header names no directory.
