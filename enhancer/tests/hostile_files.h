@@ -206,6 +206,29 @@ inline bool WriteOnePixelTileDng(const std::string& path, uint32_t width, uint32
     return std::fclose(file) == 0 && ok;
 }
 
+// testing_support::StripTablesFillingTheFile written straight to `path`,
+// its tables never held in memory; false on a write error.
+inline bool WriteStripTablesFillingTheFile(const std::string& path, uint32_t strips, uint32_t width,
+                                           bool dng) {
+    const testing_support::StripTablesFile f = testing_support::StripTablesFillingTheFile(strips, width, dng);
+    if (f.head.empty()) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(f.head.data(), 1, f.head.size(), file) == f.head.size();
+    // The tables in pieces of half a megabyte.
+    for (const uint32_t value : {f.offset, f.count}) {
+        testing_support::TiffBytes piece;
+        piece.bytes.clear();
+        for (int i = 0; i < (1 << 18); ++i) piece.U16(value);
+        for (uint64_t left = strips; ok && left > 0;) {
+            const uint64_t n = std::min<uint64_t>(left, 1 << 18);
+            ok = std::fwrite(piece.bytes.data(), 2, size_t(n), file) == n;
+            left -= n;
+        }
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
 // A little-endian BigTIFF (version 43) of a width x height grey image in
 // one strip after the header, its directory last, as libtiff writes one.
 inline std::string GreyBigTiff(uint32_t width, uint32_t height) {

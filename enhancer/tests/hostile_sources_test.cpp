@@ -410,6 +410,15 @@ const HostileRow kHostileRows[] = {
                                   250, 250, 256, testing_support::DirectoriesBeside::kPrivateMakerNote));
      },
      0, nullptr, false, true},
+    // Strip tables of 25,165,824 entries each filling a 96 MB file (a
+    // reader keeping 16 bytes a strip would hold 384 MB): a DNG enhanced,
+    // a TIFF over the cap refused, within the usual memory beyond its size.
+    {"StripTablesFillingA96MegabyteDng", "strip-tables.dng",
+     [](const fs::path& p) { return hf::WriteStripTablesFillingTheFile(p.string(), 25165824, 8, true); }, 0,
+     nullptr, true},
+    {"StripTablesFillingA96MegabyteTiffOverTheCap", "strip-tables.tif",
+     [](const fs::path& p) { return hf::WriteStripTablesFillingTheFile(p.string(), 25165824, 16, false); },
+     -1, "over the 1 GB limit", true},
     {"TiledTiff", "tiled.tif", [](const fs::path& p) { return WriteBytes(p, hf::TiledGreyTiff(32, 16)); }, -1,
      "not an image the library can decode: tiled TIFF images are not decoded"},
     // Written until the writer closes it, the header names no directory.

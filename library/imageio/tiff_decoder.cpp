@@ -282,7 +282,9 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, uint64_t dataSize, AV_Image& 
 
 int32_t LoadTiffFromMemory(CAE_LoadTiff& codec, const unsigned char* data, uint64_t size, AV_Image& img) {
     // libtiff reads the whole offset and byte-count tables when it opens
-    // the file: tables costing more than the image are refused first.
+    // the file, or as the strips are read: tables costing more than the
+    // image are refused first, and those costing more than the file are
+    // read on demand.
     const TiffFirstImageBlocks layout = ReadTiffFirstImageBlocks(data, size);
     if (layout.known && BlockTablesTooLarge(layout.blocks, layout.imageBytes)) {
         codec.SetMessage("AllocateMemory error. %llu %s.", static_cast<unsigned long long>(layout.blocks),
@@ -299,7 +301,8 @@ int32_t LoadTiffFromMemory(CAE_LoadTiff& codec, const unsigned char* data, uint6
     TIFF* tif = nullptr;
     int32_t result = kTiffOpenFailed;
     if (MemoryStreamOpen(stream, data, size, 'r') == 0)
-        tif = MemoryStreamTiffOpen(stream, kTiffStreamName, "r", options);
+        tif = MemoryStreamTiffOpen(stream, kTiffStreamName, TiffTablesOnDemand(layout, size) ? "rO" : "r",
+                                   options);
     if (tif != nullptr) {
         try {
             result = DecodeOpen(codec, tif, size, img);

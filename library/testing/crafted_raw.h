@@ -1217,6 +1217,68 @@ inline std::string HiddenRawBesideADecoyDng(HiddenRawForm form) {
     return t.bytes + stream + std::string(64, '\0');
 }
 
+// A file whose first directory declares an RGB image of `width` pixels by
+// `strips` rows in strips of one row, every strip's offset pointing at one
+// row of pixels and its byte count that row's, in tables of SHORT values
+// that end the file: 4 bytes a strip, filling it (96 MB at 25,165,824
+// strips), for an image whose size passes the bound on such tables (a
+// reader keeping 16 bytes a strip holds four times the file). A TIFF, or
+// (`dng`) a camera-layout DNG whose raw, of 256 x 192, is in a
+// sub-directory. `head` is the file up to the tables (empty when the row
+// would lie beyond a SHORT offset); every offset in them is `offset`,
+// every byte count `count`.
+struct StripTablesFile {
+    std::string head;
+    uint32_t offset = 0, count = 0;
+};
+
+inline StripTablesFile StripTablesFillingTheFile(uint32_t strips, uint32_t width, bool dng) {
+    constexpr uint32_t kRawWidth = 256, kRawHeight = 192;
+    const uint32_t rowBytes = width * 3;
+    TiffDirectory main, raw;
+    if (dng) {
+        DngMainTags(main, width, strips);
+    } else {
+        main.Longs(256, {width});
+        main.Longs(257, {strips});
+        main.Shorts(258, {8, 8, 8});
+        main.Shorts(259, {1});
+        main.Shorts(262, {2});
+        main.Shorts(277, {3});
+        main.Shorts(284, {1});
+    }
+    main.Longs(278, {1});
+    main.Typed(273, 3, strips, U32Bytes(0));
+    main.Typed(279, 3, strips, U32Bytes(0));
+    if (dng) main.Longs(330, {0});
+    DngRawTags(raw, kRawWidth, kRawHeight, 1);
+    raw.Longs(273, {0});
+    raw.Longs(278, {kRawHeight});
+    raw.Longs(279, {kRawWidth * kRawHeight * 2});
+    const uint32_t rawAt = 8 + main.Size();
+    const uint32_t rowAt = rawAt + (dng ? raw.Size() : 0);
+    const uint32_t rawDataAt = rowAt + rowBytes + rowBytes % 2;
+    const uint32_t offsetsAt = rawDataAt + (dng ? kRawWidth * kRawHeight * 2 : 0);
+    main.Typed(273, 3, strips, U32Bytes(offsetsAt));
+    main.Typed(279, 3, strips, U32Bytes(uint32_t(offsetsAt + 2 * uint64_t(strips))));
+    if (dng) main.Longs(330, {rawAt});
+    raw.Longs(273, {rawDataAt});
+    StripTablesFile f;
+    if (rowAt + rowBytes > 0xFFFF) return f;
+    TiffBytes t;
+    t.U32(8);
+    main.AppendTo(t, 0);
+    if (dng) raw.AppendTo(t, 0);
+    for (uint32_t i = 0; i < rowBytes + rowBytes % 2; ++i) t.bytes += char(90 + 5 * (i % 32));
+    for (uint32_t y = 0; y < kRawHeight && dng; ++y)
+        for (uint32_t x = 0; x < kRawWidth; ++x)
+            t.U16(6000 + 90 * ((x + y) % 64) + 700 * ((x / 16 + y / 16) % 5));
+    f.head = t.bytes;
+    f.offset = rowAt;
+    f.count = rowBytes;
+    return f;
+}
+
 // The DNG with `directories` directories of 65535 entries each in the
 // chain after its first directory, every entry a SubIFDs entry of 64
 // offsets that point at zeros: tens of megabytes of links to directories.
