@@ -568,8 +568,17 @@ struct ConverterDngLayout {
     DirectoriesBeside beside = DirectoriesBeside::kNone;
 };
 
-// A baseline JPEG of side x side whose APP1 segment holds an Exif block: a
-// TIFF structure of one directory (maker, model, orientation).
+// A baseline JPEG of side x side whose APP1 segment holds an Exif block,
+// the TIFF structure `tiff` (at most 65527 bytes).
+inline std::string JpegWithExifBlock(int side, const std::string& tiff) {
+    const std::string exif = std::string("Exif\0\0", 6) + tiff;
+    const size_t length = exif.size() + 2;
+    const std::string jpeg = FlatRgbJpeg(side);
+    return jpeg.substr(0, 2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + exif + jpeg.substr(2);
+}
+
+// That JPEG with a TIFF structure of one directory (maker, model,
+// orientation).
 inline std::string JpegWithExif(int side) {
     TiffDirectory d;
     d.Ascii(271, "Testmaker");
@@ -578,10 +587,21 @@ inline std::string JpegWithExif(int side) {
     TiffBytes tiff;
     tiff.U32(8);
     d.AppendTo(tiff, 0);
-    const std::string exif = std::string("Exif\0\0", 6) + tiff.bytes;
-    const size_t length = exif.size() + 2;
-    const std::string jpeg = FlatRgbJpeg(side);
-    return jpeg.substr(0, 2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + exif + jpeg.substr(2);
+    return JpegWithExifBlock(side, tiff.bytes);
+}
+
+// The tags of a directory of a side x side thumbnail in one JPEG of
+// `bytes` at `at`, given by a JPEG offset and length (compression 6),
+// without bits per sample.
+inline void JpegThumbnailTags(TiffDirectory& d, uint32_t side, uint32_t at, uint32_t bytes) {
+    d.Longs(254, {1});  // a reduced-resolution image
+    d.Longs(256, {side});
+    d.Longs(257, {side});
+    d.Shorts(259, {6});
+    d.Shorts(262, {6});
+    d.Shorts(277, {3});
+    d.Longs(513, {at});
+    d.Longs(514, {bytes});
 }
 
 // The maker whose notes LibRaw reads a preview directory of, as its Make
@@ -701,14 +721,7 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
             break;
         case DirectoriesBeside::kJpegThumbnailWithExif:
             besideJpeg = JpegWithExif(int(kBesideSide));
-            beside.Longs(254, {1});  // a reduced-resolution image
-            beside.Longs(256, {kBesideSide});
-            beside.Longs(257, {kBesideSide});
-            beside.Shorts(259, {6});
-            beside.Shorts(262, {6});
-            beside.Shorts(277, {3});
-            beside.Longs(513, {0});
-            beside.Longs(514, {uint32_t(besideJpeg.size())});
+            JpegThumbnailTags(beside, kBesideSide, 0, uint32_t(besideJpeg.size()));
             break;
         case DirectoriesBeside::kMakerNotePreview: {
             const std::string note = MakerNoteWithAPreview();
@@ -751,7 +764,8 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
     const uint32_t thumbnailAt = rawBodyAt + uint32_t(rawBody.size() + rawBody.size() % 2);
     const uint32_t previewAt = thumbnailAt + uint32_t(thumbnail.size());
     const uint32_t besideJpegAt = previewAt + previewTiles * uint32_t(l.previewTile.size());
-    if (l.beside == DirectoriesBeside::kJpegThumbnailWithExif) beside.Longs(513, {besideJpegAt});
+    if (l.beside == DirectoriesBeside::kJpegThumbnailWithExif)
+        JpegThumbnailTags(beside, kBesideSide, besideJpegAt, uint32_t(besideJpeg.size()));
     if (l.beside == DirectoriesBeside::kMakerNotePreview) main.Longs(34665, {besideAt});
     // The sub-directories are listed in the order they lie in the file.
     main.Longs(330, withPreview ? std::vector<uint32_t>{firstAt, secondAt} : std::vector<uint32_t>{firstAt});
@@ -1167,11 +1181,7 @@ inline std::string HiddenRawBesideADecoyDng(HiddenRawForm form) {
             tiff.U32(uint32_t(tiff.bytes.size()) + 4);
         }
         raw.AppendTo(tiff, 0);
-        const std::string exif = std::string("Exif\0\0", 6) + tiff.bytes;
-        const size_t length = exif.size() + 2;
-        const std::string jpeg = FlatRgbJpeg(64);
-        return jpeg.substr(0, 2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + exif +
-               jpeg.substr(2);
+        return JpegWithExifBlock(64, tiff.bytes);
     };
     TiffDirectory main, thumbnail, decoy;
     const auto lay = [&](uint32_t decoyAt, uint32_t stripAt, uint32_t jpegAt, uint32_t jpegBytes,
@@ -1185,14 +1195,7 @@ inline std::string HiddenRawBesideADecoyDng(HiddenRawForm form) {
             main.Ascii(272, "DSLR-A100");
             main.Longs(330, {decoyAt});
         }
-        thumbnail.Longs(254, {1});
-        thumbnail.Longs(256, {64});
-        thumbnail.Longs(257, {64});
-        thumbnail.Shorts(259, {6});
-        thumbnail.Shorts(262, {6});
-        thumbnail.Shorts(277, {3});
-        thumbnail.Longs(513, {jpegAt});
-        thumbnail.Longs(514, {jpegBytes});
+        JpegThumbnailTags(thumbnail, 64, jpegAt, jpegBytes);
         rawDirectory(decoy, 1024, streamAt);
     };
     // Placeholders first: the sizes do not depend on the offsets.
