@@ -293,19 +293,6 @@ inline TiffFirstImageBlocks ReadTiffFirstImageBlocks(const unsigned char* data, 
     return layout;
 }
 
-// Whether libtiff is to read the offset and byte-count tables of the first
-// image of a TIFF of `size` bytes laid out as `layout` on demand, entry by
-// entry as strips or tiles are read (open mode "O"), rather than whole
-// when it opens the file: when it would hold them (kBlockTableBytes a
-// block) in more memory than the whole file takes. No writer lays out
-// strips so, each holding bytes of its own; read whole, such tables would
-// cost a file that is refused before it is decoded several times its
-// size. Tables read whole let libtiff mend byte counts it finds wrong, as
-// the files of some writers need, so that smaller ones still are.
-inline bool TiffTablesOnDemand(const TiffFirstImageBlocks& layout, uint64_t size) {
-    return layout.known && layout.blocks > size / kBlockTableBytes;
-}
-
 // Scans of a JPEG file held in memory, counted without decoding: the marker
 // segments are walked by their lengths and the entropy-coded data after each
 // start-of-scan is skipped up to the next marker (stuffed zeros and restart
