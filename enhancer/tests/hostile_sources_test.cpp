@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +105,17 @@ void ExpectAsLibRawDevelops(const fs::path& source, const std::string& output) {
     std::free(img->Info.AlphaData);
 }
 
+// Makes the hostile source in a child process, so that this process's own
+// peak memory (which Linux counts into the program's) does not grow with
+// the sources that are large: the bounds of the rows after keep their
+// meaning. False when it cannot be made.
+bool MakeInAChild(bool (*make)(const fs::path&), const fs::path& path) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(make(path) ? 0 : 1);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class HostileSourceTest : public testing_support::TempFileTest,
                           public ::testing::WithParamInterface<HostileRow> {
   protected:
@@ -112,7 +125,7 @@ class HostileSourceTest : public testing_support::TempFileTest,
 TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
     const HostileRow& row = GetParam();
     const fs::path hostile = dir_ / row.fileName;
-    ASSERT_TRUE(row.make(hostile)) << "cannot make " << hostile;
+    ASSERT_TRUE(MakeInAChild(row.make, hostile)) << "cannot make " << hostile;
     const std::string first = (dir_ / "first.jpg").string();
     const std::string last = (dir_ / "last.jpg").string();
     ASSERT_TRUE(small_photo::Write(first));
