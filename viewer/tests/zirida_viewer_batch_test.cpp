@@ -312,6 +312,43 @@ TEST_F(ZiridaViewerBatchTest, AFileAKilledSaveTookFromTheSaveNameComesBackAndIsS
     EXPECT_EQ(left, std::vector<std::string>{"a_zirida.jpg"});
 }
 
+// A save killed on an exFAT volume once its photo's bytes were all under
+// the name, before it said it was done: the batch settles the name before
+// it judges it, so the file the killed save had taken from under the name
+// is back there, kept, and said.
+TEST_F(ZiridaViewerBatchTest, AKilledSavesPhotoUnderTheSaveNameGivesTheNameBackBeforeItIsJudged) {
+    ExfatFolder volume(m_dir.string());
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString a = Image("a.jpg");
+    const std::string target = volume.Path() + "/a_zirida.jpg";
+    const std::vector<uint8_t> users = {'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's'};
+    WriteFile("exfat/a_zirida.jpg", users);
+    ASSERT_EQ(
+        viewer_testing::KillSaveAt(a.toStdString(), target, "placed " + target, PathOf("killed-save.log")),
+        "");
+    ASSERT_NE(ReadFile("exfat/a_zirida.jpg"), users);
+    Build();
+    CViewerSettings& settings = m_window->viewerSettings();
+    settings.batchProcessing.savebatchproc = true;
+    settings.saveOptions.usesavepath = 1;
+    settings.saveOptions.savepath = QString::fromStdString(volume.Path());
+    RunBatch(List("list.txt", a.toStdString() + "\n"));
+
+    EXPECT_EQ(ReadFile("exfat/a_zirida.jpg"), users);
+    EXPECT_EQ(m_result.counts, (QStringList{"1", "0", "1"}));
+    EXPECT_EQ(m_result.failed,
+              QStringList{a +
+                          QStringLiteral(" : File already exists, it will not be overwritten. add=An earlier "
+                                         "save to a_zirida.jpg was cut off before it finished; the file it "
+                                         "had taken from under that name is back: ") +
+                          QString::fromStdString(target) +
+                          QStringLiteral(": put back under its name [BuildSaveFileName]")});
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(volume.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"a_zirida.jpg"});
+}
+
 TEST_F(ZiridaViewerBatchTest, StopDuringTheSecondOfFiveAbortsTheRun) {
     std::string contents;
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"})
