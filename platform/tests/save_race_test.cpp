@@ -68,18 +68,26 @@ class SaveRaceTest : public ::testing::TestWithParam<RaceRow> {
     void TearDown() override {
         exfat_.reset();
         passThrough_.reset();
+        memory_.reset();
         std::error_code ec;
         fs::remove_all(scratch_, ec);
     }
     // The folder on the row's volume; empty with the reason when it cannot
-    // be mounted here.
+    // be mounted here. The volume's image (or the folder the pass-through
+    // passes to) lies in memory, so that the saves' flushes cost no disk
+    // writes on a busy machine.
     std::string Mount(std::string& reason) {
+        memory_ = std::make_unique<SeparateVolume>((scratch_ / "memory").string(), "64m");
+        if (!memory_->Ready()) {
+            reason = memory_->Reason();
+            return std::string();
+        }
         if (GetParam().volume == Volume::kExfat) {
-            exfat_ = std::make_unique<ExfatFolder>(scratch_.string());
+            exfat_ = std::make_unique<ExfatFolder>(memory_->Path());
             reason = exfat_->Reason();
             return exfat_->Ready() ? exfat_->Path() : std::string();
         }
-        passThrough_ = std::make_unique<NameLimitFolder>(scratch_.string());
+        passThrough_ = std::make_unique<NameLimitFolder>(memory_->Path());
         reason = passThrough_->Reason();
         return passThrough_->Ready() ? passThrough_->Path() : std::string();
     }
@@ -88,6 +96,7 @@ class SaveRaceTest : public ::testing::TestWithParam<RaceRow> {
     void Race();
 
     fs::path scratch_;
+    std::unique_ptr<SeparateVolume> memory_;
     std::unique_ptr<ExfatFolder> exfat_;
     std::unique_ptr<NameLimitFolder> passThrough_;
 };
