@@ -51,14 +51,6 @@ std::string Reason(const char* what, const std::string& path, int err) {
     return std::string(what) + " " + path + ": " + std::strerror(err);
 }
 
-// Whether `path` still names the open file `fd`.
-bool Names(int fd, const std::string& path) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 bool CannotExchange(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
 
 bool IsUniqueCharacter(char c) {
@@ -246,25 +238,14 @@ std::string DigestOf(int fd) {
     return Sha256OfOpenFile(fd, kMaxSettleDigestBytes, digest, error) ? digest : std::string();
 }
 
-// Takes a copy of the part's bytes that a killed writer cut off under
-// `target` from under the name: moved aside (announced as holding exactly
-// what was seen), checked to hold that, and removed. A file that came under
-// the name meanwhile goes back.
-Step RemoveCutOff(int partFd, const std::string& target) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Step::kSettled;
-    // Held by a living writer, or not such a copy: left as it is.
-    const int fd = OpenUnheld(target, true);
-    if (fd < 0) return Step::kSettled;
-    const Prefix prefix = CompareAsPrefix(fd, partFd);
-    const std::string seen = prefix == Prefix::kProper ? DigestOf(fd) : std::string();
-    ::close(fd);
-    if (prefix == Prefix::kUnreadable) return Step::kLeft;
-    if (prefix != Prefix::kProper) return Step::kSettled;
-    if (seen.empty()) return Step::kLeft;
+// Takes the file under `target` from under the name when it holds the
+// bytes of digest `expected` (a killed writer's): moved aside (announced as
+// holding them), checked there, and removed. A file that came under the
+// name meanwhile goes back or beside, said.
+Step TakeAway(const std::string& target, const std::string& expected, std::vector<std::string>* said) {
     ExchangeNote note;
-    note.recorded = seen;
-    note.own = seen;
+    note.recorded = expected;
+    note.own = expected;
     note.name = NameOfPath(target);
     note.copies = true;
     note.placing = kEmptyDigest;
@@ -275,35 +256,7 @@ Step RemoveCutOff(int partFd, const std::string& target) {
     const int held = ::open(aside.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     const std::string came = held >= 0 ? DigestOf(held) : std::string();
     if (held >= 0) ::close(held);
-    if (!came.empty() && came == seen) {
-        DropAside(aside);
-        return Step::kAgain;
-    }
-    if (PutBack(aside.path, target) == aside.path)
-        LeaveAside(aside);
-    else
-        SettleAside(aside);
-    return Step::kAgain;
-}
-
-// Takes the whole of the bytes a killed writer put under `target` (digest
-// `placing`) from under the name: moved aside, checked, and removed. A
-// file that came under the name meanwhile goes back or beside, said.
-Step TakeAwayPlaced(const std::string& target, const std::string& placing, std::vector<std::string>* said) {
-    ExchangeNote note;
-    note.recorded = placing;
-    note.own = placing;
-    note.name = NameOfPath(target);
-    note.copies = true;
-    note.placing = kEmptyDigest;
-    Aside aside;
-    const int moved = MoveAside(target, note, aside);
-    if (moved == ENOENT) return Step::kAgain;
-    if (moved != 0) return Step::kLeft;
-    const int held = ::open(aside.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const std::string came = held >= 0 ? DigestOf(held) : std::string();
-    if (held >= 0) ::close(held);
-    if (!came.empty() && came == placing) {
+    if (!came.empty() && came == expected) {
         DropAside(aside);
         return Step::kAgain;
     }
@@ -318,6 +271,22 @@ Step TakeAwayPlaced(const std::string& target, const std::string& placing, std::
     return Step::kAgain;
 }
 
+// Takes a copy of the part's bytes that a killed writer cut off under
+// `target` (their first bytes and nothing more) from under the name.
+Step RemoveCutOff(int partFd, const std::string& target, std::vector<std::string>* said) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Step::kSettled;
+    // Held by a living writer, or not such a copy: left as it is.
+    const int fd = OpenUnheld(target, true);
+    if (fd < 0) return Step::kSettled;
+    const Prefix prefix = CompareAsPrefix(fd, partFd);
+    const std::string seen = prefix == Prefix::kProper ? DigestOf(fd) : std::string();
+    ::close(fd);
+    if (prefix == Prefix::kUnreadable) return Step::kLeft;
+    if (prefix != Prefix::kProper) return Step::kSettled;
+    return seen.empty() ? Step::kLeft : TakeAway(target, seen, said);
+}
+
 // One look at the note's temporary file `part` (open as `partFd`, locked)
 // and the name `target`.
 Step SettleStep(int partFd, const std::string& part, const std::string& target, const ExchangeNote& note,
@@ -330,7 +299,7 @@ Step SettleStep(int partFd, const std::string& part, const std::string& target, 
         // another from under the name. A copy of its bytes it cut off under
         // the name goes with them.
         if (note.copies && note.own == note.placing && partInfo.st_size > 0) {
-            const Step cutOff = RemoveCutOff(partFd, target);
+            const Step cutOff = RemoveCutOff(partFd, target, said);
             if (cutOff != Step::kSettled) return cutOff;
         }
         return ::unlink(part.c_str()) == 0 ? Step::kSettled : Step::kLeft;
@@ -376,7 +345,7 @@ Step SettleStep(int partFd, const std::string& part, const std::string& target, 
         if (!targetDigest.empty() && targetDigest == note.placing) {
             // The killed writer's bytes hold the name: the file they
             // displaced takes it back, as it was.
-            return TakeAwayPlaced(target, note.placing, said);
+            return TakeAway(target, note.placing, said);
         }
     }
     if (partDigest == note.recorded) return ::unlink(part.c_str()) == 0 ? Step::kSettled : Step::kLeft;
@@ -508,7 +477,7 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
         settled = false;
         partTaken = true;
         result = Replaced::kFailed;
-    } else if (!Names(partFd, part)) {
+    } else if (!NameHolds(partFd, part)) {
         // A save landed while the files changed back: the newest save takes
         // the name again, the file it replaced is kept visibly beside it.
         const bool newest = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;

@@ -42,14 +42,6 @@ void Gate(const StepGate& gate, const char* step, const std::string& path) {
 
 bool CannotRenameNoReplace(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
 
-// Whether `path` names the open file `fd` now.
-bool Names(int fd, const std::string& path) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 // Reads up to `size` bytes at `offset`, resuming after interruptions and
 // short reads; the number read, -1 on an error.
 ssize_t ReadAt(int fd, char* buffer, size_t size, uint64_t offset) {
@@ -110,16 +102,20 @@ void TakeBack(int fd, const std::string& to) {
     note.placing = kEmptyDigest;
     Aside aside;
     if (MoveAside(to, note, aside) != 0) return;
-    struct stat held {};
-    struct stat moved {};
-    if (::fstat(fd, &held) == 0 && ::lstat(aside.path.c_str(), &moved) == 0 && held.st_dev == moved.st_dev &&
-        held.st_ino == moved.st_ino)
+    if (NameHolds(fd, aside.path))
         DropAside(aside);
     else
         LeaveAside(aside);
 }
 
 }  // namespace
+
+bool NameHolds(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
 
 Taken TakeFreeName(int fromFd, const std::string& to, const StepGate& gate, int& err) {
     err = 0;
@@ -140,7 +136,7 @@ Taken TakeFreeName(int fromFd, const std::string& to, const StepGate& gate, int&
         return Taken::kFailed;
     }
     Gate(gate, "placed", to);
-    const bool held = Names(fd, to);
+    const bool held = NameHolds(fd, to);
     ::close(fd);
     return held ? Taken::kTaken : Taken::kTakenOver;
 }
@@ -184,7 +180,7 @@ Taken CompleteCutOff(int fromFd, const std::string& to, int& err) {
         ::close(fd);
         return Taken::kFailed;
     }
-    const bool held = Names(fd, to);
+    const bool held = NameHolds(fd, to);
     ::close(fd);
     return held ? Taken::kTaken : Taken::kTakenOver;
 }

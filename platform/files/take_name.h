@@ -45,6 +45,11 @@ using StepGate = std::function<void(const std::string& point)>;
 int PlaceNew(const std::string& part, const std::string& to, const std::string& own = std::string(),
              const StepGate& gate = StepGate());
 
+// Whether `path` names the open file `fd` now (the same device and inode;
+// the descriptor keeps the file's number, also on a file system in user
+// space).
+bool NameHolds(int fd, const std::string& path);
+
 enum class Taken {
     kTaken,      // the name holds the whole copy
     kExists,     // an entry had the name before: nothing was made

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/files/file_services.h"
-#include "platform/tests/helpers/exfat_folder.h"
 #include "platform/tests/helpers/name_limit_folder.h"
+#include "platform/tests/helpers/no_exchange_folder.h"
 #include "platform/tests/helpers/save_gate.h"
 #include "platform/tests/helpers/separate_volume.h"
 
@@ -66,8 +66,7 @@ class SaveRaceTest : public ::testing::TestWithParam<RaceRow> {
         fs::create_directories(scratch_);
     }
     void TearDown() override {
-        exfat_.reset();
-        passThrough_.reset();
+        volume_.reset();
         memory_.reset();
         std::error_code ec;
         fs::remove_all(scratch_, ec);
@@ -82,14 +81,9 @@ class SaveRaceTest : public ::testing::TestWithParam<RaceRow> {
             reason = memory_->Reason();
             return std::string();
         }
-        if (GetParam().volume == Volume::kExfat) {
-            exfat_ = std::make_unique<ExfatFolder>(memory_->Path());
-            reason = exfat_->Reason();
-            return exfat_->Ready() ? exfat_->Path() : std::string();
-        }
-        passThrough_ = std::make_unique<NameLimitFolder>(memory_->Path());
-        reason = passThrough_->Reason();
-        return passThrough_->Ready() ? passThrough_->Path() : std::string();
+        volume_ = std::make_unique<NoExchangeFolder>(memory_->Path(), GetParam().volume == Volume::kExfat);
+        reason = volume_->Reason();
+        return volume_->Ready() ? volume_->Path() : std::string();
     }
 
     // Saves kTries times, the other writer acting at the row's step.
@@ -97,8 +91,7 @@ class SaveRaceTest : public ::testing::TestWithParam<RaceRow> {
 
     fs::path scratch_;
     std::unique_ptr<SeparateVolume> memory_;
-    std::unique_ptr<ExfatFolder> exfat_;
-    std::unique_ptr<NameLimitFolder> passThrough_;
+    std::unique_ptr<NoExchangeFolder> volume_;
 };
 
 void SaveRaceTest::Race() {

@@ -48,6 +48,7 @@
 #include "platform/process/child_process.h"
 #include "platform/tests/helpers/exfat_folder.h"
 #include "platform/tests/helpers/name_limit_folder.h"
+#include "platform/tests/helpers/no_exchange_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 #include "platform/window/message_text.h"
 #include "platform/window/window_placement.h"
@@ -1128,18 +1129,9 @@ class ToldWhereTheAgreedFileIsTest : public MainWindowFlowTest,
 
 TEST_P(ToldWhereTheAgreedFileIsTest, WhenAnotherFileCameUnderTheNameWhileItWasWritten) {
     const ToldRow& row = GetParam();
-    std::unique_ptr<ExfatFolder> exfat;
-    std::unique_ptr<NameLimitFolder> passThrough;
-    QString folder;
-    if (row.onExfat) {
-        exfat = std::make_unique<ExfatFolder>(m_dir.path().toStdString());
-        if (!exfat->Ready()) GTEST_SKIP() << exfat->Reason();
-        folder = QString::fromStdString(exfat->Path());
-    } else {
-        passThrough = std::make_unique<NameLimitFolder>(m_dir.path().toStdString());
-        if (!passThrough->Ready()) GTEST_SKIP() << passThrough->Reason();
-        folder = QString::fromStdString(passThrough->Path());
-    }
+    NoExchangeFolder volume(m_dir.path().toStdString(), row.onExfat);
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString folder = QString::fromStdString(volume.Path());
     const QString photo = PathOf(QStringLiteral("photo.jpg"));
     const QString target = folder + QStringLiteral("/keep.jpg");
     const QString kept = folder + QStringLiteral("/keep (2).jpg");
@@ -1253,18 +1245,9 @@ class KilledAtAStepTest : public MainWindowFlowTest, public ::testing::WithParam
 
 TEST_P(KilledAtAStepTest, TheFileUnderTheNameComesBackAndNothingIsLeft) {
     const KilledStepRow& row = GetParam();
-    std::unique_ptr<ExfatFolder> exfat;
-    std::unique_ptr<NameLimitFolder> passThrough;
-    QString folder;
-    if (row.onExfat) {
-        exfat = std::make_unique<ExfatFolder>(m_dir.path().toStdString());
-        if (!exfat->Ready()) GTEST_SKIP() << exfat->Reason();
-        folder = QString::fromStdString(exfat->Path());
-    } else {
-        passThrough = std::make_unique<NameLimitFolder>(m_dir.path().toStdString());
-        if (!passThrough->Ready()) GTEST_SKIP() << passThrough->Reason();
-        folder = QString::fromStdString(passThrough->Path());
-    }
+    NoExchangeFolder volume(m_dir.path().toStdString(), row.onExfat);
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString folder = QString::fromStdString(volume.Path());
     const auto bytesOf = [](const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -18,8 +18,7 @@
 #include "hotfolder/program/tests/qt_test_application.h"
 #include "hotfolder/program/tests/sorvane_dlg_test_support.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
-#include "platform/tests/helpers/exfat_folder.h"
-#include "platform/tests/helpers/name_limit_folder.h"
+#include "platform/tests/helpers/no_exchange_folder.h"
 #include "viewer/tests/support/killed_save.h"
 
 namespace {
@@ -63,18 +62,9 @@ class SorvaneStartTest : public ::testing::TestWithParam<StartRow> {};
 TEST_P(SorvaneStartTest, PutsTheFileBackInAFolderItWritesInto) {
     const StartRow& row = GetParam();
     hotfolder_test::ScratchFolder scratch("sorvane_start_settle");
-    std::unique_ptr<ExfatFolder> exfat;
-    std::unique_ptr<NameLimitFolder> passThrough;
-    std::string folder;
-    if (row.onExfat) {
-        exfat = std::make_unique<ExfatFolder>(scratch.Path());
-        if (!exfat->Ready()) GTEST_SKIP() << exfat->Reason();
-        folder = exfat->Path();
-    } else {
-        passThrough = std::make_unique<NameLimitFolder>(scratch.Path());
-        if (!passThrough->Ready()) GTEST_SKIP() << passThrough->Reason();
-        folder = passThrough->Path();
-    }
+    NoExchangeFolder volume(scratch.Path(), row.onExfat);
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const std::string folder = volume.Path();
     const std::string target = folder + "/keep.jpg";
     const std::string point = row.step + " " + target;
     // Two photos whose results differ.
