@@ -81,7 +81,7 @@ std::string PartOfNote(const std::string& folder, const std::string& note) {
 // sub-folders; at most maxEntries entries are looked at. The number
 // settled.
 int SettleNotesIn(const std::string& folder, bool recursive, const std::string& prefix,
-                  std::vector<std::string>* said, size_t maxEntries) {
+                  std::vector<SettledFile>* said, size_t maxEntries) {
     namespace fs = std::filesystem;
     std::vector<std::string> folders = {folder};
     size_t looked = 0;
@@ -242,7 +242,7 @@ std::string DigestOf(int fd) {
 // bytes of digest `expected` (a killed writer's): moved aside (announced as
 // holding them), checked there, and removed. A file that came under the
 // name meanwhile goes back or beside, said.
-Step TakeAway(const std::string& target, const std::string& expected, std::vector<std::string>* said) {
+Step TakeAway(const std::string& target, const std::string& expected, std::vector<SettledFile>* said) {
     ExchangeNote note;
     note.recorded = expected;
     note.own = expected;
@@ -266,14 +266,13 @@ Step TakeAway(const std::string& target, const std::string& expected, std::vecto
         return Step::kLeft;
     }
     SettleAside(aside);
-    if (at != target && said != nullptr)
-        said->push_back(at + ": kept beside " + target + ", which holds another file");
+    if (at != target && said != nullptr) said->push_back({SettledFile::Kind::kKeptBeside, at, target});
     return Step::kAgain;
 }
 
 // Takes a copy of the part's bytes that a killed writer cut off under
 // `target` (their first bytes and nothing more) from under the name.
-Step RemoveCutOff(int partFd, const std::string& target, std::vector<std::string>* said) {
+Step RemoveCutOff(int partFd, const std::string& target, std::vector<SettledFile>* said) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Step::kSettled;
     // Held by a living writer, or not such a copy: left as it is.
@@ -290,7 +289,7 @@ Step RemoveCutOff(int partFd, const std::string& target, std::vector<std::string
 // One look at the note's temporary file `part` (open as `partFd`, locked)
 // and the name `target`.
 Step SettleStep(int partFd, const std::string& part, const std::string& target, const ExchangeNote& note,
-                std::vector<std::string>* said) {
+                std::vector<SettledFile>* said) {
     struct stat partInfo {};
     const std::string partDigest = DigestOf(partFd);
     if (partDigest.empty() || ::fstat(partFd, &partInfo) != 0) return Step::kLeft;
@@ -319,7 +318,7 @@ Step SettleStep(int partFd, const std::string& part, const std::string& target, 
             if (taken == Taken::kFailed) return Step::kLeft;
             ::unlink(part.c_str());
         }
-        if (said != nullptr) said->push_back(target + ": put back under its name");
+        if (said != nullptr) said->push_back({SettledFile::Kind::kPutBack, target, std::string()});
         return Step::kSettled;
     }
     if (S_ISREG(st.st_mode)) {
@@ -333,7 +332,8 @@ Step SettleStep(int partFd, const std::string& part, const std::string& target, 
             // The name holds the file already (an earlier settling copied
             // it there): the hidden one goes.
             if (::unlink(part.c_str()) != 0) return Step::kLeft;
-            if (said != nullptr && sayBack) said->push_back(target + ": put back under its name");
+            if (said != nullptr && sayBack)
+                said->push_back({SettledFile::Kind::kPutBack, target, std::string()});
             return Step::kSettled;
         }
         if (prefix == Prefix::kProper) {
@@ -351,7 +351,7 @@ Step SettleStep(int partFd, const std::string& part, const std::string& target, 
     if (partDigest == note.recorded) return ::unlink(part.c_str()) == 0 ? Step::kSettled : Step::kLeft;
     const std::string kept = KeepBeside(part, target);
     if (kept.empty()) return Step::kLeft;
-    if (said != nullptr) said->push_back(kept + ": kept beside " + target + ", which holds another file");
+    if (said != nullptr) said->push_back({SettledFile::Kind::kKeptBeside, kept, target});
     return Step::kSettled;
 }
 
@@ -495,7 +495,7 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
     return result;
 }
 
-bool SettleExchange(const std::string& folder, const std::string& notePath, std::vector<std::string>* said) {
+bool SettleExchange(const std::string& folder, const std::string& notePath, std::vector<SettledFile>* said) {
     ExchangeNote note;
     const int noteFd = OpenUnheldExchangeNote(notePath, note);
     if (noteFd < 0) return false;
@@ -523,7 +523,7 @@ bool SettleExchange(const std::string& folder, const std::string& notePath, std:
 }
 
 int SettleExchanges(const std::string& folder, const std::vector<std::string>& notes,
-                    std::vector<std::string>* said) {
+                    std::vector<SettledFile>* said) {
     std::vector<std::string> ordered, later;
     for (const std::string& note : notes) (IsNoteOfNewBytes(note) ? ordered : later).push_back(note);
     ordered.insert(ordered.end(), later.begin(), later.end());
@@ -533,17 +533,60 @@ int SettleExchanges(const std::string& folder, const std::vector<std::string>& n
     return settled;
 }
 
-int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<std::string>* said,
+int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<SettledFile>* said,
                         size_t maxEntries) {
     return SettleNotesIn(folder, recursive, std::string(), said, maxEntries);
 }
 
-int SettleExchangeNotesOf(const std::string& path, std::vector<std::string>* said) {
+int SettleExchangeNotesOf(const std::string& path, std::vector<SettledFile>* said) {
     const std::string folder = FolderOfPath(path);
     std::string prefix = TemporaryNamePrefix(NameOfPath(path), FileNameLimit(folder));
     const size_t marker = sizeof kPartMarker - 1;
     prefix.replace(prefix.size() - marker, marker, kNoteMarker);
     return SettleNotesIn(folder, false, prefix, said, kMaxSettledFolderEntries);
+}
+
+std::string SettledFileText(const SettledFile& settled) {
+    switch (settled.kind) {
+        case SettledFile::Kind::kPutBack:
+            return settled.path + ": put back under its name";
+        case SettledFile::Kind::kKeptBeside:
+            return settled.path + ": kept beside " + settled.name + ", which holds another file";
+    }
+    return settled.path;
+}
+
+namespace {
+
+// Runs `settle` with a list of records when `said` is given and adds each
+// record's English line to `said`.
+template <typename Settle>
+int SettleSaying(std::vector<std::string>* said, const Settle& settle) {
+    std::vector<SettledFile> settled;
+    const int count = settle(said != nullptr ? &settled : nullptr);
+    if (said != nullptr)
+        for (const SettledFile& file : settled) said->push_back(SettledFileText(file));
+    return count;
+}
+
+}  // namespace
+
+int SettleExchanges(const std::string& folder, const std::vector<std::string>& notes,
+                    std::vector<std::string>* said) {
+    return SettleSaying(
+        said, [&](std::vector<SettledFile>* settled) { return SettleExchanges(folder, notes, settled); });
+}
+
+int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<std::string>* said,
+                        size_t maxEntries) {
+    return SettleSaying(said, [&](std::vector<SettledFile>* settled) {
+        return SettleExchangeNotes(folder, recursive, settled, maxEntries);
+    });
+}
+
+int SettleExchangeNotesOf(const std::string& path, std::vector<std::string>* said) {
+    return SettleSaying(
+        said, [&](std::vector<SettledFile>* settled) { return SettleExchangeNotesOf(path, settled); });
 }
 
 }  // namespace platform

@@ -94,6 +94,23 @@ enum class Replaced {
 Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& path, const AgreedReplace& how,
                        std::string& why, bool& partTaken, FilesChanged* changed = nullptr);
 
+// What a settle did with a file that a killed writer had taken from under
+// a name, for a message in the user's language.
+struct SettledFile {
+    enum class Kind {
+        kPutBack,     // back under its name, `path`
+        kKeptBeside,  // kept as `path` beside `name`, which holds another file
+    };
+    Kind kind = Kind::kPutBack;
+    std::string path;
+    std::string name;
+};
+
+// The record in English, as the programs without translations log it:
+// "PATH: put back under its name", "PATH: kept beside NAME, which holds
+// another file".
+std::string SettledFileText(const SettledFile& settled);
+
 // Settles what a writer killed while it replaced or took a name left: the
 // note at `note` (in `folder`) and its temporary file, while no writer
 // holds either. Every file is told by its content against the note:
@@ -107,15 +124,18 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
 //   it goes when the name holds another file and it is the note's recorded
 //   file; otherwise it gets a free visible name beside it ("name (2).ext").
 // A placeholder an earlier version of these programs left under the name
-// goes first. What was put where goes to `said` as "PATH: WHY". A file that
+// goes first. What was put where is added to `said`. A file that
 // is not a note written here is left alone. True when the note is settled
 // (and removed).
-bool SettleExchange(const std::string& folder, const std::string& note, std::vector<std::string>* said);
+bool SettleExchange(const std::string& folder, const std::string& note, std::vector<SettledFile>* said);
 
 // Settles the notes `notes` of `folder` as SettleExchange does, those of
 // temporary files that hold a writer's new bytes first: a copy of them cut
 // off under a name has gone before the file taken from under that name
-// comes back. The number settled.
+// comes back. The number settled. With a list of lines, each record is
+// added as its English line (SettledFileText).
+int SettleExchanges(const std::string& folder, const std::vector<std::string>& notes,
+                    std::vector<SettledFile>* said);
 int SettleExchanges(const std::string& folder, const std::vector<std::string>& notes,
                     std::vector<std::string>* said);
 
@@ -125,7 +145,9 @@ constexpr size_t kMaxSettledFolderEntries = 200000;
 
 // Settles the unheld exchange notes in `folder` and, when `recursive`, in
 // its sub-folders (links are not followed); at most maxEntries entries are
-// looked at. The number settled.
+// looked at. The number settled; lines as SettleExchanges adds them.
+int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<SettledFile>* said,
+                        size_t maxEntries = kMaxSettledFolderEntries);
 int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<std::string>* said,
                         size_t maxEntries = kMaxSettledFolderEntries);
 
@@ -133,7 +155,8 @@ int SettleExchangeNotes(const std::string& folder, bool recursive, std::vector<s
 // `path` (TemporaryNamePrefix): what a writer killed while it replaced that
 // name had taken from under it comes back before the name is written
 // again. At most kMaxSettledFolderEntries entries of its folder are looked
-// at. The number settled.
+// at. The number settled; lines as SettleExchanges adds them.
+int SettleExchangeNotesOf(const std::string& path, std::vector<SettledFile>* said);
 int SettleExchangeNotesOf(const std::string& path, std::vector<std::string>* said);
 
 }  // namespace platform

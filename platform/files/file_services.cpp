@@ -145,7 +145,7 @@ ExistingFile ExistingFileAt(const std::string& path) {
 
 int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
                      const ExistingFile& agreed, const char*& stage, std::string& why,
-                     std::vector<std::string>* settled, FilesChanged* changed) {
+                     std::vector<SettledFile>* settled, FilesChanged* changed) {
     why.clear();
     if (changed != nullptr) *changed = FilesChanged();
     // What a killed save to this name left goes first: a file it had taken

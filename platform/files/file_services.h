@@ -77,7 +77,7 @@ constexpr char kSaveTakenOutTestGate[] = "ZIRIDA_SAVE_TAKEN_OUT_TEST_GATE";
 // and gives it the name only as agreed. First what killed saves to that name
 // left is settled: a file one of them had taken from under the name comes
 // back (SettleExchangeNotesOf; what was put where is added to `settled`,
-// when given, as "PATH: WHY"), and their temporary files go
+// when given), and their temporary files go
 // (RemoveLeftTemporariesOf). Then the name is given: with `agreed` naming no
 // file, only while no entry of that name exists (PlaceNew); with `agreed`
 // naming a file, only in place of that file: the two change places in one
@@ -94,6 +94,6 @@ constexpr char kSaveTakenOutTestGate[] = "ZIRIDA_SAVE_TAKEN_OUT_TEST_GATE";
 // message).
 int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
                      const ExistingFile& agreed, const char*& stage, std::string& why,
-                     std::vector<std::string>* settled = nullptr, FilesChanged* changed = nullptr);
+                     std::vector<SettledFile>* settled = nullptr, FilesChanged* changed = nullptr);
 
 }  // namespace platform

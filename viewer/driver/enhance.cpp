@@ -744,10 +744,8 @@ QString CEnhance::FilesChangedText(const platform::FilesChanged& changed, const 
 
 int CEnhance::LastSaveError() const { return m_helper.GetSaveError(); }
 
-QStringList CEnhance::LastSaveSettled() const {
-    QStringList lines;
-    for (const std::string& line : m_helper.GetSaveSettled()) lines << QString::fromStdString(line);
-    return lines;
+const std::vector<platform::SettledFile>& CEnhance::LastSaveSettled() const {
+    return m_helper.GetSaveSettled();
 }
 
 QString CEnhance::NameAsSaved(int slot, const QString& wanted) const {

@@ -114,9 +114,9 @@ class CEnhance : public QObject {
     // its file, else 0.
     int LastSaveError() const;
     // What the last SaveImage put back, before it wrote, that a save to its
-    // name killed earlier had taken from under it: one "PATH: WHY" line
-    // each, whatever the save's own result; empty when nothing.
-    QStringList LastSaveSettled() const;
+    // name killed earlier had taken from under it, whatever the save's own
+    // result; empty when nothing.
+    const std::vector<platform::SettledFile>& LastSaveSettled() const;
     // The path (or file name) SaveImage writes for the wanted one: a name
     // without a known image extension gets the extension of the version's
     // own file, or ".tif".

@@ -56,9 +56,9 @@ struct ImageFileContext {
     // The same for a message in the user's language.
     platform::FilesChanged saveChanged;
     // What the last save put back that a killed save to its name had taken
-    // from under it, one "PATH: WHY" each (platform::SaveFileContents),
-    // whether the save itself succeeded or not.
-    std::vector<std::string> saveSettled;
+    // from under it (platform::SaveFileContents), whether the save itself
+    // succeeded or not.
+    std::vector<platform::SettledFile> saveSettled;
     // How the next save takes its name: with `placeAsAgreed` only as
     // platform::SaveFileContents allows for `agreedFile` (a free name, or
     // the file the user agreed to replace); otherwise it replaces whatever

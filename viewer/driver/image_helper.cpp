@@ -128,7 +128,9 @@ const std::string& CImageHelper::GetSaveWhy() const { return m_context.saveWhy; 
 
 const platform::FilesChanged& CImageHelper::GetSaveChanged() const { return m_context.saveChanged; }
 
-const std::vector<std::string>& CImageHelper::GetSaveSettled() const { return m_context.saveSettled; }
+const std::vector<platform::SettledFile>& CImageHelper::GetSaveSettled() const {
+    return m_context.saveSettled;
+}
 
 viewer::LoadFailure CImageHelper::GetLoadFailure(int64_t& width, int64_t& height) const {
     width = m_context.loadFailureWidth;

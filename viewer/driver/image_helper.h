@@ -79,8 +79,8 @@ class CImageHelper {
     // The same for a message in the user's language.
     const platform::FilesChanged& GetSaveChanged() const;
     // What the last save put back that a killed save to its name had taken
-    // from under it, one "PATH: WHY" each; empty when nothing.
-    const std::vector<std::string>& GetSaveSettled() const;
+    // from under it; empty when nothing.
+    const std::vector<platform::SettledFile>& GetSaveSettled() const;
     // Why the last LoadImageFile failed and, for a file too large, the
     // size its header declares.
     viewer::LoadFailure GetLoadFailure(int64_t& width, int64_t& height) const;

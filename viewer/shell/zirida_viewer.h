@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/files/file_services.h"
 #include "ui_zirida_viewer.h"
@@ -150,10 +151,12 @@ class ZiridaViewer : public QMainWindow {
                         bool waitCursor);
     // currentImageFile " : " text [" add=" additional] [" [" location "]"].
     QString FormatBatchMessage(const QString& text, const QString& additional, const QString& location) const;
+    // One line in the user's language for each file a settle put back or
+    // kept beside ("PATH: WHY").
+    QStringList SettledLines(const std::vector<platform::SettledFile>& settled) const;
     // The batch's words for what a save to `path`, killed earlier, had
-    // taken from under the name and is back (`settled`, "PATH: WHY" each);
-    // empty when nothing.
-    QString EarlierSaveText(const QString& path, const QStringList& settled) const;
+    // taken from under the name and is back; empty when nothing.
+    QString EarlierSaveText(const QString& path, const std::vector<platform::SettledFile>& settled) const;
     bool BuildImageFileFilter(const QStringList& extensions, QString& filter) const;
     bool BuildImageListFileFilter(const QStringList& extensions, QString& filter) const;
     // The output name of the shown version; interactively through the
@@ -388,8 +391,8 @@ class ZiridaViewer : public QMainWindow {
     platform::ExistingFile saveAgreed;
     // What the batch's save-name step put back that a killed save to the
     // name had taken from under it (platform::SettleExchangeNotesOf), for
-    // the save's report: one "PATH: WHY" line each.
-    QStringList settledBeforeSave;
+    // the save's report.
+    std::vector<platform::SettledFile> settledBeforeSave;
     // True while OpenImage runs: the folder scan of that open moves the
     // thumbnail strip's selection, which must not start a second open (of
     // the folder's first image when the file opened is not in the list).

@@ -91,17 +91,15 @@ bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
 
 void ZiridaViewer::SettleEarlierSaves(const QString& fileName, bool& waitCursor) {
     const QString folder = QFileInfo(fileName).absolutePath();
-    std::vector<std::string> said;
+    std::vector<platform::SettledFile> said;
     platform::SettleExchangeNotes(folder.toUtf8().toStdString(), false, &said);
     if (said.empty()) return;
-    QStringList lines;
-    for (const std::string& line : said) lines << QString::fromStdString(line);
     ReportError(
         true, tr("Open Image"), QMessageBox::Information,
         tr("An earlier save into %1 was cut off before it finished; what it had taken from under a name "
            "there is back:")
             .arg(folder),
-        lines.join(QLatin1Char('\n')), QString(), QString(), waitCursor);
+        SettledLines(said).join(QLatin1Char('\n')), QString(), QString(), waitCursor);
 }
 
 bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString& iccInfo,

@@ -38,12 +38,30 @@ void ZiridaViewer::ShowMessageBox(int icon, const QString& windowTitle, const QS
     box.exec();
 }
 
-QString ZiridaViewer::EarlierSaveText(const QString& path, const QStringList& settled) const {
-    if (settled.isEmpty()) return QString();
+QStringList ZiridaViewer::SettledLines(const std::vector<platform::SettledFile>& settled) const {
+    QStringList lines;
+    for (const platform::SettledFile& file : settled) {
+        const QString path = QString::fromStdString(file.path);
+        switch (file.kind) {
+            case platform::SettledFile::Kind::kPutBack:
+                lines << tr("%1: put back under its name").arg(path);
+                break;
+            case platform::SettledFile::Kind::kKeptBeside:
+                lines << tr("%1: kept beside %2, which holds another file")
+                             .arg(path, QString::fromStdString(file.name));
+                break;
+        }
+    }
+    return lines;
+}
+
+QString ZiridaViewer::EarlierSaveText(const QString& path,
+                                      const std::vector<platform::SettledFile>& settled) const {
+    if (settled.empty()) return QString();
     return tr("An earlier save to %1 was cut off before it finished; the file it had taken from under that "
               "name is back:")
                .arg(QFileInfo(path).fileName()) +
-           QStringLiteral(" ") + settled.join(QStringLiteral("; "));
+           QStringLiteral(" ") + SettledLines(settled).join(QStringLiteral("; "));
 }
 
 QString ZiridaViewer::FormatBatchMessage(const QString& text, const QString& additional,
@@ -137,10 +155,8 @@ bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& err
         // cut off, or the whole photo in place of the user's file) is
         // settled before the name is judged; a free name is settled by the
         // save.
-        std::vector<std::string> said;
-        platform::SettleExchangeNotesOf(path.toUtf8().toStdString(), &said);
         settledBeforeSave.clear();
-        for (const std::string& line : said) settledBeforeSave << QString::fromStdString(line);
+        platform::SettleExchangeNotesOf(path.toUtf8().toStdString(), &settledBeforeSave);
         if (QFileInfo::exists(path)) {
             errMsg = FormatBatchMessage(tr("File already exists, it will not be overwritten."),
                                         EarlierSaveText(path, settledBeforeSave),

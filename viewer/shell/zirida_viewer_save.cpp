@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "viewer/driver/enhance.h"
 #include "viewer/shell/save_name.h"
@@ -38,9 +40,10 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
         // The output profile was attached to the version when it was made.
         QString title, detail, hint, location;
         ok = enhance->SaveImage(shownVersion, fileName, title, detail, hint, location, &agreed);
-        const QStringList putBack = settledBeforeSave + enhance->LastSaveSettled();
+        std::vector<platform::SettledFile> putBack = std::move(settledBeforeSave);
         settledBeforeSave.clear();
-        if (!putBack.isEmpty()) {
+        putBack.insert(putBack.end(), enhance->LastSaveSettled().begin(), enhance->LastSaveSettled().end());
+        if (!putBack.empty()) {
             const QString text = tr("An earlier save to %1 was cut off before it finished; the file it had "
                                     "taken from under that name is back:")
                                      .arg(QFileInfo(fileName).fileName());
@@ -48,7 +51,7 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
                 settled = EarlierSaveText(fileName, putBack);
             else
                 ReportError(true, tr("Save Image"), QMessageBox::Information, text,
-                            putBack.join(QLatin1Char('\n')), QString(), QString(), waitCursor);
+                            SettledLines(putBack).join(QLatin1Char('\n')), QString(), QString(), waitCursor);
         }
         if (!ok && enhance->LastSaveError() == EEXIST) {
             if (batch) {

@@ -1112,6 +1112,92 @@ INSTANTIATE_TEST_SUITE_P(
                                     "%1/keep (2).jpg: kept beside %1/keep.jpg, which holds another file"}),
     [](const ::testing::TestParamInfo<KilledSaveRow>& info) { return std::string(info.param.name); });
 
+// The lines that say what became of a file a killed save had taken from
+// under a name (put back, kept beside another) are in the user's language,
+// in the box of the next save to that name and in the box of an open of a
+// photo in its folder.
+enum class SettledBy { kSaveToTheName, kOpenInTheFolder };
+
+struct SettledLinesRow {
+    const char* name;
+    int language;
+    SettledBy by;
+    AfterTheKill after;
+    const char* line;  // %1 the folder
+};
+
+class SettledLinesTest : public MainWindowFlowTest, public ::testing::WithParamInterface<SettledLinesRow> {};
+
+TEST_P(SettledLinesTest, AreInTheUsersLanguage) {
+    const SettledLinesRow& row = GetParam();
+    const QString folder = PathOf(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = folder + QStringLiteral("/keep.jpg");
+    const QString view = folder + QStringLiteral("/view.jpg");
+    WriteJpeg(photo, 96, 64);
+    WriteJpeg(target, 8, 8);
+    if (row.by == SettledBy::kOpenInTheFolder) WriteJpeg(view, 32, 24);
+    const std::string targetPath = QFile::encodeName(target).toStdString();
+    ASSERT_EQ(viewer_testing::KillSaveAt(QFile::encodeName(photo).toStdString(), targetPath,
+                                         "exchanged " + targetPath,
+                                         PathOf(QStringLiteral("killed-save.log")).toStdString()),
+              "");
+    if (row.after == AfterTheKill::kAnotherFileUnderTheName) {
+        QFile file(folder + QStringLiteral("/another"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("another writer's file");
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), targetPath.c_str()), 0);
+    }
+
+    Build();
+    int before = 0;
+    if (row.by == SettledBy::kOpenInTheFolder) {
+        m_window->SetLanguage(row.language);
+        m_answerer.AnswerFileDialog(view);
+        m_answerer.AnswerMessageBox(QMessageBox::Ok);
+        ui().pButtonOpenImage->click();
+    } else {
+        if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+        m_window->SetLanguage(row.language);
+        OpenThroughDialog(photo);
+        ui().pButtonEnhance->click();
+        // The dialog asks about the file under the name (Yes); the save says
+        // what it put back (OK) and asks about the user's file back under
+        // the name (No).
+        m_answerer.AnswerFileDialog(target);
+        m_answerer.AnswerMessageBox(QMessageBox::Yes);
+        m_answerer.AnswerMessageBox(QMessageBox::Ok);
+        if (row.after == AfterTheKill::kNothing) m_answerer.AnswerMessageBox(QMessageBox::No);
+        before = m_answerer.MessageBoxTexts().size();
+        ui().pButtonSave->click();
+    }
+    m_window->SetLanguage(0);
+    ExpectNoUnexpectedBoxes();
+    // A long path may be broken into lines the box shows.
+    const QString boxes =
+        m_answerer.MessageBoxTexts().mid(before).join(QStringLiteral(" | ")).remove(QLatin1Char('\n'));
+    EXPECT_TRUE(boxes.contains(QString::fromUtf8(row.line).arg(folder))) << boxes.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettledLinesTest,
+    ::testing::Values(
+        SettledLinesRow{"GermanPutBackBySaving", ZiridaViewer::kGerman, SettledBy::kSaveToTheName,
+                        AfterTheKill::kNothing, "%1/keep.jpg: wieder unter ihrem Namen abgelegt"},
+        SettledLinesRow{"GermanKeptBesideBySaving", ZiridaViewer::kGerman, SettledBy::kSaveToTheName,
+                        AfterTheKill::kAnotherFileUnderTheName,
+                        "%1/keep (2).jpg: neben %1/keep.jpg aufbewahrt, da dort eine andere Datei liegt"},
+        SettledLinesRow{"GermanPutBackByOpening", ZiridaViewer::kGerman, SettledBy::kOpenInTheFolder,
+                        AfterTheKill::kNothing, "%1/keep.jpg: wieder unter ihrem Namen abgelegt"},
+        SettledLinesRow{"FrenchKeptBesideBySaving", ZiridaViewer::kFrench, SettledBy::kSaveToTheName,
+                        AfterTheKill::kAnotherFileUnderTheName,
+                        "%1/keep (2).jpg : conservé à côté de %1/keep.jpg, qui contient un autre fichier"},
+        SettledLinesRow{"SpanishPutBackByOpening", ZiridaViewer::kSpanish, SettledBy::kOpenInTheFolder,
+                        AfterTheKill::kNothing, "%1/keep.jpg: devuelto a su nombre"}),
+    [](const ::testing::TestParamInfo<SettledLinesRow>& info) { return std::string(info.param.name); });
+
 // Where the file system has neither an exchange nor a no-replace rename,
 // another program renaming its file over the name while the save writes the
 // photo into it (the name taken by an exclusive create) keeps its file;

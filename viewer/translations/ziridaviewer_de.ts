@@ -2661,6 +2661,14 @@ Soll die Datei ersetzt werden?</translation>
         <source>An earlier save into %1 was cut off before it finished; what it had taken from under a name there is back:</source>
         <translation>Ein früheres Speichern in %1 wurde abgebrochen, bevor es fertig war; was es dort unter einem Namen weggenommen hatte, ist wieder da:</translation>
     </message>
+    <message>
+        <source>%1: put back under its name</source>
+        <translation>%1: wieder unter ihrem Namen abgelegt</translation>
+    </message>
+    <message>
+        <source>%1: kept beside %2, which holds another file</source>
+        <translation>%1: neben %2 aufbewahrt, da dort eine andere Datei liegt</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

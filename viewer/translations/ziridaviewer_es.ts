@@ -2661,6 +2661,14 @@ Do you want to replace it?</source>
         <source>An earlier save into %1 was cut off before it finished; what it had taken from under a name there is back:</source>
         <translation>Un guardado anterior en %1 se interrumpió antes de terminar; lo que había retirado de un nombre de esa carpeta ha vuelto:</translation>
     </message>
+    <message>
+        <source>%1: put back under its name</source>
+        <translation>%1: devuelto a su nombre</translation>
+    </message>
+    <message>
+        <source>%1: kept beside %2, which holds another file</source>
+        <translation>%1: conservado junto a %2, que contiene otro archivo</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

@@ -2661,6 +2661,14 @@ Voulez-vous le remplacer ?</translation>
         <source>An earlier save into %1 was cut off before it finished; what it had taken from under a name there is back:</source>
         <translation>Un enregistrement précédent dans %1 a été interrompu avant d&apos;être terminé ; ce qu&apos;il avait retiré sous un nom de ce dossier est de retour :</translation>
     </message>
+    <message>
+        <source>%1: put back under its name</source>
+        <translation>%1 : remis sous son nom</translation>
+    </message>
+    <message>
+        <source>%1: kept beside %2, which holds another file</source>
+        <translation>%1 : conservé à côté de %2, qui contient un autre fichier</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>
