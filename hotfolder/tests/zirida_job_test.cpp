@@ -466,6 +466,23 @@ TEST_F(JobFixture, DeliveredFolderTakenFromAHotFolderGoesWithItsDeliveryRecord) 
     EXPECT_NE(own.jobId, delivered.jobId);
 }
 
+// A destination folder whose delivery record cannot be read may be the
+// folder's own: a new job of the folder clears nothing of it, and says why
+// in the trace.
+TEST_F(JobFixture, DestinationWhoseDeliveryRecordIsDamagedIsNotCleared) {
+    scratch_.File("out/Album/old.jpg", "enhanced:old");
+    scratch_.File(std::string("out/Album/") + kDeliveryRecordName, "zirida folder delivery 1\njob 12\n");
+    const std::string album = scratch_.Folder("hot/Album");
+    scratch_.File("hot/Album/a.jpg", "a");
+    auto settings =
+        std::make_unique<CJobSettings>(true, album, destination, "", "jpg", "", "", 2, "", "", true);
+    CZiridaJob job(executor.get(), album, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    EXPECT_FALSE(Exists(album)) << EventTexts(5);
+    EXPECT_EQ(ReadText(destination + "/Album/old.jpg"), "enhanced:old");
+    EXPECT_EQ(ReadText(destination + "/Album/a.jpg"), "enhanced:a");
+}
+
 TEST_F(JobFixture, ImageFolderJobWithoutJpgKeepsItsUnsupportedFiles) {
     const std::string batch = scratch_.Folder("hot/scans");
     scratch_.File("hot/scans/a.png", "a");
