@@ -22,6 +22,7 @@
 #include <ctime>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "hotfolder/daily_log.h"
 
@@ -262,6 +263,20 @@ TEST_F(DialogTest, MenusHaveUniqueMnemonics) {
     unique(bar->actions(), QStringLiteral("menu bar"));
     ASSERT_EQ(bar->actions().size(), 3);
     for (QAction* menu : bar->actions()) unique(menu->menu()->actions(), menu->text());
+}
+
+// A line said on the window's thread is in the list at once, before any
+// event is handled, so that whoever sees what it tells of (a counter, the
+// Start button) sees the line too; from another thread it comes with the
+// window's next events.
+TEST_F(DialogTest, ALineSaidOnTheWindowsThreadIsInTheListAtOnce) {
+    Definitions({});
+    CSorvaneDlg dialog(setup);
+    dialog.Log(QStringLiteral("said here"), 0);
+    EXPECT_EQ(LinesWith(dialog, "said here"), 1);
+    std::thread([&dialog] { dialog.Log(QStringLiteral("said elsewhere"), 0); }).join();
+    EXPECT_EQ(LinesWith(dialog, "said elsewhere"), 0);
+    EXPECT_TRUE(ProcessUntil([&] { return LinesWith(dialog, "said elsewhere") == 1; }, 10000));
 }
 
 TEST_F(DialogTest, LogListKeepsTheNewest1001Lines) {
