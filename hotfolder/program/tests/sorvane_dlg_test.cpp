@@ -54,6 +54,7 @@ class DialogTest : public ::testing::Test {
     ~DialogTest() override {
         SetMessageBoxHook(nullptr);
         ::unsetenv("TEST_ENHANCER_DELAY_MS");
+        ::unsetenv("TEST_ENHANCER_WAIT_FOR");
     }
 
     void Definitions(const std::vector<HotfolderDefinition>& definitions) {
@@ -171,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, NewDefinitionClash,
 // While a job runs, Quit goes through the close procedure, which refuses
 // with its text; after Stop the dialog closes.
 TEST_F(DialogTest, CloseDuringAJobIsRefused) {
-    ::setenv("TEST_ENHANCER_DELAY_MS", "1500", 1);
+    // The job's enhancer goes on only once the test has tried to close.
+    const std::string go = scratch_.At("go");
+    ::setenv("TEST_ENHANCER_WAIT_FOR", go.c_str(), 1);
+    setup.environment.enhancerTimeoutMsPerImage = 300000;
     Definitions({Definition("one", hot, destination)});
     CSorvaneDlg dialog(setup);
     dialog.SetWatchPeriodMs(100);
@@ -189,6 +193,7 @@ TEST_F(DialogTest, CloseDuringAJobIsRefused) {
     EXPECT_TRUE(MessageShown(refusal));
     EXPECT_TRUE(dialog.isVisible());
 
+    std::ofstream(go) << "go";
     Find<QPushButton>(&dialog, 1006)->click();
     ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 20000));
     EXPECT_FALSE(Exists(photo));
