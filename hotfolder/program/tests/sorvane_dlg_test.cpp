@@ -1,6 +1,8 @@
 // The main dialog in the test process: the list of definitions (kept as a
 // screenshot), the uniqueness checks of New, the close procedure while a job
-// runs, the log list's limit and expert mode with its password.
+// runs, a Stop at once after Start, the log list's limit and expert mode with
+// its password.
+#include <sched.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QWindow>
+
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -205,6 +208,45 @@ TEST_F(DialogTest, CloseDuringAJobIsRefused) {
     Find<QPushButton>(&dialog, 1)->click();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Stop pressed at once after Start, before the executor's thread runs, ends
+// that run in bounded time; a later Start takes photos.
+TEST_F(DialogTest, StopAtOnceAfterStartEndsTheRunAndALaterStartTakesPhotos) {
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.show();
+    // The window's thread runs first on the one processor it shares with the
+    // executor's thread it starts, which runs as an ordinary thread: the
+    // Stop comes before the executor's thread has run (where the system
+    // grants no real-time priority, mostly so).
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(::sched_getcpu(), &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+    sched_param first{};
+    first.sched_priority = 1;
+    const bool realTime = ::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &first) == 0;
+    dialog.OnStart();
+    Find<QPushButton>(&dialog, 1006)->click();
+    sched_param ordinary{};
+    if (realTime) {
+        EXPECT_EQ(::sched_setscheduler(0, SCHED_OTHER, &ordinary), 0);
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(all), &all), 0);
+    ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000))
+        << Joined(dialog);
+
+    dialog.OnStart();
+    const std::string photo = scratch_.File("hot/photo.jpg", "photo");
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 60000)) << Joined(dialog);
+    Find<QPushButton>(&dialog, 1006)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000))
+        << Joined(dialog);
+    EXPECT_EQ(dialog.RunStatistics().processed, 1);
 }
 
 class EscapeTest : public DialogTest, public ::testing::WithParamInterface<bool> {};
