@@ -780,6 +780,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeptInTheFolderTable, ::testing::ValuesIn(kKeptRo
 enum class Between {
     // Renamed, a kept file fixed and a job under the new name, renamed back.
     kRenamedAwayAndBack,
+    // As above, with a job under a third name between.
+    kRenamedTwiceAwayAndBack,
     // Its hot folder is an exFAT volume, unmounted and mounted again: the
     // folder's inode number is another.
     kExfatRemounted,
@@ -805,6 +807,7 @@ struct LaterJobRow {
 const LaterJobRow kLaterJobRows[] = {
     {"RenamedAwayAndBackKeepsWhatItDelivered", Between::kRenamedAwayAndBack, false},
     {"RenamedAwayAndBackBusyMarkerKeepsWhatItDelivered", Between::kRenamedAwayAndBack, true},
+    {"RenamedTwiceAwayAndBackBusyMarkerKeepsWhatItDelivered", Between::kRenamedTwiceAwayAndBack, true},
     {"HotFolderOnExfatRemountedBetweenTwoJobsNothingRemoved", Between::kExfatRemounted, false},
     {"DamagedRecordDeletedByTheOperatorNothingRemoved", Between::kRecordDamagedThenDeleted, false},
     {"RecordCutInsideTheFolderNameNothingRemoved", Between::kRecordCutInsideTheFolderName, false},
@@ -1006,6 +1009,22 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             WriteBytes(album + "/album.go", "");
             break;
         }
+        case Between::kRenamedTwiceAwayAndBack: {
+            const std::string album2 = root + "/Album2";
+            const std::string album3 = root + "/Album3";
+            fs::rename(album, album2);
+            mend(album2, keeps[0]);
+            WriteBytes(album2 + "/album.go", "");
+            ASSERT_TRUE(Until([&] { return count(stays) == 2; }, 60000)) << log();
+            fs::rename(album2, album3);
+            WriteBytes(album3 + "/album.go", "");
+            ASSERT_TRUE(Until([&] { return count(stays) == 3; }, 60000)) << log();
+            EXPECT_TRUE(Exists(destinationRoot + "/Album3/zirida.ready")) << log();
+            fs::rename(album3, album);
+            mend(album, keeps[1]);
+            WriteBytes(album + "/album.go", "");
+            break;
+        }
         case Between::kExfatRemounted: {
             StopAndWait(*dialog);
             dialog.reset();
@@ -1081,7 +1100,9 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
         EXPECT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name << "\n" << log();
     for (const std::string& kept : keeps) {
         const std::string mended = kept == "crash.jpg" ? kept : kept.substr(0, 1) + kept.substr(2);
-        const std::string where = row.between == Between::kRenamedAwayAndBack && kept == keeps[0]
+        const std::string where = (row.between == Between::kRenamedAwayAndBack ||
+                                   row.between == Between::kRenamedTwiceAwayAndBack) &&
+                                          kept == keeps[0]
                                       ? destinationRoot + "/Album2"
                                       : done;
         EXPECT_EQ(ReadFile(where + "/" + mended).substr(0, 2), "\xFF\xD8") << mended << "\n" << log();
