@@ -49,6 +49,7 @@ void CExecute::Execute(int32_t tickMs, int32_t, CExecuteCallback* stopCallback) 
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (running_) return;
+        launched_ = false;
         runningJobs_ = 0;
         freeSlots_.clear();
         for (int32_t slot = 0; slot < maxJobs_; ++slot) freeSlots_.push_back(slot);
@@ -111,6 +112,22 @@ void CExecute::Execute(int32_t tickMs, int32_t, CExecuteCallback* stopCallback) 
     }
 }
 
+bool CExecute::Launch(int32_t tickMs, CExecuteCallback* stopCallback) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (running_ || launched_) {
+            delete stopCallback;
+            return false;
+        }
+        launched_ = true;
+        // A stop said to an earlier run that had ended already is not this
+        // run's.
+        stopSet_ = false;
+    }
+    IAsyncExecute::ExecuteAsync(this, tickMs, 0, stopCallback);
+    return true;
+}
+
 void CExecute::AddJob(std::unique_ptr<CExecJob> job) {
     std::lock_guard<std::mutex> guard(lock_);
     jobs_.push_back(std::move(job));
@@ -131,10 +148,12 @@ bool CExecute::RegisterCallback(std::unique_ptr<CExecuteCallback> listener) {
 bool CExecute::Stop() {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!running_) {
+        if (!running_ && !launched_) {
             trace_.Printf(TRACE_ERROR, "Not started...");
             return false;
         }
+        // A launched run whose thread has not begun finds it at its first
+        // tick.
         stopSet_ = true;
     }
     trace_.Printf(TRACE_STATE, "Stopping Async Execution ...");

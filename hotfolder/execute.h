@@ -29,6 +29,11 @@ class CExecute : public IAsyncExecute, public CExecuteCallback {
     // may be null) receives code 7 "stopped" once the loop and every running
     // job have ended.
     void Execute(int32_t tickMs, int32_t unused, CExecuteCallback* stopCallback) override;
+    // Runs Execute on a thread of its own, as IAsyncExecute::ExecuteAsync
+    // does; a Stop from this call on ends that run, also one said before its
+    // thread has begun. Refused (the callback deleted) while a run is
+    // launched or running.
+    bool Launch(int32_t tickMs, CExecuteCallback* stopCallback);
     void AddJob(std::unique_ptr<CExecJob> job);
     // Takes ownership; refused while running or when already registered.
     bool RegisterCallback(std::unique_ptr<CExecuteCallback> listener);
@@ -61,6 +66,7 @@ class CExecute : public IAsyncExecute, public CExecuteCallback {
     std::condition_variable stopSignal_;
     bool stopSet_ = false;  // auto-reset stop event
     bool running_ = false;
+    bool launched_ = false;  // Launch called, its thread not yet running
     std::atomic<bool> stopAfterError_;
     std::string name_;
     std::string queueFolder_;

@@ -1,13 +1,15 @@
-// The folder job's record: a small text file of lines, the first naming the
-// form. A text (a name, a cause) is written as '=' and the text with every
-// byte below 0x21, 0x7F and '%' as %XX, so that a field is never empty and
-// never holds a blank or a line break.
+// The folder job's record and the destination's delivery record: small text
+// files of lines, the first naming the form, the last (in the current forms)
+// the SHA-256 of every byte before it. A text (a name, a cause) is written
+// as '=' and the text with every byte below 0x21, 0x7F and '%' as %XX, so
+// that a field is never empty and never holds a blank or a line break.
 #include "hotfolder/folder_job_record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +18,17 @@
 
 #include "platform/files/file_digest.h"
 #include "platform/files/file_services.h"
+#include "platform/guid/guid.h"
 
 namespace {
 
-constexpr char kForm[] = "zirida folder job 1";
+// The form written before records were bound to their folders and checked;
+// still read.
+constexpr char kFirstForm[] = "zirida folder job 1";
+constexpr char kForm[] = "zirida folder job 2";
+constexpr char kDeliveryForm[] = "zirida folder delivery 1";
+constexpr char kDamaged[] = "it is damaged (cut short, or changed since it was written)";
+constexpr char kNotARecord[] = "it is not a record of a folder job";
 
 std::string Escaped(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -94,13 +103,18 @@ bool ParseKept(const std::vector<std::string>& f, KeptFileRecord& kept) {
     return Unescaped(f[6], kept.name) && !kept.name.empty() && Unescaped(f[7], kept.cause);
 }
 
-}  // namespace
+bool IsJobId(const std::string& text) {
+    if (text.empty() || text.size() > 64) return false;
+    for (const char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '-') return false;
+    return true;
+}
 
-std::string FolderJobRecordPath(const std::string& folder) { return folder + "/" + kFolderJobRecordName; }
-
-int ReadFolderJobRecord(const std::string& folder, FolderJobRecord& record, std::string& why) {
-    record = FolderJobRecord();
-    const std::string path = FolderJobRecordPath(folder);
+// Reads the small file at `path` within `limit` bytes, refusing links and
+// anything but a regular file. 0 with its bytes, ENOENT, or another system
+// error code with `why`.
+int ReadRecordFile(const std::string& path, uint64_t limit, std::string& text, std::string& why) {
+    text.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -115,12 +129,12 @@ int ReadFolderJobRecord(const std::string& folder, FolderJobRecord& record, std:
         ::close(fd);
         return error;
     }
-    if (static_cast<uint64_t>(st.st_size) > kMaxFolderJobRecordBytes) {
+    if (static_cast<uint64_t>(st.st_size) > limit) {
         ::close(fd);
         why = "it is larger than a record can be";
         return EFBIG;
     }
-    std::string text(static_cast<size_t>(st.st_size), '\0');
+    text.assign(static_cast<size_t>(st.st_size), '\0');
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
@@ -130,12 +144,75 @@ int ReadFolderJobRecord(const std::string& folder, FolderJobRecord& record, std:
     }
     ::close(fd);
     text.resize(done);
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != kForm) {
-        why = "it is not a record of a folder job";
+    return 0;
+}
+
+// The lines of a record in the current forms, without its check line; false
+// when the check line is missing or does not match what precedes it.
+bool CheckedBody(const std::string& text, std::string& body) {
+    if (text.empty() || text.back() != '\n') return false;
+    const size_t last = text.rfind('\n', text.size() - 2);
+    if (last == std::string::npos) return false;
+    const std::string line = text.substr(last + 1, text.size() - last - 2);
+    body = text.substr(0, last + 1);
+    return line.size() == 4 + 64 && line.compare(0, 4, "sum ") == 0 &&
+           line.substr(4) == platform::Sha256Hex(body.data(), body.size());
+}
+
+std::string WithCheck(const std::string& body) {
+    return body + "sum " + platform::Sha256Hex(body.data(), body.size()) + "\n";
+}
+
+int WriteRecordFile(const std::string& path, const std::string& text) {
+    const char* stage = nullptr;
+    return platform::ReplaceFileContents(path, reinterpret_cast<const unsigned char*>(text.data()),
+                                         text.size(), stage);
+}
+
+}  // namespace
+
+std::string FolderJobRecordPath(const std::string& folder) { return folder + "/" + kFolderJobRecordName; }
+
+std::string NewFolderJobId() {
+    platform::Guid guid;
+    if (!platform::NewGuid(guid) || guid.IsNil()) return std::string();
+    return platform::GuidText(guid);
+}
+
+int ReadFolderJobRecord(const std::string& folder, FolderJobRecord& record, std::string& why) {
+    record = FolderJobRecord();
+    std::string text;
+    const int error = ReadRecordFile(FolderJobRecordPath(folder), kMaxFolderJobRecordBytes, text, why);
+    if (error != 0) return error;
+    return ParseFolderJobRecord(text, record, why);
+}
+
+int ParseFolderJobRecord(const std::string& text, FolderJobRecord& record, std::string& why) {
+    record = FolderJobRecord();
+    if (text.size() > kMaxFolderJobRecordBytes) {
+        why = "it is larger than a record can be";
+        return EFBIG;
+    }
+    const size_t firstEnd = text.find('\n');
+    const std::string first = text.substr(0, firstEnd);
+    std::string body;
+    if (first == kFirstForm) {
+        // Written before records were checked: read as it stands.
+        record.form = 1;
+        body = text;
+    } else if (first == kForm) {
+        if (!CheckedBody(text, body)) {
+            why = kDamaged;
+            return EINVAL;
+        }
+    } else {
+        why = text.empty() ? kDamaged : kNotARecord;
         return EINVAL;
     }
+    std::istringstream in(body);
+    std::string line;
+    std::getline(in, line);
+    bool bound = false;
     while (std::getline(in, line)) {
         const std::vector<std::string> f = Fields(line);
         if (f.empty()) continue;
@@ -151,34 +228,132 @@ int ReadFolderJobRecord(const std::string& folder, FolderJobRecord& record, std:
             KeptFileRecord kept;
             good = ParseKept(f, kept);
             if (good && record.kept.size() < kMaxKeptFilesInRecord) record.kept.push_back(kept);
+        } else if (record.form == 2 && f[0] == "job" && f.size() == 2) {
+            good = IsJobId(f[1]);
+            record.jobId = f[1];
+        } else if (record.form == 2 && f[0] == "bound" && f.size() == 3) {
+            good = ParseFolderIdentity(f[1], f[2], record.folder);
+            bound = good;
+        } else if (record.form == 2 && f[0] == "earlier" && f.size() == 4) {
+            EarlierName earlier;
+            good = Unescaped(f[1], earlier.name) && !earlier.name.empty() &&
+                   (f[2] == "begun" || f[2] == "delivered") && (f[3] == "-" || platform::IsSha256Hex(f[3]));
+            earlier.delivered = f[2] == "delivered";
+            if (f[3] != "-") earlier.triggerSha256 = f[3];
+            if (good && record.earlier.size() < kMaxKeptFilesInRecord) record.earlier.push_back(earlier);
         } else {
             good = false;
         }
         if (!good) {
             record = FolderJobRecord();
-            why = "it is not a record of a folder job";
+            why = kNotARecord;
             return EINVAL;
         }
+    }
+    if (record.form == 2 && !bound) {
+        record = FolderJobRecord();
+        why = kDamaged;
+        return EINVAL;
     }
     return 0;
 }
 
 int WriteFolderJobRecord(const std::string& folder, const FolderJobRecord& record) {
+    FolderIdentity identity;
+    bool lasting = false;
+    if (const int error = IdentityOfFolder(folder, identity, lasting); error != 0) return error;
     std::string text = std::string(kForm) + "\n";
+    if (!record.jobId.empty()) text += "job " + record.jobId + "\n";
+    text += "bound " + FolderIdentityText(identity) + "\n";
     if (!record.folderName.empty()) text += "folder " + Escaped(record.folderName) + "\n";
     if (record.delivered) text += "delivered\n";
     if (!record.triggerSha256.empty()) text += "trigger " + record.triggerSha256 + "\n";
+    // The check line and a few fixed lines always fit: names and kept files
+    // take what is left, and the rest is listed again by each try.
+    const size_t room = kMaxFolderJobRecordBytes - 128;
     size_t count = 0;
+    for (const EarlierName& earlier : record.earlier) {
+        if (count++ == kMaxKeptFilesInRecord) break;
+        const std::string line =
+            "earlier " + Escaped(earlier.name) + " " + (earlier.delivered ? "delivered" : "begun") + " " +
+            (earlier.triggerSha256.empty() ? std::string("-") : earlier.triggerSha256) + "\n";
+        if (text.size() + line.size() > room) break;
+        text += line;
+    }
+    count = 0;
     for (const KeptFileRecord& kept : record.kept) {
         if (count++ == kMaxKeptFilesInRecord) break;
         std::string line = "kept " + std::to_string(kept.size) + " " + std::to_string(kept.inode) + " " +
                            std::to_string(kept.modifiedSec) + " " + std::to_string(kept.modifiedNsec) + " " +
                            (kept.sha256.empty() ? std::string("-") : kept.sha256) + " " + Escaped(kept.name) +
                            " " + Escaped(kept.cause.substr(0, 1024)) + "\n";
-        if (text.size() + line.size() > kMaxFolderJobRecordBytes) break;
+        if (text.size() + line.size() > room) break;
         text += line;
     }
-    const char* stage = nullptr;
-    return platform::ReplaceFileContents(
-        FolderJobRecordPath(folder), reinterpret_cast<const unsigned char*>(text.data()), text.size(), stage);
+    return WriteRecordFile(FolderJobRecordPath(folder), WithCheck(text));
+}
+
+int ReadDeliveryRecord(const std::string& folder, DeliveryRecord& record, std::string& why) {
+    record = DeliveryRecord();
+    std::string text;
+    const int error = ReadRecordFile(folder + "/" + kDeliveryRecordName, kMaxDeliveryRecordBytes, text, why);
+    if (error != 0) return error;
+    return ParseDeliveryRecord(text, record, why);
+}
+
+int ParseDeliveryRecord(const std::string& text, DeliveryRecord& record, std::string& why) {
+    record = DeliveryRecord();
+    if (text.size() > kMaxDeliveryRecordBytes) {
+        why = "it is larger than a record can be";
+        return EFBIG;
+    }
+    std::string body;
+    if (text.compare(0, text.find('\n'), kDeliveryForm) != 0 || !CheckedBody(text, body)) {
+        why = text.compare(0, text.find('\n'), kDeliveryForm) != 0
+                  ? std::string("it is not a delivery record")
+                  : std::string(kDamaged);
+        return EINVAL;
+    }
+    std::istringstream in(body);
+    std::string line;
+    std::getline(in, line);
+    bool from = false;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.empty()) continue;
+        bool good = true;
+        if (f[0] == "job" && f.size() == 2) {
+            good = IsJobId(f[1]);
+            record.jobId = f[1];
+        } else if (f[0] == "from" && f.size() == 3) {
+            good = from = ParseFolderIdentity(f[1], f[2], record.from);
+        } else if (f[0] == "folder" && f.size() == 2) {
+            good = Unescaped(f[1], record.folderName);
+        } else if (f[0] == "trigger" && f.size() == 2) {
+            good = platform::IsSha256Hex(f[1]);
+            record.triggerSha256 = f[1];
+        } else {
+            good = false;
+        }
+        if (!good) {
+            record = DeliveryRecord();
+            why = "it is not a delivery record";
+            return EINVAL;
+        }
+    }
+    if (!from || record.jobId.empty()) {
+        record = DeliveryRecord();
+        why = kDamaged;
+        return EINVAL;
+    }
+    return 0;
+}
+
+int WriteDeliveryRecord(const std::string& folder, const DeliveryRecord& record) {
+    std::string text = std::string(kDeliveryForm) + "\n";
+    text += "job " + record.jobId + "\n";
+    text += "from " + FolderIdentityText(record.from) + "\n";
+    if (!record.folderName.empty()) text += "folder " + Escaped(record.folderName) + "\n";
+    if (!record.triggerSha256.empty()) text += "trigger " + record.triggerSha256 + "\n";
+    return WriteRecordFile(folder + "/" + kDeliveryRecordName, WithCheck(text));
 }

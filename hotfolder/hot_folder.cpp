@@ -196,7 +196,8 @@ bool CWatchedFolder::ExamineTrigger(const std::string& full, uint64_t lastWrite,
     if (DIR* dir = ::opendir(full.c_str())) {
         while (const dirent* e = ::readdir(dir)) {
             if (::fnmatch(trigger_.c_str(), e->d_name, FNM_PERIOD) == 0 &&
-                std::strcmp(e->d_name, kFolderJobRecordName) != 0) {
+                std::strcmp(e->d_name, kFolderJobRecordName) != 0 &&
+                std::strcmp(e->d_name, kDeliveryRecordName) != 0) {
                 found = e->d_name;
                 break;
             }
@@ -320,8 +321,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
         // A claimant's lock file: the claimed item's name with ".lock" appended.
         if (multi && IsLockFileName(name)) continue;
-        // A folder job's record is never a photo.
-        if (name == kFolderJobRecordName) continue;
+        // A folder job's records are never photos.
+        if (name == kFolderJobRecordName || name == kDeliveryRecordName) continue;
         const std::string full = base + "/" + name;
         struct stat st {};
         // Never through a link: a link is an entry of its own.

@@ -20,6 +20,17 @@ uint64_t BytesOf(const KeptRecordViews::View& view) {
     return bytes;
 }
 
+// Whether the record may be this folder's: a record bound to another folder
+// (a copy of that folder's, or one brought in) tells nothing of this one,
+// whose job does not take it either.
+bool Describes(const FolderJobRecord& record, const std::string& folder) {
+    if (record.form == 1) return true;
+    FolderIdentity now;
+    bool lasting = false;
+    return IdentityOfFolder(folder, now, lasting) == 0 &&
+           CompareFolders(record.folder, now, lasting) != SameFolder::kNo;
+}
+
 }  // namespace
 
 void KeptRecordViews::BeginScan() {
@@ -77,7 +88,7 @@ const KeptRecordViews::View* KeptRecordViews::Read(const std::string& name, cons
     std::string why;
     scratch_ = Held();
     scratch_.stamp = stamp;
-    scratch_.readable = ReadFolderJobRecord(folder, record, why) == 0;
+    scratch_.readable = ReadFolderJobRecord(folder, record, why) == 0 && Describes(record, folder);
     for (const KeptFileRecord& kept : record.kept)
         scratch_.view.push_back({kept.name, kept.size, kept.inode, kept.modifiedSec, kept.modifiedNsec});
     scratch_.bytes = BytesOf(scratch_.view);

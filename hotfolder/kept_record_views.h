@@ -4,6 +4,9 @@
 // only when its status changed since it was read (one lstat of its name
 // otherwise).
 //
+// A record bound to another folder (folder_identity.h: a copy of a folder
+// that kept files) gives its folder no view.
+//
 // The records are outside input: the bytes read in one scan and the views
 // held between scans are bounded. A record whose read does not fit in a
 // scan's budget waits for a later scan, in the order the records came to

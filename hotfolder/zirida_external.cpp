@@ -171,7 +171,12 @@ void CZiridaExternal::ReportError(const std::string& text, bool stopRequest) {
     CExecute* executor = Executor();
     if (executor == nullptr) return;
     executor->OnEvent(5, text, this);
-    if (stopRequest && executor->GetStopAfterError()) executor->OnEvent(7, "Execute Error", this);
+    if (stopRequest) RequestStopAfterError();
+}
+
+void CZiridaExternal::RequestStopAfterError() {
+    CExecute* executor = Executor();
+    if (executor != nullptr && executor->GetStopAfterError()) executor->OnEvent(7, "Execute Error", this);
 }
 
 void CZiridaExternal::ReportInfo(const std::string& text) {
@@ -241,8 +246,10 @@ bool CZiridaExternal::CopyTree(const std::string& source, const std::string& tar
     bool complete = true;
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        // A folder job's record stays with its folder.
-        if (name == kFolderJobRecordName) continue;
+        // A folder job's records are never copied: the folder's stays with
+        // it, and a delivery record (of a folder delivered into this hot
+        // folder) is no file of the job's.
+        if (name == kFolderJobRecordName || name == kDeliveryRecordName) continue;
         const std::string from = source + "/" + name;
         const std::string to = target + "/" + name;
         std::error_code typeError;
@@ -468,7 +475,7 @@ int CZiridaExternal::DeliverTrigger(const std::string& kept, const std::string& 
 
 bool CZiridaExternal::Finalize() {
     CJobSettings* s = Settings();
-    if (s != nullptr && s->folderMode) {
+    if (s != nullptr && s->folderMode && !destinationAsItIs_) {
         std::error_code ec;
         if (!s->trigger.empty() && !s->temporaryTrigger.empty()) {
             const std::string target = s->destination + "/" + s->trigger;

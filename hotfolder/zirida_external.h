@@ -114,6 +114,9 @@ class CZiridaExternal : public CExecJob {
     // Error" when the executor stops after errors; nothing without an
     // executor.
     void ReportError(const std::string& text, bool stopRequest = false);
+    // Event 7 "Execute Error" when the executor stops after errors: for a
+    // failure said otherwise (as the cause of the job's end).
+    void RequestStopAfterError();
     void ReportInfo(const std::string& text);
     void ReportImageCount();
     // Puts the copy of the unsupported entry `from` (a link as the link) at
@@ -125,6 +128,10 @@ class CZiridaExternal : public CExecJob {
 
     CJobStatistics statistics_;
     int32_t imageCount_ = 0;
+    // Folder mode: the job adds nothing to what the folder's job delivered
+    // before, so Finalize leaves the destination as it is (no trigger, no
+    // destination trigger, no renaming).
+    bool destinationAsItIs_ = false;
     // System error code of the first failure CopyTree or DeleteTree reported.
     int firstFileError_ = 0;
 

@@ -256,11 +256,36 @@ bool CZiridaJob::Run() {
         // later try of this job keeps what its earlier tries wrote.
         if (IsImageJob()) {
             NoteFolderFiles(Trimmed(s->source));
-            prepared = BeginFolderRecord(prepareError);
+            std::string cause;
+            if (!BeginFolderRecord(cause)) {
+                // Said once, in its own words, as the cause of the job's
+                // end and of the wait.
+                OfferAgain(s->source);
+                NoteLastingFailure(cause);
+                RequestStopAfterError();
+                if (IsStandalone()) Finalize();
+                return true;
+            }
+            // A later job of a delivered folder that would add nothing to it
+            // (no new trigger, nothing but what the folder keeps as it was)
+            // leaves the delivered folder as it is.
+            destinationAsItIs_ = continuing_ && record_.delivered && !s->destinationMarker.empty() &&
+                                 s->temporaryTrigger.empty() && !AddsToDestination(Trimmed(s->source));
+            if (destinationAsItIs_) {
+                Tracef(TRACE_VERBOSE, "%s adds nothing to what its job delivered", s->source.c_str());
+                nothingToEnhance_ = true;
+                imageCount_ = 0;
+                ReportImageCount();
+                if (IsStandalone()) Finalize();
+                return true;
+            }
+            if (const int error = OpenDestination(); error != 0)
+                Tracef(TRACE_ERROR, "%s/%s cannot be written: %s", s->destination.c_str(),
+                       kDeliveryRecordName, std::strerror(error));
         } else if (WhyKeptInDestination(DestinationPart::kWorkingFolder, s->destination).empty()) {
             DeleteTree(s->destination, true);
         }
-        if (prepared && IsImageJob()) {
+        if (IsImageJob()) {
             prepared = CopyTree(Trimmed(s->source), Trimmed(s->destination), true, false, true);
             if (!prepared) prepareError = firstFileError_ != 0 ? firstFileError_ : EIO;
         }

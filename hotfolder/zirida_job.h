@@ -173,25 +173,50 @@ class CZiridaJob : public CZiridaExternal {
     // What the job keeps in the destination. A folder job, by its folder's
     // record (folder_job_record.h): once it has begun (a retry, a try after
     // a restart or on another host, a later job of a folder that kept
-    // files) it keeps what its earlier tries wrote and the final folder it
-    // delivered, and a trigger replaces only the one it delivered itself.
-    // A file copied or moved unprocessed replaces a file of its name only
-    // with "overwrite destination" and while the ledger knows no result
-    // under that name.
+    // files, under any name the folder had) it keeps what its earlier tries
+    // wrote and the final folder it delivered, and a trigger replaces only
+    // the one it delivered itself. A destination folder whose delivery
+    // record names this folder's job, or whose job cannot be told, is kept
+    // too, whatever the folder's record says. A file copied or moved
+    // unprocessed replaces a file of its name only with "overwrite
+    // destination" and while the ledger knows no result under that name.
     std::string WhyKeptInDestination(DestinationPart part, const std::string& path) override;
     // Notes in the folder's record that the final folder is this job's
     // (before the busy folder is renamed to it) and which trigger the job
-    // delivered.
+    // delivered, the trigger in the destination's delivery record too.
     bool NoteDelivery(DestinationPart part, const std::string& path) override;
     // Image folder jobs, before anything is written: reads the folder's
     // record (or honours the record an earlier version kept in the data
-    // folder), clears the destination as the rule above says when the job
-    // has not begun, and writes the record. A destination this job
-    // delivered with a busy marker gets its busy name back for the job to
-    // work on. False, with the system error code, when the record cannot be
-    // read or written or the destination cannot be cleared: the folder
-    // waits, and nothing is enhanced.
-    bool BeginFolderRecord(int& error);
+    // folder), and takes it for the folder's own only while it is bound to
+    // this folder: a record of another folder (a copy) is set aside, and one
+    // whose folder cannot be told (a file system that numbers folders anew
+    // at each mount) keeps the destination but not its kept files. The
+    // destination's delivery records tell the rest: a destination folder
+    // this folder's job began is the job's, whatever became of the record.
+    // Clears the destination as the rule above says when the job has not
+    // begun, and writes the record. False, with the cause in words, when
+    // the record cannot be read or written or the destination cannot be
+    // cleared: the folder waits, and nothing is enhanced.
+    bool BeginFolderRecord(std::string& cause);
+    // Whose job a destination folder holds, by its delivery record.
+    enum class Owner {
+        kNobody,       // no delivery record (none written, or no folder)
+        kThisFolder,   // this folder's job (by the job's mark or the folder)
+        kOtherFolder,  // another folder's
+        kCannotTell,   // a damaged record, or a folder that cannot be told
+    };
+    Owner OwnerOf(const std::string& destinationFolder) const;
+    // The folder the job delivers in the end: the destination without the
+    // busy marker.
+    std::string FinalFolder() const;
+    // Whether the folder tree holds a file the job would take (one it does
+    // not keep as it was).
+    bool AddsToDestination(const std::string& folder);
+    // Before the job's first write into the destination: the final folder
+    // this job delivered gets its busy name back, and the destination
+    // folder gets (or keeps) the delivery record of this job. 0 or the
+    // system error code of the record.
+    int OpenDestination();
     // Where an earlier version kept the record that a folder's job had
     // begun: in the data folder, by the folder's path.
     std::string LegacyBegunRecordPath() const;
@@ -307,4 +332,10 @@ class CZiridaJob : public CZiridaExternal {
     // The folder's job had begun before this try (for this destination).
     bool continuing_ = false;
     bool keptInFolder_ = false;
+    // The folder as it is now, and whether its number lasts across mounts.
+    FolderIdentity folderIdentity_;
+    bool folderIdentityLasts_ = false;
+    // The final folder the job delivered is to get its busy name back for
+    // the job's first write.
+    bool reopen_ = false;
 };

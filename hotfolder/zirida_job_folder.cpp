@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,39 +57,134 @@ int CZiridaJob::SaveFolderRecord() {
     return error;
 }
 
-bool CZiridaJob::BeginFolderRecord(int& error) {
+CZiridaJob::Owner CZiridaJob::OwnerOf(const std::string& destinationFolder) const {
+    DeliveryRecord delivery;
+    std::string why;
+    const int error = ReadDeliveryRecord(destinationFolder, delivery, why);
+    if (error == ENOENT || error == ENOTDIR) return Owner::kNobody;
+    if (error != 0) {
+        Tracef(TRACE_ERROR, "%s/%s cannot be read: %s; whose job %s is cannot be told",
+               destinationFolder.c_str(), kDeliveryRecordName, why.c_str(), destinationFolder.c_str());
+        return Owner::kCannotTell;
+    }
+    // The job's mark is the folder's only while the record that holds it
+    // is the folder's own (a copied record was set aside).
+    if (!record_.jobId.empty() && delivery.jobId == record_.jobId) return Owner::kThisFolder;
+    switch (CompareFolders(delivery.from, folderIdentity_, folderIdentityLasts_)) {
+        case SameFolder::kYes:
+            return Owner::kThisFolder;
+        case SameFolder::kNo:
+            return Owner::kOtherFolder;
+        case SameFolder::kCannotTell:
+            break;
+    }
+    return Owner::kCannotTell;
+}
+
+bool CZiridaJob::BeginFolderRecord(std::string& cause) {
     CJobSettings* s = Settings();
     const std::string folder = Trimmed(s->source);
+    const std::string name = GetFileName(folder);
     const std::string recordPath = FolderJobRecordPath(folder);
-    error = 0;
+    if (const int error = IdentityOfFolder(folder, folderIdentity_, folderIdentityLasts_); error != 0) {
+        cause = "the folder " + folder + " cannot be opened: " + std::strerror(error);
+        return false;
+    }
     std::string why;
     const int readError = ReadFolderJobRecord(folder, record_, why);
+    if (readError != 0 && readError != ENOENT) {
+        // Whether the job has begun cannot be told: nothing is cleared, and
+        // the folder waits until the operator deletes what is in the way.
+        cause = "Cannot read " + recordPath + ": " + why +
+                "; it says what earlier tries of the folder's job settled; the folder waits. Delete " +
+                recordPath + " to let the folder go on; what it delivered stays";
+        return false;
+    }
+    bool trusted = readError == 0;
+    if (trusted && record_.form == 2) {
+        switch (CompareFolders(record_.folder, folderIdentity_, folderIdentityLasts_)) {
+            case SameFolder::kYes:
+                break;
+            case SameFolder::kNo:
+                // A copy of another folder's record, or one brought in: that
+                // job is not this folder's.
+                ReportInfo("Job \"" + GetName() + "\": " + recordPath +
+                           " is the record of another folder (a copy of that folder, or brought in); " +
+                           folder + " is a new job, and the record is replaced");
+                record_ = FolderJobRecord();
+                trusted = false;
+                break;
+            case SameFolder::kCannotTell:
+                // The folder's file system numbers its folders anew after a
+                // mount: the record may be this folder's or a copy's. What
+                // it says keeps the destination; its kept files are taken
+                // again, as the program did not see their causes here.
+                trusted = false;
+                break;
+        }
+    }
+    if (readError == 0 && (!trusted || record_.form == 1) && !record_.kept.empty()) {
+        Tracef(TRACE_VERBOSE,
+               "the files %s keeps are taken again: its record is not known to be this folder's",
+               folder.c_str());
+        record_.kept.clear();
+        recordChanged_ = true;
+    }
+    // The record's facts are those of the name the folder now has; another
+    // name's destination is the job's too, and stays on the record.
+    bool begun = !record_.folderName.empty() && record_.folderName == name;
+    if (!record_.folderName.empty() && record_.folderName != name) {
+        auto same = [&](const EarlierName& e) { return e.name == record_.folderName; };
+        record_.earlier.erase(std::remove_if(record_.earlier.begin(), record_.earlier.end(), same),
+                              record_.earlier.end());
+        record_.earlier.push_back({record_.folderName, record_.delivered, record_.triggerSha256});
+        const auto found = std::find_if(record_.earlier.begin(), record_.earlier.end(),
+                                        [&](const EarlierName& e) { return e.name == name; });
+        record_.delivered = false;
+        record_.triggerSha256.clear();
+        if (found != record_.earlier.end()) {
+            begun = true;
+            record_.delivered = found->delivered;
+            record_.triggerSha256 = found->triggerSha256;
+            record_.earlier.erase(found);
+        }
+    }
+    record_.folderName = name;
     bool legacy = false;
     if (readError == ENOENT) {
-        record_ = FolderJobRecord();
         // An earlier version kept the record in the data folder. It is
         // honoured as the record of a job that has begun and delivered:
         // nothing in the destination is removed for it.
         legacy = !Environment().ziridaDataFolder.empty() && Exists(LegacyBegunRecordPath());
-        continuing_ = legacy;
-        record_.delivered = legacy;
-    } else if (readError != 0) {
-        // Whether the job has begun cannot be told: nothing is cleared, and
-        // the folder waits until the record can be read.
-        error = readError;
-        ReportError("Cannot read " + recordPath + ": " + why +
-                    "; it says what earlier tries of the folder's job settled; the folder waits");
-        return false;
-    } else {
-        // A record of the folder under another name began a job for another
-        // destination; its kept files stay kept.
-        continuing_ = record_.folderName == GetFileName(folder);
-        if (!continuing_) {
-            record_.delivered = false;
-            record_.triggerSha256.clear();
+        begun = begun || legacy;
+        record_.delivered = record_.delivered || legacy;
+    }
+    // What the destination says: a folder this folder's job began (its
+    // record lost or damaged since, or written by a program that kept none)
+    // is this job's.
+    const std::string final = FinalFolder();
+    const Owner working = OwnerOf(s->destination);
+    const Owner delivered = final != s->destination ? OwnerOf(final) : working;
+    if (!begun && (working == Owner::kThisFolder || delivered == Owner::kThisFolder)) {
+        begun = true;
+        record_.delivered = record_.delivered || (final != s->destination && delivered == Owner::kThisFolder);
+        DeliveryRecord note;
+        std::string ignored;
+        if (ReadDeliveryRecord(delivered == Owner::kThisFolder ? final : s->destination, note, ignored) ==
+            0) {
+            if (record_.jobId.empty()) record_.jobId = note.jobId;
+            if (record_.triggerSha256.empty()) record_.triggerSha256 = note.triggerSha256;
         }
     }
-    record_.folderName = GetFileName(folder);
+    if (record_.jobId.empty()) record_.jobId = NewFolderJobId();
+    if (record_.jobId.empty()) {
+        // No random bits to be had: a mark of the folder and the moment,
+        // unique enough for the folders of one hot folder.
+        const std::string seed = FolderIdentityText(folderIdentity_) + " " + folder + " " +
+                                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+        record_.jobId = platform::Sha256Hex(seed.data(), seed.size()).substr(0, 32);
+    }
+    continuing_ = begun;
     recordInForce_ = true;
     const std::string kept = WhyKeptInDestination(DestinationPart::kWorkingFolder, s->destination);
     if (kept.empty()) {
@@ -97,37 +193,83 @@ bool CZiridaJob::BeginFolderRecord(int& error) {
         DeleteTree(s->destination, true);
         std::error_code ec;
         if (fs::is_directory(fs::symlink_status(s->destination, ec))) {
-            error = firstFileError_ != 0 ? firstFileError_ : ENOTEMPTY;
+            const int error = firstFileError_ != 0 ? firstFileError_ : ENOTEMPTY;
             ReportError("Cannot clean up the destination " + s->destination + ": " + std::strerror(error) +
                         "; the folder waits");
+            cause = std::strerror(error);
             return false;
         }
     } else if (Exists(s->destination)) {
         Tracef(TRACE_VERBOSE, "%s stays: %s", s->destination.c_str(), kept.c_str());
     }
-    error = SaveFolderRecord();
-    if (error != 0) {
+    if (const int error = SaveFolderRecord(); error != 0) {
         ReportError("Cannot write " + recordPath + " (" + std::strerror(error) +
                     "), which keeps a later try from cleaning up the destination again; the folder waits");
+        cause = std::strerror(error);
         return false;
     }
     std::error_code ec;
     if (legacy) fs::remove(LegacyBegunRecordPath(), ec);
-    // The final folder this job delivered gets its busy name back while
-    // the job works on it.
-    if (continuing_ && record_.delivered && !s->destinationMarker.empty()) {
-        const std::string final = GetFolderPart(s->destination) + "/" + GetFileName(s->source);
-        if (final != s->destination && Exists(final) && !Exists(s->destination)) {
-            const int renameError = RenameFolderNoReplace(final, s->destination);
-            if (renameError == 0) {
-                Tracef(TRACE_VERBOSE, "%s is worked on as %s", final.c_str(), s->destination.c_str());
-            } else {
-                Tracef(TRACE_ERROR, "%s cannot be worked on as %s: %s", final.c_str(), s->destination.c_str(),
-                       std::strerror(renameError));
-            }
+    // The final folder this job delivered gets its busy name back once the
+    // job adds to it, and only then.
+    reopen_ = continuing_ && record_.delivered && final != s->destination && Exists(final) &&
+              !Exists(s->destination) && (delivered == Owner::kThisFolder || delivered == Owner::kNobody);
+    return true;
+}
+
+std::string CZiridaJob::FinalFolder() const {
+    const CJobSettings* s = Settings();
+    if (s->destinationMarker.empty()) return s->destination;
+    return GetFolderPart(s->destination) + "/" + GetFileName(Trimmed(s->source));
+}
+
+bool CZiridaJob::AddsToDestination(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const std::string path = folder + "/" + entry;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (AddsToDestination(path)) return true;
+            continue;
+        }
+        if (folder == Trimmed(Settings()->source) &&
+            (entry == kFolderJobRecordName || entry == kDeliveryRecordName))
+            continue;
+        if (!KeptAsItWas(path)) return true;
+    }
+    return static_cast<bool>(ec);
+}
+
+int CZiridaJob::OpenDestination() {
+    CJobSettings* s = Settings();
+    if (reopen_) {
+        reopen_ = false;
+        const std::string final = FinalFolder();
+        const int renameError = RenameFolderNoReplace(final, s->destination);
+        if (renameError == 0) {
+            Tracef(TRACE_VERBOSE, "%s is worked on as %s", final.c_str(), s->destination.c_str());
+        } else {
+            Tracef(TRACE_ERROR, "%s cannot be worked on as %s: %s", final.c_str(), s->destination.c_str(),
+                   std::strerror(renameError));
         }
     }
-    return true;
+    // The destination folder says whose job began it, for every later job
+    // of the folder whatever becomes of the folder's own record.
+    std::error_code ec;
+    fs::create_directory(s->destination, ec);
+    DeliveryRecord delivery;
+    std::string why;
+    if (ReadDeliveryRecord(s->destination, delivery, why) == 0 && delivery.jobId == record_.jobId &&
+        delivery.from == folderIdentity_ && delivery.triggerSha256 == record_.triggerSha256)
+        return 0;
+    delivery = DeliveryRecord();
+    delivery.jobId = record_.jobId;
+    delivery.from = folderIdentity_;
+    delivery.folderName = GetFileName(Trimmed(s->source));
+    delivery.triggerSha256 = record_.triggerSha256;
+    return WriteDeliveryRecord(s->destination, delivery);
 }
 
 std::string CZiridaJob::WhyKeptInDestination(DestinationPart part, const std::string& path) {
@@ -136,11 +278,24 @@ std::string CZiridaJob::WhyKeptInDestination(DestinationPart part, const std::st
     const std::string job = folderJob ? "the job for " + Trimmed(s->source) : std::string();
     switch (part) {
         case DestinationPart::kWorkingFolder:
-            if (folderJob && continuing_) return "it holds what earlier tries of " + job + " wrote";
+        case DestinationPart::kFinalFolder: {
+            if (!folderJob) break;
+            if (part == DestinationPart::kWorkingFolder && continuing_)
+                return "it holds what earlier tries of " + job + " wrote";
+            if (part == DestinationPart::kFinalFolder && record_.delivered)
+                return "it holds what " + job + " delivered";
+            // The destination's own word on whose it is.
+            switch (OwnerOf(path)) {
+                case Owner::kThisFolder:
+                    return "it holds what " + job + " delivered";
+                case Owner::kCannotTell:
+                    return "whose job it holds cannot be told";
+                case Owner::kOtherFolder:
+                case Owner::kNobody:
+                    break;
+            }
             break;
-        case DestinationPart::kFinalFolder:
-            if (folderJob && record_.delivered) return "it holds what " + job + " delivered";
-            break;
+        }
         case DestinationPart::kTrigger: {
             // Only the trigger the job delivered itself, as it delivered it.
             uint64_t size = 0;
@@ -193,6 +348,9 @@ bool CZiridaJob::NoteDelivery(DestinationPart part, const std::string& path) {
             if (SaveFolderRecord() != 0)
                 Tracef(TRACE_ERROR, "the trigger %s delivered is not noted in the folder's record",
                        path.c_str());
+            if (OpenDestination() != 0)
+                Tracef(TRACE_ERROR, "the trigger %s delivered is not noted in %s's delivery record",
+                       path.c_str(), s->destination.c_str());
         }
     }
     return true;
@@ -223,9 +381,11 @@ bool CZiridaJob::KeptAsItWas(const std::string& path) {
         recordChanged_ = true;
         return false;
     }
-    // Touched only: the watcher is to see it as it is now.
-    if (kept->inode != static_cast<uint64_t>(st.st_ino) || kept->modifiedSec != st.st_mtim.tv_sec ||
-        kept->modifiedNsec != st.st_mtim.tv_nsec) {
+    // Touched only (or its status recorded wrongly): the watcher is to see
+    // it as it is now, and offer the folder for no change it already saw.
+    if (kept->size != static_cast<int64_t>(st.st_size) || kept->inode != static_cast<uint64_t>(st.st_ino) ||
+        kept->modifiedSec != st.st_mtim.tv_sec || kept->modifiedNsec != st.st_mtim.tv_nsec) {
+        kept->size = static_cast<int64_t>(st.st_size);
         kept->inode = static_cast<uint64_t>(st.st_ino);
         kept->modifiedSec = st.st_mtim.tv_sec;
         kept->modifiedNsec = st.st_mtim.tv_nsec;
@@ -267,11 +427,20 @@ void CZiridaJob::EndFolderRecord() {
     const std::string folder = Trimmed(s->source);
     std::error_code ec;
     bool others = false;
+    bool delivered = false;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename() != kFolderJobRecordName) {
+        const std::string name = it->path().filename().string();
+        if (name == kDeliveryRecordName) {
+            // The note of the job that delivered this folder into the hot
+            // folder: it goes with the folder, if it is one.
+            DeliveryRecord note;
+            std::string why;
+            delivered = ReadDeliveryRecord(folder, note, why) == 0;
+            if (!delivered) others = true;
+        } else if (name != kFolderJobRecordName) {
             others = true;
-            break;
         }
+        if (others) break;
     }
     if (ec) return;
     // A file kept before that this job did not find as it was kept (gone,
@@ -288,6 +457,7 @@ void CZiridaJob::EndFolderRecord() {
         // came in meanwhile keeps the folder, and the record with it.
         const std::string recordPath = FolderJobRecordPath(folder);
         ::unlink(recordPath.c_str());
+        if (delivered) ::unlink((folder + "/" + kDeliveryRecordName).c_str());
         if (::rmdir(folder.c_str()) != 0 && Exists(folder)) {
             SaveFolderRecord();
             keptInFolder_ = true;

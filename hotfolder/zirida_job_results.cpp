@@ -264,6 +264,10 @@ void CZiridaJob::RemoveSettledFolder() {
                 ++arrivedDuringJob_;
                 continue;
             }
+            // The note of the job that delivered this folder here (the hot
+            // folder is another definition's destination) goes with the
+            // folder.
+            if (folder == source && GetFileName(path) == kDeliveryRecordName) continue;
             // What the job copied goes once its copy, wherever it went,
             // holds the same.
             const auto placed = copies_.find(path);

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
@@ -450,6 +451,13 @@ void CSorvaneDlg::Log(const QString& text, uint32_t level) {
     // Month/day/two-digit year and the time, then a blank.
     if (std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S ", &now) == 0) stamp[0] = '\0';
     const QString line = QString::fromLatin1(stamp) + body;
+    // A line said on the window's thread is in the list at once, in step
+    // with what it tells of (a counter, a button, the next event's lines);
+    // from another thread it is queued onto that thread.
+    if (QThread::currentThread() == thread()) {
+        OnLogLine(line, level);
+        return;
+    }
     relay_->Post([this, line, level]() { OnLogLine(line, level); });
 }
 

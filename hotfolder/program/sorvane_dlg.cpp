@@ -469,8 +469,8 @@ void CSorvaneDlg::OnStart() {
     if (executor_ != nullptr) {
         relay_->ClearExecutorEnded();
         executorActive_ = true;
-        IAsyncExecute::ExecuteAsync(executor_.get(), 500, 0,
-                                    new CStopCallback(relay_, [this]() { OnStopped(); }));
+        // A Stop pressed at once ends this run too, before its thread runs.
+        executor_->Launch(500, new CStopCallback(relay_, [this]() { OnStopped(); }));
         Log(QStringLiteral("Exec started..."), kLogMessage);
     }
 }

@@ -156,6 +156,25 @@ TEST(ExecuteTest, StopWhileNotRunningIsRefused) {
     EXPECT_FALSE(executor.IsRunning());
 }
 
+// A stop said at once after the launch, mostly before the executor's thread
+// runs, ends that run; a later launch runs its jobs.
+TEST(ExecuteTest, StopRightAfterLaunchEndsThatRunAndALaterLaunchRunsJobs) {
+    ScratchFolder queue("ex_launch_stop");
+    Log log;
+    CExecute executor("Executive", 1, false, queue.Path(), false);
+    ASSERT_TRUE(executor.RegisterCallback(std::make_unique<Recorder>(&log.m, &log.events)));
+    ASSERT_TRUE(executor.Launch(20, new StopFlag(&log.stopped)));
+    EXPECT_TRUE(executor.Stop());
+    ASSERT_TRUE(WaitFor([&]() { return log.stopped.load(); }));
+    EXPECT_FALSE(executor.IsRunning());
+    log.stopped = false;
+    executor.AddJob(std::make_unique<ShortJob>(&executor, "later", nullptr, 10));
+    ASSERT_TRUE(executor.Launch(20, new StopFlag(&log.stopped)));
+    EXPECT_FALSE(executor.Launch(20, new StopFlag(&log.stopped)));
+    EXPECT_TRUE(WaitFor([&]() { return log.Count(3) == 1; }));
+    StopAndWait(executor, log);
+}
+
 TEST(ExecuteTest, QueueFileHoldsNoEntriesAndIsReadBackOnce) {
     ScratchFolder queue("ex_queue");
     const std::string folder = queue.At("Queue");

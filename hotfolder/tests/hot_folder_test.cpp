@@ -300,6 +300,22 @@ TEST(HotFolderTest, FolderJobRecordIsNeverAPhotoNorATrigger) {
     EXPECT_EQ(cb.calls, Calls({"file a.jpg last"}));
 }
 
+// A folder delivered into a hot folder (another definition's destination)
+// brings the delivery record of the job that delivered it: never a photo,
+// and not its trigger whatever the trigger's pattern.
+TEST(HotFolderTest, DeliveryRecordIsNeverAPhotoNorATrigger) {
+    ScratchFolder dir("hf_delivery_record");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 0, ".z*", false, 16, ""));
+    dir.File(kDeliveryRecordName, "zirida folder delivery 1\n", 100);
+    dir.File("a.jpg", "x", 90);
+    dir.File(std::string("sub/") + kDeliveryRecordName, "zirida folder delivery 1\n", 100);
+    dir.Folder("sub", 100);
+    watcher.ScanOnce();
+    EXPECT_EQ(cb.calls, Calls({"file a.jpg last"}));
+}
+
 // Who sees the folder after its job.
 enum class After {
     // The watcher that reported it, told of its job's end (WatchKept).
@@ -377,6 +393,16 @@ void KeptFileReplacedAndKeptAgain(const ScratchFolder& dir) {
     ASSERT_EQ(WriteKeptRecord(dir.At("job"), {"x|y.jpg"}), 0);
 }
 
+// The record in the folder is a copy of another folder's that keeps a file
+// of the same name as it was there: it tells nothing of this folder.
+void RecordCopiedFromAnotherFolder(const ScratchFolder& dir) {
+    dir.File("elsewhere/x|y.jpg", "another photo", 50);
+    ASSERT_EQ(WriteKeptRecord(dir.At("elsewhere"), {"x|y.jpg"}), 0);
+    std::filesystem::copy_file(dir.At("elsewhere/") + kFolderJobRecordName,
+                               dir.At("job/") + kFolderJobRecordName,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, KeptFolderTest,
     ::testing::Values(
@@ -394,7 +420,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeptFolderRow{"NewWatcherUnchanged", After::kNewWatcher, Unchanged, nullptr},
         KeptFolderRow{"NewWatcherNewTrigger", After::kNewWatcher, NewTrigger, "folder job b.go last"},
         KeptFolderRow{"NewWatcherKeptFileReplacedAndKeptAgain", After::kNewWatcher,
-                      KeptFileReplacedAndKeptAgain, nullptr}),
+                      KeptFileReplacedAndKeptAgain, nullptr},
+        KeptFolderRow{"RecordCopiedFromAnotherFolder", After::kToldWatcher, RecordCopiedFromAnotherFolder,
+                      nullptr},
+        KeptFolderRow{"NewWatcherRecordCopiedFromAnotherFolder", After::kNewWatcher,
+                      RecordCopiedFromAnotherFolder, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder whose record lists kept files, found by watchers that never

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "hotfolder/data_folder_cleanup.h"
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/tests/zirida_job_test_support.h"
 #include "platform/files/file_digest.h"
 #include "platform/tests/helpers/exfat_folder.h"
@@ -409,6 +410,77 @@ TEST_F(JobFixture, FolderJobWithTriggerAndBusyMarker) {
     EXPECT_EQ(job.GetImageCount(), 2);
     EXPECT_EQ(job.Statistics().processed, 2);
     EXPECT_EQ(fs::is_empty(environment.triggerFolder), true);
+}
+
+// A folder whose job an earlier version ran (its record names the folder
+// and nothing more; the destination it delivered has no delivery record) is
+// renamed, has a job under its new name, and is renamed back: its record
+// keeps the names its job worked under, and nothing of the first
+// destination is removed.
+TEST_F(JobFixture, FolderRenamedAwayAndBackKeepsWhatItsJobDeliveredUnderItsFirstName) {
+    scratch_.File("out/Album/a.jpg", "enhanced:a");
+    const std::string album2 = scratch_.Folder("hot/Album2");
+    scratch_.File("hot/Album2/x|y.jpg", "kept");
+    scratch_.File("hot/Album2/b.jpg", "b");
+    scratch_.File(std::string("hot/Album2/") + kFolderJobRecordName,
+                  "zirida folder job 1\nfolder =Album\ndelivered\n");
+    const auto run = [&](const std::string& folder) {
+        auto settings =
+            std::make_unique<CJobSettings>(true, folder, destination, "", "jpg", "", "", 2, "", "", true);
+        CZiridaJob job(executor.get(), folder, std::move(settings));
+        job.Execute(0, 0, nullptr);
+    };
+    run(album2);
+    EXPECT_EQ(ReadText(destination + "/Album2/b.jpg"), "enhanced:b");
+    const std::string album = hot + "/Album";
+    fs::rename(album2, album);
+    scratch_.File("hot/Album/c.jpg", "c");
+    run(album);
+    EXPECT_EQ(ReadText(destination + "/Album/a.jpg"), "enhanced:a") << EventTexts(5) << EventTexts(6);
+    EXPECT_EQ(ReadText(destination + "/Album/c.jpg"), "enhanced:c");
+    EXPECT_EQ(ReadText(destination + "/Album2/b.jpg"), "enhanced:b");
+}
+
+// A folder another definition delivered into this hot folder comes with
+// that job's delivery record: it is no file of this job (not copied, not
+// taken for a change of the folder) and goes with the folder; the
+// destination holds this job's own delivery record.
+TEST_F(JobFixture, DeliveredFolderTakenFromAHotFolderGoesWithItsDeliveryRecord) {
+    const std::string upstream = scratch_.Folder("upstream/Album");
+    DeliveryRecord delivered;
+    delivered.jobId = NewFolderJobId();
+    delivered.folderName = "Album";
+    ASSERT_EQ(WriteDeliveryRecord(upstream, delivered), 0);
+    const std::string album = hot + "/Album";
+    fs::rename(upstream, album);
+    scratch_.File("hot/Album/a.jpg", "a");
+    auto settings =
+        std::make_unique<CJobSettings>(true, album, destination, "", "jpg", "", "", 0, "", "", true);
+    CZiridaJob job(executor.get(), album, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    EXPECT_FALSE(Exists(album)) << EventTexts(5) << EventTexts(6);
+    EXPECT_EQ(ReadText(destination + "/Album/a.jpg"), "enhanced:a");
+    DeliveryRecord own;
+    std::string why;
+    ASSERT_EQ(ReadDeliveryRecord(destination + "/Album", own, why), 0) << why;
+    EXPECT_NE(own.jobId, delivered.jobId);
+}
+
+// A destination folder whose delivery record cannot be read may be the
+// folder's own: a new job of the folder clears nothing of it, and says why
+// in the trace.
+TEST_F(JobFixture, DestinationWhoseDeliveryRecordIsDamagedIsNotCleared) {
+    scratch_.File("out/Album/old.jpg", "enhanced:old");
+    scratch_.File(std::string("out/Album/") + kDeliveryRecordName, "zirida folder delivery 1\njob 12\n");
+    const std::string album = scratch_.Folder("hot/Album");
+    scratch_.File("hot/Album/a.jpg", "a");
+    auto settings =
+        std::make_unique<CJobSettings>(true, album, destination, "", "jpg", "", "", 2, "", "", true);
+    CZiridaJob job(executor.get(), album, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    EXPECT_FALSE(Exists(album)) << EventTexts(5);
+    EXPECT_EQ(ReadText(destination + "/Album/old.jpg"), "enhanced:old");
+    EXPECT_EQ(ReadText(destination + "/Album/a.jpg"), "enhanced:a");
 }
 
 TEST_F(JobFixture, ImageFolderJobWithoutJpgKeepsItsUnsupportedFiles) {

@@ -1,6 +1,8 @@
 // The main dialog in the test process: the list of definitions (kept as a
 // screenshot), the uniqueness checks of New, the close procedure while a job
-// runs, the log list's limit and expert mode with its password.
+// runs, a Stop at once after Start, the log list's limit and expert mode with
+// its password.
+#include <sched.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -18,10 +20,12 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QWindow>
+
 #include <cstdlib>
 #include <ctime>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "hotfolder/daily_log.h"
 
@@ -53,6 +57,7 @@ class DialogTest : public ::testing::Test {
     ~DialogTest() override {
         SetMessageBoxHook(nullptr);
         ::unsetenv("TEST_ENHANCER_DELAY_MS");
+        ::unsetenv("TEST_ENHANCER_WAIT_FOR");
     }
 
     void Definitions(const std::vector<HotfolderDefinition>& definitions) {
@@ -170,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, NewDefinitionClash,
 // While a job runs, Quit goes through the close procedure, which refuses
 // with its text; after Stop the dialog closes.
 TEST_F(DialogTest, CloseDuringAJobIsRefused) {
-    ::setenv("TEST_ENHANCER_DELAY_MS", "1500", 1);
+    // The job's enhancer goes on only once the test has tried to close.
+    const std::string go = scratch_.At("go");
+    ::setenv("TEST_ENHANCER_WAIT_FOR", go.c_str(), 1);
+    setup.environment.enhancerTimeoutMsPerImage = 300000;
     Definitions({Definition("one", hot, destination)});
     CSorvaneDlg dialog(setup);
     dialog.SetWatchPeriodMs(100);
@@ -188,6 +196,7 @@ TEST_F(DialogTest, CloseDuringAJobIsRefused) {
     EXPECT_TRUE(MessageShown(refusal));
     EXPECT_TRUE(dialog.isVisible());
 
+    std::ofstream(go) << "go";
     Find<QPushButton>(&dialog, 1006)->click();
     ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 20000));
     EXPECT_FALSE(Exists(photo));
@@ -199,6 +208,45 @@ TEST_F(DialogTest, CloseDuringAJobIsRefused) {
     Find<QPushButton>(&dialog, 1)->click();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Stop pressed at once after Start, before the executor's thread runs, ends
+// that run in bounded time; a later Start takes photos.
+TEST_F(DialogTest, StopAtOnceAfterStartEndsTheRunAndALaterStartTakesPhotos) {
+    Definitions({Definition("one", hot, destination)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.show();
+    // The window's thread runs first on the one processor it shares with the
+    // executor's thread it starts, which runs as an ordinary thread: the
+    // Stop comes before the executor's thread has run (where the system
+    // grants no real-time priority, mostly so).
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(::sched_getcpu(), &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+    sched_param first{};
+    first.sched_priority = 1;
+    const bool realTime = ::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &first) == 0;
+    dialog.OnStart();
+    Find<QPushButton>(&dialog, 1006)->click();
+    sched_param ordinary{};
+    if (realTime) {
+        EXPECT_EQ(::sched_setscheduler(0, SCHED_OTHER, &ordinary), 0);
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(all), &all), 0);
+    ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000))
+        << Joined(dialog);
+
+    dialog.OnStart();
+    const std::string photo = scratch_.File("hot/photo.jpg", "photo");
+    ASSERT_TRUE(ProcessUntil([&] { return !Exists(photo); }, 60000)) << Joined(dialog);
+    Find<QPushButton>(&dialog, 1006)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000))
+        << Joined(dialog);
+    EXPECT_EQ(dialog.RunStatistics().processed, 1);
 }
 
 class EscapeTest : public DialogTest, public ::testing::WithParamInterface<bool> {};
@@ -262,6 +310,20 @@ TEST_F(DialogTest, MenusHaveUniqueMnemonics) {
     unique(bar->actions(), QStringLiteral("menu bar"));
     ASSERT_EQ(bar->actions().size(), 3);
     for (QAction* menu : bar->actions()) unique(menu->menu()->actions(), menu->text());
+}
+
+// A line said on the window's thread is in the list at once, before any
+// event is handled, so that whoever sees what it tells of (a counter, the
+// Start button) sees the line too; from another thread it comes with the
+// window's next events.
+TEST_F(DialogTest, ALineSaidOnTheWindowsThreadIsInTheListAtOnce) {
+    Definitions({});
+    CSorvaneDlg dialog(setup);
+    dialog.Log(QStringLiteral("said here"), 0);
+    EXPECT_EQ(LinesWith(dialog, "said here"), 1);
+    std::thread([&dialog] { dialog.Log(QStringLiteral("said elsewhere"), 0); }).join();
+    EXPECT_EQ(LinesWith(dialog, "said elsewhere"), 0);
+    EXPECT_TRUE(ProcessUntil([&] { return LinesWith(dialog, "said elsewhere") == 1; }, 10000));
 }
 
 TEST_F(DialogTest, LogListKeepsTheNewest1001Lines) {

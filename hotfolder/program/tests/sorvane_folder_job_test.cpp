@@ -775,4 +775,346 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeptInTheFolderTable, ::testing::ValuesIn(kKeptRo
                              return std::string(info.param.name);
                          });
 
+// What a folder and its record go through between two jobs of the folder,
+// or what a folder arrives with.
+enum class Between {
+    // Renamed, a kept file fixed and a job under the new name, renamed back.
+    kRenamedAwayAndBack,
+    // As above, with a job under a third name between.
+    kRenamedTwiceAwayAndBack,
+    // Its hot folder is an exFAT volume, unmounted and mounted again: the
+    // folder's inode number is another.
+    kExfatRemounted,
+    // The record damaged; the operator deletes it as the log says.
+    kRecordDamagedThenDeleted,
+    kRecordCutInsideTheFolderName,
+    kRecordWithoutItsDeliveredLine,
+    // A kept file's size in the record one off.
+    kKeptSizeOffByOne,
+    // A new folder with a copy of another folder's record.
+    kCopiedRecord,
+    // A new folder of the name of a deleted one whose job an earlier version
+    // recorded in the data folder.
+    kEarlierVersionsRecordOfADeletedFolder,
+};
+
+struct LaterJobRow {
+    const char* name;
+    Between between;
+    bool busyMarker;
+};
+
+const LaterJobRow kLaterJobRows[] = {
+    {"RenamedAwayAndBackKeepsWhatItDelivered", Between::kRenamedAwayAndBack, false},
+    {"RenamedAwayAndBackBusyMarkerKeepsWhatItDelivered", Between::kRenamedAwayAndBack, true},
+    {"RenamedTwiceAwayAndBackBusyMarkerKeepsWhatItDelivered", Between::kRenamedTwiceAwayAndBack, true},
+    {"HotFolderOnExfatRemountedBetweenTwoJobsNothingRemoved", Between::kExfatRemounted, false},
+    {"DamagedRecordDeletedByTheOperatorNothingRemoved", Between::kRecordDamagedThenDeleted, false},
+    {"RecordCutInsideTheFolderNameNothingRemoved", Between::kRecordCutInsideTheFolderName, false},
+    {"RecordWithoutItsDeliveredLineNothingRemoved", Between::kRecordWithoutItsDeliveredLine, true},
+    {"KeptEntrysSizeOffByOneAtMostOneJobNoRename", Between::kKeptSizeOffByOne, true},
+    {"FolderArrivingWithACopiedRecordIsANewJob", Between::kCopiedRecord, false},
+    {"EarlierVersionsRecordOfADeletedFolderNewFolderIsANewJob",
+     Between::kEarlierVersionsRecordOfADeletedFolder, false},
+};
+
+// Unmounts the FUSE volume at mountPoint and mounts its device there again.
+// Empty, or what failed.
+std::string RemountExfat(const std::string& mountPoint) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string device;
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers, root, point, rest;
+        fields >> id >> parent >> numbers >> root >> point;
+        if (point != mountPoint) continue;
+        const size_t dash = line.find(" - ");
+        std::istringstream after(line.substr(dash + 3));
+        std::string type;
+        after >> type >> device;
+    }
+    if (device.empty()) return "no volume is mounted at " + mountPoint;
+    if (::umount2(mountPoint.c_str(), 0) != 0) return std::string("umount: ") + std::strerror(errno);
+    platform::ChildOptions options;
+    options.idlePriority = false;
+    options.timeoutMs = 60000;
+    const platform::ChildResult mounted =
+        platform::RunChild({"/usr/sbin/mount.exfat-fuse", device, mountPoint}, options);
+    return mounted.Succeeded() ? std::string() : "mount.exfat-fuse: " + mounted.output;
+}
+
+uint64_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+class LaterJobTable : public FolderJobFixture<LaterJobRow> {};
+
+TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
+    const LaterJobRow& row = GetParam();
+    const std::string photo = SmallPhoto();
+    if (photo.empty()) GTEST_SKIP() << "small test photo " << SMALL_TEST_JPEG << " not found";
+    std::unique_ptr<ExfatFolder> volume;
+    std::string root = hot;
+    if (row.between == Between::kExfatRemounted) {
+        volume = std::make_unique<ExfatFolder>(scratch_.Folder("exfat-scratch"));
+        if (!volume->Ready()) GTEST_SKIP() << volume->Reason();
+        root = volume->Path();
+    }
+    HotfolderDefinition d = Definition("folders", root, destinationRoot);
+    d.source_trigger = u"*.go";
+    d.dest_trigger = u"zirida.ready";
+    d.overwrite_destination = 1;
+    d.handle_unsupported = 2;
+    d.datatype = u"JPG";
+    if (row.busyMarker) d.dest_marker = u"*_busy";
+    WriteDefinitions(data + "/Sorvane.xml", {d});
+
+    const std::string album = root + "/Album";
+    const std::string done = destinationRoot + "/Album";
+    const std::string record = album + "/" + kFolderJobRecordName;
+    const std::vector<std::string> names = {"f1.jpg", "f2.jpg", "f3.jpg"};
+    const bool arrives = row.between == Between::kCopiedRecord ||
+                         row.between == Between::kEarlierVersionsRecordOfADeletedFolder;
+    // The files the first job keeps: names the enhancer's list cannot
+    // carry; on exFAT, which takes no such name, a photo the enhancer dies
+    // on twice.
+    const bool crasher = row.between == Between::kExfatRemounted;
+    const std::vector<std::string> keeps =
+        crasher ? std::vector<std::string>{"crash.jpg"} : std::vector<std::string>{"x|y.jpg", "p|q.jpg"};
+    bool crasherReplaced = false;
+    act = [&](const std::string& point, pid_t pid) {
+        if (crasher && !crasherReplaced && point == "naming " + done + "/crash.jpg") ::kill(pid, SIGKILL);
+    };
+    if (!arrives) {
+        fs::create_directories(album);
+        // Folders the remounted volume is to meet before the album, so that
+        // the album's number is another after the mount.
+        if (crasher)
+            for (const char* other : {"a1", "a2", "a3"}) fs::create_directories(root + "/" + other);
+        for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+        for (const std::string& name : keeps) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+    }
+    // An unrelated earlier result in the destination, and the trigger its
+    // job delivered.
+    if (arrives) {
+        fs::create_directories(done);
+        WriteBytes(done + "/old.jpg", "old");
+        WriteBytes(done + "/album.go", "");
+    }
+    if (row.between == Between::kCopiedRecord) {
+        // Another folder's job kept good.jpg for a cause of its own and
+        // delivered; a copy of that folder's record comes with this one.
+        const std::string elsewhere = scratch_.Folder("elsewhere/Album");
+        WriteBytes(elsewhere + "/good.jpg", PhotoVariant(photo, "good"));
+        FolderJobRecord foreign;
+        foreign.jobId = NewFolderJobId();
+        foreign.folderName = "Album";
+        foreign.delivered = true;
+        foreign.triggerSha256 = platform::Sha256Hex("", 0);
+        KeptFileRecord kept;
+        kept.name = "good.jpg";
+        kept.cause = "the destination refuses its name";
+        kept.sha256 =
+            platform::Sha256Hex(PhotoVariant(photo, "good").data(), PhotoVariant(photo, "good").size());
+        foreign.kept.push_back(kept);
+        ASSERT_EQ(WriteFolderJobRecord(elsewhere, foreign), 0);
+        fs::create_directories(album);
+        WriteBytes(album + "/f1.jpg", PhotoVariant(photo, "f1.jpg"));
+        fs::copy(elsewhere, album, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    const std::string earlierRecord =
+        data + "/Zirida/folder_jobs/" + platform::Sha256Hex(album.data(), album.size()) + ".begun";
+    if (row.between == Between::kEarlierVersionsRecordOfADeletedFolder) {
+        fs::create_directories(data + "/Zirida/folder_jobs");
+        WriteBytes(earlierRecord, album + "\n" + done + "\n");
+    }
+
+    auto dialog = StartDialog();
+    struct GateCloser {
+        GatePump& gate;
+        ~GateCloser() { gate.Close(); }
+    } closer{gate};
+    const auto log = [&] { return DailyLogText(data); };
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        const std::string all = log();
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    };
+    const std::string stays = "it is offered again when a file it keeps changes or a new trigger comes";
+
+    if (arrives) {
+        if (row.between == Between::kEarlierVersionsRecordOfADeletedFolder) {
+            // The start dropped the record of the folder that is gone.
+            EXPECT_FALSE(Exists(earlierRecord));
+            fs::create_directories(album);
+            for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+        }
+        WriteBytes(album + "/album.go", "");
+        ASSERT_TRUE(Until([&] { return !Exists(album) && Exists(done + "/zirida.ready"); }, 60000)) << log();
+        StopAndWait(*dialog);
+        // A new job: its first try cleared the destination, and whatever the
+        // record said, the files are this job's to take.
+        EXPECT_FALSE(Exists(done + "/old.jpg")) << log();
+        EXPECT_EQ(ReadFile(done + "/f1.jpg").substr(0, 2), "\xFF\xD8");
+        if (row.between == Between::kCopiedRecord) {
+            EXPECT_EQ(ReadFile(done + "/good.jpg").substr(0, 2), "\xFF\xD8");
+            EXPECT_EQ(log().find("refuses its name"), std::string::npos) << log();
+            EXPECT_NE(log().find("is the record of another folder"), std::string::npos) << log();
+        }
+        EXPECT_EQ(log().find("ended unfinished"), std::string::npos) << log();
+        return;
+    }
+
+    // The first job delivers the photos and keeps what it cannot take.
+    WriteBytes(album + "/album.go", "");
+    ASSERT_TRUE(Until([&] { return count(stays) == 1 && Exists(done + "/zirida.ready"); }, 60000)) << log();
+    for (const std::string& name : names)
+        ASSERT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
+    ASSERT_TRUE(Exists(record));
+    // The operator mends what the folder keeps, and drops a trigger.
+    const auto mend = [&](const std::string& folder, const std::string& kept) {
+        if (kept == "crash.jpg") {
+            crasherReplaced = true;
+            WriteBytes(folder + "/.replacement", PhotoVariant(photo, "a good crash.jpg"));
+            fs::rename(folder + "/.replacement", folder + "/crash.jpg");
+            return;
+        }
+        fs::rename(folder + "/" + kept, folder + "/" + kept.substr(0, 1) + kept.substr(2));
+    };
+    const auto damaged = [&](const std::string& text) {
+        // The folder waits with the cause in its own words and what to do,
+        // said as no failed move.
+        ASSERT_TRUE(Until([&] { return count("offered again in") > 0; }, 60000)) << log();
+        const std::string words = "Delete " + record + " to let the folder go on; what it delivered stays";
+        EXPECT_NE(log().find("ended unfinished: Cannot read " + record + ": " + text), std::string::npos)
+            << log();
+        EXPECT_NE(log().find(words), std::string::npos) << log();
+        EXPECT_EQ(log().find("Error Moving Files"), std::string::npos) << log();
+        for (const std::string& name : names) EXPECT_TRUE(Exists(done + "/" + name)) << name;
+        fs::remove(record);
+    };
+    std::string text = ReadFile(record);
+    switch (row.between) {
+        case Between::kRenamedAwayAndBack: {
+            const std::string album2 = root + "/Album2";
+            fs::rename(album, album2);
+            mend(album2, keeps[0]);
+            WriteBytes(album2 + "/album.go", "");
+            ASSERT_TRUE(Until([&] { return count(stays) == 2; }, 60000)) << log();
+            EXPECT_EQ(ReadFile(destinationRoot + "/Album2/xy.jpg").substr(0, 2), "\xFF\xD8") << log();
+            fs::rename(album2, album);
+            mend(album, keeps[1]);
+            WriteBytes(album + "/album.go", "");
+            break;
+        }
+        case Between::kRenamedTwiceAwayAndBack: {
+            const std::string album2 = root + "/Album2";
+            const std::string album3 = root + "/Album3";
+            fs::rename(album, album2);
+            mend(album2, keeps[0]);
+            WriteBytes(album2 + "/album.go", "");
+            ASSERT_TRUE(Until([&] { return count(stays) == 2; }, 60000)) << log();
+            fs::rename(album2, album3);
+            WriteBytes(album3 + "/album.go", "");
+            ASSERT_TRUE(Until([&] { return count(stays) == 3; }, 60000)) << log();
+            EXPECT_TRUE(Exists(destinationRoot + "/Album3/zirida.ready")) << log();
+            fs::rename(album3, album);
+            mend(album, keeps[1]);
+            WriteBytes(album + "/album.go", "");
+            break;
+        }
+        case Between::kExfatRemounted: {
+            StopAndWait(*dialog);
+            dialog.reset();
+            const uint64_t before = InodeOf(album);
+            ASSERT_EQ(RemountExfat(root), "");
+            for (const char* other : {"a1", "a2", "a3"}) InodeOf(root + "/" + other);
+            ASSERT_NE(InodeOf(album), before) << "the album kept its number across the mount";
+            mend(album, keeps[0]);
+            dialog = StartDialog();
+            WriteBytes(album + "/album.go", "");
+            break;
+        }
+        case Between::kRecordDamagedThenDeleted:
+            text[text.size() / 2] = static_cast<char>(text[text.size() / 2] ^ 0x20);
+            WriteBytes(record, text);
+            for (const std::string& kept : keeps) mend(album, kept);
+            WriteBytes(album + "/album.go", "");
+            damaged("it is damaged");
+            break;
+        case Between::kRecordCutInsideTheFolderName:
+            WriteBytes(record, text.substr(0, text.find("folder =Al") + 10));
+            for (const std::string& kept : keeps) mend(album, kept);
+            WriteBytes(album + "/album.go", "");
+            damaged("it is damaged");
+            break;
+        case Between::kRecordWithoutItsDeliveredLine:
+            ASSERT_NE(text.find("\ndelivered\n"), std::string::npos) << text;
+            WriteBytes(record, text.replace(text.find("\ndelivered\n"), 11, "\n"));
+            for (const std::string& kept : keeps) mend(album, kept);
+            WriteBytes(album + "/album.go", "");
+            damaged("it is damaged");
+            break;
+        case Between::kKeptSizeOffByOne: {
+            // The record as its job wrote it, but for one kept file's size.
+            FolderJobRecord edited;
+            std::string why;
+            ASSERT_EQ(ReadFolderJobRecord(album, edited, why), 0) << why;
+            ASSERT_FALSE(edited.kept.empty());
+            edited.kept[0].size += 1;
+            struct stat delivered {};
+            ASSERT_EQ(::stat(done.c_str(), &delivered), 0);
+            ASSERT_EQ(WriteFolderJobRecord(album, edited), 0);
+            const std::string started = "job started " + album;
+            // The watcher offers the folder for the change it sees; that job
+            // finds the file as it was kept, and leaves nothing that offers
+            // the folder again, nor renames what it delivered.
+            ASSERT_TRUE(Until([&] { return count("job finished " + album) == 2; }, 60000)) << log();
+            fs::create_directories(root + "/Other");
+            WriteBytes(root + "/Other/o.jpg", PhotoVariant(photo, "other"));
+            WriteBytes(root + "/Other/other.go", "");
+            ASSERT_TRUE(Until([&] { return Exists(destinationRoot + "/Other/zirida.ready"); }, 60000))
+                << log();
+            EXPECT_EQ(count(started), 2) << log();
+            struct stat after {};
+            ASSERT_EQ(::stat(done.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, delivered.st_ino);
+            EXPECT_EQ(after.st_ctim.tv_sec, delivered.st_ctim.tv_sec) << "the delivered folder was renamed";
+            EXPECT_EQ(after.st_ctim.tv_nsec, delivered.st_ctim.tv_nsec) << "the delivered folder was renamed";
+            EXPECT_FALSE(Exists(destinationRoot + "/Album_busy"));
+            StopAndWait(*dialog);
+            for (const std::string& name : names)
+                EXPECT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
+            return;
+        }
+        default:
+            break;
+    }
+    // The last job of the folder takes what it kept and the folder goes.
+    ASSERT_TRUE(Until([&] { return !Exists(album); }, 60000)) << log();
+    StopAndWait(*dialog);
+    // Nothing the folder delivered is lost, under whatever name it came.
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name << "\n" << log();
+    for (const std::string& kept : keeps) {
+        const std::string mended = kept == "crash.jpg" ? kept : kept.substr(0, 1) + kept.substr(2);
+        const std::string where = (row.between == Between::kRenamedAwayAndBack ||
+                                   row.between == Between::kRenamedTwiceAwayAndBack) &&
+                                          kept == keeps[0]
+                                      ? destinationRoot + "/Album2"
+                                      : done;
+        EXPECT_EQ(ReadFile(where + "/" + mended).substr(0, 2), "\xFF\xD8") << mended << "\n" << log();
+    }
+    EXPECT_TRUE(Exists(done + "/zirida.ready"));
+    EXPECT_FALSE(Exists(destinationRoot + "/Album_busy"));
+    EXPECT_EQ(log().find("is gone"), std::string::npos) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LaterJobTable, ::testing::ValuesIn(kLaterJobRows),
+                         [](const ::testing::TestParamInfo<LaterJobRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace

@@ -104,9 +104,6 @@ TEST_P(SorvaneStartTest, PutsTheFileBackInAFolderItWritesInto) {
     EXPECT_TRUE(ProcessUntil(
         [&] { return LinesWith(dialog, "put back " + target + ": put back under its name") == 1; }, 30000))
         << Joined(dialog);
-    // Stopped once its executor runs: a stop before that is not seen.
-    EXPECT_TRUE(ProcessUntil([&] { return LinesWith(dialog, "Execution started") == 1; }, 30000))
-        << Joined(dialog);
     dialog.OnStop();
     EXPECT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000))
         << Joined(dialog);

@@ -198,6 +198,10 @@ class UnfinishedFixture : public ::testing::Test {
     HotfolderDefinition definition;
 };
 
+// Waits after a failure that no run of the test lasts: a failed job is not
+// tried again while the test runs.
+const RetryBackoffTimings kNoRetryDuringTheTest = {3600000, 3600000};
+
 struct UnfinishedRow {
     const char* name;
     std::function<void(UnfinishedFixture&)> run;
@@ -356,12 +360,13 @@ const UnfinishedRow kRows[] = {
      }},
     // The enhancer is killed while the user's edit of a result is hidden
     // for an exchange; the photo is then taken away, so its name is never
-    // listed again. The next run into that destination puts the edit back,
-    // and says so in the program's log.
+    // listed again (its retry waits longer than the test). The next run
+    // into that destination puts the edit back, and says so in the
+    // program's log.
     {"HiddenFileSettledByTheNextRunIntoItsFolder",
      [](UnfinishedFixture& f) {
          f.Define();
-         auto dialog = f.StartDialog();
+         auto dialog = f.StartDialog(kNoRetryDuringTheTest);
          const std::string output = f.destination + "/H.jpg";
          std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
          ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << Joined(*dialog);
@@ -393,14 +398,16 @@ const UnfinishedRow kRows[] = {
          f.StopAndWait(*dialog);
      }},
     // The same, but the program is ended after the kill and started again
-    // with nothing to enhance: its start puts the edit back.
+    // with nothing to enhance: its start puts the edit back. The killed
+    // job's retry waits longer than the test: Stop lets a running batch
+    // end, and no enhancer is to run when the program is ended.
     {"HiddenFileSettledAtTheProgramsStart",
      [](UnfinishedFixture& f) {
          f.Define();
          const std::string output = f.destination + "/H.jpg";
          std::string edit;
          {
-             auto dialog = f.StartDialog();
+             auto dialog = f.StartDialog(kNoRetryDuringTheTest);
              std::ofstream(f.hot + "/H.jpg", std::ios::binary) << f.photo;
              ASSERT_TRUE(f.Enhanced(*dialog, f.hot + "/H.jpg", output)) << Joined(*dialog);
              KillingGate gate("exchanged " + output, 1, [&](const std::string& point) {

@@ -10,6 +10,8 @@
 //                           lines end in CR LF; otherwise the normal form
 //   TEST_ENHANCER_EXTRA     an image line put first in the result as it stands
 //   TEST_ENHANCER_DELAY_MS  pause before each image
+//   TEST_ENHANCER_WAIT_FOR  a path: each image waits until something is
+//                           there (the test's word that the run may go on)
 //   TEST_ENHANCER_HANG      set: never ends, and writes nothing
 //   TEST_ENHANCER_PID_FILE  the process id is written there at start
 //   TEST_ENHANCER_ARGS_FILE the arguments, one a line, are written there
@@ -102,8 +104,12 @@ int main(int argc, char** argv) {
     const int delayMs = std::atoi(Env("TEST_ENHANCER_DELAY_MS").c_str());
     std::vector<ResultLine> lines;
     ResultSummary summary;
+    const std::string waitFor = Env("TEST_ENHANCER_WAIT_FOR");
     for (size_t i = 0; i < entries.size(); ++i) {
         if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        std::error_code missing;
+        while (!waitFor.empty() && !std::filesystem::exists(waitFor, missing))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ResultLine line;
         line.code = i < codes.size() ? codes[i] : 0;
         line.source = entries[i].source;
