@@ -4,6 +4,7 @@
 // the hot-folder program (each saved as a picture).
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -33,6 +34,7 @@
 #include "budget_holders.h"
 #include "demo_producer_process.h"
 #include "fake_producer.h"
+#include "filter/filter_tree_state.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
 #include "main_frame.h"
 #include "modal_closer.h"
@@ -545,6 +547,65 @@ TEST_F(QuillwatchApp, FilterChosenWhileAnotherIsUnderWayIsSentAfterIt) {
     view->SetChosenFilter(other);
     EXPECT_TRUE(RunUntil([&] { return producer.FiltersRead() == 2 && !view->IsFilterPending(); }, 60))
         << producer.FiltersRead() << " filters read";
+}
+
+// Accepts every modal dialog that opens while it lives, as a user choosing
+// OK without changing anything.
+class ModalAccepter {
+  public:
+    ModalAccepter() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+        });
+        timer_.start(20);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+// A settings file whose category carries another description than the
+// producer gives it now: its records show, and OK in the filter dialog,
+// with nothing changed, sends the same category (with the producer's
+// description), says that the producer took it, and the records go on.
+TEST_F(QuillwatchApp, OkInTheFilterDialogKeepsTheTraceOfCategoriesDescribedOtherwise) {
+    const uint16_t port = quillwatch_test::FreePort();
+    quillwatch_test::DemoProducer producer;
+    ASSERT_TRUE(producer.Start(port, 120)) << "demo producer did not start";
+    const QString record = QStringLiteral("job step");
+    const fs::path settings =
+        WriteSettings(dir_, "Described.set", port, {{"/CEnhancerJob/1/3/Desc", "Steps of the job"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CQuillwatchView* view = app.Frame()->View();
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    buffer.SetBufferSize(64u << 20);  // no line leaves: their order tells before and after
+    ASSERT_TRUE(
+        RunUntil([&] { return LinesContaining(buffer, record) != 0 && !view->IsFilterPending(); }, 60))
+        << "the document's records were not shown";
+    {
+        const ModalAccepter accepter;
+        view->OnFilterSettings();
+    }
+    const QString taken = QStringLiteral("TraceProducer took the filter of 1 category");
+    // Records after the line that says the filter was taken: more than the
+    // producer kept from before it, until the polls bring them.
+    auto records_after_taken = [&] {
+        size_t n = 0;
+        bool after = false;
+        for (const COutputLine& line : buffer.Lines()) {
+            after = after || line.text.contains(taken);
+            if (after && line.text.contains(record)) ++n;
+        }
+        return n;
+    };
+    EXPECT_TRUE(RunUntil([&] { return records_after_taken() >= 24; }, 60))
+        << records_after_taken() << " records after the filter was taken"
+        << (AnyLineContains(buffer, QStringLiteral("TraceProducer took the filter")) ? ""
+                                                                                     : "; it was not taken");
+    EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
+    EXPECT_EQ(ChosenCategories(view->GetChosenFilter()),
+              std::set<std::string>{"/CEnhancerJob/1/3/Desc=State"});
 }
 
 // The demo producer's State category and fillers up to n categories, with
