@@ -620,26 +620,28 @@ std::vector<std::pair<std::string, std::string>> StateAndFillers(size_t n) {
     return categories;
 }
 
-// The producer's whole frame budget is held by a peer that sent more than
-// half of a frame nearly as large as the budget at once (its buffer grows to
-// the whole frame) and now sends a byte of it every 0.8 s, which never
-// finishes it in its time: judged over the whole message or over its last
-// seconds, it falls behind. The viewer's filter of 400 categories needs more
-// than the rest of the budget and is sent again while it waits: the
-// trickler gives way, the records come, and the producer is never reported
-// down.
-TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhileAPeerTrickles) {
+// Every largest frame of the producer's default budget is held by a peer
+// that sent half of it at once and now sends a byte of it every 0.8 s, which
+// never finishes it in its time: judged over its last seconds, it falls
+// behind once its burst lies 10 s back. The viewer's filter of 400
+// categories needs the budget: a trickler gives way, the records come, and
+// the producer is never reported down.
+TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhilePeersTrickle) {
     const uint16_t port = quillwatch_test::FreePort();
     quillwatch_test::DemoProducer producer;
-    constexpr uint32_t kBudget = 2u << 20, kFrame = kBudget - (64u << 10);
-    ASSERT_TRUE(producer.Start(port, 120, {"--frame-budget=" + std::to_string(kBudget)}))
-        << "demo producer did not start";
-    zcom_test::RawPeer trickler(port);
-    ASSERT_TRUE(quillwatch_test::HoldFrame(trickler, kFrame, kBudget / 2 + 1));
-    // The producer has read it: it holds the budget.
+    ASSERT_TRUE(producer.Start(port, 120)) << "demo producer did not start";
+    constexpr uint32_t kFrame = 16u << 20;
+    std::vector<std::unique_ptr<zcom_test::RawPeer>> tricklers;
+    for (int i = 0; i < 16; ++i) {
+        tricklers.push_back(std::make_unique<zcom_test::RawPeer>(port));
+        ASSERT_TRUE(quillwatch_test::HoldFrame(*tricklers.back(), kFrame, kFrame / 2 + 1))
+            << "trickler " << i;
+    }
+    // The producer has read them all: each holds a largest frame.
     ASSERT_TRUE(quillwatch_test::AllBytesRead(port));
-    const quillwatch_test::Pacer trickle(std::chrono::milliseconds(800),
-                                         [&] { trickler.Send(zcom_test::Bytes{0x77}); });
+    const quillwatch_test::Pacer trickle(std::chrono::milliseconds(800), [&] {
+        for (auto& t : tricklers) t->Send(zcom_test::Bytes{0x77});
+    });
 
     const fs::path settings = WriteSettings(dir_, "Crowded.set", port, StateAndFillers(400));
     CQuillwatchApp app;
@@ -648,7 +650,9 @@ TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhileAPeerTrickles) {
     EXPECT_TRUE(RunUntil([&] { return AnyLineContains(buffer, QStringLiteral("job step")); }, 90))
         << "no trace record shown";
     EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
-    EXPECT_TRUE(trickler.ClosedWithin(0)) << "the trickler kept the budget";
+    size_t gave_way = 0;
+    for (auto& t : tricklers) gave_way += t->ClosedWithin(0) ? 1 : 0;
+    EXPECT_GE(gave_way, 1u);
 }
 
 // 32 peers each send a raw SetFilter of one-byte entries that builds more
