@@ -217,12 +217,14 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker, uint6
     // Nothing others give back makes room for more than the whole budget.
     if (taker.BudgetHeld() > limit) return false;
     // The taker counts n already: holding nothing else, it begins to hold
-    // now and ranks after every connection of its need that held before.
+    // now and ranks after every connection that held before (of its kind).
     if (taker.BudgetHeld() <= n) taker.SetBudgetSeniority(++budget_seniority_);
     const uint64_t seniority = taker.BudgetSeniority();
-    const auto place = std::find_if(
-        budget_waiters_.begin(), budget_waiters_.end(),
-        [&](const BudgetWaiter& w) { return w.need > need || (w.need == need && w.seniority > seniority); });
+    const bool large = need > kLargeNeed;
+    const auto place =
+        std::find_if(budget_waiters_.begin(), budget_waiters_.end(), [&](const BudgetWaiter& w) {
+            return w.large > large || (w.large == large && w.seniority > seniority);
+        });
     if (FitsBefore(n, place)) {
         frame_bytes_ += n;
         return true;
@@ -230,7 +232,7 @@ bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker, uint6
     // Not read on while it waits: the system takes more of its bytes, so
     // that a peer that closes after sending them is seen below.
     taker.Socket().TakeMoreUnread();
-    const auto me = budget_waiters_.insert(place, BudgetWaiter{&taker, need, seniority, n});
+    const auto me = budget_waiters_.insert(place, BudgetWaiter{&taker, large, seniority, n});
     WaitingConnection& mine = budget_waiting_[&taker];
     mine.waits += 1;
     mine.asked += n;
@@ -351,8 +353,8 @@ bool ZcomKernelInternal::GiveWayToFirstInLine() {
         if (BehindMs(p) > 0 && !DeliveredAtItsRate(p) && give_way(*w)) told = true;
     }
     if (any_fits()) return told;
-    // Then those ranked last (the largest, of equal needs those that began
-    // to hold last), until the first in line could.
+    // Then those ranked last (large ones first, of each kind those that
+    // began to hold last), until the first in line could.
     const auto first = FirstInLine();
     if (first == budget_waiters_.end()) return told;
     for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && first->bytes > room; ++w) {

@@ -24,6 +24,7 @@
 #include "zcom_socket.h"
 #include "zcom_string.h"
 #include "zcom_thread.h"
+#include "zcom_wire.h"
 
 class ZcomComRecv;
 class ZcomComSend;
@@ -95,10 +96,11 @@ class ZcomKernelInternal : public ZcomThread {
     // is known to need `need` bytes in all (its announced size, or what it
     // holds then): a connection holds of the budget what its messages have
     // built, and a message waits only when that would pass the budget.
-    // Waiting messages rank by their need, the smallest first, so that the
-    // budget leaves room for small and ordinary calls among large ones; of
-    // equal needs, by when their connection began to hold budget (one
-    // holding none after all others, in the order they asked). A message
+    // Waiting messages rank by when their connection began to hold budget
+    // (one holding none after all others, in the order they asked), except
+    // that messages needing more than kLargeNeed rank after all others, so
+    // that the budget leaves room for ordinary calls among peers that each
+    // take a largest frame as soon as they get room. A message
     // takes at once when its bytes fit beside what the waiting messages
     // ranked before it ask for, else it waits until they do (FitsBefore).
     // So while there is room for all, nobody waits, and the first in line is
@@ -134,6 +136,9 @@ class ZcomKernelInternal : public ZcomThread {
     // Messages waiting for the frame budget.
     size_t BudgetWaiters() const;
     static constexpr int64_t kBudgetShareWaitMs = 500;
+    // Half of what one connection may hold: a message that needs more waits
+    // behind ordinary ones.
+    static constexpr uint64_t kLargeNeed = kZcomMaxFrameBytes / 2;
     // A message read for less than this is not judged yet.
     static constexpr int64_t kJudgedAfterMs = 1000;
     // A holder is judged over its whole message and over this much of its
@@ -290,11 +295,12 @@ class ZcomKernelInternal : public ZcomThread {
     std::atomic<uint64_t> frame_bytes_{0};
     mutable std::mutex budget_mutex_;
     std::condition_variable budget_freed_;
-    // Messages waiting for the budget, in rank order: by their need, then
-    // their connection's seniority, then in the order they asked.
+    // Messages waiting for the budget, in rank order: ordinary ones before
+    // large ones, then by their connection's seniority, then in the order
+    // they asked.
     struct BudgetWaiter {
         const ZcomConnection* connection;
-        uint64_t need;
+        bool large;  // it needs more than kLargeNeed
         uint64_t seniority;
         uint64_t bytes;  // what it waits to take
     };

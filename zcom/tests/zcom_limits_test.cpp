@@ -442,7 +442,8 @@ TEST_P(ZcomNextCall, IsServedWhileTheOneBeforeStillGivesBack) {
     // The first stays with what it read; the next comes at once.
     ASSERT_TRUE(peer.Send(call(2)));
     EXPECT_TRUE(replied(2)) << "the next call was refused";
-    EXPECT_EQ(s.server->Kept(), 2);
+    // Both stay (the second once past its reply).
+    EXPECT_TRUE(Within(10000, [&] { return s.server->Kept() == 2; })) << s.server->Kept() << " kept";
     s.server->Release();
     EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
     EXPECT_TRUE(peer.SilentFor(0)) << "the connection was closed";
@@ -1151,6 +1152,11 @@ class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
     void SetUp() override {
         if (child_->Port() == 0) GTEST_SKIP() << "demo producer did not start";
         holders_->clear();
+        // The row before has gone: its holders and calls hold nothing more,
+        // so that no new holder waits for room, and none ages meanwhile
+        // (only its listener is left).
+        ASSERT_TRUE(Within(60000, [] { return child_->OpenSockets() == 1; }))
+            << child_->OpenSockets() << " sockets";
         const uint64_t budget = ZcomKernelLimits{}.frame_budget_bytes;
         for (uint64_t held = holders_->size() * uint64_t(kZcomMaxFrameBytes); held < budget;
              held += kZcomMaxFrameBytes) {
