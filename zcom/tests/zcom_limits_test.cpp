@@ -1165,8 +1165,22 @@ class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
             ASSERT_NE(p.handle, 0u);
             ASSERT_TRUE(p.peer.Send(Hello()));
             ASSERT_EQ(p.peer.Receive(9).size(), 9u);
-            ASSERT_TRUE(p.peer.Send(p.FramedPoll(kZcomMaxFrameBytes, kZcomMaxFrameBytes / 2 + 1)));
         }
+        // Their bytes go all at once, so that none has waited long since its
+        // last byte when the row begins, however slowly the producer reads.
+        constexpr uint32_t kSent = kZcomMaxFrameBytes / 2 + 1;
+        constexpr uint32_t kHead = 10;  // handle, method and cookie
+        const Bytes rest(kSent - kHead, 0x77);
+        std::vector<int> sent(holders_->size(), 0);
+        std::vector<std::thread> senders;
+        for (size_t i = 0; i < holders_->size(); ++i) {
+            senders.emplace_back([&, i] {
+                ProducerPeer& p = *(*holders_)[i];
+                sent[i] = p.peer.Send(p.FramedPoll(kZcomMaxFrameBytes, kHead)) && p.peer.Send(rest);
+            });
+        }
+        for (std::thread& t : senders) t.join();
+        for (size_t i = 0; i < sent.size(); ++i) ASSERT_TRUE(sent[i]) << "holder " << i;
         // The producer has read every byte: past half of each frame, so each
         // holds the whole frame.
         ASSERT_TRUE(Within(60000, [] { return UnreadBytesOnPort(child_->Port()) == 0; }))
@@ -1259,10 +1273,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a spent frame budget: who gives way to a waiting call ----
 
-// A call of SetFilter with the trace viewer's filter of n categories, raw
-// or framed (the peer has said hello then).
-Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32_t cookie) {
-    const Bytes filter = ViewerFilter(categories);
+// A call of SetFilter with the trace viewer's filter (built by
+// ViewerFilter, or of n categories), raw or framed (the peer has said hello
+// then).
+Bytes ViewerFilterCall(uint32_t handle, const Bytes& filter, bool framed, uint32_t cookie) {
     Bytes call{uint8_t(framed ? 8 : 3)};
     if (framed) Put32(call, uint32_t(10 + filter.size()));
     Put32(call, handle);
@@ -1270,6 +1284,10 @@ Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32
     Put32(call, cookie);
     call.insert(call.end(), filter.begin(), filter.end());
     return call;
+}
+
+Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32_t cookie) {
+    return ViewerFilterCall(handle, ViewerFilter(categories), framed, cookie);
 }
 
 // True when SetFilter's reply of the cookie arrives within ms: raw 4 and
@@ -1491,6 +1509,9 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     const GiveWayRow& row = GetParam();
     ProducerChild child(row.limits);
     ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    // Built before the peers' paces begin, so that the time it takes does
+    // not count into theirs.
+    const Bytes filter = ViewerFilter(row.categories);
 
     if (row.what == GiveWayCase::kWaiterLeaves) {
         // A holder that has sent half a frame of 8 MiB, holding a budget of
@@ -1517,7 +1538,7 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
             ProducerPeer waiter(child.Port());
             ASSERT_NE(waiter.handle, 0u);
             ASSERT_TRUE(Within(10000, [&] { return child.OpenSockets() == sockets + 1; }));
-            ASSERT_TRUE(waiter.peer.Send(ViewerFilterCall(waiter.handle, row.categories, row.framed, 7)));
+            ASSERT_TRUE(waiter.peer.Send(ViewerFilterCall(waiter.handle, filter, row.framed, 7)));
             // It waits: no reply while the holder holds the budget.
             EXPECT_TRUE(waiter.peer.SilentFor(1000));
         }
@@ -1539,8 +1560,7 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         ProducerPeer viewer(child.Port());
         if (viewer.handle == 0) return false;
         if (row.framed && (!viewer.peer.Send(Hello()) || viewer.peer.Receive(9).size() != 9)) return false;
-        if (!viewer.peer.Send(ViewerFilterCall(viewer.handle, row.categories, row.framed, cookie)))
-            return false;
+        if (!viewer.peer.Send(ViewerFilterCall(viewer.handle, filter, row.framed, cookie))) return false;
         return FilterReplied(viewer.peer, row.framed, cookie, wait_ms);
     };
 
@@ -1925,7 +1945,8 @@ TEST_P(ZcomBurstHolders, TheViewersFiltersAreServedWithin15sOfTheBurst) {
 
     // Sends the filter on a new connection until it is served, as the trace
     // viewer sends a filter again that was refused; the time from `from`.
-    auto served_after = [&](bool framed, uint32_t categories, uint32_t cookie,
+    const Bytes raw_filter = ViewerFilter(230), framed_filter = ViewerFilter(5000);
+    auto served_after = [&](bool framed, const Bytes& filter, uint32_t cookie,
                             Clock::time_point from) -> int64_t {
         for (;;) {
             const auto left = kEventMs - (Clock::now() - from) / std::chrono::milliseconds(1);
@@ -1934,7 +1955,7 @@ TEST_P(ZcomBurstHolders, TheViewersFiltersAreServedWithin15sOfTheBurst) {
             if (viewer.handle == 0) continue;
             if (framed && (!viewer.peer.Send(Hello()) || viewer.peer.Receive(9).size() != 9)) continue;
             // A send cut short by a refusal is seen as the reply's.
-            viewer.peer.Send(ViewerFilterCall(viewer.handle, categories, framed, cookie));
+            viewer.peer.Send(ViewerFilterCall(viewer.handle, filter, framed, cookie));
             if (FilterReplied(viewer.peer, framed, cookie, int(left)))
                 return (Clock::now() - from) / std::chrono::milliseconds(1);
         }
@@ -1942,8 +1963,8 @@ TEST_P(ZcomBurstHolders, TheViewersFiltersAreServedWithin15sOfTheBurst) {
     const int rounds = row.come_back ? 3 : 1;
     for (int round = 0; round < rounds; ++round) {
         int64_t raw_ms = 0, framed_ms = 0;
-        std::thread raw([&] { raw_ms = served_after(false, 230, uint32_t(10 + round), burst); });
-        framed_ms = served_after(true, 5000, uint32_t(20 + round), burst);
+        std::thread raw([&] { raw_ms = served_after(false, raw_filter, uint32_t(10 + round), burst); });
+        framed_ms = served_after(true, framed_filter, uint32_t(20 + round), burst);
         raw.join();
         EXPECT_LE(raw_ms, kServedWithinMs) << "round " << round << ": the raw filter of 230 categories";
         EXPECT_LE(framed_ms, kServedWithinMs)
