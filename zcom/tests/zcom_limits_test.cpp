@@ -1607,12 +1607,15 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
             }
             return true;
         };
-        if (!send(0, row.pause_after)) return;
+        // Cut short before its pause, it lets the row go on, which then
+        // finds it cut.
+        const bool reached_pause = send(0, row.pause_after);
         {
             std::lock_guard<std::mutex> hold(paused_mutex);
             paused = true;
         }
         paused_changed.notify_all();
+        if (!reached_pause) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(row.pause_ms));  // the stalled link
         send(row.pause_after, call.size());
     });
