@@ -1586,13 +1586,23 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     }
 
     // An honest upload: a framed poll at 2 MiB/s that pauses on the way (a
-    // stalled link), then sends the rest at the same rate.
-    std::this_thread::sleep_for(std::chrono::milliseconds(row.honest_after_ms));  // the honest peer comes
+    // stalled link), then sends the rest at the same rate. Its connection
+    // and that of the filter that waits are made, and their messages built,
+    // before the peers' paces begin, so that the time these take on a busy
+    // machine does not count into the holders' time.
     ProducerPeer honest(child.Port());
     ASSERT_NE(honest.handle, 0u);
     ASSERT_TRUE(honest.peer.Send(Hello()));
     ASSERT_EQ(honest.peer.Receive(9).size(), 9u);
     const Bytes call = honest.FramedPoll(row.honest_frame, row.honest_frame, 3);
+    auto viewer = std::make_unique<ProducerPeer>(child.Port());
+    ASSERT_NE(viewer->handle, 0u);
+    if (row.framed) {
+        ASSERT_TRUE(viewer->peer.Send(Hello()));
+        ASSERT_EQ(viewer->peer.Receive(9).size(), 9u);
+    }
+    const Bytes filter_call = ViewerFilterCall(viewer->handle, filter, row.framed, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.honest_after_ms));  // the honest peer comes
     std::mutex paused_mutex;
     std::condition_variable paused_changed;
     bool paused = false;
@@ -1625,7 +1635,9 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(row.wait_at_ms));  // into the pause
     const auto start = Clock::now();
-    const bool served = filter_served(5, row.wait_ms);
+    const bool served =
+        viewer->peer.Send(filter_call) && FilterReplied(viewer->peer, row.framed, 5, row.wait_ms);
+    viewer.reset();  // a filter still waiting leaves with its peer
     RecordProperty(
         "served_after_ms",
         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
