@@ -22,7 +22,10 @@
 // 16 x 16 all pointing at one stream declaring 180 x 180, plain, with
 // their tile entries or their tile table typed 14 (the table under a
 // thumbnail in larger tiles on it), and beside a decoy in larger tiles on
-// their table ahead of 64 empty directories. The wall time is the run's (program start included: the
+// their table ahead of 64 empty directories, a 1000 x 664 raw in one tile
+// of 1008 x 1008 beside a maker note in DNGPrivateData, and strip tables
+// of SHORT values filling a 46 MB DNG (12,000,000 strips), a 96 MB DNG
+// and a 96 MB TIFF over the cap (25,165,824 strips). The wall time is the run's (program start included: the
 // EmptyList row is that start alone); cpu_s is the program's processor time and
 // peak_MB its peak resident memory from wait4, which on Linux includes the
 // peak of the process it was started from (start_MB, kept small: the files
@@ -134,7 +137,13 @@ bool MakeFiles() {
                                testing_support::RawDirectoryForm::kTableTyped14UnderADecoyThumbnail, 2048)) &&
                 WriteBytes(d / "one-stream-decoy-chain.dng",
                            testing_support::RawOnAStreamOf180(
-                               testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 2048));
+                               testing_support::RawDirectoryForm::kDecoyAheadOf64EmptyDirectories, 2048)) &&
+                WriteBytes(d / "beside-private-maker-note.dng",
+                           testing_support::RawBesideOtherDirectoriesDng(
+                               1000, 664, 1008, testing_support::DirectoriesBeside::kPrivateMakerNote)) &&
+                hf::WriteStripTablesFillingTheFile((d / "strip-tables-46.dng").string(), 12000000, 8, true) &&
+                hf::WriteStripTablesFillingTheFile((d / "strip-tables-96.dng").string(), 25165824, 8, true) &&
+                hf::WriteStripTablesFillingTheFile((d / "strip-tables-96.tif").string(), 25165824, 16, false);
             _exit(ok && raws ? 0 : 1);
         }
         int status = 0;
@@ -258,6 +267,10 @@ HOSTILE(RawTilesOnOneStreamBeyondTheirTile, "one-stream.dng");
 HOSTILE(RawTilesOnOneStreamBeyondATileTyped14, "one-stream-tile-14.dng");
 HOSTILE(RawTilesOnOneStreamWithTheirTableTyped14UnderADecoyThumbnail, "one-stream-table-14.dng");
 HOSTILE(RawTilesOnOneStreamBesideADecoyAhead64EmptyDirectories, "one-stream-decoy-chain.dng");
+HOSTILE(OnePaddedTileBesideAMakerNoteInPrivateData, "beside-private-maker-note.dng");
+HOSTILE(StripTablesFillingA46MegabyteDng, "strip-tables-46.dng");
+HOSTILE(StripTablesFillingA96MegabyteDng, "strip-tables-96.dng");
+HOSTILE(StripTablesFillingA96MegabyteTiffOverTheCap, "strip-tables-96.tif");
 BENCHMARK_CAPTURE(BM_HostileSource, TiledDng82MegapixelOnAProcessorSharedWithFourBusyProcesses,
                   "tiled-82mp.dng", 4)
     ->Unit(benchmark::kMillisecond)

@@ -145,8 +145,9 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     for (const ImageListEntry& entry : entries)
         if (entry.valid) listedOutputs.push_back(entry.output);
     OutputNames outputNames(listedOutputs, options.keepExisting);
-    // A run that was killed may have left the hidden part of an output, a
-    // placeholder or a name probe, or a file it was exchanging.
+    // A run that was killed may have left the hidden part of an output (and
+    // a copy of it cut off under the output's name), a name probe, or a
+    // file it was taking from under a name; an older run a placeholder.
     std::vector<std::string> putBack;
     RemoveStaleTemporaryFiles(listedOutputs, &putBack);
     for (const std::string& note : putBack) progress << "put back " << note << "\n";

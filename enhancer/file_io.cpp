@@ -23,6 +23,7 @@
 #include "platform/files/exchange_file.h"
 #include "platform/files/file_digest.h"
 #include "platform/files/refused_name.h"
+#include "platform/files/take_name.h"
 #include "platform/files/temporary_name.h"
 #include "run_ending.h"
 #include "test_gate.h"
@@ -309,46 +310,13 @@ int PartFile::TakeNew(const std::string& path, std::string& error) {
         return EINVAL;
     }
     const run_ending::Commit commit;
-    if (::renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        Named();
-        return 0;
-    }
-    int err = errno;
+    const int err =
+        platform::PlaceNew(part_, path, sha256_, [](const std::string& point) { TestGate(point); });
     if (err == EEXIST) return EEXIST;
-    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
+    if (err != 0) {
         error = Reason("cannot rename the temporary file to", path, err);
         return err;
     }
-    // Without the no-replace rename (FAT and exFAT through FUSE, some
-    // shares): the name is taken by an exclusive create, which the file
-    // system answers with its own comparison of names, and the part then
-    // replaces that placeholder. The placeholder is locked and names its
-    // part, so that the clean-up of a later run knows it for one.
-    const int placeholder =
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
-    if (placeholder < 0) {
-        err = errno;
-        if (err != EEXIST) error = Reason("cannot create", path, err);
-        return err;
-    }
-    ::flock(placeholder, LOCK_EX | LOCK_NB);
-    const std::string text = PlaceholderText(std::filesystem::path(part_).filename().string());
-    if (!WriteAll(placeholder, reinterpret_cast<const unsigned char*>(text.data()), text.size())) {
-        err = errno;
-        error = Reason("cannot write", path, err);
-        ::unlink(path.c_str());
-        ::close(placeholder);
-        return err;
-    }
-    TestGate("placeholder " + path);
-    if (std::rename(part_.c_str(), path.c_str()) != 0) {
-        err = errno;
-        error = Reason("cannot rename the temporary file to", path, err);
-        ::unlink(path.c_str());
-        ::close(placeholder);
-        return err;
-    }
-    ::close(placeholder);
     Named();
     return 0;
 }
@@ -495,8 +463,7 @@ int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs, std::vect
                 parts.push_back(it->path().string());
             }
         }
-        for (const std::string& note : notes)
-            if (platform::SettleExchange(folder.name, note, said)) ++removed;
+        removed += platform::SettleExchanges(folder.name, notes, said);
         for (const std::string& part : parts) {
             // A part whose note is not settled may hold someone's file.
             struct stat st {};

@@ -43,7 +43,8 @@ class PartFile {
     // change back (platform::ReplaceAgreed). Where the file system refuses
     // the exchange (exFAT through FUSE, some shares) the file is moved
     // aside, digested there and put back unless it is the recorded one,
-    // and the part takes the free name without replacing anything. kKept
+    // and the part's bytes take the free name by a copy without replacing
+    // anything. kKept
     // (why in `why`, the part kept for another name) when
     // the file is not the recorded one; kGone when no file has that name
     // any more; kFailed with the reason (the part removed).
@@ -61,14 +62,13 @@ class PartFile {
     // Gives the part the name `path` only when no entry of that name exists,
     // as the file system compares names (case, Unicode folding): the
     // no-replace rename where the file system has it, else an exclusive
-    // create of `path` that the part is renamed over. Two writers, in one
-    // process or two, on one host or two sharing the folder, never both get
-    // one name. 0; EEXIST when the name is taken (the part stays for the
-    // next name); another system error with the reason in `error`.
-    // The placeholder of the exclusive create is locked (flock) until the
-    // part replaces it and holds one line naming its part
-    // (PlaceholderText), so that a run killed in between leaves a file
-    // RemoveStaleTemporaryFiles knows and removes.
+    // create of `path` that the part's bytes are copied into, announced by
+    // a note beside the part, and checked to hold the name at the end
+    // (platform::PlaceNew). Two writers, in one process or two, on one host
+    // or two sharing the folder, never both get one name. 0; EEXIST when
+    // the name is taken (the part stays for the next name); another system
+    // error with the reason in `error`. The test gate sees "name taken
+    // PATH" and "placed PATH" where the bytes are copied.
     int TakeNew(const std::string& path, std::string& error);
 
     // The SHA-256 of the bytes written last, also once they have their
@@ -92,7 +92,7 @@ class PartFile {
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error);
 
 // The hidden name under which WriteFileAtomically writes a file, and the
-// content of the placeholder TakeNew makes: see temporary_name.h.
+// content of the placeholders older writers made: see temporary_name.h.
 using platform::PlaceholderText;
 using platform::TemporaryNamePrefix;
 
@@ -101,18 +101,19 @@ using platform::TemporaryNamePrefix;
 // exactly the temporary names of one of `outputs` or of one of their
 // alternative names (alternative_names.h), compared as the folder compares
 // names (a folder that ignores case takes ".ÉTÉ.jpg.part-..." for a part of
-// "été.jpg"); the placeholders of TakeNew under those names whose part no
-// writer holds; and the name probes of FolderFolding. Each only while no
+// "été.jpg"); the placeholders older writers left under those names whose
+// part no writer holds; and the name probes of FolderFolding. Each only while no
 // writer holds it and this call holds its lock; a file under an output's
 // name that is not exactly a placeholder (an empty file, a photo) is never
 // touched. Each folder is listed once however many outputs lie in it; the
 // number removed.
 //
-// A part with an exchange note (ReplaceRecorded) is settled with its note
-// (platform::SettleExchange): it goes only when it holds the bytes its run
-// wrote or the recorded result; anything else in it is put back under the
-// name it was exchanged with, when that name holds only the killed run's
-// bytes or nothing, else under a free name beside it ("name (2).ext").
+// A part with an exchange note (ReplaceRecorded, TakeNew) is settled with
+// its note (platform::SettleExchanges): it goes only when it holds the
+// bytes its run wrote (with a copy of them cut off under the name) or the
+// recorded result; anything else in it is put back under the name it was
+// taken from, when that name holds only the killed run's bytes or nothing,
+// else under a free name beside it ("name (2).ext").
 // Each file put back is added to `said` as "PATH: WHY". Every unheld
 // exchange note in an output's folder is settled so, whatever output it
 // was for: a file displaced by a killed run comes back even when its name

@@ -414,15 +414,22 @@ class TiffWalk {
     uint64_t entriesLeft_ = kMaxTiffStripEntries;
 };
 
+// Most strips or tiles of the first image libtiff is asked about: it reads
+// their offset and byte-count tables whole when it opens the file, and
+// then holds at most 16 MB of them (a camera's or scanner's file has some
+// thousands). A larger image's are left to the walk below, which compares
+// the file's own tables with its end and holds none of them.
+constexpr uint64_t kMaxLibtiffBlocks = uint64_t(1) << 20;
+
 // Whether libtiff finds a strip or tile of the first image beyond the end
 // of the file.
 std::string FirstImageReason(const unsigned char* data, size_t size, DeadlineClock& clock) {
-    // libtiff reads the whole offset and byte-count tables when it opens
-    // the file; tables costing more than the image are the decoder's to
-    // refuse, before they are read (the walk below compares a bounded
-    // number of their entries with the file's end).
+    // Tables costing more than the image are the decoder's to refuse,
+    // before they are read.
     const TiffFirstImageBlocks layout = ReadTiffFirstImageBlocks(data, size);
-    if (layout.known && BlockTablesTooLarge(layout.blocks, layout.imageBytes)) return std::string();
+    if (layout.known &&
+        (BlockTablesTooLarge(layout.blocks, layout.imageBytes) || layout.blocks > kMaxLibtiffBlocks))
+        return std::string();
     MemoryFile file{data, toff_t(size), 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return std::string();

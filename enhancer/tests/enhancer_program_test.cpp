@@ -119,7 +119,8 @@ class EnhancerProgramTest : public testing_support::TempFileTest {
     }
 
     // Runs the list with the test gate open: `at` is asked at each gate
-    // point (its text: "naming PATH", "placeholder PATH", "named PATH").
+    // point (its text: "naming PATH", "name taken PATH", "placed PATH",
+    // "named PATH").
     program_run::Ending RunGated(const std::vector<std::string>& lines,
                                  const std::function<AtGate(const std::string&)>& at) {
         std::vector<std::string> all = {ZIRIDA_ENHANCER_PROGRAM};
@@ -552,15 +553,29 @@ TEST_F(EnhancerProgramTest, StalePartsOfTheListedOutputsAreRemoved) {
     for (const std::string& p : kept) EXPECT_EQ(ReadAll(p), "not ours") << p;
 }
 
-// The regular files of a folder that are not hidden and not placeholders
-// (file_io.h), by path.
+// The regular files of a folder that are not hidden and not what a run
+// ended while it gave an output its name left under that name: a
+// placeholder of older runs (file_io.h), or a copy of a hidden part beside
+// it that holds the part's first bytes and nothing more (the name taken by
+// an exclusive create, the bytes not all copied). By path.
 std::set<std::string> PhotosIn(const std::string& folder) {
     std::set<std::string> photos;
+    std::vector<std::string> parts;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name[0] == '.' && name.find(".part-") != std::string::npos)
+            parts.push_back(ReadAll(e.path()));
+    }
     const std::string placeholder = PlaceholderText("");
     for (const auto& e : fs::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
         if (!e.is_regular_file() || name[0] == '.') continue;
-        if (ReadAll(e.path()).rfind(placeholder.substr(0, placeholder.size() - 1), 0) == 0) continue;
+        const std::string bytes = ReadAll(e.path());
+        if (bytes.rfind(placeholder.substr(0, placeholder.size() - 1), 0) == 0) continue;
+        if (std::any_of(parts.begin(), parts.end(), [&bytes](const std::string& part) {
+                return part.size() > bytes.size() && part.compare(0, bytes.size(), bytes) == 0;
+            }))
+            continue;
         photos.insert(e.path().string());
     }
     return photos;
@@ -608,8 +623,9 @@ class EndedMidBatchTest : public EnhancerProgramTest, public ::testing::WithPara
 // A run ended mid-batch, by SIGKILL or SIGTERM, at a step of giving an
 // output its name: the result file, a journal without its end, holds
 // whole lines for exactly the photos whose outputs have their names; and
-// nothing the run left (a part, a placeholder) keeps the next run over the
-// other photos from their listed names, or stays after it.
+// nothing the run left (a part, a copy of it cut off under the name) keeps
+// the next run over the other photos from their listed names, or stays
+// after it.
 TEST_P(EndedMidBatchTest, LeavesAJournalOfTheNamedOutputsOnly) {
     const EndingRow& row = GetParam();
     Destination destination(dir_, row.caseBlind);
@@ -695,8 +711,8 @@ const EndingRow kEndingRows[] = {
     {"TerminatedBeforeNaming", false, "naming", 2, AtGate::kTerminateHeld},
     {"TerminatedWhileNaming", false, "named", 1, AtGate::kTerminateAndGoOn},
     {"KilledBeforeNamingOnExfat", true, "naming", 1, AtGate::kKill},
-    {"KilledInItsPlaceholderOnExfat", true, "placeholder", 2, AtGate::kKill},
-    {"TerminatedInItsPlaceholderOnExfat", true, "placeholder", 2, AtGate::kTerminateAndGoOn},
+    {"KilledWithItsNameTakenOnExfat", true, "name taken", 2, AtGate::kKill},
+    {"TerminatedWithItsNameTakenOnExfat", true, "name taken", 2, AtGate::kTerminateAndGoOn},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, EndedMidBatchTest, ::testing::ValuesIn(kEndingRows),
@@ -716,8 +732,9 @@ class EditWhileWritingTest : public EnhancerProgramTest, public ::testing::WithP
 // when the list was written; the user saves over it while the run writes
 // the new one (held where the part is written and the name not yet
 // given). The check at the moment of replacing keeps the user's file and
-// the photo takes a free name; untouched, the result is replaced. On exFAT
-// the file is checked right before the rename, which has no exchange there.
+// the photo takes a free name; untouched, the result is replaced. On exFAT,
+// which has no exchange, the file is moved aside and checked there, and the
+// photo's bytes then take the free name by a copy.
 TEST_P(EditWhileWritingTest, KeepsTheUsersFile) {
     const EditRow& row = GetParam();
     Destination destination(dir_, row.caseBlind);
@@ -779,6 +796,64 @@ const EditRow kEditRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditWhileWritingTest, ::testing::ValuesIn(kEditRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class SavedOverWhileTheResultTakesItsNameTest : public EnhancerProgramTest,
+                                                public ::testing::WithParamInterface<const char*> {};
+
+// On exFAT (no exchange, no no-replace rename) the user saves over the
+// recorded result at a step of the run's replace: after the result was
+// moved aside or checked, or while the photo's bytes are copied into the
+// name taken by an exclusive create. The user's save keeps the name, the
+// recorded result is kept beside it, and the photo is said not written.
+TEST_P(SavedOverWhileTheResultTakesItsNameTest, TheUsersSaveKeepsTheName) {
+    Destination destination(dir_, true);
+    if (destination.Path().empty()) GTEST_SKIP() << "no case-ignoring folder here: " << destination.Reason();
+    keepExisting_ = true;
+    const std::string source = (dir_ / "H.jpg").string();
+    std::ofstream(source, std::ios::binary) << small_photo::Jpeg(80, 48);
+    const std::string output = destination.Path() + "/H.jpg";
+    ASSERT_EQ(RunList({source + "|" + output}), 0) << output_;
+    const std::string recorded = ReadAll(output);
+    const std::string field = ReplaceFieldOf(destination.Path(), "H.jpg");
+    ASSERT_FALSE(field.empty());
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << small_photo::Jpeg(72, 48);
+    const std::string saved = "saved by the user";
+    bool reached = false;
+    const program_run::Ending ending =
+        RunGated({source + "|" + output + field}, [&](const std::string& point) {
+            if (point != std::string(GetParam()) + " " + output || reached) return AtGate::kGoOn;
+            reached = true;
+            std::ofstream(output + ".saving", std::ios::binary) << saved;
+            fs::rename(output + ".saving", output);
+            return AtGate::kGoOn;
+        });
+    ASSERT_TRUE(reached) << output_;
+    ASSERT_EQ(ending.exitCode, 0) << output_;
+    EXPECT_EQ(Results().lines.at(0).code, kOutputNotWritten) << output_;
+    EXPECT_NE(output_.find("another file came under " + output + " while it was replaced"), std::string::npos)
+        << output_;
+    EXPECT_EQ(ReadAll(output), saved);
+    EXPECT_TRUE(ReadAll(destination.Path() + "/H (2).jpg") == recorded);
+    EXPECT_EQ(PhotosIn(destination.Path()),
+              (std::set<std::string>{output, destination.Path() + "/H (2).jpg"}));
+    EXPECT_EQ(HiddenIn(destination.Path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SavedOverWhileTheResultTakesItsNameTest,
+                         ::testing::Values("moved aside", "checked", "name taken", "placed"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             bool upper = true;
+                             for (const char* c = info.param; *c != '\0'; ++c) {
+                                 if (*c == ' ') {
+                                     upper = true;
+                                     continue;
+                                 }
+                                 name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                                 upper = false;
+                             }
+                             return name + "OnExfat";
+                         });
 
 enum class AtExchange { kKilled, kSavedOver };
 

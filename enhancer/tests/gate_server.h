@@ -47,8 +47,8 @@ class GateServer {
     const std::string& Path() const { return path_; }
 
     // Waits until the program `pid` stands at its next gate point and
-    // returns the point's text ("naming PATH", "placeholder PATH", "named
-    // PATH"); empty when the program ended first. The program waits there
+    // returns the point's text ("naming PATH", "name taken PATH", "named
+    // PATH", ...); empty when the program ended first. The program waits there
     // until Release (or its end).
     std::string Next(pid_t pid) {
         Release();

@@ -160,6 +160,20 @@ inline std::string TiledGreyTiff(uint32_t side, uint32_t tile) {
     return t.bytes;
 }
 
+// Writes `count` times the `bytes` (2 or 4) little-endian bytes of `value`
+// to `file`, in pieces of 2^18 values; false on a write error.
+inline bool WriteRepeated(std::FILE* file, uint32_t value, unsigned bytes, uint64_t count) {
+    testing_support::TiffBytes piece;
+    piece.bytes.clear();
+    for (int i = 0; i < (1 << 18); ++i) bytes == 2 ? piece.U16(value) : piece.U32(value);
+    for (uint64_t left = count; left > 0;) {
+        const uint64_t n = std::min<uint64_t>(left, 1 << 18);
+        if (std::fwrite(piece.bytes.data(), bytes, size_t(n), file) != n) return false;
+        left -= n;
+    }
+    return true;
+}
+
 // A lossless DNG whose raw image, in its first directory, declares
 // width x height in tiles of one pixel, every tile's offset pointing at one
 // 53-byte lossless stream of 1 x 1, with a byte count for each tile or
@@ -190,19 +204,22 @@ inline bool WriteOnePixelTileDng(const std::string& path, uint32_t width, uint32
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
     bool ok = std::fwrite(t.bytes.data(), 1, t.bytes.size(), file) == t.bytes.size();
-    // The tables in pieces of a megabyte: every offset the stream's, every
-    // count its length.
-    for (const uint32_t value : {streamAt, uint32_t(stream.size())}) {
-        testing_support::TiffBytes piece;
-        piece.bytes.clear();
-        for (int i = 0; i < (1 << 18); ++i) piece.U32(value);
-        for (uint64_t left = tiles; ok && left > 0;) {
-            const uint64_t n = std::min<uint64_t>(left, 1 << 18);
-            ok = std::fwrite(piece.bytes.data(), 4, size_t(n), file) == n;
-            left -= n;
-        }
-        if (!byteCounts) break;
-    }
+    // The tables: every offset the stream's, every count its length.
+    ok = ok && WriteRepeated(file, streamAt, 4, tiles) &&
+         (!byteCounts || WriteRepeated(file, uint32_t(stream.size()), 4, tiles));
+    return std::fclose(file) == 0 && ok;
+}
+
+// testing_support::StripTablesFillingTheFile written straight to `path`,
+// its tables never held in memory; false on a write error.
+inline bool WriteStripTablesFillingTheFile(const std::string& path, uint32_t strips, uint32_t width,
+                                           bool dng) {
+    const testing_support::StripTablesFile f = testing_support::StripTablesFillingTheFile(strips, width, dng);
+    if (f.head.empty()) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(f.head.data(), 1, f.head.size(), file) == f.head.size();
+    ok = ok && WriteRepeated(file, f.offset, 2, strips) && WriteRepeated(file, f.count, 2, strips);
     return std::fclose(file) == 0 && ok;
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +105,17 @@ void ExpectAsLibRawDevelops(const fs::path& source, const std::string& output) {
     std::free(img->Info.AlphaData);
 }
 
+// Makes the hostile source in a child process, so that this process's own
+// peak memory (which Linux counts into the program's) does not grow with
+// the sources that are large: the bounds of the rows after keep their
+// meaning. False when it cannot be made.
+bool MakeInAChild(bool (*make)(const fs::path&), const fs::path& path) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(make(path) ? 0 : 1);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class HostileSourceTest : public testing_support::TempFileTest,
                           public ::testing::WithParamInterface<HostileRow> {
   protected:
@@ -112,7 +125,7 @@ class HostileSourceTest : public testing_support::TempFileTest,
 TEST_P(HostileSourceTest, GetsItsCodeAndThePhotosAroundItAreDone) {
     const HostileRow& row = GetParam();
     const fs::path hostile = dir_ / row.fileName;
-    ASSERT_TRUE(row.make(hostile)) << "cannot make " << hostile;
+    ASSERT_TRUE(MakeInAChild(row.make, hostile)) << "cannot make " << hostile;
     const std::string first = (dir_ / "first.jpg").string();
     const std::string last = (dir_ / "last.jpg").string();
     ASSERT_TRUE(small_photo::Write(first));
@@ -389,6 +402,36 @@ const HostileRow kHostileRows[] = {
                                   testing_support::LosslessTiledDng(256, 256, 128, 128), 14));
      },
      0, nullptr, true, true},
+    // The raw in one tile padded past it, beside directories LibRaw
+    // parses inside a thumbnail's stream or a maker note: enhanced as
+    // LibRaw develops it.
+    {"OnePaddedTileBesideAJpegThumbnailWithItsOwnExifDng", "beside-thumbnail-exif.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::RawBesideOtherDirectoriesDng(
+                                  250, 250, 256, testing_support::DirectoriesBeside::kJpegThumbnailWithExif));
+     },
+     0, nullptr, false, true},
+    {"OnePaddedTileBesideAMakerNotePreviewDng", "beside-maker-note.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::RawBesideOtherDirectoriesDng(
+                                  250, 250, 256, testing_support::DirectoriesBeside::kMakerNotePreview));
+     },
+     0, nullptr, false, true},
+    {"OnePaddedTileBesideAMakerNoteInPrivateDataDng", "beside-private-maker-note.dng",
+     [](const fs::path& p) {
+         return WriteBytes(p, testing_support::RawBesideOtherDirectoriesDng(
+                                  250, 250, 256, testing_support::DirectoriesBeside::kPrivateMakerNote));
+     },
+     0, nullptr, false, true},
+    // Strip tables of 25,165,824 entries each filling a 96 MB file (a
+    // reader keeping 16 bytes a strip would hold 384 MB): a DNG enhanced,
+    // a TIFF over the cap refused, within the usual memory beyond its size.
+    {"StripTablesFillingA96MegabyteDng", "strip-tables.dng",
+     [](const fs::path& p) { return hf::WriteStripTablesFillingTheFile(p.string(), 25165824, 8, true); }, 0,
+     nullptr, true},
+    {"StripTablesFillingA96MegabyteTiffOverTheCap", "strip-tables.tif",
+     [](const fs::path& p) { return hf::WriteStripTablesFillingTheFile(p.string(), 25165824, 16, false); },
+     -1, "over the 1 GB limit", true},
     {"TiledTiff", "tiled.tif", [](const fs::path& p) { return WriteBytes(p, hf::TiledGreyTiff(32, 16)); }, -1,
      "not an image the library can decode: tiled TIFF images are not decoded"},
     // Written until the writer closes it, the header names no directory.

@@ -481,6 +481,8 @@ void CSorvaneDlg::SettleDestinations() {
         if (definition == nullptr) continue;
         const std::string destination = DestinationOf(*definition);
         if (!backoff_.Blocked(destination)) SettleDestination(destination);
+        // Files are moved and copied within the hot folder too.
+        SettleDestination(DefinitionFolder(Q(definition->hotfolder)).toStdString());
     }
 }
 

@@ -139,10 +139,11 @@ class CSorvaneDlg : public QDialog {
     // At Start: an image enhancer that cannot be started is said at once,
     // and the program waits as after a lasting cause.
     void CheckEnhancer();
-    // At Start: what an enhancer ended while it exchanged a file left in a
-    // destination is settled (the file it displaced put back), with a log
-    // line for each file put back. A destination that cannot be written is
-    // settled once it can.
+    // At Start: what a writer killed while it took a name (an enhancer, a
+    // save of the viewer, a move of this program) left in a destination or
+    // a hot folder is settled (platform::SettleExchangeNotes: the file it
+    // displaced put back), with a log line for each file put back. A
+    // destination that cannot be written is settled once it can.
     void SettleDestinations();
     void SettleDestination(const std::string& destination);
     // At Start: a destination that cannot be written is a lasting cause of

@@ -826,9 +826,10 @@ const RetryRow kRetryRows[] = {
          f.expected = {{"E.jpg", 64}, {"E.jpg.jpg", 80}};
          return std::string();
      }},
-    // The enhancer is killed between its placeholder and its rename, on a
-    // folder without an exclusive rename: the next try takes the name.
-    {"PlaceholderLeftByAKilledRun",
+    // The enhancer is killed once it took the name by an exclusive create
+    // and before its bytes were all there, on a folder without an exclusive
+    // rename: the next try takes the name.
+    {"NameTakenByAKilledRun",
      [](RetryFixture& f) {
          f.share = std::make_unique<CaseBlindFolder>(f.NewFolder("mount"));
          if (!f.share->Ready()) return "no case-ignoring folder here: " + f.share->Reason();
@@ -845,11 +846,11 @@ const RetryRow kRetryRows[] = {
          }
          std::string point;
          while ((point = RetryFixture::NextPoint(gate, enhancer)) != "end" &&
-                point.rfind("placeholder ", 0) != 0) {
+                point.rfind("name taken ", 0) != 0) {
          }
          if (point == "end") {
              f.JoinJob();
-             return std::string("the enhancer makes no placeholder on this folder");
+             return std::string("the enhancer takes no name by an exclusive create on this folder");
          }
          ::kill(enhancer, SIGKILL);
          gate.Release();

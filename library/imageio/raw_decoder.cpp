@@ -518,6 +518,17 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, DirectoryLibRaw& raw, const unsigned
         }
     }
     const uint64_t tileSamples = tileWidth * tileHeight * samplesPerPixel;
+    // What a refusal names as the bound: LibRaw's tile or the one the raw's
+    // directory declares; without either the whole raw, read as one
+    // stream; where a declared tile is smaller than the raw one way, both.
+    const auto sides = [](uint64_t w, uint64_t h) { return std::to_string(w) + " x " + std::to_string(h); };
+    const bool declaredBound = declaredWidth == tileWidth && declaredHeight == tileHeight;
+    const std::string bound = tiled || declaredBound ? "its tile of " + sides(tileWidth, tileHeight)
+                              : declaredWidth == 0
+                                  ? "the raw's " + sides(rawWidth, rawHeight)
+                                  : sides(tileWidth, tileHeight) + " (its tile of " +
+                                        sides(declaredWidth, declaredHeight) + " over the raw's " +
+                                        sides(rawWidth, rawHeight) + ")";
     const bool little = unpacker.order == 0x4949;
     const auto value32 = [&](uint64_t at) {
         uint32_t v = 0;
@@ -623,7 +634,7 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, DirectoryLibRaw& raw, const unsigned
         }
         if (beyondTile) {
             codec.SetMessage(
-                "AllocateMemory error. A stream of %llu x %llu in a tile of %llu x %llu.",
+                "AllocateMemory error. A stream of %llu x %llu where %llu x %llu may be decoded.",
                 static_cast<unsigned long long>(frame.width), static_cast<unsigned long long>(frame.height),
                 static_cast<unsigned long long>(tileWidth), static_cast<unsigned long long>(tileHeight));
             if (declared > kMaxImageBytes)
@@ -637,10 +648,9 @@ int32_t CheckDngStreams(CAE_LoadRAW& codec, DirectoryLibRaw& raw, const unsigned
                                                 (components == 1 ? " sample" : " samples") + " a pixel"
                                           : "";
                 };
-                codec.SetLimitReason(
-                    "too large: a stream inside the raw declares " + std::to_string(frame.width) + " x " +
-                    std::to_string(frame.height) + of(frame.components) + ", more than its tile of " +
-                    std::to_string(tileWidth) + " x " + std::to_string(tileHeight) + of(tileComponents));
+                codec.SetLimitReason("too large: a stream inside the raw declares " +
+                                     std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                                     of(frame.components) + ", more than " + bound + of(tileComponents));
             }
             return -8;
         }

@@ -145,20 +145,53 @@ bool ReadDirectoriesAsLibRaw(const unsigned char* data, uint64_t size, DeadlineC
     return LibRawParse(data, size, clock, directories).Run();
 }
 
+namespace {
+
+bool SamePlaceAndTile(const tiff_ifd_t& kept, const RawDirectory& read) {
+    return kept.offset == read.offset && kept.t_tile_width == read.tileWidth &&
+           kept.t_tile_length == read.tileLength;
+}
+
+// Whether the directories LibRaw kept at the raw's place (`dataOffset`)
+// are those the walk read there. The walk reads LibRaw's directories but
+// not those LibRaw parses inside a thumbnail's stream or a maker note,
+// which LibRaw keeps among them. With as many directories on both sides,
+// each must be LibRaw's of the same index, with the same place and kept
+// tile. With more on LibRaw's side, LibRaw must have kept fewer than it
+// can (else it may have left out a directory the walk read, and kept one
+// of its own in its place), the walk's must appear among LibRaw's in their
+// order, and LibRaw's own may lie anywhere but at the raw's place: there
+// both sides hold as many directories.
+bool WalkHoldsTheRawsPlace(const DirectoryLibRaw& raw, const std::vector<RawDirectory>& directories,
+                           int64_t dataOffset) {
+    const unsigned kept = raw.ParsedDirectories();
+    if (directories.size() == kept) {
+        for (unsigned i = 0; i < kept; ++i)
+            if (!SamePlaceAndTile(raw.ParsedDirectory(i), directories[i])) return false;
+        return true;
+    }
+    if (kept >= kLibRawDirectories) return false;
+    unsigned next = 0;
+    for (const RawDirectory& read : directories) {
+        while (next < kept && !SamePlaceAndTile(raw.ParsedDirectory(next), read)) ++next;
+        if (next == kept) return false;
+        ++next;
+    }
+    const auto atTheRaw = [&](int64_t offset) { return offset == dataOffset; };
+    size_t keptThere = 0, readThere = 0;
+    for (unsigned i = 0; i < kept; ++i) keptThere += atTheRaw(raw.ParsedDirectory(i).offset);
+    for (const RawDirectory& read : directories) readThere += atTheRaw(read.offset);
+    return keptThere == readThere;
+}
+
+}  // namespace
+
 void DeclaredRawTile(const DirectoryLibRaw& raw, const unsigned char* data, uint64_t size, int64_t dataOffset,
                      DeadlineClock& clock, uint64_t& width, uint64_t& height) {
     width = height = 0;
     std::vector<RawDirectory> directories;
     if (!ReadDirectoriesAsLibRaw(data, size, clock, directories)) return;
-    // The walk must have read what LibRaw kept, directory for directory.
-    if (directories.size() != raw.ParsedDirectories()) return;
-    for (unsigned i = 0; i < directories.size(); ++i) {
-        const tiff_ifd_t& kept = raw.ParsedDirectory(i);
-        const RawDirectory& read = directories[i];
-        if (kept.offset != read.offset || kept.t_tile_width != read.tileWidth ||
-            kept.t_tile_length != read.tileLength)
-            return;
-    }
+    if (!WalkHoldsTheRawsPlace(raw, directories, dataOffset)) return;
     bool found = false;
     uint64_t foundWidth = 0, foundHeight = 0;
     for (const RawDirectory& d : directories) {

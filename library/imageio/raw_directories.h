@@ -61,11 +61,16 @@ bool ReadDirectoriesAsLibRaw(const unsigned char* data, uint64_t size, DeadlineC
                              std::vector<RawDirectory>& directories);
 
 // The tile the directory LibRaw reads its raw from (at `dataOffset`)
-// declares, width and height; 0 x 0 when the walk above does not read
-// exactly the directories LibRaw kept (same number, each with the same
-// place and kept tile), when no directory is the raw's or when those that
-// are declare different tiles. A directory is the raw's when its place is
-// LibRaw's `dataOffset`.
+// declares, width and height, whatever directories LibRaw keeps beside
+// those the walk above reads (those it parses inside a thumbnail's stream
+// or a maker note). 0 x 0 when the walk cannot answer for LibRaw's
+// directories at the raw's place: LibRaw keeps the same number as the walk
+// reads but not each with the same place and kept tile; or it keeps more,
+// but as many as it can (it may have left out one the walk read), or not
+// every one the walk read in the same order, or more at the raw's place.
+// 0 x 0 too when no directory is the raw's or when those that are declare
+// different tiles. A directory is the raw's when its place is LibRaw's
+// `dataOffset`.
 void DeclaredRawTile(const DirectoryLibRaw& raw, const unsigned char* data, uint64_t size, int64_t dataOffset,
                      DeadlineClock& clock, uint64_t& width, uint64_t& height);
 

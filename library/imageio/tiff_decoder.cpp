@@ -278,11 +278,26 @@ int32_t DecodeOpen(CAE_LoadTiff& codec, TIFF* tif, uint64_t dataSize, AV_Image& 
     return 0;
 }
 
+// Whether libtiff is to read the offset and byte-count tables of the first
+// image of a TIFF of `size` bytes laid out as `layout` on demand, entry by
+// entry as strips are read (open mode "O"), rather than whole when it
+// opens the file: when it would hold them (kBlockTableBytes a block) in
+// more memory than the whole file takes. No writer lays strips out so,
+// each holding bytes of its own; read whole, such tables would make a file
+// refused before its decode cost several times its size. Smaller tables
+// are read whole, which lets libtiff mend the byte counts some writers get
+// wrong.
+bool TablesOnDemand(const TiffFirstImageBlocks& layout, uint64_t size) {
+    return layout.known && layout.blocks > size / kBlockTableBytes;
+}
+
 }  // namespace
 
 int32_t LoadTiffFromMemory(CAE_LoadTiff& codec, const unsigned char* data, uint64_t size, AV_Image& img) {
     // libtiff reads the whole offset and byte-count tables when it opens
-    // the file: tables costing more than the image are refused first.
+    // the file, or as the strips are read: tables costing more than the
+    // image are refused first, and those costing more than the file are
+    // read on demand.
     const TiffFirstImageBlocks layout = ReadTiffFirstImageBlocks(data, size);
     if (layout.known && BlockTablesTooLarge(layout.blocks, layout.imageBytes)) {
         codec.SetMessage("AllocateMemory error. %llu %s.", static_cast<unsigned long long>(layout.blocks),
@@ -299,7 +314,8 @@ int32_t LoadTiffFromMemory(CAE_LoadTiff& codec, const unsigned char* data, uint6
     TIFF* tif = nullptr;
     int32_t result = kTiffOpenFailed;
     if (MemoryStreamOpen(stream, data, size, 'r') == 0)
-        tif = MemoryStreamTiffOpen(stream, kTiffStreamName, "r", options);
+        tif =
+            MemoryStreamTiffOpen(stream, kTiffStreamName, TablesOnDemand(layout, size) ? "rO" : "r", options);
     if (tif != nullptr) {
         try {
             result = DecodeOpen(codec, tif, size, img);

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/crafted_jpeg.h"
+
 namespace testing_support {
 
 // A little-endian TIFF being written: its header, then 16- and 32-bit
@@ -530,6 +532,23 @@ inline std::string LosslessTiledDng(uint32_t width, uint32_t height, uint32_t ti
 // previewTileSide x previewTileSide, each the stream `previewTile`. The
 // raw's tiles are streams of their own (LosslessTileStreams), or, when
 // `rawStream` is not empty, all that one stream.
+// Directories a DNG may carry beside its images that LibRaw parses as
+// directories of its own, inside a thumbnail's stream or a maker note,
+// where a walk of the TIFF structure does not go (ConverterDngLayout).
+enum class DirectoriesBeside {
+    kNone,
+    // The chain's second directory a 64 x 64 thumbnail in one JPEG
+    // (compression 6, given by a JPEG offset and length, without bits per
+    // sample) whose Exif block holds a TIFF structure of its own.
+    kJpegThumbnailWithExif,
+    // An Exif directory whose maker note holds a preview directory of a
+    // 64 x 64 JPEG; the maker one whose notes LibRaw reads that directory
+    // of.
+    kMakerNotePreview,
+    // That maker note in DNGPrivateData, as a DNG converter keeps it.
+    kPrivateMakerNote,
+};
+
 struct ConverterDngLayout {
     uint32_t width = 0, height = 0, rawTile = 256;
     std::string rawStream;
@@ -546,7 +565,86 @@ struct ConverterDngLayout {
     std::string thumbnailTile;
     // The thumbnail's tiles all point at the raw's (first) stream instead.
     bool thumbnailOnRawStream = false;
+    DirectoriesBeside beside = DirectoriesBeside::kNone;
 };
+
+// A baseline JPEG of side x side whose APP1 segment holds an Exif block,
+// the TIFF structure `tiff` (at most 65527 bytes).
+inline std::string JpegWithExifBlock(int side, const std::string& tiff) {
+    const std::string exif = std::string("Exif\0\0", 6) + tiff;
+    const size_t length = exif.size() + 2;
+    const std::string jpeg = FlatRgbJpeg(side);
+    return jpeg.substr(0, 2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + exif + jpeg.substr(2);
+}
+
+// That JPEG with a TIFF structure of one directory (maker, model,
+// orientation).
+inline std::string JpegWithExif(int side) {
+    TiffDirectory d;
+    d.Ascii(271, "Testmaker");
+    d.Ascii(272, "Crafted One");
+    d.Shorts(274, {1});
+    TiffBytes tiff;
+    tiff.U32(8);
+    d.AppendTo(tiff, 0);
+    return JpegWithExifBlock(side, tiff.bytes);
+}
+
+// The tags of a directory of a side x side thumbnail in one JPEG of
+// `bytes` at `at`, given by a JPEG offset and length (compression 6),
+// without bits per sample.
+inline void JpegThumbnailTags(TiffDirectory& d, uint32_t side, uint32_t at, uint32_t bytes) {
+    d.Longs(254, {1});  // a reduced-resolution image
+    d.Longs(256, {side});
+    d.Longs(257, {side});
+    d.Shorts(259, {6});
+    d.Shorts(262, {6});
+    d.Shorts(277, {3});
+    d.Longs(513, {at});
+    d.Longs(514, {bytes});
+}
+
+// The maker whose notes LibRaw reads a preview directory of, as its Make
+// entry names it.
+constexpr const char kMakerOfNotesWithAPreview[] = "NIKON CORPORATION";
+
+// A maker note as that maker writes one: its signature and version, then
+// a TIFF structure of its own (offsets from the structure's header) whose
+// one directory names its version and links a preview directory (tag 17)
+// of a 64 x 64 JPEG in one stream (compression 6, JPEG offset and length)
+// that follows.
+inline std::string MakerNoteWithAPreview() {
+    TiffDirectory note, preview;
+    note.Bytes(1, {'0', '2', '1', '0'});
+    note.Longs(17, {0});
+    preview.Shorts(259, {6});
+    preview.Longs(513, {0});
+    preview.Longs(514, {0});
+    preview.Shorts(531, {1});
+    const std::string jpeg = FlatRgbJpeg(64);
+    const uint32_t previewAt = 8 + note.Size();
+    const uint32_t jpegAt = previewAt + preview.Size();
+    note.Longs(17, {previewAt});
+    preview.Longs(513, {jpegAt});
+    preview.Longs(514, {uint32_t(jpeg.size())});
+    TiffBytes tiff;
+    tiff.U32(8);
+    note.AppendTo(tiff, 0);
+    preview.AppendTo(tiff, 0);
+    return std::string("Nikon\0\x02\x10\0\0", 10) + tiff.bytes + jpeg;
+}
+
+// DNGPrivateData as a DNG converter writes it, holding the maker note the
+// raw file it converted had at `originalOffset`: the converter's
+// signature, then a "MakN" block (its length, the note's byte order and
+// original offset, big-endian, then the note).
+inline std::string PrivateDataWithMakerNote(const std::string& note, uint32_t originalOffset) {
+    const auto big32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+    };
+    return std::string("Adobe\0MakN", 10) + big32(uint32_t(note.size()) + 6) + "II" + big32(originalOffset) +
+           note;
+}
 
 // That DNG: the header, the first directory, the two sub-directories, then
 // the raw's, the thumbnail's and the preview's data.
@@ -611,6 +709,37 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
         raw.Longs(325, counts);
     }
 
+    // What LibRaw parses beside the images: the chain's thumbnail
+    // directory and its JPEG (which follows the preview's data), or the
+    // Exif directory with the maker note, or the note in the first
+    // directory's private data.
+    TiffDirectory beside;
+    std::string besideJpeg;
+    constexpr uint32_t kBesideSide = 64;
+    switch (l.beside) {
+        case DirectoriesBeside::kNone:
+            break;
+        case DirectoriesBeside::kJpegThumbnailWithExif:
+            besideJpeg = JpegWithExif(int(kBesideSide));
+            JpegThumbnailTags(beside, kBesideSide, 0, uint32_t(besideJpeg.size()));
+            break;
+        case DirectoriesBeside::kMakerNotePreview: {
+            const std::string note = MakerNoteWithAPreview();
+            main.Ascii(271, kMakerOfNotesWithAPreview);
+            main.Longs(34665, {0});
+            beside.Typed(37500, 7, uint32_t(note.size()), note);
+            break;
+        }
+        case DirectoriesBeside::kPrivateMakerNote: {
+            const std::string data = PrivateDataWithMakerNote(MakerNoteWithAPreview(), 0x2F6);
+            main.Ascii(271, kMakerOfNotesWithAPreview);
+            main.Typed(50740, 1, uint32_t(data.size()), data);
+            break;
+        }
+    }
+    const bool besideDirectory = l.beside == DirectoriesBeside::kJpegThumbnailWithExif ||
+                                 l.beside == DirectoriesBeside::kMakerNotePreview;
+
     const uint32_t previewTiles =
         withPreview ? tilesOf(l.previewWidth, l.previewHeight, l.previewTileSide) : 0;
     if (withPreview) {
@@ -630,9 +759,14 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
     const TiffDirectory& first = l.previewFirst && withPreview ? preview : raw;
     const TiffDirectory& second = l.previewFirst && withPreview ? raw : preview;
     const uint32_t secondAt = firstAt + first.Size();
-    const uint32_t rawBodyAt = secondAt + (withPreview ? second.Size() : 0);
+    const uint32_t besideAt = secondAt + (withPreview ? second.Size() : 0);
+    const uint32_t rawBodyAt = besideAt + (besideDirectory ? beside.Size() : 0);
     const uint32_t thumbnailAt = rawBodyAt + uint32_t(rawBody.size() + rawBody.size() % 2);
     const uint32_t previewAt = thumbnailAt + uint32_t(thumbnail.size());
+    const uint32_t besideJpegAt = previewAt + previewTiles * uint32_t(l.previewTile.size());
+    if (l.beside == DirectoriesBeside::kJpegThumbnailWithExif)
+        JpegThumbnailTags(beside, kBesideSide, besideJpegAt, uint32_t(besideJpeg.size()));
+    if (l.beside == DirectoriesBeside::kMakerNotePreview) main.Longs(34665, {besideAt});
     // The sub-directories are listed in the order they lie in the file.
     main.Longs(330, withPreview ? std::vector<uint32_t>{firstAt, secondAt} : std::vector<uint32_t>{firstAt});
     if (thumbnailTiled)
@@ -648,13 +782,15 @@ inline std::string ConverterLayoutDng(const ConverterDngLayout& l) {
 
     TiffBytes t;
     t.U32(mainAt);
-    main.AppendTo(t, 0);
+    main.AppendTo(t, l.beside == DirectoriesBeside::kJpegThumbnailWithExif ? besideAt : 0);
     first.AppendTo(t, 0);
     if (withPreview) second.AppendTo(t, 0);
+    if (besideDirectory) beside.AppendTo(t, 0);
     t.bytes += rawBody;
     if (rawBody.size() % 2 != 0) t.bytes += '\0';
     t.bytes += thumbnail;
     for (uint32_t i = 0; i < previewTiles; ++i) t.bytes += l.previewTile;
+    t.bytes += besideJpeg;
     // Other data after the streams, as in a converter's file.
     return t.bytes + std::string(64, '\0');
 }
@@ -698,6 +834,25 @@ inline std::string OneStreamRawAfterAPreviewDng(uint32_t side, int form, const s
     l.previewTileSide = 1024;
     l.previewTile = previewTile;
     l.previewFirst = true;
+    return ConverterLayoutDng(l);
+}
+
+// A DNG laid out as raw converters write one, its width x height raw in
+// lossless tiles of rawTile x rawTile (one tile padded past the raw where
+// it holds the whole raw), after a preview of the same size in one tile of
+// 1024 x 1024, carrying the directories `beside`.
+inline std::string RawBesideOtherDirectoriesDng(uint32_t width, uint32_t height, uint32_t rawTile,
+                                                DirectoriesBeside beside) {
+    ConverterDngLayout l;
+    l.width = width;
+    l.height = height;
+    l.rawTile = rawTile;
+    l.previewWidth = width;
+    l.previewHeight = height;
+    l.previewTileSide = 1024;
+    l.previewTile = FlatRgbJpeg(1024);
+    l.previewFirst = true;
+    l.beside = beside;
     return ConverterLayoutDng(l);
 }
 
@@ -934,10 +1089,13 @@ enum class OneTileRawForm {
     // bytes, which LibRaw passes over as reaching beyond twice the file,
     // pointing at `looser` x `looser`.
     kTileDeclaredAgainWhereLibRawPassesOver,
+    // A tile twice as wide as the raw and half as high.
+    kTileWiderAndLowerThanTheRaw,
 };
 
-// A DNG of a side x side raw in one tile of side x side, the lossless
-// `stream`, behind a 16 x 16 thumbnail in one strip in the first directory.
+// A DNG of a side x side raw in one tile of side x side (or as `form`
+// says), the lossless `stream`, behind a 16 x 16 thumbnail in one strip in
+// the first directory.
 inline std::string OneTileRawDng(OneTileRawForm form, uint32_t side, const std::string& stream,
                                  uint32_t looser = 0) {
     constexpr uint32_t kThumbnail = 16, kLooserTag = 65520;
@@ -949,6 +1107,10 @@ inline std::string OneTileRawDng(OneTileRawForm form, uint32_t side, const std::
         main.Longs(330, {rawAt});
         DngRawTags(raw, side, side, 7);
         SquareTile(raw, side, form == OneTileRawForm::kTileTyped14);
+        if (form == OneTileRawForm::kTileWiderAndLowerThanTheRaw) {
+            raw.Longs(322, {side * 2});
+            raw.Longs(323, {side / 2});
+        }
         raw.Longs(324, {streamAt});
         raw.Longs(325, {uint32_t(stream.size())});
         if (form == OneTileRawForm::kTileDeclaredAgainWhereLibRawPassesOver) {
@@ -971,6 +1133,153 @@ inline std::string OneTileRawDng(OneTileRawForm form, uint32_t side, const std::
     raw.AppendTo(t, 0);
     for (uint32_t i = 0; i < kThumbnail * kThumbnail * 3; ++i) t.bytes += char(60 + (i * 7) % 120);
     return t.bytes + stream + std::string(64, '\0');
+}
+
+// Forms of a DNG whose raw LibRaw finds in a directory it parses inside a
+// JPEG thumbnail's Exif block, at the place of a decoy the walk of the
+// TIFF structure reads and LibRaw does not (HiddenRawBesideADecoyDng).
+enum class HiddenRawForm {
+    // Seven empty directories before the raw's in the Exif block: LibRaw
+    // keeps ten directories and parses no more, and the decoy follows the
+    // thumbnail in the chain.
+    kDecoyBeyondLibRawsLimit,
+    // One empty directory before the raw's in the Exif block; the decoy a
+    // sub-directory of a first directory whose sub-directories LibRaw does
+    // not follow: of the one model it passes them over for, 3872 pixels
+    // wide.
+    kDecoyWhereLibRawDoesNotFollow,
+};
+
+// A DNG whose 256 x 256 raw is one lossless stream declaring 1024 x 1024,
+// in one tile of 256 x 256 declared by a directory LibRaw parses inside the
+// Exif block of a 64 x 64 JPEG thumbnail (the chain's second directory,
+// compression 6, given by a JPEG offset); a decoy directory of the raw's
+// size at the same stream declares one tile of 1024 x 1024. The header,
+// the first directory (a 16 x 16 thumbnail in one strip), the thumbnail's,
+// the decoy's, the strip, the JPEG, the stream.
+inline std::string HiddenRawBesideADecoyDng(HiddenRawForm form) {
+    constexpr uint32_t kSide = 256, kThumbnail = 16, kThumbnailBytes = kThumbnail * kThumbnail * 3;
+    const bool beyondLimit = form == HiddenRawForm::kDecoyBeyondLibRawsLimit;
+    const std::string stream = ShortLosslessJpeg(1024, 1024, 1, 250);
+    const auto rawDirectory = [&](TiffDirectory& d, uint32_t tile, uint32_t streamAt) {
+        DngRawTags(d, kSide, kSide, 7);
+        d.Longs(322, {tile});
+        d.Longs(323, {tile});
+        d.Longs(324, {streamAt});
+        d.Longs(325, {uint32_t(stream.size())});
+    };
+    // The JPEG whose Exif block holds the empty directories and the raw's,
+    // its offsets from the block's TIFF header; the raw's one tile offset
+    // is the stream's place in the file, as LibRaw reads it.
+    const auto jpegWithTheRaw = [&](uint32_t streamAt) {
+        TiffDirectory raw;
+        rawDirectory(raw, kSide, streamAt);
+        TiffBytes tiff;
+        tiff.U32(8);
+        for (uint32_t i = 0; i < (beyondLimit ? 7u : 1u); ++i) {
+            tiff.U16(0);
+            tiff.U32(uint32_t(tiff.bytes.size()) + 4);
+        }
+        raw.AppendTo(tiff, 0);
+        return JpegWithExifBlock(64, tiff.bytes);
+    };
+    TiffDirectory main, thumbnail, decoy;
+    const auto lay = [&](uint32_t decoyAt, uint32_t stripAt, uint32_t jpegAt, uint32_t jpegBytes,
+                         uint32_t streamAt) {
+        main = thumbnail = decoy = TiffDirectory();
+        DngMainTags(main, kThumbnail, kThumbnail);
+        main.Longs(273, {stripAt});
+        main.Longs(279, {kThumbnailBytes});
+        if (!beyondLimit) {
+            main.Longs(256, {3872});
+            main.Ascii(272, "DSLR-A100");
+            main.Longs(330, {decoyAt});
+        }
+        JpegThumbnailTags(thumbnail, 64, jpegAt, jpegBytes);
+        rawDirectory(decoy, 1024, streamAt);
+    };
+    // Placeholders first: the sizes do not depend on the offsets.
+    lay(0, 0, 0, 0, 0);
+    const uint32_t mainAt = 8;
+    const uint32_t thumbnailAt = mainAt + main.Size();
+    const uint32_t decoyAt = thumbnailAt + thumbnail.Size();
+    const uint32_t stripAt = decoyAt + decoy.Size();
+    const uint32_t jpegAt = stripAt + kThumbnailBytes;
+    const uint32_t jpegBytes = uint32_t(jpegWithTheRaw(0).size());
+    const uint32_t streamAt = jpegAt + jpegBytes + jpegBytes % 2;
+    lay(decoyAt, stripAt, jpegAt, jpegBytes, streamAt);
+
+    TiffBytes t;
+    t.U32(mainAt);
+    main.AppendTo(t, thumbnailAt);
+    thumbnail.AppendTo(t, beyondLimit ? decoyAt : 0);
+    decoy.AppendTo(t, 0);
+    for (uint32_t i = 0; i < kThumbnailBytes; ++i) t.bytes += char(60 + (i * 7) % 120);
+    t.bytes += jpegWithTheRaw(streamAt);
+    if (jpegBytes % 2 != 0) t.bytes += '\0';
+    return t.bytes + stream + std::string(64, '\0');
+}
+
+// A file whose first directory declares an RGB image of `width` pixels by
+// `strips` rows in strips of one row, every strip's offset pointing at one
+// row of pixels and its byte count that row's, in tables of SHORT values
+// that end the file: 4 bytes a strip, filling it (96 MB at 25,165,824
+// strips), for an image whose size passes the bound on such tables (a
+// reader keeping 16 bytes a strip holds four times the file). A TIFF, or
+// (`dng`) a camera-layout DNG whose raw, of 256 x 192, is in a
+// sub-directory. `head` is the file up to the tables (empty when the row
+// would lie beyond a SHORT offset); every offset in them is `offset`,
+// every byte count `count`.
+struct StripTablesFile {
+    std::string head;
+    uint32_t offset = 0, count = 0;
+};
+
+inline StripTablesFile StripTablesFillingTheFile(uint32_t strips, uint32_t width, bool dng) {
+    constexpr uint32_t kRawWidth = 256, kRawHeight = 192;
+    const uint32_t rowBytes = width * 3;
+    TiffDirectory main, raw;
+    if (dng) {
+        DngMainTags(main, width, strips);
+    } else {
+        main.Longs(256, {width});
+        main.Longs(257, {strips});
+        main.Shorts(258, {8, 8, 8});
+        main.Shorts(259, {1});
+        main.Shorts(262, {2});
+        main.Shorts(277, {3});
+        main.Shorts(284, {1});
+    }
+    main.Longs(278, {1});
+    main.Typed(273, 3, strips, U32Bytes(0));
+    main.Typed(279, 3, strips, U32Bytes(0));
+    if (dng) main.Longs(330, {0});
+    DngRawTags(raw, kRawWidth, kRawHeight, 1);
+    raw.Longs(273, {0});
+    raw.Longs(278, {kRawHeight});
+    raw.Longs(279, {kRawWidth * kRawHeight * 2});
+    const uint32_t rawAt = 8 + main.Size();
+    const uint32_t rowAt = rawAt + (dng ? raw.Size() : 0);
+    const uint32_t rawDataAt = rowAt + rowBytes + rowBytes % 2;
+    const uint32_t offsetsAt = rawDataAt + (dng ? kRawWidth * kRawHeight * 2 : 0);
+    main.Typed(273, 3, strips, U32Bytes(offsetsAt));
+    main.Typed(279, 3, strips, U32Bytes(uint32_t(offsetsAt + 2 * uint64_t(strips))));
+    if (dng) main.Longs(330, {rawAt});
+    raw.Longs(273, {rawDataAt});
+    StripTablesFile f;
+    if (rowAt + rowBytes > 0xFFFF) return f;
+    TiffBytes t;
+    t.U32(8);
+    main.AppendTo(t, 0);
+    if (dng) raw.AppendTo(t, 0);
+    for (uint32_t i = 0; i < rowBytes + rowBytes % 2; ++i) t.bytes += char(90 + 5 * (i % 32));
+    for (uint32_t y = 0; y < kRawHeight && dng; ++y)
+        for (uint32_t x = 0; x < kRawWidth; ++x)
+            t.U16(6000 + 90 * ((x + y) % 64) + 700 * ((x / 16 + y / 16) % 5));
+    f.head = t.bytes;
+    f.offset = rowAt;
+    f.count = rowBytes;
+    return f;
 }
 
 // The DNG with `directories` directories of 65535 entries each in the

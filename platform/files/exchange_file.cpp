@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "platform/files/file_digest.h"
+#include "platform/files/take_name.h"
 #include "platform/files/temporary_name.h"
 
 namespace platform {
@@ -20,7 +22,7 @@ namespace platform {
 namespace {
 
 // The digest of no bytes: what a temporary file made for a file moved
-// aside holds until that file takes its name.
+// aside holds until that file comes.
 constexpr char kEmptyDigest[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 constexpr char kPartMarker[] = ".part-";
@@ -29,6 +31,9 @@ constexpr char kNoteMarker[] = ".swap-";
 static_assert(sizeof kNoteMarker == sizeof kPartMarker, "a note's name is as long as its part's");
 // Most bytes digested of a file a settle looks at.
 constexpr uint64_t kMaxSettleDigestBytes = uint64_t(1) << 40;
+// How often a settle looks at a name again after something else came under
+// it while it acted.
+constexpr int kMaxSettleSteps = 8;
 
 std::string FolderOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -46,38 +51,6 @@ std::string Reason(const char* what, const std::string& path, int err) {
     return std::string(what) + " " + path + ": " + std::strerror(err);
 }
 
-// Writes a note, flushed to disk and locked until the move it announces is
-// settled. The descriptor; -1 with errno when it cannot be written.
-int WriteNote(const std::string& note, const std::string& text) {
-    const int fd = ::open(note.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
-    if (fd < 0) return -1;
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-        const int err = errno != 0 ? errno : EIO;
-        ::unlink(note.c_str());
-        ::close(fd);
-        errno = err;
-        return -1;
-    }
-    return fd;
-}
-
-// Removes a note once what it announced is settled, or leaves it for the
-// clean-up.
-void CloseNote(int fd, const std::string& note, bool settled) {
-    if (fd < 0) return;
-    if (settled) ::unlink(note.c_str());
-    ::close(fd);
-}
-
-// Whether `path` still names the open file `fd`.
-bool Names(int fd, const std::string& path) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 bool CannotExchange(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
 
 bool IsUniqueCharacter(char c) {
@@ -93,6 +66,14 @@ bool IsExchangeNoteName(const std::string& name) {
     for (size_t i = unique; i < name.size(); ++i)
         if (!IsUniqueCharacter(name[i])) return false;
     return name.compare(unique - marker, marker, kNoteMarker) == 0;
+}
+
+// The temporary file a note in `folder` is the note of.
+std::string PartOfNote(const std::string& folder, const std::string& note) {
+    const size_t marker = sizeof kNoteMarker - 1;
+    const std::string noteName = NameOfPath(note);
+    return folder + "/" + noteName.substr(0, noteName.size() - kTemporaryUniqueLength - marker) +
+           kPartMarker + noteName.substr(noteName.size() - kTemporaryUniqueLength);
 }
 
 // Settles the unheld notes named `prefix` and six letters or digits (any
@@ -124,8 +105,7 @@ int SettleNotesIn(const std::string& folder, bool recursive, const std::string& 
                 notes.push_back(it->path().string());
             }
         }
-        for (const std::string& note : notes)
-            if (SettleExchange(current, note, said)) ++settled;
+        settled += SettleExchanges(current, notes, said);
     }
     return settled;
 }
@@ -134,95 +114,258 @@ void Gate(const std::function<void(const std::string&)>& gate, const char* what,
     if (gate) gate(std::string(what) + " " + path);
 }
 
-// Without an exchange: the file under the name moves aside under a locked
+// Gives the file at `hidden` its name `path` again only while the name is
+// free (the no-replace rename, else a copy that takes the name), or else a
+// free name beside it. Where it is now: `path`, the name beside, or
+// `hidden` when neither could be given.
+std::string PutBack(const std::string& hidden, const std::string& path) {
+    if (::renameat2(AT_FDCWD, hidden.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return path;
+    const int err = errno;
+    if (err != EEXIST) {
+        if (!CannotExchange(err)) return hidden;
+        const int fd = ::open(hidden.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return hidden;
+        int copyError = 0;
+        const Taken taken = TakeFreeName(fd, path, StepGate(), copyError);
+        ::close(fd);
+        if (taken == Taken::kTaken) {
+            ::unlink(hidden.c_str());
+            return path;
+        }
+        if (taken == Taken::kFailed) return hidden;
+    }
+    const std::string kept = KeepBeside(hidden, path);
+    return kept.empty() ? hidden : kept;
+}
+
+void Say(FilesChanged* changed, FilesChanged::Kind kind, const std::string& path, const std::string& kept,
+         bool newest, std::string& why) {
+    if (changed == nullptr) return;
+    changed->kind = kind;
+    changed->path = path;
+    changed->kept = kept;
+    changed->newest = newest;
+    changed->text = why;
+}
+
+// Without an exchange: the file under the name moves aside under a
 // temporary name of its own (announced by a note), is checked there, and
-// the part then takes the free name without replacing anything. The test
-// gate before it was passed by the exchange tried first.
+// the new bytes then take the free name by an exclusive create and a copy
+// from the part (TakeFreeName); the part's own note stays until then. The
+// test gate before it was passed by the exchange tried first.
 Replaced ReplaceThroughAside(int partFd, const std::string& part, const std::string& path,
-                             const AgreedReplace& how, std::string& why) {
-    (void)partFd;
-    std::string aside;
-    const int asideFd = CreateTemporaryBeside(path, aside);
-    if (asideFd < 0) {
-        why = Reason("cannot create a temporary file beside", path, errno);
+                             const AgreedReplace& how, std::string& why, FilesChanged* changed) {
+    ExchangeNote note;
+    note.recorded = how.recorded;
+    note.own = kEmptyDigest;
+    note.name = NameOfPath(path);
+    note.copies = true;
+    note.placing = how.own;
+    Aside aside;
+    const int moved = MoveAside(path, note, aside);
+    if (moved == ENOENT) return Replaced::kGone;
+    if (moved != 0) {
+        why = Reason("cannot move aside", path, moved);
+        Say(changed, FilesChanged::Kind::kStep, path, std::string(), false, why);
         return Replaced::kFailed;
     }
-    const std::string note = ExchangeNotePath(aside);
-    const int noteFd = WriteNote(note, ExchangeNoteText(how.recorded, kEmptyDigest, NameOfPath(path)));
-    if (noteFd < 0) {
-        why = Reason("cannot write the note", note, errno);
-        ::unlink(aside.c_str());
-        ::close(asideFd);
-        return Replaced::kFailed;
-    }
-    Replaced result = Replaced::kFailed;
-    bool settled = true;
-    // The empty temporary file is this writer's own: the rename over it
-    // takes exactly the entry under the name, whatever it is by then.
-    const bool moved = ::rename(path.c_str(), aside.c_str()) == 0;
-    const int moveError = errno;
-    if (moved) Gate(how.afterExchange, "moved aside", path);
-    if (!moved) {
-        ::unlink(aside.c_str());
-        if (moveError == ENOENT) {
-            result = Replaced::kGone;
-        } else {
-            why = Reason("cannot move aside", path, moveError);
-        }
-    } else if (how.isAgreed(aside)) {
-        const int err = PlaceNew(part, path);
-        if (err == 0) {
-            ::unlink(aside.c_str());
-            result = Replaced::kReplaced;
-        } else {
-            // The new file has no name: the file agreed to goes back where
-            // it was, or beside the file that came there meanwhile.
-            const bool back = PlaceNew(aside, path) == 0;
-            const std::string kept = back ? path : KeepBeside(aside, path);
-            settled = !kept.empty();
-            why = (err == EEXIST ? "another file came under " + path + " while it was replaced"
-                                 : Reason("cannot rename the temporary file to", path, err)) +
-                  (back           ? "; the file agreed to be replaced stays under its name"
-                   : kept.empty() ? "; the file agreed to be replaced is kept as " + aside
-                                  : "; the file agreed to be replaced is kept as " + kept);
-        }
-    } else {
+    Gate(how.afterExchange, "moved aside", path);
+    const bool agreed = how.isAgreed(aside.path);
+    Gate(how.afterExchange, "checked", path);
+    if (!agreed) {
         // Not the file agreed to: back under its name, or beside the file
         // that came there meanwhile.
-        if (PlaceNew(aside, path) == 0) {
-            result = Replaced::kNotAgreed;
-        } else {
-            const std::string kept = KeepBeside(aside, path);
-            settled = !kept.empty();
-            why = "the files changed while " + path +
-                  " was checked; the file taken from under it is kept as " + (kept.empty() ? aside : kept);
+        const std::string at = PutBack(aside.path, path);
+        if (at == path) {
+            SettleAside(aside);
+            return Replaced::kNotAgreed;
+        }
+        if (at == aside.path)
+            LeaveAside(aside);
+        else
+            SettleAside(aside);
+        why =
+            "the files changed while " + path + " was checked; the file taken from under it is kept as " + at;
+        Say(changed, FilesChanged::Kind::kChangedWhileChecked, path, at, false, why);
+        return Replaced::kFailed;
+    }
+    int err = 0;
+    const Taken taken = TakeFreeName(partFd, path, how.afterExchange, err);
+    if (taken == Taken::kTaken) {
+        DropAside(aside);
+        // The part's bytes have the name as a copy: the part goes before its
+        // note (ReplaceAgreed).
+        ::unlink(part.c_str());
+        return Replaced::kReplaced;
+    }
+    if (taken == Taken::kFailed) {
+        // The new bytes have no name: the file agreed to goes back where it
+        // was, or beside the file that came there meanwhile.
+        const std::string at = PutBack(aside.path, path);
+        if (at == aside.path)
+            LeaveAside(aside);
+        else
+            SettleAside(aside);
+        why = Reason("cannot write", path, err) +
+              (at == path ? "; the file agreed to be replaced stays under its name"
+                          : "; the file agreed to be replaced is kept as " + at);
+        Say(changed, FilesChanged::Kind::kStep, path, at, false, why);
+        return Replaced::kFailed;
+    }
+    // Another file came under the name before or while the new bytes were
+    // written there: it stays, the file agreed to goes beside it.
+    const std::string kept = KeepBeside(aside.path, path);
+    if (kept.empty())
+        LeaveAside(aside);
+    else
+        SettleAside(aside);
+    const std::string at = kept.empty() ? aside.path : kept;
+    why = "another file came under " + path +
+          " while it was replaced; the file agreed to be replaced is kept as " + at;
+    Say(changed, FilesChanged::Kind::kCameUnder, path, at, false, why);
+    return Replaced::kFailed;
+}
+
+// What one look at a note's files did.
+enum class Step {
+    kSettled,  // the note's temporary file is gone or has a name
+    kAgain,    // something under the name changed: looked at again
+    kLeft,     // cannot be settled now; the note stays
+};
+
+std::string DigestOf(int fd) {
+    std::string digest, error;
+    return Sha256OfOpenFile(fd, kMaxSettleDigestBytes, digest, error) ? digest : std::string();
+}
+
+// Takes the file under `target` from under the name when it holds the
+// bytes of digest `expected` (a killed writer's): moved aside (announced as
+// holding them), checked there, and removed. A file that came under the
+// name meanwhile goes back or beside, said.
+Step TakeAway(const std::string& target, const std::string& expected, std::vector<std::string>* said) {
+    ExchangeNote note;
+    note.recorded = expected;
+    note.own = expected;
+    note.name = NameOfPath(target);
+    note.copies = true;
+    note.placing = kEmptyDigest;
+    Aside aside;
+    const int moved = MoveAside(target, note, aside);
+    if (moved == ENOENT) return Step::kAgain;
+    if (moved != 0) return Step::kLeft;
+    const int held = ::open(aside.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::string came = held >= 0 ? DigestOf(held) : std::string();
+    if (held >= 0) ::close(held);
+    if (!came.empty() && came == expected) {
+        DropAside(aside);
+        return Step::kAgain;
+    }
+    const std::string at = PutBack(aside.path, target);
+    if (at == aside.path) {
+        LeaveAside(aside);
+        return Step::kLeft;
+    }
+    SettleAside(aside);
+    if (at != target && said != nullptr)
+        said->push_back(at + ": kept beside " + target + ", which holds another file");
+    return Step::kAgain;
+}
+
+// Takes a copy of the part's bytes that a killed writer cut off under
+// `target` (their first bytes and nothing more) from under the name.
+Step RemoveCutOff(int partFd, const std::string& target, std::vector<std::string>* said) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Step::kSettled;
+    // Held by a living writer, or not such a copy: left as it is.
+    const int fd = OpenUnheld(target, true);
+    if (fd < 0) return Step::kSettled;
+    const Prefix prefix = CompareAsPrefix(fd, partFd);
+    const std::string seen = prefix == Prefix::kProper ? DigestOf(fd) : std::string();
+    ::close(fd);
+    if (prefix == Prefix::kUnreadable) return Step::kLeft;
+    if (prefix != Prefix::kProper) return Step::kSettled;
+    return seen.empty() ? Step::kLeft : TakeAway(target, seen, said);
+}
+
+// One look at the note's temporary file `part` (open as `partFd`, locked)
+// and the name `target`.
+Step SettleStep(int partFd, const std::string& part, const std::string& target, const ExchangeNote& note,
+                std::vector<std::string>* said) {
+    struct stat partInfo {};
+    const std::string partDigest = DigestOf(partFd);
+    if (partDigest.empty() || ::fstat(partFd, &partInfo) != 0) return Step::kLeft;
+    if (partDigest == note.own || (note.copies && partInfo.st_size == 0)) {
+        // The writer's own: its new bytes, or the empty file it made to take
+        // another from under the name. A copy of its bytes it cut off under
+        // the name goes with them.
+        if (note.copies && note.own == note.placing && partInfo.st_size > 0) {
+            const Step cutOff = RemoveCutOff(partFd, target, said);
+            if (cutOff != Step::kSettled) return cutOff;
+        }
+        return ::unlink(part.c_str()) == 0 ? Step::kSettled : Step::kLeft;
+    }
+    const bool sayBack = partDigest != note.recorded;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return Step::kLeft;
+        // The name is free: taken only while it is free.
+        const int moved = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EEXIST) return Step::kAgain;
+        if (moved != 0 && !CannotExchange(errno)) return Step::kLeft;
+        if (moved != 0) {
+            int err = 0;
+            const Taken taken = TakeFreeName(partFd, target, StepGate(), err);
+            if (taken == Taken::kExists || taken == Taken::kTakenOver) return Step::kAgain;
+            if (taken == Taken::kFailed) return Step::kLeft;
+            ::unlink(part.c_str());
+        }
+        if (said != nullptr) said->push_back(target + ": put back under its name");
+        return Step::kSettled;
+    }
+    if (S_ISREG(st.st_mode)) {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT ? Step::kAgain : Step::kLeft;
+        const Prefix prefix = CompareAsPrefix(fd, partFd);
+        const std::string targetDigest = prefix == Prefix::kNot ? DigestOf(fd) : std::string();
+        ::close(fd);
+        if (prefix == Prefix::kUnreadable) return Step::kLeft;
+        if (prefix == Prefix::kWhole) {
+            // The name holds the file already (an earlier settling copied
+            // it there): the hidden one goes.
+            if (::unlink(part.c_str()) != 0) return Step::kLeft;
+            if (said != nullptr && sayBack) said->push_back(target + ": put back under its name");
+            return Step::kSettled;
+        }
+        if (prefix == Prefix::kProper) {
+            // A copy of it an earlier settling had cut off: completed.
+            int err = 0;
+            const Taken taken = CompleteCutOff(partFd, target, err);
+            return taken == Taken::kFailed ? Step::kLeft : Step::kAgain;
+        }
+        if (!targetDigest.empty() && targetDigest == note.placing) {
+            // The killed writer's bytes hold the name: the file they
+            // displaced takes it back, as it was.
+            return TakeAway(target, note.placing, said);
         }
     }
-    CloseNote(noteFd, note, settled);
-    ::close(asideFd);
-    return result;
+    if (partDigest == note.recorded) return ::unlink(part.c_str()) == 0 ? Step::kSettled : Step::kLeft;
+    const std::string kept = KeepBeside(part, target);
+    if (kept.empty()) return Step::kLeft;
+    if (said != nullptr) said->push_back(kept + ": kept beside " + target + ", which holds another file");
+    return Step::kSettled;
+}
+
+// Whether the note at `path` is an unheld note of a temporary file that
+// holds a writer's new bytes (a part, not a file made to take another).
+bool IsNoteOfNewBytes(const std::string& path) {
+    ExchangeNote note;
+    const int fd = OpenUnheldExchangeNote(path, note);
+    if (fd < 0) return false;
+    ::close(fd);
+    return note.own == note.placing && note.own != kEmptyDigest;
 }
 
 }  // namespace
-
-std::string ExchangeNoteText(const std::string& recorded, const std::string& own, const std::string& name) {
-    return "zirida exchange\nrecorded " + recorded + "\nown " + own + "\nname " + name + "\n";
-}
-
-bool ParseExchangeNote(const std::string& text, std::string& recorded, std::string& own, std::string& name) {
-    const std::string head = "zirida exchange\nrecorded ";
-    const size_t ownAt = head.size() + 64;
-    if (text.size() < ownAt + 5 + 64 + 6 + 2 || text.compare(0, head.size(), head) != 0 ||
-        text.compare(ownAt, 5, "\nown ") != 0 || text.compare(ownAt + 5 + 64, 6, "\nname ") != 0 ||
-        text.back() != '\n')
-        return false;
-    recorded = text.substr(head.size(), 64);
-    own = text.substr(ownAt + 5, 64);
-    name = text.substr(ownAt + 5 + 64 + 6, text.size() - (ownAt + 5 + 64 + 6) - 1);
-    return IsSha256Hex(recorded) && IsSha256Hex(own) && !name.empty() &&
-           name.find('/') == std::string::npos && name.find('\n') == std::string::npos && name != "." &&
-           name != ".." && ExchangeNoteText(recorded, own, name) == text;
-}
 
 std::string KeepBeside(const std::string& from, const std::string& path) {
     const std::string folder = FolderOfPath(path);
@@ -231,53 +374,95 @@ std::string KeepBeside(const std::string& from, const std::string& path) {
     const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     const std::string extension = stem.size() == name.size() ? std::string() : name.substr(dot);
     const size_t nameMax = FileNameLimit(folder);
-    for (int n = 2; n < 1000; ++n) {
+    int fromFd = -1;
+    std::string result;
+    const auto openFrom = [&] {
+        if (fromFd < 0)
+            fromFd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return fromFd >= 0;
+    };
+    for (int n = 2; n < 1000 && result.empty(); ++n) {
         const std::string suffix = " (" + std::to_string(n) + ")" + extension;
         const std::string candidate = folder + "/" + NameWithinLimit("", stem, suffix, nameMax);
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
-            return candidate;
-        const int err = errno;
-        if (CannotExchange(err)) {
-            // Without the no-replace rename: an exclusive create takes the
-            // name (PlaceNew); the file moved there needs no lock of its own.
-            const int placed = PlaceNew(from, candidate);
-            if (placed == 0) return candidate;
-            if (placed != EEXIST) return std::string();
+        struct stat st {};
+        int err = 0;
+        if (::lstat(candidate.c_str(), &st) == 0) {
+            // A copy of it a killed writer cut off there is completed; one
+            // that holds it all already is where it is kept.
+            if (S_ISREG(st.st_mode) && openFrom() &&
+                CompleteCutOff(fromFd, candidate, err) == Taken::kTaken) {
+                ::unlink(from.c_str());
+                result = candidate;
+            }
             continue;
         }
-        if (err != EEXIST) return std::string();
+        if (fromFd < 0) {
+            if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+                result = candidate;
+                break;
+            }
+            err = errno;
+            if (err == EEXIST) continue;
+            // Without the no-replace rename: a copy takes the name.
+            if (!CannotExchange(err) || !openFrom()) break;
+        }
+        const Taken taken = TakeFreeName(fromFd, candidate, StepGate(), err);
+        if (taken == Taken::kFailed) break;
+        if (taken == Taken::kTaken) {
+            ::unlink(from.c_str());
+            result = candidate;
+        }
     }
-    return std::string();
+    if (fromFd >= 0) ::close(fromFd);
+    return result;
 }
 
 Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& path, const AgreedReplace& how,
-                       std::string& why, bool& partTaken) {
+                       std::string& why, bool& partTaken, FilesChanged* changed) {
     why.clear();
     partTaken = false;
+    if (changed != nullptr) *changed = FilesChanged();
     // Before the exchange the note says what the part may then hold.
     const std::string note = ExchangeNotePath(part);
-    const int noteFd = WriteNote(note, ExchangeNoteText(how.recorded, how.own, NameOfPath(path)));
+    const int noteFd =
+        WriteExchangeNote(note, ExchangeNote{how.recorded, how.own, NameOfPath(path), false, how.own});
     if (noteFd < 0) {
         why = Reason("cannot write the note", note, errno);
+        Say(changed, FilesChanged::Kind::kStep, path, std::string(), false, why);
         return Replaced::kFailed;
     }
     Gate(how.beforeExchange, "exchanging", path);
     const bool exchanged = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
     const int err = errno;
     if (!exchanged) {
-        CloseNote(noteFd, note, true);
-        if (err == ENOENT) return Replaced::kGone;
-        if (!CannotExchange(err)) {
+        if (err == ENOENT || !CannotExchange(err)) {
+            CloseExchangeNote(noteFd, note, true);
+            if (err == ENOENT) return Replaced::kGone;
             why = Reason("cannot rename the temporary file to", path, err);
+            Say(changed, FilesChanged::Kind::kStep, path, std::string(), false, why);
             return Replaced::kFailed;
         }
-        return ReplaceThroughAside(partFd, part, path, how, why);
+        // Without an exchange the part's bytes are copied under the name:
+        // its note says so from now on, so that a copy a kill cut off is
+        // known as its. Without a note for a moment the part holds only its
+        // writer's bytes, which a clean-up may take.
+        CloseExchangeNote(noteFd, note, true);
+        const int copyNoteFd =
+            WriteExchangeNote(note, ExchangeNote{how.recorded, how.own, NameOfPath(path), true, how.own});
+        if (copyNoteFd < 0) {
+            why = Reason("cannot write the note", note, errno);
+            Say(changed, FilesChanged::Kind::kStep, path, std::string(), false, why);
+            return Replaced::kFailed;
+        }
+        const Replaced result = ReplaceThroughAside(partFd, part, path, how, why, changed);
+        CloseExchangeNote(copyNoteFd, note, true);
+        return result;
     }
     Gate(how.afterExchange, "exchanged", path);
     // The file that came out lies under the part's name now.
     if (how.isAgreed(part)) {
         ::unlink(part.c_str());
-        CloseNote(noteFd, note, true);
+        CloseExchangeNote(noteFd, note, true);
         return Replaced::kReplaced;
     }
     Replaced result = Replaced::kNotAgreed;
@@ -288,10 +473,11 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
         // Both files are kept; the note stays, so that the clean-up puts the
         // file under the part's name back.
         why = Reason("cannot put back", path, backError) + "; the file under " + part + " is kept";
+        Say(changed, FilesChanged::Kind::kStep, path, part, false, why);
         settled = false;
         partTaken = true;
         result = Replaced::kFailed;
-    } else if (!Names(partFd, part)) {
+    } else if (!NameHolds(partFd, part)) {
         // A save landed while the files changed back: the newest save takes
         // the name again, the file it replaced is kept visibly beside it.
         const bool newest = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
@@ -300,72 +486,50 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
               (newest ? "the newest save stays under " + path : "the file under " + path + " stays") +
               (kept.empty() ? " and the file under " + part + " is kept"
                             : " and the file it replaced is kept as " + kept);
+        Say(changed, FilesChanged::Kind::kChangedWhileChecked, path, kept.empty() ? part : kept, newest, why);
         settled = !kept.empty();
         partTaken = true;
         result = Replaced::kFailed;
     }
-    CloseNote(noteFd, note, settled);
+    CloseExchangeNote(noteFd, note, settled);
     return result;
 }
 
-bool SettleExchange(const std::string& folder, const std::string& note, std::vector<std::string>* said) {
-    const int noteFd = OpenUnheld(note, true);
+bool SettleExchange(const std::string& folder, const std::string& notePath, std::vector<std::string>* said) {
+    ExchangeNote note;
+    const int noteFd = OpenUnheldExchangeNote(notePath, note);
     if (noteFd < 0) return false;
-    std::string text(4096, '\0');
-    ssize_t n;
-    do {
-        n = ::pread(noteFd, text.data(), text.size(), 0);
-    } while (n < 0 && errno == EINTR);
-    std::string recorded, own, name;
-    text.resize(n > 0 ? size_t(n) : 0);
-    if (!ParseExchangeNote(text, recorded, own, name)) {
-        // Not a note this system writes: someone's file, left alone.
-        ::close(noteFd);
-        return false;
-    }
-    const size_t marker = sizeof kNoteMarker - 1;
-    const std::string noteName = NameOfPath(note);
-    const std::string part = folder + "/" +
-                             noteName.substr(0, noteName.size() - kTemporaryUniqueLength - marker) +
-                             kPartMarker + noteName.substr(noteName.size() - kTemporaryUniqueLength);
-    const std::string target = folder + "/" + name;
+    const std::string part = PartOfNote(folder, notePath);
+    const std::string target = folder + "/" + note.name;
+    // A placeholder an earlier version left under the name (a killed
+    // writer's, whose part no writer holds) is no file of the user's.
+    RemoveUnheldPlaceholder(folder, target);
     bool settled = false;
-    struct stat st {};
-    if (::lstat(part.c_str(), &st) != 0) {
-        settled = errno == ENOENT;
-    } else if (const int partFd = OpenUnheld(part, true); partFd >= 0) {
-        std::string partDigest, targetDigest, error;
-        const bool digested = Sha256OfOpenFile(partFd, kMaxSettleDigestBytes, partDigest, error);
-        const bool targetThere = ::lstat(target.c_str(), &st) == 0;
-        if (targetThere && S_ISREG(st.st_mode))
-            Sha256OfFile(target, kMaxSettleDigestBytes, targetDigest, error);
-        if (!digested) {
-            // Unreadable: left as it is, with its note.
-        } else if (targetThere && targetDigest == own) {
-            // The killed writer's bytes hold the name: the file they
-            // displaced takes it back, as it was.
-            settled = std::rename(part.c_str(), target.c_str()) == 0;
-            if (settled && said != nullptr && partDigest != own && partDigest != recorded)
-                said->push_back(target + ": put back under its name");
-        } else if (partDigest == own) {
-            settled = ::unlink(part.c_str()) == 0;
-        } else if (!targetThere) {
-            // Taken only while it is free, where the file system has no
-            // no-replace rename too (PlaceNew).
-            settled = PlaceNew(part, target) == 0;
-            if (settled && said != nullptr) said->push_back(target + ": put back under its name");
-        } else if (partDigest == recorded) {
-            settled = ::unlink(part.c_str()) == 0;
-        } else {
-            const std::string kept = KeepBeside(part, target);
-            settled = !kept.empty();
-            if (settled && said != nullptr)
-                said->push_back(kept + ": kept beside " + target + ", which holds another file");
+    for (int step = 0; step < kMaxSettleSteps; ++step) {
+        struct stat st {};
+        if (::lstat(part.c_str(), &st) != 0) {
+            settled = errno == ENOENT;
+            break;
         }
+        const int partFd = OpenUnheld(part, true);
+        if (partFd < 0) break;
+        const Step done = SettleStep(partFd, part, target, note, said);
         ::close(partFd);
+        if (done == Step::kSettled) settled = true;
+        if (done != Step::kAgain) break;
     }
-    if (settled) ::unlink(note.c_str());
-    ::close(noteFd);
+    CloseExchangeNote(noteFd, notePath, settled);
+    return settled;
+}
+
+int SettleExchanges(const std::string& folder, const std::vector<std::string>& notes,
+                    std::vector<std::string>* said) {
+    std::vector<std::string> ordered, later;
+    for (const std::string& note : notes) (IsNoteOfNewBytes(note) ? ordered : later).push_back(note);
+    ordered.insert(ordered.end(), later.begin(), later.end());
+    int settled = 0;
+    for (const std::string& note : ordered)
+        if (SettleExchange(folder, note, said)) ++settled;
     return settled;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/files/exchange_file.h"
 #include "platform/files/file_digest.h"
+#include "platform/files/take_name.h"
 #include "platform/files/temporary_name.h"
 #include "platform/files/test_gate.h"
 
@@ -144,25 +145,28 @@ ExistingFile ExistingFileAt(const std::string& path) {
 
 int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
                      const ExistingFile& agreed, const char*& stage, std::string& why,
-                     std::vector<std::string>* settled) {
+                     std::vector<std::string>* settled, FilesChanged* changed) {
     why.clear();
+    if (changed != nullptr) *changed = FilesChanged();
     // What a killed save to this name left goes first: a file it had taken
     // from under the name comes back before the name is looked at.
     SettleExchangeNotesOf(path, settled);
     RemoveLeftTemporariesOf(path);
+    const std::string own = Sha256Hex(data, size);
+    const StepGate placing = [](const std::string& point) { PassTestGate(kSaveTakenOutTestGate, point); };
     return WriteThroughTemporary(
         path, data, size, stage,
         [&](int fd, const std::string& temporary, bool& keep) {
-            if (!agreed.exists) return PlaceNew(temporary, path);
+            if (!agreed.exists) return PlaceNew(temporary, path, own, placing);
             const ExistingFile now = ExistingFileAt(path);
-            if (!now.exists) return PlaceNew(temporary, path);
+            if (!now.exists) return PlaceNew(temporary, path, own, placing);
             if (now != agreed) return EEXIST;
             // The file agreed to is taken out in the same step as the new
             // one goes in, and checked as it came out: the same file (device
             // and inode) with the size and modification time agreed to (its
             // status change time is the move's own by then).
             AgreedReplace how;
-            how.own = Sha256Hex(data, size);
+            how.own = own;
             // The notes record no file of the user's as one that may go: a
             // save killed before it said it was done is settled by putting
             // the file that came out back under its name (or beside the file
@@ -175,14 +179,14 @@ int SaveFileContents(const std::string& path, const unsigned char* data, size_t 
                        out.size == agreed.size && out.modified == agreed.modified;
             };
             how.beforeExchange = [](const std::string& point) { PassTestGate(kSaveTestGate, point); };
-            how.afterExchange = [](const std::string& point) { PassTestGate(kSaveTakenOutTestGate, point); };
-            switch (ReplaceAgreed(fd, temporary, path, how, why, keep)) {
+            how.afterExchange = placing;
+            switch (ReplaceAgreed(fd, temporary, path, how, why, keep, changed)) {
                 case Replaced::kReplaced:
                     return 0;
                 case Replaced::kNotAgreed:
                     return EEXIST;
                 case Replaced::kGone:
-                    return PlaceNew(temporary, path);
+                    return PlaceNew(temporary, path, own, placing);
                 case Replaced::kFailed:
                     break;
             }

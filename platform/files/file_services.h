@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/exchange_file.h"
+
 namespace platform {
 
 // 0 with the size of the regular file at `path`, else the system error code
@@ -63,9 +65,11 @@ ExistingFile ExistingFileAt(const std::string& path);
 
 // The environment variables of SaveFileContents's test gates
 // (platform::PassTestGate): "exchanging PATH" right before a file agreed to
-// is taken out from under its name; "exchanged PATH" right after it changed
-// places with the new file, or "moved aside PATH" right after it was moved
-// aside where the file system has no exchange.
+// is taken out from under its name; then the steps after it: "exchanged
+// PATH" right after it changed places with the new file, or, where the file
+// system has no exchange, "moved aside PATH", "checked PATH", "name taken
+// PATH" and "placed PATH" (a free name taken by a copy passes the last two
+// too, take_name.h).
 constexpr char kSaveTestGate[] = "ZIRIDA_SAVE_TEST_GATE";
 constexpr char kSaveTakenOutTestGate[] = "ZIRIDA_SAVE_TAKEN_OUT_TEST_GATE";
 
@@ -80,14 +84,16 @@ constexpr char kSaveTakenOutTestGate[] = "ZIRIDA_SAVE_TAKEN_OUT_TEST_GATE";
 // step and the file that came out must be the one agreed to (the same device
 // and inode, the size and modification time agreed to), else it goes back
 // (ReplaceAgreed; where the file system has no exchange, it is moved aside
-// and checked first). A replaced file keeps its permissions, as
-// ReplaceFileContents does; with no entry there any more the name is taken
-// no-replace. EEXIST when the name holds anything else: nothing is replaced
-// and the temporary file is removed. 0 or the system error code, `stage` as
-// ReplaceFileContents ("place" for the naming); EIO with `why` set when
-// files changed while they were checked (`why` says where each one is).
+// and checked first, and the new bytes take the name by a copy). A replaced
+// file keeps its permissions, as ReplaceFileContents does; with no entry
+// there any more the name is taken no-replace. EEXIST when the name holds
+// anything else: nothing is replaced and the temporary file is removed. 0
+// or the system error code, `stage` as ReplaceFileContents ("place" for the
+// naming); EIO with `why` set when files changed while they were checked
+// (`why` says where each one is; `changed`, when given, says it for a
+// message).
 int SaveFileContents(const std::string& path, const unsigned char* data, size_t size,
                      const ExistingFile& agreed, const char*& stage, std::string& why,
-                     std::vector<std::string>* settled = nullptr);
+                     std::vector<std::string>* settled = nullptr, FilesChanged* changed = nullptr);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/files/take_name.h"
 #include "platform/files/temporary_name.h"
 
 namespace platform {

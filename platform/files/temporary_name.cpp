@@ -154,30 +154,6 @@ std::string PlaceholderText(const std::string& partName) {
     return "zirida placeholder of " + partName + "\n";
 }
 
-int PlaceNew(const std::string& part, const std::string& to) {
-    if (::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    int err = errno;
-    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
-    // Without the no-replace rename (FAT and exFAT through FUSE, some
-    // shares): the name is taken by an exclusive create, which the file
-    // system answers with its own comparison of names, and the part then
-    // replaces that placeholder. The placeholder is locked and names its
-    // part, so that a later clean-up knows it for one.
-    const int placeholder =
-        ::open(to.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
-    if (placeholder < 0) return errno;
-    ::flock(placeholder, LOCK_EX | LOCK_NB);
-    if (!WriteAll(placeholder, PlaceholderText(FileNameOf(part))) ||
-        ::rename(part.c_str(), to.c_str()) != 0) {
-        err = errno != 0 ? errno : EIO;
-        ::unlink(to.c_str());
-        ::close(placeholder);
-        return err;
-    }
-    ::close(placeholder);
-    return 0;
-}
-
 int OpenUnheld(const std::string& path, bool forWriting) {
     // Our own files are opened for writing where possible: a lock on a
     // network share may need it.

@@ -59,17 +59,13 @@ int CreateTemporaryBeside(const std::string& path, std::string& temporary);
 // again on EEXIST.
 std::string TemporaryPathBeside(const std::string& path);
 
-// The content of the placeholder PlaceNew makes for the temporary file named
-// `partName` (a file name in the same folder).
+// The content of a placeholder: a file that older writers made under a
+// name for the temporary file named `partName` (a file name in the same
+// folder) and renamed that file over. What one of them killed in between
+// left under the name is recognised by it and removed
+// (RemoveUnheldPlaceholder); these programs take a name as take_name.h
+// says and make no placeholder.
 std::string PlaceholderText(const std::string& partName);
-
-// Gives the temporary file `part` (made by CreateTemporaryBeside, its lock
-// still held) the name `to` only when no entry of that name exists, as the
-// file system compares names: the no-replace rename where the file system
-// has it, else an exclusive create of `to` (a placeholder, locked, holding
-// PlaceholderText) that the part is renamed over. 0, EEXIST when the name
-// is taken (the part stays), or another system error.
-int PlaceNew(const std::string& part, const std::string& to);
 
 // Opens the regular file at `path` without following a link or waiting,
 // locks it when no other holder has it and checks that the name still

@@ -708,7 +708,7 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
                        .arg(name.absolutePath(), name.fileName(),
                             QString::fromLatin1(platform::kRefusedNameCharacters));
         } else if (!m_helper.GetSaveWhy().empty() && path.size() < AV_TEXT_SIZE) {
-            hint = QString::fromStdString(m_helper.GetSaveWhy());
+            hint = FilesChangedText(m_helper.GetSaveChanged(), QString::fromStdString(m_helper.GetSaveWhy()));
         } else {
             hint = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : HelperText();
         }
@@ -716,6 +716,30 @@ bool CEnhance::SaveImage(int slot, const QString& path, QString& title, QString&
         location = Location("SaveImage", "/SaveImageFile");
     }
     return ok;
+}
+
+QString CEnhance::FilesChangedText(const platform::FilesChanged& changed, const QString& why) const {
+    const QString path = QString::fromStdString(changed.path);
+    const QString kept = QString::fromStdString(changed.kept);
+    switch (changed.kind) {
+        case platform::FilesChanged::Kind::kChangedWhileChecked:
+            return changed.newest
+                       ? tr("The files changed while %1 was checked; the newest save stays under it "
+                            "and the file it replaced is kept as %2.")
+                             .arg(path, kept)
+                       : tr("The files changed while %1 was checked; the file taken from under it is "
+                            "kept as %2.")
+                             .arg(path, kept);
+        case platform::FilesChanged::Kind::kCameUnder:
+            return tr("Another file came under %1 while it was replaced; the file agreed to be replaced is "
+                      "kept "
+                      "as %2.")
+                .arg(path, kept);
+        case platform::FilesChanged::Kind::kNone:
+        case platform::FilesChanged::Kind::kStep:
+            break;
+    }
+    return why;
 }
 
 int CEnhance::LastSaveError() const { return m_helper.GetSaveError(); }

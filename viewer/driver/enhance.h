@@ -168,6 +168,10 @@ class CEnhance : public QObject {
     int32_t StepImageInDirectory(QString& path, int step);
 
   private:
+    // In the user's language, what became of the files when a save found
+    // them changed (platform::FilesChanged); `why` (the system's own
+    // technical text) for a step that failed.
+    QString FilesChangedText(const platform::FilesChanged& changed, const QString& why) const;
     // What the colour-management text says of the loaded image.
     struct ColorInfo {
         bool valid = false;

@@ -53,6 +53,8 @@ struct ImageFileContext {
     // With saveError, what became of the files when they changed while the
     // save checked them (platform::SaveFileContents); empty otherwise.
     std::string saveWhy;
+    // The same for a message in the user's language.
+    platform::FilesChanged saveChanged;
     // What the last save put back that a killed save to its name had taken
     // from under it, one "PATH: WHY" each (platform::SaveFileContents),
     // whether the save itself succeeded or not.

@@ -69,10 +69,10 @@ void ApplySaveSettings(const ImageFileContext& context, Codec& codec) {
 int32_t WriteEncoded(ImageFileContext& context, const std::string& path, unsigned char* bytes, uint64_t size,
                      const char* format) {
     const char* stage = "";
-    const int error = context.placeAsAgreed
-                          ? platform::SaveFileContents(path, bytes, size_t(size), context.agreedFile, stage,
-                                                       context.saveWhy, &context.saveSettled)
-                          : platform::ReplaceFileContents(path, bytes, size_t(size), stage);
+    const int error = context.placeAsAgreed ? platform::SaveFileContents(
+                                                  path, bytes, size_t(size), context.agreedFile, stage,
+                                                  context.saveWhy, &context.saveSettled, &context.saveChanged)
+                                            : platform::ReplaceFileContents(path, bytes, size_t(size), stage);
     std::free(bytes);
     context.saveError = error;
     if (error == 0) return 0;
@@ -153,6 +153,7 @@ std::u16string PathAsWritten(const std::u16string& wanted, const AV_Image& img) 
 int32_t SaveImageFile(ImageFileContext& context, char16_t* path, size_t capacity, AV_Image& img) {
     context.saveError = 0;
     context.saveWhy.clear();
+    context.saveChanged = platform::FilesChanged();
     context.saveSettled.clear();
     if (path == nullptr || capacity == 0) {
         SetErrorText(context, "SaveImageFile: no path given. ");

@@ -126,6 +126,8 @@ int CImageHelper::GetSaveError() const { return m_context.saveError; }
 
 const std::string& CImageHelper::GetSaveWhy() const { return m_context.saveWhy; }
 
+const platform::FilesChanged& CImageHelper::GetSaveChanged() const { return m_context.saveChanged; }
+
 const std::vector<std::string>& CImageHelper::GetSaveSettled() const { return m_context.saveSettled; }
 
 viewer::LoadFailure CImageHelper::GetLoadFailure(int64_t& width, int64_t& height) const {

@@ -76,6 +76,8 @@ class CImageHelper {
     // With GetSaveError, what became of the files when they changed while
     // the last save checked them; empty otherwise.
     const std::string& GetSaveWhy() const;
+    // The same for a message in the user's language.
+    const platform::FilesChanged& GetSaveChanged() const;
     // What the last save put back that a killed save to its name had taken
     // from under it, one "PATH: WHY" each; empty when nothing.
     const std::vector<std::string>& GetSaveSettled() const;

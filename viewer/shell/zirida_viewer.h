@@ -150,6 +150,10 @@ class ZiridaViewer : public QMainWindow {
                         bool waitCursor);
     // currentImageFile " : " text [" add=" additional] [" [" location "]"].
     QString FormatBatchMessage(const QString& text, const QString& additional, const QString& location) const;
+    // The batch's words for what a save to `path`, killed earlier, had
+    // taken from under the name and is back (`settled`, "PATH: WHY" each);
+    // empty when nothing.
+    QString EarlierSaveText(const QString& path, const QStringList& settled) const;
     bool BuildImageFileFilter(const QStringList& extensions, QString& filter) const;
     bool BuildImageListFileFilter(const QStringList& extensions, QString& filter) const;
     // The output name of the shown version; interactively through the
@@ -176,6 +180,10 @@ class ZiridaViewer : public QMainWindow {
     // Interactive open of fileName; on failure the image shown before, its
     // name, versions and folder stay.
     bool OpenImage(const QString& fileName, QString& errMsg);
+    // Settles what saves into the folder of `fileName`, killed before they
+    // were done, left (platform::SettleExchangeNotes): the files they had
+    // taken from under their names come back, said in a box.
+    void SettleEarlierSaves(const QString& fileName, bool& waitCursor);
     // Loads without showing; the batch worker calls it with interactive
     // false.
     bool LoadImage(const QString& fileName, bool interactive, QString& iccInfo, bool& alreadyEnhanced,
@@ -378,6 +386,10 @@ class ZiridaViewer : public QMainWindow {
     // in a batch). The save takes the name only while it is free or still
     // holds that file.
     platform::ExistingFile saveAgreed;
+    // What the batch's save-name step put back that a killed save to the
+    // name had taken from under it (platform::SettleExchangeNotesOf), for
+    // the save's report: one "PATH: WHY" line each.
+    QStringList settledBeforeSave;
     // True while OpenImage runs: the folder scan of that open moves the
     // thumbnail strip's selection, which must not start a second open (of
     // the folder's first image when the file opened is not in the list).

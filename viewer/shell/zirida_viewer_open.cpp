@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files/exchange_file.h"
 #include "viewer/driver/enhance.h"
 #include "viewer/panels/image_label.h"
 #include "viewer/panels/one_line_label.h"
@@ -58,6 +59,7 @@ bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
     bool waitCursor = false;
     if (interactive) ShowStatus(true, false, tr("Opening Image..."), 0, waitCursor);
 
+    if (interactive) SettleEarlierSaves(fileName, waitCursor);
     QString iccInfo;
     bool alreadyEnhanced = false;
     bool ok = LoadImage(fileName, interactive, iccInfo, alreadyEnhanced, waitCursor, errMsg);
@@ -85,6 +87,21 @@ bool ZiridaViewer::OpenImage(const QString& fileName, QString& errMsg) {
                              QMessageBox::Ok);
     }
     return ok;
+}
+
+void ZiridaViewer::SettleEarlierSaves(const QString& fileName, bool& waitCursor) {
+    const QString folder = QFileInfo(fileName).absolutePath();
+    std::vector<std::string> said;
+    platform::SettleExchangeNotes(folder.toUtf8().toStdString(), false, &said);
+    if (said.empty()) return;
+    QStringList lines;
+    for (const std::string& line : said) lines << QString::fromStdString(line);
+    ReportError(
+        true, tr("Open Image"), QMessageBox::Information,
+        tr("An earlier save into %1 was cut off before it finished; what it had taken from under a name "
+           "there is back:")
+            .arg(folder),
+        lines.join(QLatin1Char('\n')), QString(), QString(), waitCursor);
 }
 
 bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString& iccInfo,

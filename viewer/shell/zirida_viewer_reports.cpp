@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "platform/files/exchange_file.h"
 #include "platform/files/same_entry.h"
 #include "platform/window/message_text.h"
 #include "viewer/driver/enhance.h"
@@ -35,6 +36,14 @@ void ZiridaViewer::ShowMessageBox(int icon, const QString& windowTitle, const QS
     box.setText(platform::BreakLongWords(message, box.fontMetrics(), platform::MessageTextRoom(this)));
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+}
+
+QString ZiridaViewer::EarlierSaveText(const QString& path, const QStringList& settled) const {
+    if (settled.isEmpty()) return QString();
+    return tr("An earlier save to %1 was cut off before it finished; the file it had taken from under that "
+              "name is back:")
+               .arg(QFileInfo(path).fileName()) +
+           QStringLiteral(" ") + settled.join(QStringLiteral("; "));
 }
 
 QString ZiridaViewer::FormatBatchMessage(const QString& text, const QString& additional,
@@ -124,9 +133,21 @@ bool ZiridaViewer::BuildSaveFileName(bool batch, QString& saveName, QString& err
         if (!SelectSaveFileName(tr("Save Image"), folder, name, suffix, chosen)) return false;
         path = chosen;
     } else if (QFileInfo::exists(path)) {
-        errMsg = FormatBatchMessage(tr("File already exists, it will not be overwritten."), QString(),
-                                    QStringLiteral("BuildSaveFileName"));
-        return false;
+        // What a killed save to the name left under it (a copy of its photo
+        // cut off, or the whole photo in place of the user's file) is
+        // settled before the name is judged; a free name is settled by the
+        // save.
+        std::vector<std::string> said;
+        platform::SettleExchangeNotesOf(path.toUtf8().toStdString(), &said);
+        settledBeforeSave.clear();
+        for (const std::string& line : said) settledBeforeSave << QString::fromStdString(line);
+        if (QFileInfo::exists(path)) {
+            errMsg = FormatBatchMessage(tr("File already exists, it will not be overwritten."),
+                                        EarlierSaveText(path, settledBeforeSave),
+                                        QStringLiteral("BuildSaveFileName"));
+            settledBeforeSave.clear();
+            return false;
+        }
     }
 
     // The same name in any case, or any other path to the same file (through

@@ -20,6 +20,7 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
     const bool batch = processingMode != 0;
     QString fileName;
     const bool named = BuildSaveFileName(batch, fileName, errMsg);
+    if (!named) settledBeforeSave.clear();
     bool waitCursor = false;
     if (!batch) ShowStatus(true, false, tr("Saving Image..."), 0, waitCursor);
     bool ok = false;
@@ -37,13 +38,14 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
         // The output profile was attached to the version when it was made.
         QString title, detail, hint, location;
         ok = enhance->SaveImage(shownVersion, fileName, title, detail, hint, location, &agreed);
-        const QStringList putBack = enhance->LastSaveSettled();
+        const QStringList putBack = settledBeforeSave + enhance->LastSaveSettled();
+        settledBeforeSave.clear();
         if (!putBack.isEmpty()) {
             const QString text = tr("An earlier save to %1 was cut off before it finished; the file it had "
                                     "taken from under that name is back:")
                                      .arg(QFileInfo(fileName).fileName());
             if (batch)
-                settled = text + QStringLiteral(" ") + putBack.join(QStringLiteral("; "));
+                settled = EarlierSaveText(fileName, putBack);
             else
                 ReportError(true, tr("Save Image"), QMessageBox::Information, text,
                             putBack.join(QLatin1Char('\n')), QString(), QString(), waitCursor);

@@ -37,14 +37,18 @@
 #include <QTest>
 #include <QUrl>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
+#include "enhancer/tests/killed_replace.h"
 #include "platform/files/file_services.h"
 #include "platform/files/temporary_name.h"
 #include "platform/process/child_process.h"
 #include "platform/tests/helpers/exfat_folder.h"
 #include "platform/tests/helpers/name_limit_folder.h"
+#include "platform/tests/helpers/no_exchange_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 #include "platform/window/message_text.h"
 #include "platform/window/window_placement.h"
@@ -944,7 +948,9 @@ TEST_P(AgreedReplaceRaceTest, AnotherWritersFileIsKeptAndAskedAbout) {
         QStringLiteral("Save Image: keep.jpg already exists.\nDo you want to replace it?");
     const QStringList asked = row.askedAgain ? QStringList{question, question} : QStringList{question};
     EXPECT_EQ(m_answerer.MessageBoxTexts().mid(before), asked);
-    if (row.at == AtTheGate::kAnotherSaver) EXPECT_EQ(otherSaver, 0);
+    if (row.at == AtTheGate::kAnotherSaver) {
+        EXPECT_EQ(otherSaver, 0);
+    }
     if (row.askedAgain) {
         EXPECT_EQ(bytesOf(target), another);
     } else {
@@ -1065,7 +1071,9 @@ TEST_P(KilledSaveTest, TheNextSaveToTheNamePutsTheUsersFileBackAndSaysSo) {
     QStringList boxes = m_answerer.MessageBoxTexts().mid(before);
     ASSERT_EQ(boxes.size(), 1 + int(taken) + int(askedAgain))
         << boxes.join(QStringLiteral(" | ")).toStdString();
-    if (taken) EXPECT_EQ(boxes.takeFirst(), question);
+    if (taken) {
+        EXPECT_EQ(boxes.takeFirst(), question);
+    }
     // A long path may be broken into lines the box shows.
     const QString said = QStringLiteral(
                              "Save Image: An earlier save to keep.jpg was cut off before it finished; "
@@ -1074,7 +1082,9 @@ TEST_P(KilledSaveTest, TheNextSaveToTheNamePutsTheUsersFileBackAndSaysSo) {
     EXPECT_EQ(QString(boxes[0]).remove(QLatin1Char('\n')), QString(said).remove(QLatin1Char('\n')))
         << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral(":\n\n"))) << boxes[0].toStdString();
-    if (askedAgain) EXPECT_EQ(boxes[1], question);
+    if (askedAgain) {
+        EXPECT_EQ(boxes[1], question);
+    }
     // Nothing of the user's is lost or left hidden.
     QStringList expected{QStringLiteral("keep.jpg")};
     if (askedAgain) {
@@ -1101,6 +1111,214 @@ INSTANTIATE_TEST_SUITE_P(
                                     AfterTheKill::kAnotherFileUnderTheName,
                                     "%1/keep (2).jpg: kept beside %1/keep.jpg, which holds another file"}),
     [](const ::testing::TestParamInfo<KilledSaveRow>& info) { return std::string(info.param.name); });
+
+// Where the file system has neither an exchange nor a no-replace rename,
+// another program renaming its file over the name while the save writes the
+// photo into it (the name taken by an exclusive create) keeps its file;
+// the box says in the user's language where the file the user agreed to
+// replace is kept.
+struct ToldRow {
+    const char* name;
+    bool onExfat;  // else a FUSE pass-through
+    int language;
+    const char* hint;  // %1 the name, %2 where the agreed file is kept
+};
+
+class ToldWhereTheAgreedFileIsTest : public MainWindowFlowTest,
+                                     public ::testing::WithParamInterface<ToldRow> {};
+
+TEST_P(ToldWhereTheAgreedFileIsTest, WhenAnotherFileCameUnderTheNameWhileItWasWritten) {
+    const ToldRow& row = GetParam();
+    NoExchangeFolder volume(m_dir.path().toStdString(), row.onExfat);
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString folder = QString::fromStdString(volume.Path());
+    const QString photo = PathOf(QStringLiteral("photo.jpg"));
+    const QString target = folder + QStringLiteral("/keep.jpg");
+    const QString kept = folder + QStringLiteral("/keep (2).jpg");
+    WriteJpeg(photo, 96, 64);
+    WriteJpeg(target, 8, 8);
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray users = bytesOf(target);
+    const QByteArray another("another writer's file");
+    const std::string targetPath = QFile::encodeName(target).toStdString();
+    viewer_testing::SaveGate gate(
+        [&](const std::string& point) {
+            if (point != "name taken " + targetPath) return;
+            QFile file(folder + QStringLiteral("/other"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(another);
+            file.close();
+            ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), targetPath.c_str()), 0);
+        },
+        platform::kSaveTakenOutTestGate);
+    ASSERT_TRUE(gate.Ready());
+    Build();
+    if (!m_window->EnhancementAvailable()) GTEST_SKIP() << "no library instance";
+    m_window->SetLanguage(row.language);
+    OpenThroughDialog(photo);
+    ui().pButtonEnhance->click();
+    ExpectNoUnexpectedBoxes();
+    m_answerer.AnswerFileDialog(target);
+    m_answerer.AnswerMessageBox(QMessageBox::Yes);
+    m_answerer.AnswerMessageBox(QMessageBox::Ok);
+    const int before = m_answerer.MessageBoxTexts().size();
+    ui().pButtonSave->click();
+    m_window->SetLanguage(0);
+    ExpectNoUnexpectedBoxes();
+    EXPECT_EQ(gate.Passes(), 4);  // "moved aside", "checked", "name taken" and "placed"
+    const QStringList boxes = m_answerer.MessageBoxTexts().mid(before);
+    ASSERT_EQ(boxes.size(), 2);
+    // A long path may be broken into lines the box shows.
+    const QString hint = QString::fromUtf8(row.hint).arg(target, kept);
+    EXPECT_TRUE(QString(boxes[1]).remove(QLatin1Char('\n')).endsWith(hint)) << boxes[1].toStdString();
+    EXPECT_EQ(bytesOf(target), another);
+    EXPECT_EQ(bytesOf(kept), users);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("keep (2).jpg"), QStringLiteral("keep.jpg")}))
+        << left.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ToldWhereTheAgreedFileIsTest,
+    ::testing::Values(
+        ToldRow{"EnglishOnExfat", true, 0,
+                "Another file came under %1 while it was replaced; the file agreed to be replaced is kept as "
+                "%2."},
+        ToldRow{"EnglishOnAPassThrough", false, 0,
+                "Another file came under %1 while it was replaced; the file agreed to be replaced is kept as "
+                "%2."},
+        ToldRow{
+            "German", false, ZiridaViewer::kGerman,
+            "Während %1 ersetzt wurde, kam eine andere Datei unter diesen Namen; die Datei, deren Ersetzen "
+            "zugestimmt wurde, ist als %2 aufbewahrt."},
+        ToldRow{
+            "French", false, ZiridaViewer::kFrench,
+            "Un autre fichier est arrivé sous %1 pendant son remplacement ; le fichier dont le remplacement "
+            "avait été accepté est conservé sous %2."},
+        ToldRow{
+            "Spanish", false, ZiridaViewer::kSpanish,
+            "Otro archivo ocupó %1 mientras se sustituía; el archivo cuya sustitución se aceptó se conserva "
+            "como %2."}),
+    [](const ::testing::TestParamInfo<ToldRow>& info) { return std::string(info.param.name); });
+
+// Where the file system has neither an exchange nor a no-replace rename
+// (exFAT through FUSE, a FUSE pass-through), a save of the viewer, or the
+// enhancer replacing the result it recorded, killed at any step of taking
+// the name (the file under it moved aside, checked, the name taken by an
+// exclusive create, the bytes placed there): the viewer opening a photo of
+// that folder, or the next enhancer run into it, puts the file that was
+// under the name back and leaves nothing of the killed writer's, said.
+enum class KilledWriter { kViewerSave, kEnhancerReplace };
+enum class Settler { kViewerOpensTheFolder, kEnhancerStarts };
+
+struct KilledStepRow {
+    std::string name;
+    KilledWriter writer;
+    std::string step;
+    bool onExfat;  // else a FUSE pass-through
+    Settler settler;
+};
+
+std::vector<KilledStepRow> KilledStepRows() {
+    std::vector<KilledStepRow> rows;
+    const std::pair<const char*, const char*> steps[] = {{"MovedAside", "moved aside"},
+                                                         {"Checked", "checked"},
+                                                         {"NameTaken", "name taken"},
+                                                         {"Placed", "placed"}};
+    for (const KilledWriter writer : {KilledWriter::kViewerSave, KilledWriter::kEnhancerReplace})
+        for (const auto& [stepName, step] : steps)
+            for (const bool onExfat : {true, false})
+                for (const Settler settler : {Settler::kViewerOpensTheFolder, Settler::kEnhancerStarts})
+                    rows.push_back(
+                        {std::string(writer == KilledWriter::kViewerSave ? "ViewerSave" : "EnhancerReplace") +
+                             "Killed" + stepName + (onExfat ? "OnExfat" : "OnAPassThrough") +
+                             (settler == Settler::kViewerOpensTheFolder ? "ThenTheViewerOpensTheFolder"
+                                                                        : "ThenTheEnhancerStarts"),
+                         writer, step, onExfat, settler});
+    return rows;
+}
+
+class KilledAtAStepTest : public MainWindowFlowTest, public ::testing::WithParamInterface<KilledStepRow> {};
+
+TEST_P(KilledAtAStepTest, TheFileUnderTheNameComesBackAndNothingIsLeft) {
+    const KilledStepRow& row = GetParam();
+    NoExchangeFolder volume(m_dir.path().toStdString(), row.onExfat);
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString folder = QString::fromStdString(volume.Path());
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString target = folder + QStringLiteral("/keep.jpg");
+    const std::string targetPath = QFile::encodeName(target).toStdString();
+    const std::string point = row.step + " " + targetPath;
+    // A photo the viewer opens there, written before the kill.
+    const QString view = folder + QStringLiteral("/view.jpg");
+    if (row.settler == Settler::kViewerOpensTheFolder) WriteJpeg(view, 32, 24);
+    QByteArray users;
+    if (row.writer == KilledWriter::kViewerSave) {
+        WriteJpeg(target, 8, 8);
+        users = bytesOf(target);
+        const QString photo = PathOf(QStringLiteral("photo.jpg"));
+        WriteJpeg(photo, 96, 64);
+        ASSERT_EQ(viewer_testing::KillSaveAt(QFile::encodeName(photo).toStdString(), targetPath, point,
+                                             PathOf(QStringLiteral("killed-save.log")).toStdString()),
+                  "");
+    } else {
+        const QString first = PathOf(QStringLiteral("first.jpg")),
+                      second = PathOf(QStringLiteral("second.jpg"));
+        WriteJpeg(first, 80, 48);
+        WriteJpeg(second, 72, 48);
+        std::string recorded;
+        ASSERT_EQ(killed_replace::KillReplaceAt(ZIRIDA_ENHANCER_PROGRAM, m_dir.path().toStdString(),
+                                                QFile::encodeName(first).toStdString(),
+                                                QFile::encodeName(second).toStdString(), targetPath, point,
+                                                recorded),
+                  "");
+        users = QByteArray::fromStdString(recorded);
+    }
+    ASSERT_FALSE(QDir(folder).entryList({QStringLiteral(".*.swap-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    const QString said = folder + QStringLiteral("/keep.jpg: put back under its name");
+    QStringList expected{QStringLiteral("keep.jpg")};
+    if (row.settler == Settler::kViewerOpensTheFolder) {
+        Build();
+        m_answerer.AnswerFileDialog(view);
+        m_answerer.AnswerMessageBox(QMessageBox::Ok);
+        ui().pButtonOpenImage->click();
+        ExpectNoUnexpectedBoxes();
+        ASSERT_EQ(m_answerer.MessageBoxTexts().size(), 1);
+        // A long path may be broken into lines the box shows.
+        EXPECT_EQ(
+            QString(m_answerer.MessageBoxTexts().at(0)).remove(QLatin1Char('\n')),
+            QStringLiteral("Open Image: An earlier save into ") + folder +
+                QStringLiteral(" was cut off before it finished; what it had taken from under a name there "
+                               "is back:") +
+                said);
+        EXPECT_EQ(ui().pLabelImageOrigFilename->text(), view);
+        expected << QStringLiteral("view.jpg");
+    } else {
+        const QString other = PathOf(QStringLiteral("other.jpg"));
+        WriteJpeg(other, 64, 48);
+        const std::string list = PathOf(QStringLiteral("other.lst")).toStdString();
+        std::ofstream(list) << QFile::encodeName(other).toStdString() << "|" << folder.toStdString()
+                            << "/other.jpg\n";
+        const std::string log = PathOf(QStringLiteral("other.log")).toStdString();
+        EXPECT_EQ(program_run::Run({ZIRIDA_ENHANCER_PROGRAM, "-l", list, "-k"}, log).exitCode, 0);
+        std::ifstream in(log);
+        const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(lines.find("put back " + said.toStdString()), std::string::npos) << lines;
+        expected << QStringLiteral("other.jpg");
+    }
+    EXPECT_EQ(bytesOf(target), users);
+    // No copy beside it, no hidden file.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KilledAtAStepTest, ::testing::ValuesIn(KilledStepRows()),
+                         [](const ::testing::TestParamInfo<KilledStepRow>& info) { return info.param.name; });
 
 // A save that fails after its file was created under a temporary name is
 // said in the system's words, even for a name that a FAT volume would

@@ -62,6 +62,50 @@ QStringList Items(const QListWidget* list) {
 
 class ZiridaViewerBatchTest : public viewer_testing::ViewerFilesTest {
   protected:
+    // A save of a.jpg to a_zirida.jpg on an exFAT volume, killed at the gate
+    // point `step`, then a batch saving a.jpg into that folder: the user's
+    // file is under the name, kept, and the photo's line in the failed list
+    // says what came back and which step of the batch found the name taken
+    // (`location`).
+    void KilledSaveThenABatch(const std::string& step, const char* location) {
+        ExfatFolder volume(m_dir.string());
+        if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+        const QString a = Image("a.jpg");
+        const std::string target = volume.Path() + "/a_zirida.jpg";
+        const std::vector<uint8_t> users = {'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's'};
+        WriteFile("exfat/a_zirida.jpg", users);
+        ASSERT_EQ(viewer_testing::KillSaveAt(a.toStdString(), target, step + " " + target,
+                                             PathOf("killed-save.log")),
+                  "");
+        // Moved aside, the name is free; placed, it holds the killed save's
+        // photo.
+        if (step == "moved aside")
+            ASSERT_FALSE(std::filesystem::exists(target));
+        else
+            ASSERT_NE(ReadFile("exfat/a_zirida.jpg"), users);
+        Build();
+        CViewerSettings& settings = m_window->viewerSettings();
+        settings.batchProcessing.savebatchproc = true;
+        settings.saveOptions.usesavepath = 1;
+        settings.saveOptions.savepath = QString::fromStdString(volume.Path());
+        RunBatch(List("list.txt", a.toStdString() + "\n"));
+
+        EXPECT_EQ(ReadFile("exfat/a_zirida.jpg"), users);
+        EXPECT_EQ(m_result.counts, (QStringList{"1", "0", "1"}));
+        EXPECT_EQ(
+            m_result.failed,
+            QStringList{a +
+                        QStringLiteral(" : File already exists, it will not be overwritten. add=An earlier "
+                                       "save to a_zirida.jpg was cut off before it finished; the file it "
+                                       "had taken from under that name is back: ") +
+                        QString::fromStdString(target) + QStringLiteral(": put back under its name [") +
+                        QLatin1String(location) + QStringLiteral("]")});
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(volume.Path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"a_zirida.jpg"});
+    }
+
     void SetUp() override {
         ViewerFilesTest::SetUp();
         ResetStore();
@@ -280,36 +324,15 @@ TEST_F(ZiridaViewerBatchTest, LongNamesDifferingPastTheCutAreBothSaved) {
 // puts the file back before it writes, keeps it, and the photo's line in
 // the failed list says what came back.
 TEST_F(ZiridaViewerBatchTest, AFileAKilledSaveTookFromTheSaveNameComesBackAndIsSaid) {
-    ExfatFolder volume(m_dir.string());
-    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
-    const QString a = Image("a.jpg");
-    const std::string target = volume.Path() + "/a_zirida.jpg";
-    const std::vector<uint8_t> users = {'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's'};
-    WriteFile("exfat/a_zirida.jpg", users);
-    ASSERT_EQ(viewer_testing::KillSaveAt(a.toStdString(), target, "moved aside " + target,
-                                         PathOf("killed-save.log")),
-              "");
-    ASSERT_FALSE(std::filesystem::exists(target));
-    Build();
-    CViewerSettings& settings = m_window->viewerSettings();
-    settings.batchProcessing.savebatchproc = true;
-    settings.saveOptions.usesavepath = 1;
-    settings.saveOptions.savepath = QString::fromStdString(volume.Path());
-    RunBatch(List("list.txt", a.toStdString() + "\n"));
+    KilledSaveThenABatch("moved aside", "SaveImage");
+}
 
-    EXPECT_EQ(ReadFile("exfat/a_zirida.jpg"), users);
-    EXPECT_EQ(m_result.counts, (QStringList{"1", "0", "1"}));
-    EXPECT_EQ(m_result.failed,
-              QStringList{a +
-                          QStringLiteral(" : File already exists, it will not be overwritten. add=An earlier "
-                                         "save to a_zirida.jpg was cut off before it finished; the file it "
-                                         "had taken from under that name is back: ") +
-                          QString::fromStdString(target) +
-                          QStringLiteral(": put back under its name [SaveImage]")});
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(volume.Path()))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"a_zirida.jpg"});
+// A save killed on an exFAT volume once its photo's bytes were all under
+// the name, before it said it was done: the batch settles the name before
+// it judges it, so the file the killed save had taken from under the name
+// is back there, kept, and said.
+TEST_F(ZiridaViewerBatchTest, AKilledSavesPhotoUnderTheSaveNameGivesTheNameBackBeforeItIsJudged) {
+    KilledSaveThenABatch("placed", "BuildSaveFileName");
 }
 
 TEST_F(ZiridaViewerBatchTest, StopDuringTheSecondOfFiveAbortsTheRun) {

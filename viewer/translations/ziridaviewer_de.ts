@@ -812,6 +812,18 @@ Das Bild wird ohne Profil gespeichert.</translation>
         <source>Error getting image directory info</source>
         <translation>Fehler beim Abrufen der Verzeichnisinformationen</translation>
     </message>
+    <message>
+        <source>The files changed while %1 was checked; the newest save stays under it and the file it replaced is kept as %2.</source>
+        <translation>Die Dateien haben sich geändert, während %1 geprüft wurde; das neueste Speichern bleibt unter diesem Namen, und die Datei, die es ersetzt hat, ist als %2 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>The files changed while %1 was checked; the file taken from under it is kept as %2.</source>
+        <translation>Die Dateien haben sich geändert, während %1 geprüft wurde; die Datei, die unter diesem Namen weggenommen wurde, ist als %2 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Another file came under %1 while it was replaced; the file agreed to be replaced is kept as %2.</source>
+        <translation>Während %1 ersetzt wurde, kam eine andere Datei unter diesen Namen; die Datei, deren Ersetzen zugestimmt wurde, ist als %2 aufbewahrt.</translation>
+    </message>
 </context>
 <context>
     <name>CImageHelper</name>
@@ -2644,6 +2656,10 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>An earlier save to %1 was cut off before it finished; the file it had taken from under that name is back:</source>
         <translation>Ein früheres Speichern unter %1 wurde abgebrochen, bevor es fertig war; die Datei, die es unter diesem Namen weggenommen hatte, ist wieder da:</translation>
+    </message>
+    <message>
+        <source>An earlier save into %1 was cut off before it finished; what it had taken from under a name there is back:</source>
+        <translation>Ein früheres Speichern in %1 wurde abgebrochen, bevor es fertig war; was es dort unter einem Namen weggenommen hatte, ist wieder da:</translation>
     </message>
 </context>
 <context>

@@ -812,6 +812,18 @@ La imagen se guardará sin perfil.</translation>
         <source>Error getting image directory info</source>
         <translation>Error al obtener la información de la carpeta</translation>
     </message>
+    <message>
+        <source>The files changed while %1 was checked; the newest save stays under it and the file it replaced is kept as %2.</source>
+        <translation>Los archivos cambiaron mientras se comprobaba %1; el guardado más reciente se queda con ese nombre y el archivo que sustituyó se conserva como %2.</translation>
+    </message>
+    <message>
+        <source>The files changed while %1 was checked; the file taken from under it is kept as %2.</source>
+        <translation>Los archivos cambiaron mientras se comprobaba %1; el archivo retirado de ese nombre se conserva como %2.</translation>
+    </message>
+    <message>
+        <source>Another file came under %1 while it was replaced; the file agreed to be replaced is kept as %2.</source>
+        <translation>Otro archivo ocupó %1 mientras se sustituía; el archivo cuya sustitución se aceptó se conserva como %2.</translation>
+    </message>
 </context>
 <context>
     <name>CImageHelper</name>
@@ -2644,6 +2656,10 @@ Do you want to replace it?</source>
     <message>
         <source>An earlier save to %1 was cut off before it finished; the file it had taken from under that name is back:</source>
         <translation>Un guardado anterior en %1 se interrumpió antes de terminar; el archivo que había retirado de ese nombre ha vuelto:</translation>
+    </message>
+    <message>
+        <source>An earlier save into %1 was cut off before it finished; what it had taken from under a name there is back:</source>
+        <translation>Un guardado anterior en %1 se interrumpió antes de terminar; lo que había retirado de un nombre de esa carpeta ha vuelto:</translation>
     </message>
 </context>
 <context>

@@ -812,6 +812,18 @@ L&apos;image sera enregistrée sans profil.</translation>
         <source>Error getting image directory info</source>
         <translation>Erreur lors de la lecture des informations du dossier</translation>
     </message>
+    <message>
+        <source>The files changed while %1 was checked; the newest save stays under it and the file it replaced is kept as %2.</source>
+        <translation>Les fichiers ont changé pendant la vérification de %1 ; le dernier enregistrement reste sous ce nom et le fichier qu&apos;il a remplacé est conservé sous %2.</translation>
+    </message>
+    <message>
+        <source>The files changed while %1 was checked; the file taken from under it is kept as %2.</source>
+        <translation>Les fichiers ont changé pendant la vérification de %1 ; le fichier retiré sous ce nom est conservé sous %2.</translation>
+    </message>
+    <message>
+        <source>Another file came under %1 while it was replaced; the file agreed to be replaced is kept as %2.</source>
+        <translation>Un autre fichier est arrivé sous %1 pendant son remplacement ; le fichier dont le remplacement avait été accepté est conservé sous %2.</translation>
+    </message>
 </context>
 <context>
     <name>CImageHelper</name>
@@ -2644,6 +2656,10 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>An earlier save to %1 was cut off before it finished; the file it had taken from under that name is back:</source>
         <translation>Un enregistrement précédent sous %1 a été interrompu avant d&apos;être terminé ; le fichier qu&apos;il avait retiré sous ce nom est de retour :</translation>
+    </message>
+    <message>
+        <source>An earlier save into %1 was cut off before it finished; what it had taken from under a name there is back:</source>
+        <translation>Un enregistrement précédent dans %1 a été interrompu avant d&apos;être terminé ; ce qu&apos;il avait retiré sous un nom de ce dossier est de retour :</translation>
     </message>
 </context>
 <context>

@@ -211,7 +211,34 @@ const ReasonRow kReasonRows[] = {
      "a.dng", "too large: a stream inside the raw declares 1024 x 1024, more than its tile of 256 x 256"},
     {"RawStripStreamBeyondTheRawSharedWithAThumbnailOfALargerTile",
      [] { return AsBytes(testing_support::ThumbnailOnTheRawStreamDng(true)); }, "a.dng",
-     "too large: a stream inside the raw declares 1024 x 1024, more than its tile of 256 x 256"},
+     "too large: a stream inside the raw declares 1024 x 1024, more than the raw's 256 x 256"},
+    // The raw's one tile twice as wide as the raw and half as high: the
+    // stream may reach as far as either.
+    {"RawStreamBeyondItsOneTileWiderAndLowerThanTheRaw",
+     [] {
+         return AsBytes(
+             testing_support::OneTileRawDng(testing_support::OneTileRawForm::kTileWiderAndLowerThanTheRaw,
+                                            256, testing_support::ShortLosslessJpeg(512, 300, 1, 250)));
+     },
+     "a.dng",
+     "too large: a stream inside the raw declares 512 x 300, more than 512 x 256 (its tile of 512 x 128 over "
+     "the "
+     "raw's 256 x 256)"},
+    // The raw's directory one LibRaw parses inside a thumbnail's Exif
+    // block; a decoy at its place that LibRaw does not parse declares one
+    // tile of 1024 x 1024: the raw bounds its one stream.
+    {"RawStreamBeyondTheRawBesideADecoyBeyondLibRawsLimit",
+     [] {
+         return AsBytes(testing_support::HiddenRawBesideADecoyDng(
+             testing_support::HiddenRawForm::kDecoyBeyondLibRawsLimit));
+     },
+     "a.dng", "too large: a stream inside the raw declares 1024 x 1024, more than the raw's 256 x 256"},
+    {"RawStreamBeyondTheRawBesideADecoyWhereLibRawDoesNotFollow",
+     [] {
+         return AsBytes(testing_support::HiddenRawBesideADecoyDng(
+             testing_support::HiddenRawForm::kDecoyWhereLibRawDoesNotFollow));
+     },
+     "a.dng", "too large: a stream inside the raw declares 1024 x 1024, more than the raw's 256 x 256"},
     // Tile entries typed 14 (LibRaw reads them where they point), a tile
     // table typed 14 under a thumbnail in larger tiles on it, a decoy
     // ahead of 64 empty directories: the raw's own tile still bounds it.

@@ -158,6 +158,19 @@ Bytes WebpWithRiffSize(uint32_t size) {
     return file;
 }
 
+// testing_support::StripTablesFillingTheFile of a TIFF, whole.
+Bytes TiffOfStripTablesFillingIt(uint32_t strips, uint32_t width) {
+    const testing_support::StripTablesFile f =
+        testing_support::StripTablesFillingTheFile(strips, width, false);
+    Bytes file(f.head.begin(), f.head.end());
+    for (const uint32_t value : {f.offset, f.count})
+        for (uint32_t i = 0; i < strips; ++i) {
+            file.push_back(uint8_t(value & 0xFF));
+            file.push_back(uint8_t(value >> 8));
+        }
+    return file;
+}
+
 struct HostileRow {
     const char* fault;
     std::function<Bytes()> make;
@@ -207,6 +220,11 @@ const HostileRow kRows[] = {
      -8, -1, kSmallAllocation},
     {"tiff_uncompressed_strip_beyond_data", [] { return DeclaredTiff(4000, 4000, 3, 8, 1); }, "a.tif", kTiff,
      -14, -1, kSmallAllocation},
+    // Strip tables of SHORT values filling the file (12 MB), for 3,145,728
+    // rows of 128 pixels, over the cap: read on demand, none is held before
+    // the cap refuses the image (read whole, they take 24 MB each).
+    {"tiff_strip_tables_filling_the_file_over_the_cap",
+     [] { return TiffOfStripTablesFillingIt(3u << 20, 128); }, "a.tif", kTiff, -8, -1, kSmallAllocation},
     {"png_60000_square", [] { return PngWithSize(60000, 60000); }, "a.png", kPng, -15, -1, kSmallAllocation},
     {"png_interlaced_rgba_16000_square", [] { return InterlacedRgbaPngWithSize(16000, 16000); }, "a.png",
      kPng, -15, -1, kSmallAllocation},

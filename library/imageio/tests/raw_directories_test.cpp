@@ -1,9 +1,11 @@
 // The raw decoder's walk over a DNG's directories against LibRaw's own
 // parse of the same file: the walk reads the directories LibRaw keeps, in
 // its order and number, each with the place of its raw and its tile as
-// LibRaw keeps them; the tile declared for the raw comes only from the
-// directories LibRaw reads the raw from, and from none when the walk and
-// LibRaw part ways or those directories disagree.
+// LibRaw keeps them (or, beside those LibRaw parses inside a thumbnail's
+// stream or a maker note, the others in its order); the tile declared for
+// the raw comes only from the directories LibRaw reads the raw from, and
+// from none when the walk and LibRaw part ways or those directories
+// disagree.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -92,6 +94,35 @@ const DirectoriesRow kRows[] = {
                                   OneStream384(), 384);
      },
      true, 256, 256},
+    // LibRaw keeps directories the walk does not read, inside a
+    // thumbnail's stream or a maker note: none at the raw's place.
+    {"OnePaddedTileBesideAJpegThumbnailWithItsOwnExif",
+     [] {
+         return ts::RawBesideOtherDirectoriesDng(250, 250, 256,
+                                                 ts::DirectoriesBeside::kJpegThumbnailWithExif);
+     },
+     false, 256, 256},
+    {"OnePaddedTileBesideAMakerNotePreview",
+     [] { return ts::RawBesideOtherDirectoriesDng(250, 250, 256, ts::DirectoriesBeside::kMakerNotePreview); },
+     false, 256, 256},
+    {"OnePaddedTileBesideAMakerNoteInPrivateData",
+     [] { return ts::RawBesideOtherDirectoriesDng(250, 250, 256, ts::DirectoriesBeside::kPrivateMakerNote); },
+     false, 256, 256},
+    {"TilesBesideAJpegThumbnailWithItsOwnExif",
+     [] {
+         return ts::RawBesideOtherDirectoriesDng(512, 256, 256,
+                                                 ts::DirectoriesBeside::kJpegThumbnailWithExif);
+     },
+     false, 256, 256},
+    // The raw's directory one LibRaw parses inside a thumbnail's Exif
+    // block, at the place of a decoy the walk reads and LibRaw does not:
+    // beyond the directories LibRaw keeps, or a sub-directory LibRaw does
+    // not follow.
+    {"RawInsideAThumbnailBesideADecoyBeyondLibRawsLimit",
+     [] { return ts::HiddenRawBesideADecoyDng(ts::HiddenRawForm::kDecoyBeyondLibRawsLimit); }, false, 0, 0},
+    {"RawInsideAThumbnailBesideADecoyWhereLibRawDoesNotFollow",
+     [] { return ts::HiddenRawBesideADecoyDng(ts::HiddenRawForm::kDecoyWhereLibRawDoesNotFollow); }, false, 0,
+     0},
     // A directory of more than 512 entries ends the chain.
     {"ChainOfDirectoriesOfSubDirectoryLinks",
      [] { return ts::WithDirectoriesOfSubDirectoryLinks(ts::LosslessTiledDng(256, 256, 128, 128), 2); }, true,

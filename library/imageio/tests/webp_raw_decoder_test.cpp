@@ -132,6 +132,8 @@ TEST(RawDecoder, TiledLosslessDngWithAStreamPerTileDevelops) {
 // converters write, a thumbnail first, then the raw in 256 x 256 tiles and
 // a preview in one far larger tile, in either order. The preview's tile is
 // not the raw's: 40 tiles of 4096 x 4096 would cover more than the cap.
+// The same layouts carrying directories LibRaw parses inside a thumbnail's
+// stream or a maker note.
 struct TiledLayout {
     const char* name;
     uint32_t width, height;
@@ -199,6 +201,39 @@ const TiledLayout kTiledLayouts[] = {
      [] {
          return testing_support::BigEndianCopy(
              testing_support::TiledPreviewDng(512, 256, 1024, testing_support::FlatRgbJpeg(1024), false));
+     }},
+    // Beside directories LibRaw parses inside a thumbnail's stream or a
+    // maker note, which it keeps among the file's own: the raw in one
+    // padded tile, and in tiles.
+    {"OnePaddedTileBesideAJpegThumbnailWithItsOwnExif", 250, 250,
+     [] {
+         return testing_support::RawBesideOtherDirectoriesDng(
+             250, 250, 256, testing_support::DirectoriesBeside::kJpegThumbnailWithExif);
+     }},
+    {"OnePaddedTileBesideAMakerNotePreview", 250, 250,
+     [] {
+         return testing_support::RawBesideOtherDirectoriesDng(
+             250, 250, 256, testing_support::DirectoriesBeside::kMakerNotePreview);
+     }},
+    {"OnePaddedTileBesideAMakerNoteInPrivateData", 250, 250,
+     [] {
+         return testing_support::RawBesideOtherDirectoriesDng(
+             250, 250, 256, testing_support::DirectoriesBeside::kPrivateMakerNote);
+     }},
+    {"TilesBesideAJpegThumbnailWithItsOwnExif", 512, 256,
+     [] {
+         return testing_support::RawBesideOtherDirectoriesDng(
+             512, 256, 256, testing_support::DirectoriesBeside::kJpegThumbnailWithExif);
+     }},
+    {"TilesBesideAMakerNotePreview", 512, 256,
+     [] {
+         return testing_support::RawBesideOtherDirectoriesDng(
+             512, 256, 256, testing_support::DirectoriesBeside::kMakerNotePreview);
+     }},
+    {"TilesBesideAMakerNoteInPrivateData", 512, 256,
+     [] {
+         return testing_support::RawBesideOtherDirectoriesDng(
+             512, 256, 256, testing_support::DirectoriesBeside::kPrivateMakerNote);
      }},
 };
 

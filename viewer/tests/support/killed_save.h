@@ -1,8 +1,8 @@
-// A save of the viewer killed in the instant after it took the file under
-// its name from under it: viewer_save_helper saves a photo over the file as
-// the user agreed to, and is ended with SIGKILL where it stands at the
-// save's test gate (platform::kSaveTakenOutTestGate). What it leaves is what
-// a viewer killed there leaves.
+// A save of the viewer killed at a step after it began to take the file
+// under its name from under it: viewer_save_helper saves a photo over the
+// file as the user agreed to, and is ended with SIGKILL where it stands at
+// the save's test gate (platform::kSaveTakenOutTestGate). What it leaves is
+// what a viewer killed there leaves.
 #pragma once
 
 #include <signal.h>
@@ -17,9 +17,10 @@
 namespace viewer_testing {
 
 // Saves `photo` over `target` in a process of its own and kills it at the
-// gate point `point` ("exchanged TARGET", or "moved aside TARGET" where the
-// file system has no exchange); its output goes to `log`. Empty when it was
-// killed there, else what happened instead.
+// gate point `point` ("exchanged TARGET", or, where the file system has no
+// exchange, "moved aside TARGET", "checked TARGET", "name taken TARGET" or
+// "placed TARGET"), letting it pass the points before; its output goes to
+// `log`. Empty when it was killed there, else what happened instead.
 inline std::string KillSaveAt(const std::string& photo, const std::string& target, const std::string& point,
                               const std::string& log) {
     GateServer gate;
@@ -30,10 +31,13 @@ inline std::string KillSaveAt(const std::string& photo, const std::string& targe
     // No child to signal: kill(-1) would reach every process the user may
     // signal.
     if (saver <= 0) return "the save helper could not be started";
-    const std::string reached = gate.Next(saver);
+    std::string reached;
+    do {
+        reached = gate.Next(saver);
+    } while (!reached.empty() && reached != point);
     if (!reached.empty()) ::kill(saver, SIGKILL);
     const program_run::Ending ending = program_run::Wait(saver);
-    if (reached != point) return "the save stood at \"" + reached + "\", not at \"" + point + "\"";
+    if (reached != point) return "the save never stood at \"" + point + "\"";
     if (ending.signal != SIGKILL) return "the save ended with " + std::to_string(ending.exitCode);
     return std::string();
 }

@@ -1,0 +1,240 @@
+// Saving on a volume without an exchange or a no-replace rename (exFAT
+// through FUSE, a FUSE pass-through): another writer renaming its file over
+// the name at each step of a save never loses it. The save stands at its
+// test gate while the writer acts, as often as a user would save in a long
+// session; each time the writer's file holds the name, the file the user
+// agreed to replace is kept and said where, and nothing hidden is left.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_services.h"
+#include "platform/tests/helpers/name_limit_folder.h"
+#include "platform/tests/helpers/no_exchange_folder.h"
+#include "platform/tests/helpers/save_gate.h"
+#include "platform/tests/helpers/separate_volume.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Volume { kExfat, kPassThrough };
+
+struct RaceRow {
+    const char* name;
+    Volume volume;
+    bool agreed;       // an agreed replace, else a save to a free name
+    const char* step;  // the gate point the other writer acts at
+};
+
+// How often the writer comes at the step: a long session's saves.
+constexpr int kTries = 500;
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SaveRaceTest : public ::testing::TestWithParam<RaceRow> {
+  protected:
+    void SetUp() override {
+        scratch_ =
+            fs::temp_directory_path() / ("platform_save_race_" + std::to_string(::getpid()) + "_" +
+                                         std::to_string(int(GetParam().volume)) + "_" + GetParam().name);
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_);
+    }
+    void TearDown() override {
+        volume_.reset();
+        memory_.reset();
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
+    }
+    // The folder on the row's volume; empty with the reason when it cannot
+    // be mounted here. The volume's image (or the folder the pass-through
+    // passes to) lies in memory, so that the saves' flushes cost no disk
+    // writes on a busy machine.
+    std::string Mount(std::string& reason) {
+        memory_ = std::make_unique<SeparateVolume>((scratch_ / "memory").string(), "64m");
+        if (!memory_->Ready()) {
+            reason = memory_->Reason();
+            return std::string();
+        }
+        volume_ = std::make_unique<NoExchangeFolder>(memory_->Path(), GetParam().volume == Volume::kExfat);
+        reason = volume_->Reason();
+        return volume_->Ready() ? volume_->Path() : std::string();
+    }
+
+    // Saves kTries times, the other writer acting at the row's step.
+    void Race();
+
+    fs::path scratch_;
+    std::unique_ptr<SeparateVolume> memory_;
+    std::unique_ptr<NoExchangeFolder> volume_;
+};
+
+void SaveRaceTest::Race() {
+    const RaceRow& row = GetParam();
+    std::string reason;
+    const std::string folder = Mount(reason);
+    if (folder.empty()) GTEST_SKIP() << reason;
+    const std::string path = folder + "/x.jpg";
+    const std::string beside = folder + "/x (2).jpg";
+    const std::string point = std::string(row.step) + " " + path;
+    std::string writers;
+    int reached = 0;
+    const auto writer = [&](const std::string& at) {
+        if (at != point) return;
+        ++reached;
+        Write(folder + "/other", writers);
+        ASSERT_EQ(::rename((folder + "/other").c_str(), path.c_str()), 0);
+    };
+    const bool before = std::string(row.step) == "exchanging";
+    gate_testing::SaveGate gate(writer, before ? platform::kSaveTestGate : platform::kSaveTakenOutTestGate);
+    ASSERT_TRUE(gate.Ready());
+    int askedAgain = 0, told = 0;
+    for (int i = 0; i < kTries; ++i) {
+        SCOPED_TRACE("try " + std::to_string(i));
+        const std::string users = "the user's photo " + std::to_string(i);
+        writers = "another writer's file " + std::to_string(i);
+        const std::string saved = "the saved photo " + std::to_string(i);
+        platform::ExistingFile agreed;
+        if (row.agreed) {
+            Write(path, users);
+            agreed = platform::ExistingFileAt(path);
+        }
+        const char* stage = "";
+        std::string why;
+        platform::FilesChanged changed;
+        const int result =
+            platform::SaveFileContents(path, reinterpret_cast<const unsigned char*>(saved.data()),
+                                       saved.size(), agreed, stage, why, nullptr, &changed);
+        ASSERT_EQ(reached, i + 1) << "the save never stood at " << point;
+        // The writer's file holds the name; the save is asked about again,
+        // or says where the file the user agreed to is.
+        ASSERT_EQ(Read(path), writers) << why;
+        std::vector<std::string> expected = {"x.jpg"};
+        if (result == EEXIST) {
+            ++askedAgain;
+            EXPECT_TRUE(why.empty()) << why;
+        } else {
+            ASSERT_EQ(result, EIO) << stage << ": " << why;
+            ASSERT_TRUE(row.agreed) << why;
+            ++told;
+            EXPECT_EQ(changed.kind, platform::FilesChanged::Kind::kCameUnder) << why;
+            EXPECT_EQ(changed.kept, beside) << why;
+            EXPECT_EQ(Read(beside), users) << why;
+            EXPECT_NE(why.find(beside), std::string::npos) << why;
+            expected.insert(expected.begin(), "x (2).jpg");
+        }
+        ASSERT_EQ(Names(folder), expected);
+        for (const std::string& name : expected) ASSERT_EQ(::unlink((folder + "/" + name).c_str()), 0);
+    }
+    EXPECT_EQ(askedAgain + told, kTries);
+}
+
+// One suite per volume, so that the two run side by side.
+class SaveRaceOnExfat : public SaveRaceTest {};
+class SaveRaceOnAPassThrough : public SaveRaceTest {};
+
+TEST_P(SaveRaceOnExfat, TheOtherWritersFileIsNeverLost) { Race(); }
+TEST_P(SaveRaceOnAPassThrough, TheOtherWritersFileIsNeverLost) { Race(); }
+
+std::string RowName(const ::testing::TestParamInfo<RaceRow>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveRaceOnExfat,
+                         ::testing::Values(RaceRow{"AgreedBeforeTheMoveAside", Volume::kExfat, true,
+                                                   "exchanging"},
+                                           RaceRow{"AgreedMovedAside", Volume::kExfat, true, "moved aside"},
+                                           RaceRow{"AgreedChecked", Volume::kExfat, true, "checked"},
+                                           RaceRow{"AgreedNameTaken", Volume::kExfat, true, "name taken"},
+                                           RaceRow{"AgreedPlaced", Volume::kExfat, true, "placed"},
+                                           RaceRow{"FreeNameTaken", Volume::kExfat, false, "name taken"},
+                                           RaceRow{"FreePlaced", Volume::kExfat, false, "placed"}),
+                         RowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SaveRaceOnAPassThrough,
+    ::testing::Values(RaceRow{"AgreedBeforeTheMoveAside", Volume::kPassThrough, true, "exchanging"},
+                      RaceRow{"AgreedMovedAside", Volume::kPassThrough, true, "moved aside"},
+                      RaceRow{"AgreedChecked", Volume::kPassThrough, true, "checked"},
+                      RaceRow{"AgreedNameTaken", Volume::kPassThrough, true, "name taken"},
+                      RaceRow{"AgreedPlaced", Volume::kPassThrough, true, "placed"},
+                      RaceRow{"FreeNameTaken", Volume::kPassThrough, false, "name taken"},
+                      RaceRow{"FreePlaced", Volume::kPassThrough, false, "placed"}),
+    RowName);
+
+// A save whose bytes fit as its hidden part but not a second time under
+// the name (a FUSE pass-through over a small full volume): the copy that
+// fails is taken from under the name again, the file agreed to stays under
+// its name, and nothing hidden is left.
+class SaveOnAFullVolume : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SaveOnAFullVolume, LeavesNoCopyUnderTheName) {
+    const bool agreedReplace = GetParam();
+    const fs::path scratch = fs::temp_directory_path() / ("platform_save_full_" + std::to_string(::getpid()) +
+                                                          "_" + std::to_string(int(agreedReplace)));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    {
+        // The folder beneath the pass-through is the small volume.
+        SeparateVolume small((scratch / "name-limit-beneath").string(), "256k");
+        if (!small.Ready()) GTEST_SKIP() << small.Reason();
+        NameLimitFolder volume(scratch.string());
+        if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+        const std::string path = volume.Path() + "/x.jpg";
+        const std::string users = "the user's photo";
+        platform::ExistingFile agreed;
+        if (agreedReplace) {
+            Write(path, users);
+            agreed = platform::ExistingFileAt(path);
+        }
+        struct statvfs room {};
+        ASSERT_EQ(::statvfs(small.Path().c_str(), &room), 0);
+        // Room for the part and its notes, not for a second copy.
+        const size_t free = size_t(room.f_bavail) * size_t(room.f_frsize);
+        const std::string saved(free * 3 / 5, 's');
+        const char* stage = "";
+        std::string why;
+        EXPECT_EQ(platform::SaveFileContents(path, reinterpret_cast<const unsigned char*>(saved.data()),
+                                             saved.size(), agreed, stage, why),
+                  agreedReplace ? EIO : ENOSPC)
+            << stage << ": " << why;
+        if (agreedReplace) {
+            EXPECT_EQ(Read(path), users);
+            EXPECT_EQ(Names(volume.Path()), std::vector<std::string>{"x.jpg"}) << why;
+        } else {
+            EXPECT_EQ(Names(volume.Path()), std::vector<std::string>{});
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveOnAFullVolume, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AgreedReplace" : "FreeName";
+                         });
+
+}  // namespace
