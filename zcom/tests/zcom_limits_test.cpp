@@ -1544,7 +1544,10 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         }
         // The waiting call goes with its peer, while the holder still holds
         // the budget (it would wait for it up to the stall time).
+        const auto closed = Clock::now();
         const bool dropped = Within(row.dropped_within_ms, [&] { return child.OpenSockets() == sockets; });
+        RecordProperty("dropped_after_ms",
+                       std::to_string((Clock::now() - closed) / std::chrono::milliseconds(1)));
         waiter_gone = true;
         pace.join();
         EXPECT_TRUE(dropped) << child.OpenSockets() << " sockets";
