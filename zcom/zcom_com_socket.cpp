@@ -195,6 +195,9 @@ void ZcomComRecv::RestartForReply() {
 }
 
 bool ZcomComRecv::Flush() {
+    // The call is done with its message: its caller may send the next one
+    // as soon as the reply is in, before what this one holds is back.
+    if (frame_hold_) frame_hold_->Finish();
     if (pieces_sent_ != 0) return FlushPieces();
     if (!IsOk() || GetLength() < kZcomReplyResults) return false;
     uint8_t* data = GetData();

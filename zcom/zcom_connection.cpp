@@ -231,9 +231,9 @@ void ZcomConnection::GiveReserve(uint64_t n) {
     kernel_->CountReserveBytes(-int64_t(n));
 }
 
-bool ZcomConnection::TakeBudget(uint64_t n) {
+bool ZcomConnection::TakeBudget(uint64_t n, uint64_t need) {
     if (!TakeWithin(budget_held_, n, kZcomMaxFrameBytes)) return false;
-    if (kernel_->TakeFrameBytes(n, *this)) return true;
+    if (kernel_->TakeFrameBytes(n, *this, need)) return true;
     budget_held_ -= n;
     return false;
 }
@@ -242,6 +242,10 @@ void ZcomConnection::GiveBudget(uint64_t n) {
     budget_held_ -= n;
     kernel_->GiveFrameBytes(n);
 }
+
+void ZcomConnection::FinishBudget(uint64_t n) { budget_held_ -= n; }
+
+void ZcomConnection::GiveFinishedBudget(uint64_t n) { kernel_->GiveFrameBytes(n); }
 
 int64_t ZcomConnection::NowMs() {
     using namespace std::chrono;
@@ -416,6 +420,7 @@ bool ZcomConnection::ReadFrame(ZcomStream& source, ZcomMemoryStream& into, ZcomF
     const uint32_t total = uint32_t(length);
     // Whoever weighs this message's progress knows what it still owes.
     socket_.ExpectBytes(total);
+    hold.Announce(total);
     into.Clear();
     uint32_t done = 0;
     while (done < total) {

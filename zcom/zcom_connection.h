@@ -103,10 +103,18 @@ class ZcomConnection : public ZcomThread, public std::enable_shared_from_this<Zc
     // reserve of kZcomSmallMessageBytes, and at most kZcomMaxFrameBytes of
     // the kernel's frame budget. Take* are false when they cannot give n;
     // TakeBudget may wait for the budget (ZcomKernelInternal::TakeFrameBytes).
+    // `need`: what the message is known to need in all (its announced
+    // size, or what it holds then), by which waiting messages take turns.
     bool TakeReserve(uint64_t n);
     void GiveReserve(uint64_t n);
-    bool TakeBudget(uint64_t n);
+    bool TakeBudget(uint64_t n, uint64_t need);
     void GiveBudget(uint64_t n);
+    // n bytes of the budget held by a message that is done with (its reply
+    // has gone) stop counting against what the connection may hold, so that
+    // its next message never waits for them or is refused for them; the
+    // kernel counts them until GiveFinishedBudget, when its heap has gone.
+    void FinishBudget(uint64_t n);
+    void GiveFinishedBudget(uint64_t n);
     uint64_t BudgetHeld() const { return budget_held_; }
     // Messages of this connection waiting for the frame budget.
     void CountBudgetWait(int delta) { budget_waits_ += delta; }

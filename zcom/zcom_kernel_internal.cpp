@@ -165,6 +165,9 @@ bool ZcomFrameHold::HoldBuilt(uint64_t n) {
 
 bool ZcomFrameHold::Hold(uint64_t wanted) {
     if (wanted <= held_) return true;
+    // What the message is known to need: its announced size, or what it
+    // holds then.
+    const uint64_t need = std::max(wanted, announced_);
     if (held_ == 0 || on_reserve_) {
         // Still small: the connection's reserve, while it has room.
         if (wanted <= kZcomSmallMessageBytes && connection_.TakeReserve(wanted - held_)) {
@@ -174,15 +177,21 @@ bool ZcomFrameHold::Hold(uint64_t wanted) {
         }
         // Grown out of the reserve (or the reserve is in use): the whole
         // message moves to the budget.
-        if (!connection_.TakeBudget(wanted)) return false;
+        if (!connection_.TakeBudget(wanted, need)) return false;
         if (on_reserve_) connection_.GiveReserve(held_);
         on_reserve_ = false;
         held_ = wanted;
         return true;
     }
-    if (!connection_.TakeBudget(wanted - held_)) return false;
+    if (!connection_.TakeBudget(wanted - held_, need)) return false;
     held_ = wanted;
     return true;
+}
+
+void ZcomFrameHold::Finish() {
+    if (on_reserve_ || held_ == finished_) return;
+    connection_.FinishBudget(held_ - finished_);
+    finished_ = held_;
 }
 
 void ZcomFrameHold::Release() {
@@ -190,32 +199,40 @@ void ZcomFrameHold::Release() {
         if (on_reserve_) {
             connection_.GiveReserve(held_);
         } else {
-            connection_.GiveBudget(held_);
+            if (held_ > finished_) connection_.GiveBudget(held_ - finished_);
+            if (finished_ != 0) connection_.GiveFinishedBudget(finished_);
         }
     }
+    finished_ = 0;
     held_ = 0;
     received_ = 0;
     built_ = 0;
     on_reserve_ = false;
 }
 
-bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker) {
+bool ZcomKernelInternal::TakeFrameBytes(uint64_t n, ZcomConnection& taker, uint64_t need) {
     using Clock = std::chrono::steady_clock;
     const uint64_t limit = frame_budget_;
     std::unique_lock<std::mutex> lock(budget_mutex_);
     // Nothing others give back makes room for more than the whole budget.
     if (taker.BudgetHeld() > limit) return false;
     // The taker counts n already: holding nothing else, it begins to hold
-    // now and ranks after every connection that held before.
+    // now and ranks after every connection that held before (of its kind).
     if (taker.BudgetHeld() <= n) taker.SetBudgetSeniority(++budget_seniority_);
     const uint64_t seniority = taker.BudgetSeniority();
-    const auto place = std::find_if(budget_waiters_.begin(), budget_waiters_.end(),
-                                    [&](const BudgetWaiter& w) { return w.seniority > seniority; });
+    const bool large = need > kLargeNeed;
+    const auto place =
+        std::find_if(budget_waiters_.begin(), budget_waiters_.end(), [&](const BudgetWaiter& w) {
+            return w.large > large || (w.large == large && w.seniority > seniority);
+        });
     if (FitsBefore(n, place)) {
         frame_bytes_ += n;
         return true;
     }
-    const auto me = budget_waiters_.insert(place, BudgetWaiter{&taker, seniority, n});
+    // Not read on while it waits: the system takes more of its bytes, so
+    // that a peer that closes after sending them is seen below.
+    taker.Socket().TakeMoreUnread();
+    const auto me = budget_waiters_.insert(place, BudgetWaiter{&taker, large, seniority, n});
     WaitingConnection& mine = budget_waiting_[&taker];
     mine.waits += 1;
     mine.asked += n;
@@ -329,14 +346,15 @@ bool ZcomKernelInternal::GiveWayToFirstInLine() {
     // First those whose messages cannot arrive in their own time at the
     // rate they delivered before they stopped to wait and that did not
     // deliver at the rate their message needs (as holders being read are
-    // judged), those that began to hold last first, until a waiting
-    // message could fit.
+    // judged), those ranked last first, until a waiting message could
+    // fit.
     for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && !any_fits(); ++w) {
         const ZcomSocket::MessageProgress p = w->connection->Socket().Progress(true);
         if (BehindMs(p) > 0 && !DeliveredAtItsRate(p) && give_way(*w)) told = true;
     }
     if (any_fits()) return told;
-    // Then those that began to hold last, until the first in line could.
+    // Then those ranked last (large ones first, of each kind those that
+    // began to hold last), until the first in line could.
     const auto first = FirstInLine();
     if (first == budget_waiters_.end()) return told;
     for (auto w = budget_waiters_.rbegin(); w != budget_waiters_.rend() && first->bytes > room; ++w) {
@@ -378,27 +396,42 @@ int64_t TimeForSize(const ZcomSocket::MessageProgress& p, uint64_t size) {
     return int64_t(p.allowance_ms) + credit;
 }
 
-}  // namespace
-
-int64_t ZcomKernelInternal::BehindMs(const ZcomSocket::MessageProgress& p) {
-    if (!p.waiting || p.message_ms < kJudgedAfterMs) return 0;
-    if (p.received == 0) return INT64_MAX;
+// How far (ms of message time) a message arriving as `p` falls short of
+// finishing in its own time at the rate of `delivered` bytes over `span_ms`.
+int64_t ShortOfItsTime(const ZcomSocket::MessageProgress& p, uint64_t delivered, int64_t span_ms) {
+    if (delivered == 0) return INT64_MAX;
     const uint64_t owed = OwedAtMost(p);
     // The time its owed bytes add to its own time when they come.
     const int64_t earned = p.bytes_per_second != 0 ? int64_t(owed * 1000 / p.bytes_per_second) : 0;
     const int64_t allowed = p.time_left_ms + earned;
-    // At the rate of its whole message so far.
-    const int64_t needed = int64_t(owed * uint64_t(p.message_ms) / p.received);
+    const int64_t needed = int64_t(owed * uint64_t(std::max<int64_t>(0, span_ms)) / delivered);
     return needed - allowed;
+}
+
+}  // namespace
+
+int64_t ZcomKernelInternal::BehindMs(const ZcomSocket::MessageProgress& p) {
+    if (!p.waiting || p.message_ms < kJudgedAfterMs) return 0;
+    // At the rate of its whole message so far, and at that of its last
+    // seconds (the same while it is younger): whatever came before them
+    // buys nothing now.
+    const int64_t recent_ms = std::min(p.message_ms, kRecentMs);
+    return std::max(ShortOfItsTime(p, p.received, p.message_ms),
+                    ShortOfItsTime(p, p.DeliveredWithin(recent_ms), recent_ms));
 }
 
 bool ZcomKernelInternal::DeliveredAtItsRate(const ZcomSocket::MessageProgress& p) {
     if (!p.waiting || p.pause_ms > kPauseKeptMs) return false;
-    const int64_t delivering = p.message_ms - p.pause_ms;
-    if (delivering <= 0) return p.received != 0;
-    // received / delivering >= size / TimeForSize(size).
+    // Over the last kRecentMs of message time before its pause (or all of
+    // it, when the message is younger).
+    const int64_t paused_at = p.message_ms - p.pause_ms;
+    const int64_t from = std::max<int64_t>(0, paused_at - kRecentMs);
+    const uint64_t delivered = p.DeliveredSince(from);
+    const int64_t delivering = paused_at - from;
+    if (delivering <= 0) return delivered != 0;
+    // delivered / delivering >= size / TimeForSize(size).
     const uint64_t size = p.received + OwedAtMost(p);
-    return p.received * uint64_t(std::max<int64_t>(1, TimeForSize(p, size))) >= size * uint64_t(delivering);
+    return delivered * uint64_t(std::max<int64_t>(1, TimeForSize(p, size))) >= size * uint64_t(delivering);
 }
 
 bool ZcomKernelInternal::CloseHoldersThatCannotFinish(const ZcomConnection& taker, uint64_t shortfall) {
@@ -431,9 +464,11 @@ bool ZcomKernelInternal::CloseHoldersThatCannotFinish(const ZcomConnection& take
         }
     }
     for (Holder& h : holders) h.behind = BehindMs(h.progress);
-    // Bytes that came over the time of the shorter of two messages.
+    // Bytes that came over the time of the shorter of two messages, at
+    // most their last seconds.
     auto delivered = [](const Holder& of, const Holder& beside) {
-        return of.progress.DeliveredWithin(std::min(of.progress.message_ms, beside.progress.message_ms));
+        return of.progress.DeliveredWithin(
+            std::min({of.progress.message_ms, beside.progress.message_ms, kRecentMs}));
     };
     // Whether `a` delivered less than `b` over the same time.
     auto less = [&](const Holder& a, const Holder& b) { return delivered(a, b) < delivered(b, a); };
@@ -465,11 +500,13 @@ bool ZcomKernelInternal::CloseHoldersThatCannotFinish(const ZcomConnection& take
         const ZcomSocket::MessageProgress& p = h.progress;
         ZcomLog::Write(
             "Frame budget spent; closing %s, whose message cannot arrive in its time at its rate "
-            "(%llu bytes in %lld ms, %llu%s owed, %lld ms left), for %s",
+            "(%llu bytes in %lld ms, %llu in the last %lld ms, %llu%s owed, %lld ms left), for %s",
             static_cast<const char*>(h.connection->Name()), static_cast<unsigned long long>(p.received),
-            static_cast<long long>(p.message_ms), static_cast<unsigned long long>(OwedAtMost(p)),
-            p.announced ? "" : " at most", static_cast<long long>(p.time_left_ms),
-            static_cast<const char*>(taker.Name()));
+            static_cast<long long>(p.message_ms),
+            static_cast<unsigned long long>(p.DeliveredWithin(std::min(p.message_ms, kRecentMs))),
+            static_cast<long long>(std::min(p.message_ms, kRecentMs)),
+            static_cast<unsigned long long>(OwedAtMost(p)), p.announced ? "" : " at most",
+            static_cast<long long>(p.time_left_ms), static_cast<const char*>(taker.Name()));
         freed += h.connection->BudgetHeld();
         // Its reader ends it as broken, which gives back what it holds.
         h.connection->CloseSocket();

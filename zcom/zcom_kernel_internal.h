@@ -24,6 +24,7 @@
 #include "zcom_socket.h"
 #include "zcom_string.h"
 #include "zcom_thread.h"
+#include "zcom_wire.h"
 
 class ZcomComRecv;
 class ZcomComSend;
@@ -46,6 +47,8 @@ class ZcomFrameHold {
     ~ZcomFrameHold() { Release(); }
     ZcomFrameHold(const ZcomFrameHold&) = delete;
     ZcomFrameHold& operator=(const ZcomFrameHold&) = delete;
+    // The message's whole size, once its frame has announced it.
+    void Announce(uint64_t size) { announced_ = size; }
     // Holds `total` received bytes in all; false (holding what it held)
     // when neither the reserve nor the budget can give the difference.
     bool HoldTotal(uint64_t total);
@@ -53,6 +56,10 @@ class ZcomFrameHold {
     bool HoldBuilt(uint64_t n);
     void Release();
     bool OnBudget() const { return held_ != 0 && !on_reserve_; }
+    // The message is done with (its reply goes now): what it holds of the
+    // budget no longer counts against its connection's next message
+    // (ZcomConnection::FinishBudget); the kernel counts it until Release.
+    void Finish();
 
   private:
     bool Hold(uint64_t wanted);
@@ -61,7 +68,10 @@ class ZcomFrameHold {
     uint64_t received_ = 0;
     uint64_t built_ = 0;
     uint64_t held_ = 0;
+    uint64_t announced_ = 0;
     bool on_reserve_ = false;
+    // Of held_, what Finish took off the connection's count.
+    uint64_t finished_ = 0;
 };
 
 class ZcomKernelInternal : public ZcomThread {
@@ -82,15 +92,20 @@ class ZcomKernelInternal : public ZcomThread {
     uint32_t StallMs() const { return stall_ms_; }
     uint32_t MinBytesPerSecond() const { return min_rate_; }
     // The frame budget. Takes n bytes for a message of `taker`, which
-    // already counts them against its own limit (kZcomMaxFrameBytes): a
-    // connection holds of the budget what its messages have built, and a
-    // message waits only when that would pass the budget. Connections rank
-    // by when they began to hold budget (a connection holding none ranks
-    // after all others, in the order they asked): a message takes at once
-    // when its bytes fit beside what the waiting messages ranked before it
-    // ask for, else it waits until they do (FitsBefore). So while there is
-    // room for all, nobody waits, and the first in line is passed only while
-    // it could not fit before waiting messages give way or end.
+    // already counts them against its own limit (kZcomMaxFrameBytes), and
+    // is known to need `need` bytes in all (its announced size, or what it
+    // holds then): a connection holds of the budget what its messages have
+    // built, and a message waits only when that would pass the budget.
+    // Waiting messages rank by when their connection began to hold budget
+    // (one holding none after all others, in the order they asked), except
+    // that messages needing more than kLargeNeed rank after all others, so
+    // that the budget leaves room for ordinary calls among peers that each
+    // take a largest frame as soon as they get room. A message
+    // takes at once when its bytes fit beside what the waiting messages
+    // ranked before it ask for, else it waits until they do (FitsBefore).
+    // So while there is room for all, nobody waits, and the first in line is
+    // passed only while it could not fit before waiting messages give way
+    // or end.
     //
     // Waiting messages never hold each other up for good. When even all
     // that messages not waiting for budget hold (those being read or
@@ -104,13 +119,16 @@ class ZcomKernelInternal : public ZcomThread {
     // waited kBudgetShareWaitMs (at once when its message waited before),
     // and every kPeerLookMs after, it also closes holders whose messages
     // cannot arrive in their own time at the rate they delivered over their
-    // whole message (CloseHoldersThatCannotFinish) as far as all waiting
-    // messages lack room. False, without waiting, when the bytes could
-    // never fit (the taker's own hold passes the budget); false after the
-    // kernel's stall time (at least kBudgetShareWaitMs) of waiting, when the
-    // taker gives way or stops, or as soon as the taker's peer has ended its
-    // side of the connection (the message can no longer be answered).
-    bool TakeFrameBytes(uint64_t n, ZcomConnection& taker);
+    // whole message or over their last kRecentMs (CloseHoldersThatCannotFinish)
+    // as far as all waiting messages lack room. False, without waiting, when
+    // the bytes could never fit (the taker's own hold passes the budget);
+    // false after the kernel's stall time (at least kBudgetShareWaitMs) of
+    // waiting, when the taker gives way or stops, or as soon as the taker's
+    // peer has ended its side of the connection (the message can no longer
+    // be answered). A message that waits lets the system take more of its
+    // bytes meanwhile (ZcomSocket::TakeMoreUnread), so that a peer that
+    // closes after sending it is seen though those bytes are not read.
+    bool TakeFrameBytes(uint64_t n, ZcomConnection& taker, uint64_t need);
     // Gives n bytes back.
     void GiveFrameBytes(uint64_t n);
     // Lets waiting messages look again (a connection stopped).
@@ -118,11 +136,17 @@ class ZcomKernelInternal : public ZcomThread {
     // Messages waiting for the frame budget.
     size_t BudgetWaiters() const;
     static constexpr int64_t kBudgetShareWaitMs = 500;
+    // Half of what one connection may hold: a message that needs more waits
+    // behind ordinary ones.
+    static constexpr uint64_t kLargeNeed = kZcomMaxFrameBytes / 2;
     // A message read for less than this is not judged yet.
     static constexpr int64_t kJudgedAfterMs = 1000;
-    // A holder that delivered at the rate its message needs and has paused
-    // for at most this long is not closed while a holder that delivered
-    // less over the same time holds budget.
+    // A holder is judged over its whole message and over this much of its
+    // last message time: a burst long ago buys no slow trickle now.
+    static constexpr int64_t kRecentMs = 10000;
+    // A holder that delivered at the rate its message needs before a pause
+    // of at most this long is not closed while a holder that delivered less
+    // over the same time holds budget.
     static constexpr int64_t kPauseKeptMs = 10000;
     // How often a waiting message looks whether its peer is still there,
     // and the first in line whether holders must make way.
@@ -220,20 +244,24 @@ class ZcomKernelInternal : public ZcomThread {
     // the connections that hold budget while their message waits for its
     // peer's bytes, those that cannot finish (BehindMs) and are not kept
     // (DeliveredAtItsRate), the one that delivered least over the same time
-    // first, until what they hold, with what holders closed before still
-    // hold, covers `shortfall` bytes. False when it closed none.
+    // (at most their last kRecentMs) first, until what they hold, with what
+    // holders closed before still hold, covers `shortfall` bytes. False when
+    // it closed none.
     bool CloseHoldersThatCannotFinish(const ZcomConnection& taker, uint64_t shortfall);
     // How far (ms of message time) a message arriving as `p` falls short
     // of finishing in its own time at the rate it delivered over its whole
-    // message: the time its owed bytes take at that rate, less the time it
-    // has left once they have come. A message that did not announce its
-    // size owes what a message of the connection's maximum still would, so
-    // it must deliver at the rate such a message needs. Negative or 0: it
-    // can finish; INT64_MAX: nothing came. Only a message read for at
-    // least kJudgedAfterMs is judged (else 0).
+    // message, or at the rate of its last kRecentMs, whichever is further:
+    // the time its owed bytes take at that rate, less the time it has left
+    // once they have come. A message that did not announce its size owes
+    // what a message of the connection's maximum still would, so it must
+    // deliver at the rate such a message needs. Negative or 0: it can
+    // finish; INT64_MAX: nothing came over one of them. Only a message read
+    // for at least kJudgedAfterMs is judged (else 0).
     static int64_t BehindMs(const ZcomSocket::MessageProgress& p);
-    // Whether a message arriving as `p` delivered, before a pause of at
-    // most kPauseKeptMs, at the rate its whole message needs.
+    // Whether a message arriving as `p` has paused for at most
+    // kPauseKeptMs after delivering, over the last kRecentMs before its
+    // pause (all of it when the message is younger), at the rate its whole
+    // message needs.
     static bool DeliveredAtItsRate(const ZcomSocket::MessageProgress& p);
 
     void Dispose(std::shared_ptr<ZcomConnection> connection);
@@ -267,10 +295,12 @@ class ZcomKernelInternal : public ZcomThread {
     std::atomic<uint64_t> frame_bytes_{0};
     mutable std::mutex budget_mutex_;
     std::condition_variable budget_freed_;
-    // Messages waiting for the budget, in rank order: by their connection's
-    // seniority, then in the order they asked.
+    // Messages waiting for the budget, in rank order: ordinary ones before
+    // large ones, then by their connection's seniority, then in the order
+    // they asked.
     struct BudgetWaiter {
         const ZcomConnection* connection;
+        bool large;  // it needs more than kLargeNeed
         uint64_t seniority;
         uint64_t bytes;  // what it waits to take
     };
@@ -302,10 +332,10 @@ class ZcomKernelInternal : public ZcomThread {
     // When no waiting message could fit even once all that messages not
     // waiting hold has come back, waiting connections that hold budget give
     // way: first those whose messages cannot arrive in their own time at
-    // the rate they delivered before they stopped to wait (BehindMs, unless
-    // DeliveredAtItsRate), until one could fit; then those
-    // that began to hold last, until the first in line could. True when
-    // any was told to.
+    // the rate they delivered before they stopped to wait, over their whole
+    // message or their last seconds (BehindMs, unless DeliveredAtItsRate),
+    // until one could fit; then those ranked last, until the first in line
+    // could. True when any was told to.
     bool GiveWayToFirstInLine();
     std::atomic<uint64_t> reserve_bytes_{0};
     std::atomic<uint32_t> accepted_open_{0};

@@ -137,6 +137,7 @@ bool ZcomSocket::Accept(ZcomSocket& target, int* error) {
     target.local_port_ = local_port;
     target.buffered_ = 0;
     target.ahead_begin_ = target.ahead_end_ = 0;
+    target.unread_widened_ = false;
     target.state_ = ZCOM_SOCKET_CONNECTED;
     return true;
 }
@@ -161,6 +162,7 @@ bool ZcomSocket::Connect(uint32_t address, uint16_t port) {
     remote_port_ = port;
     buffered_ = 0;
     ahead_begin_ = ahead_end_ = 0;
+    unread_widened_ = false;
     state_ = ZCOM_SOCKET_CONNECTED;
     return true;
 }
@@ -321,6 +323,12 @@ bool ZcomSocket::PeerEnded() const {
     return fd >= 0 && platform::PeerEnded(fd);
 }
 
+void ZcomSocket::TakeMoreUnread() {
+    const int fd = fd_;
+    if (fd < 0 || unread_widened_.exchange(true)) return;
+    platform::WidenReceiveBuffer(fd, kUnreadBytes);
+}
+
 void ZcomSocket::NoteDelivery() {
     const int64_t at = message_waited_ms_;
     const uint64_t received = message_received_;
@@ -378,13 +386,15 @@ ZcomSocket::MessageProgress ZcomSocket::Progress(bool stopped) const {
 }
 
 uint64_t ZcomSocket::MessageProgress::DeliveredWithin(int64_t span_ms) const {
-    // A span of the whole message: all its bytes, those that came before
-    // its first wait too.
-    if (span_ms >= message_ms && message_ms <= kProgressHistoryMs) return received;
-    // Bytes received by the start of the span: those of the last point at
-    // or before it.
-    const int64_t from = message_ms - std::min(span_ms, kProgressHistoryMs);
-    const Delivery* after = std::upper_bound(points, points + point_count, from,
+    return DeliveredSince(message_ms - std::min(span_ms, kProgressHistoryMs));
+}
+
+uint64_t ZcomSocket::MessageProgress::DeliveredSince(int64_t from_ms) const {
+    // From the message's start: all its bytes, those that came before its
+    // first wait too.
+    if (from_ms <= 0 && message_ms <= kProgressHistoryMs) return received;
+    // Bytes received by `from_ms`: those of the last point at or before it.
+    const Delivery* after = std::upper_bound(points, points + point_count, from_ms,
                                              [](int64_t at, const Delivery& d) { return at < d.at_ms; });
     const uint64_t before = after == points ? 0 : after[-1].received;
     return received > before ? received - before : 0;

@@ -166,6 +166,18 @@ bool PeerEnded(int fd) {
     return r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+void WidenReceiveBuffer(int fd, int bytes) {
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    // A look at what waits, which takes nothing, makes the system announce
+    // the room it now has: with a full buffer the peer would otherwise be
+    // told only when the reader takes some.
+    char first = 0;
+    ssize_t got;
+    do {
+        got = ::recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+}
+
 long ReceiveSome(int fd, void* buffer, size_t n) {
     ssize_t got = ::recv(fd, buffer, n, 0);
     if (got < 0) Remember(errno);

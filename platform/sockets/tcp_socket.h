@@ -59,6 +59,10 @@ WaitResult WaitWritable(int fd, int ms);
 // Without waiting: true once the peer has ended its side of the connection
 // (an orderly end or a reset) or the socket is in error.
 bool PeerEnded(int fd);
+// Widens the socket's receive buffer to `bytes` (as far as the system's
+// limit for it allows) and has the peer told at once, so that the system
+// takes that much of what the peer sends though nothing is read.
+void WidenReceiveBuffer(int fd, int bytes);
 // Bytes received / sent (0 = the peer closed / nothing sent), -1 on error.
 long ReceiveSome(int fd, void* buffer, size_t n);
 // With dont_wait the send takes only what fits now (kWouldBlock when

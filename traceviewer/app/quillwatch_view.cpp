@@ -2,6 +2,7 @@
 #include "quillwatch_view.h"
 
 #include <chrono>
+#include <string>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -88,9 +89,16 @@ void CQuillwatchView::MarkFilterPending() {
 
 void CQuillwatchView::SendPendingFilter() {
     CTraceReceiver& receiver = document_.Receiver();
-    if (receiver.TakeFilterOutcome() == CTraceReceiver::FilterOutcome::kTaken &&
-        sent_version_ == filter_version_)
-        filter_pending_ = 0;
+    const bool taken = receiver.TakeFilterOutcome() == CTraceReceiver::FilterOutcome::kTaken;
+    if (taken && sent_version_ == filter_version_) filter_pending_ = 0;
+    if (taken && sent_version_ == dialog_version_) {
+        dialog_version_ = 0;
+        receiver.SayLocal(dialog_categories_ == 0
+                              ? std::string("TraceProducer took the filter: no category is chosen, so no "
+                                            "record is shown")
+                              : "TraceProducer took the filter of " + std::to_string(dialog_categories_) +
+                                    (dialog_categories_ == 1 ? " category" : " categories"));
+    }
     if (filter_pending_ != 0 && receiver.BeginFilter(*chosen_filter_)) sent_version_ = filter_version_;
 }
 
@@ -177,6 +185,8 @@ void CQuillwatchView::OnFilterSettings() {
     every_category_ = dialog.EveryCategory();
     chosen_filter_ = dialog.TakeChosenFilter();
     MarkFilterPending();
+    dialog_version_ = filter_version_;
+    dialog_categories_ = ChosenCategories(*chosen_filter_).size();
     // The new choice goes at once, in place of one still under way.
     receiver.AbandonFilter();
     SendPendingFilter();

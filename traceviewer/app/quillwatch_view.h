@@ -5,6 +5,8 @@
 // settings commands. A filter goes on its own way while the polls go on
 // with the filter the producer has; it stays pending until the producer has
 // taken it, and one the producer did not take goes again on the next tick.
+// What becomes of a filter chosen in the filter dialog is said in the
+// output: taken, busy, refused or the producer down.
 #pragma once
 
 #include <QWidget>
@@ -78,6 +80,10 @@ class CQuillwatchView : public QWidget {
     // under way was sent.
     uint64_t filter_version_ = 0;
     uint64_t sent_version_ = 0;
+    // The version chosen in the filter dialog, whose taking is said (0:
+    // none), and how many categories it has.
+    uint64_t dialog_version_ = 0;
+    size_t dialog_categories_ = 0;
     bool every_category_ = false;
     std::unique_ptr<ZcomContainer> chosen_filter_;
     std::unique_ptr<ZcomContainer> filter_tree_;

@@ -58,9 +58,12 @@ void CFilterTreeState::Build(const ZcomContainer& tree, const ZcomContainer& cho
                 const int number = std::atoi(category_node->GetName());
                 const char* desc = category_node->GetString("Desc");
                 const std::string text = desc != nullptr ? desc : "";
-                const char* chosen_desc =
-                    chosen.GetString(CategoryPath(class_name, instance, number).c_str());
-                const int state = chosen_desc != nullptr && text == chosen_desc ? kOn : kOff;
+                // Chosen by its path, whatever description the chosen filter
+                // keeps for it (a settings file may carry other texts than
+                // the producer names now).
+                const bool chosen_here =
+                    chosen.GetString(CategoryPath(class_name, instance, number).c_str()) != nullptr;
+                const int state = chosen_here ? kOn : kOff;
                 const int item = Add(instance_item, kCategory, text, state);
                 items_[size_t(item)].number = number;
             }

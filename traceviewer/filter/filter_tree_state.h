@@ -1,8 +1,10 @@
 // CFilterTreeState: the three-state tick tree of the filter dialog without
 // any widget. Items are the root, the producer's classes, their instances
 // and each instance's categories; states 1 off, 2 partly on, 3 on. Built
-// from the filter tree and the chosen filter, it gives the new chosen
-// filter back: "/class/instance/number/Desc" for every category ticked.
+// from the filter tree and the chosen filter (a category is on when the
+// chosen filter holds its "/class/instance/number/Desc", whatever
+// description it keeps there), it gives the new chosen filter back: that
+// path for every category ticked, with the filter tree's description.
 #pragma once
 
 #include <array>

@@ -70,6 +70,9 @@ class CTraceReceiver {
     // took it.
     bool SendFilter(const ZcomContainer& filter);
     bool RequestFilterInfo(ZcomContainer& out);
+    // A line of the viewer's own, delivered with the next Poll or
+    // DeliverPending.
+    void SayLocal(const std::string& text) { QueueLocal(text); }
     // Delivers the entries the reconnect thread made.
     void DeliverPending();
     void Deliver(const CTraceEntry& entry);

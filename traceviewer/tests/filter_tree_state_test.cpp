@@ -78,14 +78,23 @@ TEST_F(FilterTreeState, CategorySelectOnTheRootTicksEveryErrorOnly) {
     EXPECT_EQ(chosen.GetString("/CJob/1/3/Desc"), nullptr);
 }
 
-TEST_F(FilterTreeState, ChosenDescriptionMustMatchExactly) {
+// A settings file may keep other descriptions than the producer gives now:
+// its categories are ticked by their paths, and the filter given back
+// carries the tree's descriptions.
+TEST_F(FilterTreeState, ChosenCategoryIsTickedByItsPathWhateverItsDescription) {
     chosen_.SetString("/CJob/1/1/Desc", "error");
     chosen_.SetString("/CJob/1/3/Desc", "State");
+    chosen_.SetString("/CGone/x/1/Desc", "Error");
     state_.Build(tree_, chosen_);
-    EXPECT_EQ(StateOf({"CJob", "1", "Error"}), CFilterTreeState::kOff);
+    EXPECT_EQ(StateOf({"CJob", "1", "Error"}), CFilterTreeState::kOn);
     EXPECT_EQ(StateOf({"CJob", "1", "State"}), CFilterTreeState::kOn);
     EXPECT_EQ(StateOf({"CJob", "1"}), CFilterTreeState::kPartly);
+    EXPECT_EQ(StateOf({"CJob", "2", "Error"}), CFilterTreeState::kOff);
     EXPECT_EQ(StateOf({"CWatch"}), CFilterTreeState::kOff);
+    ZcomContainer chosen;
+    state_.MakeChosenFilter(tree_, chosen);
+    EXPECT_EQ(ChosenCategories(chosen),
+              (std::set<std::string>{"/CJob/1/1/Desc=Error", "/CJob/1/3/Desc=State"}));
 }
 
 TEST(FilterTreeMerge, FetchedNodesReplaceKeptOnesAndLocalOnesStay) {

@@ -99,6 +99,13 @@ class ZcomSocket : public ZcomStream {
     // True once the peer has ended its side of the connection; does not
     // wait and reads nothing.
     bool PeerEnded() const;
+    // Lets the system take up to kUnreadBytes of what the peer sends that
+    // no read has taken (in the system's buffers, not this process's), once
+    // for the socket: a peer's end comes after its last bytes, so a peer
+    // that closes after sending a message that is not read on (it waits
+    // for room) is seen only once those bytes are in.
+    void TakeMoreUnread();
+    static constexpr int kUnreadBytes = 512 * 1024;
 
     // How the current message is arriving, for any thread. Message time is
     // the time its reads have waited for bytes (what its own time limit
@@ -111,9 +118,9 @@ class ZcomSocket : public ZcomStream {
         uint64_t received;
     };
     static constexpr int64_t kDeliveryStepMs = 250;
-    // How far back Progress can look: a pause of 10 s and the delivery
-    // before it.
-    static constexpr int64_t kProgressHistoryMs = 16000;
+    // How far back Progress can look: a pause of 10 s and the 10 s of
+    // delivery before it, and a step.
+    static constexpr int64_t kProgressHistoryMs = 20000 + kDeliveryStepMs;
     static constexpr size_t kMaxDeliveries = size_t(kProgressHistoryMs / kDeliveryStepMs) + 4;
     struct MessageProgress {
         // A message is being read and a read waits for its bytes now (or,
@@ -139,6 +146,10 @@ class ZcomSocket : public ZcomStream {
         // Bytes that came within the last `span_ms` of message time (as far
         // back as kProgressHistoryMs, in steps of kDeliveryStepMs).
         uint64_t DeliveredWithin(int64_t span_ms) const;
+        // Bytes that came after `from_ms` of message time (as far back as
+        // kProgressHistoryMs, in steps of kDeliveryStepMs); all of them
+        // from 0 on.
+        uint64_t DeliveredSince(int64_t from_ms) const;
         // The message's points of delivery, oldest first.
         Delivery points[kMaxDeliveries] = {};
         size_t point_count = 0;
@@ -170,6 +181,7 @@ class ZcomSocket : public ZcomStream {
 
     std::atomic<int> fd_;
     int retired_fd_;
+    std::atomic<bool> unread_widened_{false};
     // Bytes received beyond what reads have taken (only one thread reads a
     // socket at a time: the connection's receive lock hands it over).
     uint8_t* read_ahead_ = nullptr;  // kReadAhead bytes, from the first small read

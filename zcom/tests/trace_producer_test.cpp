@@ -389,8 +389,11 @@ TEST_P(TraceProducerSizedFilter, IsTakenOnlyWithinItsLimits) {
     call.insert(call.end(), filter.begin(), filter.end());
     Bytes().swap(filter);
     const size_t before = AllocatedBytes();
-    ASSERT_TRUE(peer_->Send(call));
+    // A refused filter may be closed before all of it is out: the send
+    // then fails, which is the refusal too.
+    const bool sent = peer_->Send(call);
     if (row.taken) {
+        ASSERT_TRUE(sent);
         // The reply head: raw 4 and the cookie, or framed 9, the cookie and
         // an empty result.
         Bytes reply = peer_->Receive(row.framed ? 9 : 5, 20000);
@@ -399,7 +402,7 @@ TEST_P(TraceProducerSizedFilter, IsTakenOnlyWithinItsLimits) {
         EXPECT_FALSE(job.IsEnabled(TRACE_ERROR));
         return;
     }
-    EXPECT_TRUE(peer_->ClosedWithin(20000));
+    EXPECT_TRUE(!sent || peer_->ClosedWithin(20000));
     EXPECT_TRUE(Within(10000, [&] { return AllocatedBytes() < before + (2u << 20); }))
         << AllocatedBytes() - before << " bytes more";
     EXPECT_TRUE(job.IsEnabled(TRACE_ERROR));

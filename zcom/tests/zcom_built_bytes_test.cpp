@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,20 @@ uint64_t HeldBytes(const ZcomContainerEntry& entry) {
     return n;
 }
 
+// Fills the heap's per-size caches of freed small blocks (seven of each
+// size up to 1 KiB), so that the small blocks a read allocates next are of
+// the size their request takes: a block carved from a larger free one may
+// otherwise be left whole and measure 16 bytes more, as the heap's history
+// (the rows before) has it.
+void FillSmallBlockCaches() {
+    constexpr size_t kLargestCached = 1032, kPerSize = 7;
+    std::vector<void*> blocks;
+    blocks.reserve((kLargestCached / 16 + 1) * kPerSize);
+    for (size_t request = 8; request <= kLargestCached; request += 16)
+        for (size_t i = 0; i < kPerSize; ++i) blocks.push_back(std::malloc(request));
+    for (void* block : blocks) std::free(block);
+}
+
 TEST(ZcomBuiltBytes, EveryEntryKindCountsAtLeastItsObject) {
     for (int code = 1; code <= kZcomLastEntryType; ++code) {
         std::unique_ptr<ZcomContainerEntry> entry(ZcomContainer::CreateEntry(code));
@@ -105,6 +120,7 @@ TEST_P(ZcomBuiltEntry, CountsAtLeastWhatTheReaderAllocates) {
     ASSERT_TRUE(sent.Write(bytes));
     CountingStream stream(bytes, std::get<1>(GetParam()));
     ZcomContainer read;
+    FillSmallBlockCaches();
     ASSERT_TRUE(read.Read(stream));
     ASSERT_EQ(read.GetCount(), 1u);
     const uint64_t held = HeldBytes(*read.GetFirstChild());

@@ -333,6 +333,126 @@ TEST(ZcomFrameLimits, AWaitingGrowerThatCannotFinishGivesWayBeforeAYoungerCallTh
     EXPECT_EQ(s.Internal().BudgetWaiters(), 0u);
 }
 
+// A holder that sent half its frame at once and now trickles a byte every
+// 0.8 s is judged over its last seconds: once its burst lies more than 10 s
+// back it cannot finish at the rate it delivers, and no pause of its own
+// protects it, though a holder beside it delivered less (that one owes a few
+// bytes and can finish). A call that waits for the budget they fill is
+// served once the trickler has given way, long before the stall time.
+TEST(ZcomFrameLimits, AHolderWhoseBurstLiesBackIsNotKeptByAQuietFinisherBesideIt) {
+    constexpr uint32_t kFrame = 1u << 20, kFinisherFrame = 256u << 10;
+    constexpr size_t kHead = 1 + 4 + 14;
+    constexpr int kStallMs = 90000;
+    LimitedServer s(Limits(256, kStallMs, kFrame + kFinisherFrame));
+    // Half the frame and a byte at once: it holds the whole frame.
+    EchoPeer trickler(s.Port());
+    ASSERT_NE(trickler.handle, 0u);
+    ASSERT_TRUE(trickler.SendEcho(1, kFrame - 14, 1 + 4 + kFrame / 2 + 1));
+    // All but 10 bytes of its frame: it holds its frame and can finish.
+    EchoPeer finisher(s.Port());
+    ASSERT_NE(finisher.handle, 0u);
+    ASSERT_TRUE(finisher.SendEcho(2, kFinisherFrame - 14, kHead - 14 + kFinisherFrame - 10));
+    ASSERT_TRUE(Within(60000, [&] { return s.Internal().FrameBytesHeld() == kFrame + kFinisherFrame; }));
+    // The peers' paces: the trickler a byte every 0.8 s, the finisher one
+    // every 4 s, less than the trickler over any 10 s and enough for its
+    // last bytes.
+    std::atomic<bool> done{false};
+    std::thread pace([&] {
+        for (int tick = 1; !done; ++tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the peers' pace
+            if (tick % 8 == 0) trickler.peer.Send(Bytes{0x5A});
+            if (tick % 40 == 0) finisher.peer.Send(Bytes{0x5A});
+        }
+    });
+    EchoPeer call(s.Port());
+    ASSERT_NE(call.handle, 0u);
+    constexpr uint32_t kCall = 200u << 10;
+    const auto start = Clock::now();
+    ASSERT_TRUE(call.SendEcho(3, kCall, SIZE_MAX));
+    // Within 15 s of the trickler's burst, far below the stall time: the
+    // trickler gave way.
+    constexpr int kServedWithinMs = 15000;
+    Bytes head = call.peer.Receive(13, kServedWithinMs);
+    const int64_t served_ms = (Clock::now() - start) / std::chrono::milliseconds(1);
+    done = true;
+    pace.join();
+    ASSERT_EQ(head.size(), 13u) << "the call was not served within " << kServedWithinMs << " ms";
+    EXPECT_EQ(call.peer.Receive(kCall, 10000).size(), kCall);
+    EXPECT_TRUE(trickler.peer.ClosedWithin(10000));
+    EXPECT_TRUE(finisher.peer.SilentFor(0)) << "the finisher, which could finish, was closed";
+    RecordProperty("served_after_ms", std::to_string(served_ms));
+}
+
+// A connection's calls one after another: the second is sent as soon as the
+// first has replied, while the first still holds what it read (as while its
+// heap goes back to the system), together more than one connection may
+// hold. The second is served all the same: what a call holds after its reply
+// never counts against the next.
+struct NextCall {
+    const char* name;
+    bool framed;
+};
+
+void PrintTo(const NextCall& row, std::ostream* out) { *out << row.name; }
+
+class ZcomNextCall : public testing::TestWithParam<NextCall> {};
+
+TEST_P(ZcomNextCall, IsServedWhileTheOneBeforeStillGivesBack) {
+    const NextCall& row = GetParam();
+    constexpr uint32_t kArguments = 10u << 20;  // more than half of what a connection may hold
+    LimitedServer s(ZcomKernelLimits{});
+    // The calls that stay end before the server goes, whatever happens.
+    struct ReleaseKept {
+        EchoServer& server;
+        ~ReleaseKept() { server.Release(); }
+    } release_kept{*s.server};
+    RawPeer peer(s.Port());
+    ASSERT_TRUE(peer.Connected());
+    if (row.framed) {
+        ASSERT_TRUE(peer.Send(Hello()));
+        ASSERT_EQ(peer.Receive(9, EchoPeer::kAnswerMs).size(), 9u);
+    }
+    Bytes connect{1};
+    Put32(connect, kEchoInterface);
+    Put32(connect, 0);
+    Put32(connect, 1);
+    ASSERT_TRUE(peer.Send(connect));
+    const Bytes connected = peer.Receive(13, EchoPeer::kAnswerMs);
+    ASSERT_EQ(connected.size(), 13u);
+    const uint32_t handle = Get32(connected, 5);
+    auto call = [&](uint32_t cookie) {
+        Bytes b{uint8_t(row.framed ? 8 : 3)};
+        if (row.framed) Put32(b, 14 + kArguments);
+        Put32(b, handle);
+        Put16(b, kKeep);
+        Put32(b, cookie);
+        Put32(b, kArguments);
+        b.resize(b.size() + kArguments, 0x5A);
+        return b;
+    };
+    // The reply: raw 4, the cookie and n, or framed 9, the cookie, the
+    // results' length and n.
+    auto replied = [&](uint32_t cookie) {
+        const Bytes head = peer.Receive(row.framed ? 13 : 9, 60000);
+        return head.size() == (row.framed ? 13u : 9u) && head[0] == (row.framed ? 9 : 4) &&
+               Get32(head, 1) == cookie && Get32(head, row.framed ? 9 : 5) == kArguments;
+    };
+    ASSERT_TRUE(peer.Send(call(1)));
+    ASSERT_TRUE(replied(1));
+    // The first stays with what it read; the next comes at once.
+    ASSERT_TRUE(peer.Send(call(2)));
+    EXPECT_TRUE(replied(2)) << "the next call was refused";
+    // Both stay (the second once past its reply).
+    EXPECT_TRUE(Within(10000, [&] { return s.server->Kept() == 2; })) << s.server->Kept() << " kept";
+    s.server->Release();
+    EXPECT_TRUE(Within(10000, [&] { return s.Internal().FrameBytesHeld() == 0; }));
+    EXPECT_TRUE(peer.SilentFor(0)) << "the connection was closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ZcomNextCall,
+                         testing::Values(NextCall{"Raw", false}, NextCall{"Framed", true}),
+                         [](const testing::TestParamInfo<NextCall>& info) { return info.param.name; });
+
 struct WaitingGrowers {
     const char* name;
     int peers;       // the first among them included
@@ -1016,9 +1136,9 @@ Bytes ViewerFilter(uint32_t categories) {
 
 // 16 peers that have each announced the largest frame and sent half of it
 // (and a byte): each holds one largest frame of the budget, together all of
-// it, until their bytes have stopped for the stall time (30 s; they could
-// still finish in their time at the rate they delivered, so none of them
-// is closed for a call before).
+// it, until their bytes have stopped for 10 s of their message time (before
+// that they could still finish in their time at the rate they delivered, so
+// none of them is closed for a call), or at the latest for the stall time.
 class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
   protected:
     static void SetUpTestSuite() {
@@ -1032,6 +1152,11 @@ class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
     void SetUp() override {
         if (child_->Port() == 0) GTEST_SKIP() << "demo producer did not start";
         holders_->clear();
+        // The row before has gone: its holders and calls hold nothing more,
+        // so that no new holder waits for room, and none ages meanwhile
+        // (only its listener is left).
+        ASSERT_TRUE(Within(60000, [] { return child_->OpenSockets() == 1; }))
+            << child_->OpenSockets() << " sockets";
         const uint64_t budget = ZcomKernelLimits{}.frame_budget_bytes;
         for (uint64_t held = holders_->size() * uint64_t(kZcomMaxFrameBytes); held < budget;
              held += kZcomMaxFrameBytes) {
@@ -1040,8 +1165,22 @@ class ZcomSpentBudget : public testing::TestWithParam<NormalCall> {
             ASSERT_NE(p.handle, 0u);
             ASSERT_TRUE(p.peer.Send(Hello()));
             ASSERT_EQ(p.peer.Receive(9).size(), 9u);
-            ASSERT_TRUE(p.peer.Send(p.FramedPoll(kZcomMaxFrameBytes, kZcomMaxFrameBytes / 2 + 1)));
         }
+        // Their bytes go all at once, so that none has waited long since its
+        // last byte when the row begins, however slowly the producer reads.
+        constexpr uint32_t kSent = kZcomMaxFrameBytes / 2 + 1;
+        constexpr uint32_t kHead = 10;  // handle, method and cookie
+        const Bytes rest(kSent - kHead, 0x77);
+        std::vector<int> sent(holders_->size(), 0);
+        std::vector<std::thread> senders;
+        for (size_t i = 0; i < holders_->size(); ++i) {
+            senders.emplace_back([&, i] {
+                ProducerPeer& p = *(*holders_)[i];
+                sent[i] = p.peer.Send(p.FramedPoll(kZcomMaxFrameBytes, kHead)) && p.peer.Send(rest);
+            });
+        }
+        for (std::thread& t : senders) t.join();
+        for (size_t i = 0; i < sent.size(); ++i) ASSERT_TRUE(sent[i]) << "holder " << i;
         // The producer has read every byte: past half of each frame, so each
         // holds the whole frame.
         ASSERT_TRUE(Within(60000, [] { return UnreadBytesOnPort(child_->Port()) == 0; }))
@@ -1134,10 +1273,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a spent frame budget: who gives way to a waiting call ----
 
-// A call of SetFilter with the trace viewer's filter of n categories, raw
-// or framed (the peer has said hello then).
-Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32_t cookie) {
-    const Bytes filter = ViewerFilter(categories);
+// A call of SetFilter with the trace viewer's filter (built by
+// ViewerFilter, or of n categories), raw or framed (the peer has said hello
+// then).
+Bytes ViewerFilterCall(uint32_t handle, const Bytes& filter, bool framed, uint32_t cookie) {
     Bytes call{uint8_t(framed ? 8 : 3)};
     if (framed) Put32(call, uint32_t(10 + filter.size()));
     Put32(call, handle);
@@ -1145,6 +1284,10 @@ Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32
     Put32(call, cookie);
     call.insert(call.end(), filter.begin(), filter.end());
     return call;
+}
+
+Bytes ViewerFilterCall(uint32_t handle, uint32_t categories, bool framed, uint32_t cookie) {
+    return ViewerFilterCall(handle, ViewerFilter(categories), framed, cookie);
 }
 
 // True when SetFilter's reply of the cookie arrives within ms: raw 4 and
@@ -1155,6 +1298,52 @@ bool FilterReplied(RawPeer& peer, bool framed, uint32_t cookie, int ms) {
         return false;
     return !framed || Get32(head, 5) == 0;
 }
+
+// ---- a connection's calls one after another ----
+
+struct RepeatedFilter {
+    const char* name;
+    bool framed;
+    uint32_t categories;
+};
+
+void PrintTo(const RepeatedFilter& row, std::ostream* out) { *out << row.name; }
+
+class ZcomRepeatedFilter : public testing::TestWithParam<RepeatedFilter> {};
+
+// The same legal filter, as large as one connection may hold almost (3.0 MB
+// on the wire, building 11 MB), sent again and again on one connection, each
+// as soon as the one before is answered, the producer otherwise idle: every
+// one is served. What an earlier call still holds while its heap goes back
+// to the system never counts against the next.
+TEST_P(ZcomRepeatedFilter, IsServedEveryTimeOnOneConnection) {
+    const RepeatedFilter& row = GetParam();
+    ProducerChild child;
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    ProducerPeer client(child.Port());
+    ASSERT_NE(client.handle, 0u);
+    if (row.framed) {
+        ASSERT_TRUE(client.peer.Send(Hello()));
+        ASSERT_EQ(client.peer.Receive(9).size(), 9u);
+    }
+    constexpr uint32_t kCalls = 10;
+    Bytes call = ViewerFilterCall(client.handle, row.categories, row.framed, 0);
+    // The cookie follows the code, the frame's length when framed, the
+    // handle and the method.
+    const size_t cookie_at = row.framed ? 11 : 7;
+    uint32_t served = 0;
+    for (uint32_t cookie = 1; cookie <= kCalls; ++cookie) {
+        for (size_t i = 0; i < 4; ++i) call[cookie_at + i] = uint8_t(cookie >> (8 * i));
+        if (!client.peer.Send(call) || !FilterReplied(client.peer, row.framed, cookie, 60000)) break;
+        ++served;
+    }
+    EXPECT_EQ(served, kCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ZcomRepeatedFilter,
+                         testing::Values(RepeatedFilter{"RawViewerFilterOf50000Categories", false, 50000},
+                                         RepeatedFilter{"FramedViewerFilterOf50000Categories", true, 50000}),
+                         [](const testing::TestParamInfo<RepeatedFilter>& info) { return info.param.name; });
 
 // How a peer holds budget and keeps its message alive.
 enum class HolderKind {
@@ -1300,6 +1489,8 @@ struct GiveWayRow {
     // How long the waiting filter may wait: the viewer's reply wait, or
     // longer where the honest client, once it goes on, competes with it.
     int wait_ms = 5000;
+    // How soon a waiting call whose peer has closed its side leaves.
+    int dropped_within_ms = 20000;
 };
 
 void PrintTo(const GiveWayRow& row, std::ostream* out) { *out << row.name; }
@@ -1318,6 +1509,9 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     const GiveWayRow& row = GetParam();
     ProducerChild child(row.limits);
     ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    // Built before the peers' paces begin, so that the time it takes does
+    // not count into theirs.
+    const Bytes filter = ViewerFilter(row.categories);
 
     if (row.what == GiveWayCase::kWaiterLeaves) {
         // A holder that has sent half a frame of 8 MiB, holding a budget of
@@ -1344,13 +1538,16 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
             ProducerPeer waiter(child.Port());
             ASSERT_NE(waiter.handle, 0u);
             ASSERT_TRUE(Within(10000, [&] { return child.OpenSockets() == sockets + 1; }));
-            ASSERT_TRUE(waiter.peer.Send(ViewerFilterCall(waiter.handle, row.categories, row.framed, 7)));
+            ASSERT_TRUE(waiter.peer.Send(ViewerFilterCall(waiter.handle, filter, row.framed, 7)));
             // It waits: no reply while the holder holds the budget.
             EXPECT_TRUE(waiter.peer.SilentFor(1000));
         }
         // The waiting call goes with its peer, while the holder still holds
         // the budget (it would wait for it up to the stall time).
-        const bool dropped = Within(20000, [&] { return child.OpenSockets() == sockets; });
+        const auto closed = Clock::now();
+        const bool dropped = Within(row.dropped_within_ms, [&] { return child.OpenSockets() == sockets; });
+        RecordProperty("dropped_after_ms",
+                       std::to_string((Clock::now() - closed) / std::chrono::milliseconds(1)));
         waiter_gone = true;
         pace.join();
         EXPECT_TRUE(dropped) << child.OpenSockets() << " sockets";
@@ -1366,8 +1563,7 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
         ProducerPeer viewer(child.Port());
         if (viewer.handle == 0) return false;
         if (row.framed && (!viewer.peer.Send(Hello()) || viewer.peer.Receive(9).size() != 9)) return false;
-        if (!viewer.peer.Send(ViewerFilterCall(viewer.handle, row.categories, row.framed, cookie)))
-            return false;
+        if (!viewer.peer.Send(ViewerFilterCall(viewer.handle, filter, row.framed, cookie))) return false;
         return FilterReplied(viewer.peer, row.framed, cookie, wait_ms);
     };
 
@@ -1393,13 +1589,23 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     }
 
     // An honest upload: a framed poll at 2 MiB/s that pauses on the way (a
-    // stalled link), then sends the rest at the same rate.
-    std::this_thread::sleep_for(std::chrono::milliseconds(row.honest_after_ms));  // the honest peer comes
+    // stalled link), then sends the rest at the same rate. Its connection
+    // and that of the filter that waits are made, and their messages built,
+    // before the peers' paces begin, so that the time these take on a busy
+    // machine does not count into the holders' time.
     ProducerPeer honest(child.Port());
     ASSERT_NE(honest.handle, 0u);
     ASSERT_TRUE(honest.peer.Send(Hello()));
     ASSERT_EQ(honest.peer.Receive(9).size(), 9u);
     const Bytes call = honest.FramedPoll(row.honest_frame, row.honest_frame, 3);
+    auto viewer = std::make_unique<ProducerPeer>(child.Port());
+    ASSERT_NE(viewer->handle, 0u);
+    if (row.framed) {
+        ASSERT_TRUE(viewer->peer.Send(Hello()));
+        ASSERT_EQ(viewer->peer.Receive(9).size(), 9u);
+    }
+    const Bytes filter_call = ViewerFilterCall(viewer->handle, filter, row.framed, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.honest_after_ms));  // the honest peer comes
     std::mutex paused_mutex;
     std::condition_variable paused_changed;
     bool paused = false;
@@ -1414,12 +1620,15 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
             }
             return true;
         };
-        if (!send(0, row.pause_after)) return;
+        // Cut short before its pause, it lets the row go on, which then
+        // finds it cut.
+        const bool reached_pause = send(0, row.pause_after);
         {
             std::lock_guard<std::mutex> hold(paused_mutex);
             paused = true;
         }
         paused_changed.notify_all();
+        if (!reached_pause) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(row.pause_ms));  // the stalled link
         send(row.pause_after, call.size());
     });
@@ -1429,7 +1638,9 @@ TEST_P(ZcomSpentBudgetGiveWay, TheCallIsServedAndOnlyAHolderThatCannotFinishGive
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(row.wait_at_ms));  // into the pause
     const auto start = Clock::now();
-    const bool served = filter_served(5, row.wait_ms);
+    const bool served =
+        viewer->peer.Send(filter_call) && FilterReplied(viewer->peer, row.framed, 5, row.wait_ms);
+    viewer.reset();  // a filter still waiting leaves with its peer
     RecordProperty(
         "served_after_ms",
         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
@@ -1460,6 +1671,7 @@ constexpr Holders kFramedTricklers{HolderKind::kFramed, 16, (64u << 10) + 1, 1, 
 constexpr Holders kRawTricklers{HolderKind::kRaw, 32, 800, 1, 2000};
 constexpr Holders kLargeRawTricklers{HolderKind::kRaw, 8, 9000, 1, 2000};
 constexpr Holders kFramedAt64KiBs{HolderKind::kFramed, 16, (64u << 10) + 1, 16u << 10, 250};
+constexpr Holders kBurstHolders{HolderKind::kFramed, 16, (8u << 20) + 1, 1, 800};
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, ZcomSpentBudgetGiveWay,
@@ -1580,7 +1792,217 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--frame-budget=8388608"},
                                Holders{HolderKind::kRaw, 0, 0, 1, 2000},
                                false,
-                               230}),
+                               230},
+                    // The filter of 5,000 categories is 0.3 MB, more than the
+                    // producer's side of the connection takes by default once
+                    // its reads stop: the peer's end comes after those bytes.
+                    GiveWayRow{"WaiterOfTheViewersRawFilterOf5000WhosePeerCloses",
+                               GiveWayCase::kWaiterLeaves,
+                               {"--frame-budget=8388608"},
+                               Holders{HolderKind::kRaw, 0, 0, 1, 2000},
+                               false,
+                               5000,
+                               0,
+                               0,
+                               0,
+                               0,
+                               false,
+                               0,
+                               0,
+                               1000},
+                    // 16 peers that each sent half a largest frame at once and
+                    // then a byte every 0.8 s hold the whole default budget; the
+                    // honest upload waits until they are judged over their last
+                    // seconds, then pauses and goes on.
+                    GiveWayRow{"HonestUploadOf16MiBPausing4500msAmongBurstHolders",
+                               GiveWayCase::kHonestClientPauses,
+                               {},
+                               kBurstHolders,
+                               false,
+                               230,
+                               kZcomMaxFrameBytes,
+                               6u << 20,
+                               4500,
+                               3800}),
     [](const testing::TestParamInfo<GiveWayRow>& info) { return info.param.name; });
+
+// ---- holders that send half a largest frame at once, then trickle ----
+
+// Holders at the default limits: each announces the largest frame and sends
+// half of it and a byte at once, so that it holds a whole largest frame of
+// the budget (16 of them hold all of it), then a byte every `every_ms`.
+struct BurstShape {
+    const char* name;
+    int count;
+    int every_ms;
+    // A holder the producer closes comes back on a new connection and does
+    // the same again.
+    bool come_back;
+};
+
+void PrintTo(const BurstShape& row, std::ostream* out) { *out << row.name; }
+
+// The holders of a shape, each on a thread of its own: its burst may wait
+// until the producer has room for it.
+class BurstHolders {
+  public:
+    BurstHolders(uint16_t port, const BurstShape& shape)
+        : port_(port), shape_(shape), body_(kBurst - kCallHead, 0x77) {}
+    ~BurstHolders() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stop_ = true;
+            // Wakes a holder blocked in its burst or waiting for its next
+            // byte's time.
+            for (int fd : fds_)
+                if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    // Starts n more holders.
+    void Start(int n) {
+        for (int i = 0; i < n; ++i) {
+            std::lock_guard<std::mutex> hold(mutex_);
+            fds_.push_back(-1);
+            threads_.emplace_back([this, slot = fds_.size() - 1] { Run(slot); });
+        }
+    }
+    // Waits until n bursts in all have been sent (the producer has read all
+    // but what the connections buffer); false after `ms`.
+    bool WaitForBursts(size_t n, int ms) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::milliseconds(ms), [&] { return bursts_ >= n; });
+    }
+    size_t Closed() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return closed_;
+    }
+
+    static constexpr uint32_t kBurst = (kZcomMaxFrameBytes / 2) + 1;
+
+  private:
+    // The framed poll's code, length, handle, method and cookie.
+    static constexpr uint32_t kCallHead = 10;
+
+    void Run(size_t slot) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                if (stop_) return;
+            }
+            ProducerPeer p(port_);
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                if (stop_) return;
+                fds_[slot] = p.peer.Fd();
+            }
+            const bool burst = p.handle != 0 && p.peer.Send(Hello()) && p.peer.Receive(9).size() == 9 &&
+                               p.peer.Send(p.FramedPoll(kZcomMaxFrameBytes, kCallHead)) && p.peer.Send(body_);
+            if (burst) {
+                {
+                    std::lock_guard<std::mutex> hold(mutex_);
+                    ++bursts_;
+                }
+                changed_.notify_all();
+                // The peer's pace, until the producer closes it.
+                while (!p.peer.ClosedWithin(shape_.every_ms)) p.peer.Send(Bytes{0x77});
+            }
+            std::unique_lock<std::mutex> hold(mutex_);
+            fds_[slot] = -1;
+            if (stop_) return;
+            ++closed_;
+            if (!shape_.come_back) {
+                changed_.wait(hold, [this] { return stop_; });
+                return;
+            }
+        }
+    }
+
+    const uint16_t port_;
+    const BurstShape shape_;
+    const Bytes body_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> fds_;  // each holder's current connection, -1 between them
+    size_t bursts_ = 0;
+    size_t closed_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+class ZcomBurstHolders : public testing::TestWithParam<BurstShape> {};
+
+// The burst buys no trickle: a holder is judged over its last seconds as
+// well as its whole message, so holders whose burst lies more than 10 s of
+// their message time back and that now deliver too little to finish in
+// their time give way, and the trace viewer's filters, raw of 230
+// categories and framed of 5,000, sent together on new connections, are
+// served within 15 s of the burst. Holders beyond the 16 the budget holds
+// wait in line before the filters; holders that come back do so each time
+// they are closed, and the filters, sent again as soon as they were served,
+// are served within 15 s each time, also when the holders that waited in
+// line have just taken the budget and sent their burst.
+TEST_P(ZcomBurstHolders, TheViewersFiltersAreServedWithin15sOfTheBurst) {
+    const BurstShape& row = GetParam();
+    constexpr int kServedWithinMs = 15000;
+    // Far beyond the waits above: what takes longer has been left waiting.
+    constexpr int kEventMs = 120000;
+    ProducerChild child;
+    ASSERT_NE(child.Port(), 0) << "demo producer did not start: " << TRACE_DEMO_PRODUCER;
+    const int holding = int(ZcomKernelLimits{}.frame_budget_bytes / kZcomMaxFrameBytes);
+    BurstHolders holders(child.Port(), row);
+    holders.Start(std::min(row.count, holding));
+    ASSERT_TRUE(holders.WaitForBursts(size_t(std::min(row.count, holding)), kEventMs));
+    // The producer has read every byte of them: each holds a largest frame.
+    ASSERT_TRUE(Within(kEventMs, [&] { return UnreadBytesOnPort(child.Port()) == 0; }))
+        << UnreadBytesOnPort(child.Port()) << " bytes unread";
+    auto burst = Clock::now();
+    // The others wait in line for room, before the filters.
+    holders.Start(row.count - std::min(row.count, holding));
+
+    // Sends the filter on a new connection until it is served, as the trace
+    // viewer sends a filter again that was refused; the time from `from`.
+    const Bytes raw_filter = ViewerFilter(230), framed_filter = ViewerFilter(5000);
+    auto served_after = [&](bool framed, const Bytes& filter, uint32_t cookie,
+                            Clock::time_point from) -> int64_t {
+        for (;;) {
+            const auto left = kEventMs - (Clock::now() - from) / std::chrono::milliseconds(1);
+            if (left <= 0) return INT64_MAX;
+            ProducerPeer viewer(child.Port());
+            if (viewer.handle == 0) continue;
+            if (framed && (!viewer.peer.Send(Hello()) || viewer.peer.Receive(9).size() != 9)) continue;
+            // A send cut short by a refusal is seen as the reply's.
+            viewer.peer.Send(ViewerFilterCall(viewer.handle, filter, framed, cookie));
+            if (FilterReplied(viewer.peer, framed, cookie, int(left)))
+                return (Clock::now() - from) / std::chrono::milliseconds(1);
+        }
+    };
+    const int rounds = row.come_back ? 3 : 1;
+    for (int round = 0; round < rounds; ++round) {
+        int64_t raw_ms = 0, framed_ms = 0;
+        std::thread raw([&] { raw_ms = served_after(false, raw_filter, uint32_t(10 + round), burst); });
+        framed_ms = served_after(true, framed_filter, uint32_t(20 + round), burst);
+        raw.join();
+        EXPECT_LE(raw_ms, kServedWithinMs) << "round " << round << ": the raw filter of 230 categories";
+        EXPECT_LE(framed_ms, kServedWithinMs)
+            << "round " << round << ": the framed filter of 5,000 categories";
+        RecordProperty("raw_ms_" + std::to_string(round), std::to_string(raw_ms));
+        RecordProperty("framed_ms_" + std::to_string(round), std::to_string(framed_ms));
+        // At once the next round: holders closed for these filters come
+        // back, and those that waited in line have just sent their burst.
+        burst = Clock::now();
+    }
+    EXPECT_GE(holders.Closed(), 1u);
+    RecordProperty("holders_closed", std::to_string(holders.Closed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ZcomBurstHolders,
+                         testing::Values(BurstShape{"SixteenAByteEvery800ms", 16, 800, false},
+                                         BurstShape{"SixteenAByteEvery20s", 16, 20000, false},
+                                         BurstShape{"ThirtyTwoAByteEvery3s", 32, 3000, false},
+                                         BurstShape{"SixteenAByteEvery800msComingBack", 16, 800, true},
+                                         BurstShape{"ThirtyTwoAByteEvery3sComingBack", 32, 3000, true}),
+                         [](const testing::TestParamInfo<BurstShape>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,8 +1,11 @@
 // A small interface served in the kernel tests and by the test server
-// program: echo, add, a call that is never answered and a sized result.
+// program: echo, add, a call that is never answered, a sized result, and a
+// call that stays after its reply until the test lets it end.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "zcom_id.h"
@@ -18,6 +21,9 @@ enum EchoMethod : uint16_t {
     kSilent = 1,  // int32 ignored -> no reply ever
     kSized = 2,   // int32 n, 96 filler bytes (100 argument bytes) -> n bytes 0, 1, 2, ...
     kEcho = 3,    // int32 n, n bytes -> int32 n, the same bytes
+    // int32 n, n bytes -> int32 n; the call then stays, holding what it
+    // read, until Release (as one whose heap takes long to go back).
+    kKeep = 4,
 };
 constexpr uint32_t kSizedFiller = 96;
 
@@ -73,12 +79,51 @@ class EchoServer : public ZcomObject {
                 SendMessage(s);
                 return;
             }
+            case kKeep: {
+                int32_t n = 0;
+                std::vector<uint8_t> bytes;
+                if (s->ReadInt32(n) && n >= 0 && s->AcceptCount(uint64_t(n))) {
+                    bytes.resize(size_t(n));
+                    s->Read(bytes.data(), uint32_t(n));
+                }
+                if (!ArgumentsRead(s) || !s->IsOk()) return;
+                BeginReply(s, cookie);
+                s->WriteInt32(int32_t(bytes.size()));
+                SendMessage(s);
+                std::unique_lock<std::mutex> hold(keep_mutex_);
+                kept_ += 1;
+                keep_changed_.notify_all();
+                keep_changed_.wait(hold, [this] { return released_; });
+                kept_ -= 1;
+                keep_changed_.notify_all();
+                return;
+            }
             default:
                 ArgumentsRead(s);
                 SetError(ZCOM_ERROR_NO_METHOD);
                 return;
         }
     }
+
+    // Lets every kKeep call end, now and from now on, and waits until they
+    // have.
+    void Release() {
+        std::unique_lock<std::mutex> hold(keep_mutex_);
+        released_ = true;
+        keep_changed_.notify_all();
+        keep_changed_.wait(hold, [this] { return kept_ == 0; });
+    }
+    // kKeep calls that have replied and stay.
+    int Kept() {
+        std::lock_guard<std::mutex> hold(keep_mutex_);
+        return kept_;
+    }
+
+  private:
+    std::mutex keep_mutex_;
+    std::condition_variable keep_changed_;
+    int kept_ = 0;
+    bool released_ = false;
 };
 
 // The client's proxy of the interface.

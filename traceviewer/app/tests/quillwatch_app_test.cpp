@@ -4,6 +4,7 @@
 // the hot-folder program (each saved as a picture).
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -33,6 +34,7 @@
 #include "budget_holders.h"
 #include "demo_producer_process.h"
 #include "fake_producer.h"
+#include "filter/filter_tree_state.h"
 #include "hotfolder/program/tests/sorvane_test_support.h"
 #include "main_frame.h"
 #include "modal_closer.h"
@@ -547,6 +549,65 @@ TEST_F(QuillwatchApp, FilterChosenWhileAnotherIsUnderWayIsSentAfterIt) {
         << producer.FiltersRead() << " filters read";
 }
 
+// Accepts every modal dialog that opens while it lives, as a user choosing
+// OK without changing anything.
+class ModalAccepter {
+  public:
+    ModalAccepter() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+        });
+        timer_.start(20);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+// A settings file whose category carries another description than the
+// producer gives it now: its records show, and OK in the filter dialog,
+// with nothing changed, sends the same category (with the producer's
+// description), says that the producer took it, and the records go on.
+TEST_F(QuillwatchApp, OkInTheFilterDialogKeepsTheTraceOfCategoriesDescribedOtherwise) {
+    const uint16_t port = quillwatch_test::FreePort();
+    quillwatch_test::DemoProducer producer;
+    ASSERT_TRUE(producer.Start(port, 120)) << "demo producer did not start";
+    const QString record = QStringLiteral("job step");
+    const fs::path settings =
+        WriteSettings(dir_, "Described.set", port, {{"/CEnhancerJob/1/3/Desc", "Steps of the job"}});
+    CQuillwatchApp app;
+    ASSERT_TRUE(app.InitInstance({settings.string()}));
+    CQuillwatchView* view = app.Frame()->View();
+    COutputBuffer& buffer = app.Document().WindowOutput().Buffer();
+    buffer.SetBufferSize(64u << 20);  // no line leaves: their order tells before and after
+    ASSERT_TRUE(
+        RunUntil([&] { return LinesContaining(buffer, record) != 0 && !view->IsFilterPending(); }, 60))
+        << "the document's records were not shown";
+    {
+        const ModalAccepter accepter;
+        view->OnFilterSettings();
+    }
+    const QString taken = QStringLiteral("TraceProducer took the filter of 1 category");
+    // Records after the line that says the filter was taken: more than the
+    // producer kept from before it, until the polls bring them.
+    auto records_after_taken = [&] {
+        size_t n = 0;
+        bool after = false;
+        for (const COutputLine& line : buffer.Lines()) {
+            after = after || line.text.contains(taken);
+            if (after && line.text.contains(record)) ++n;
+        }
+        return n;
+    };
+    EXPECT_TRUE(RunUntil([&] { return records_after_taken() >= 24; }, 60))
+        << records_after_taken() << " records after the filter was taken"
+        << (AnyLineContains(buffer, QStringLiteral("TraceProducer took the filter")) ? ""
+                                                                                     : "; it was not taken");
+    EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
+    EXPECT_EQ(ChosenCategories(view->GetChosenFilter()),
+              std::set<std::string>{"/CEnhancerJob/1/3/Desc=State"});
+}
+
 // The demo producer's State category and fillers up to n categories, with
 // descriptions as the producer's tree gives them: 400 of them take 24 kB on
 // the wire and build more than a connection's own reserve holds.
@@ -559,26 +620,28 @@ std::vector<std::pair<std::string, std::string>> StateAndFillers(size_t n) {
     return categories;
 }
 
-// The producer's whole frame budget is held by a peer that sent more than
-// half of a frame nearly as large as the budget at once (its buffer grows to
-// the whole frame) and now sends a byte of it every 0.8 s, which never
-// finishes it in its time: judged over the whole message or over its last
-// seconds, it falls behind. The viewer's filter of 400 categories needs more
-// than the rest of the budget and is sent again while it waits: the
-// trickler gives way, the records come, and the producer is never reported
-// down.
-TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhileAPeerTrickles) {
+// Every largest frame of the producer's default budget is held by a peer
+// that sent half of it at once and now sends a byte of it every 0.8 s, which
+// never finishes it in its time: judged over its last seconds, it falls
+// behind once its burst lies 10 s back. The viewer's filter of 400
+// categories needs the budget: a trickler gives way, the records come, and
+// the producer is never reported down.
+TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhilePeersTrickle) {
     const uint16_t port = quillwatch_test::FreePort();
     quillwatch_test::DemoProducer producer;
-    constexpr uint32_t kBudget = 2u << 20, kFrame = kBudget - (64u << 10);
-    ASSERT_TRUE(producer.Start(port, 120, {"--frame-budget=" + std::to_string(kBudget)}))
-        << "demo producer did not start";
-    zcom_test::RawPeer trickler(port);
-    ASSERT_TRUE(quillwatch_test::HoldFrame(trickler, kFrame, kBudget / 2 + 1));
-    // The producer has read it: it holds the budget.
+    ASSERT_TRUE(producer.Start(port, 120)) << "demo producer did not start";
+    constexpr uint32_t kFrame = 16u << 20;
+    std::vector<std::unique_ptr<zcom_test::RawPeer>> tricklers;
+    for (int i = 0; i < 16; ++i) {
+        tricklers.push_back(std::make_unique<zcom_test::RawPeer>(port));
+        ASSERT_TRUE(quillwatch_test::HoldFrame(*tricklers.back(), kFrame, kFrame / 2 + 1))
+            << "trickler " << i;
+    }
+    // The producer has read them all: each holds a largest frame.
     ASSERT_TRUE(quillwatch_test::AllBytesRead(port));
-    const quillwatch_test::Pacer trickle(std::chrono::milliseconds(800),
-                                         [&] { trickler.Send(zcom_test::Bytes{0x77}); });
+    const quillwatch_test::Pacer trickle(std::chrono::milliseconds(800), [&] {
+        for (auto& t : tricklers) t->Send(zcom_test::Bytes{0x77});
+    });
 
     const fs::path settings = WriteSettings(dir_, "Crowded.set", port, StateAndFillers(400));
     CQuillwatchApp app;
@@ -587,7 +650,9 @@ TEST_F(QuillwatchApp, FilterOfHundredsOfCategoriesIsServedWhileAPeerTrickles) {
     EXPECT_TRUE(RunUntil([&] { return AnyLineContains(buffer, QStringLiteral("job step")); }, 90))
         << "no trace record shown";
     EXPECT_FALSE(AnyLineContains(buffer, QStringLiteral("Connection to TraceProducer down")));
-    EXPECT_TRUE(trickler.ClosedWithin(0)) << "the trickler kept the budget";
+    size_t gave_way = 0;
+    for (auto& t : tricklers) gave_way += t->ClosedWithin(0) ? 1 : 0;
+    EXPECT_GE(gave_way, 1u);
 }
 
 // 32 peers each send a raw SetFilter of one-byte entries that builds more

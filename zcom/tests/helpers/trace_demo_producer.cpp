@@ -88,14 +88,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trace producer: cannot serve on 127.0.0.1:%ld\n", port);
         return 1;
     }
-    std::printf("trace producer on 127.0.0.1:%u for %ld s\n", unsigned(ZcomKernel::GetInstance()->GetPort()),
-                seconds);
-    std::fflush(stdout);
     {
         CTraceQvt watcher, job;
         watcher.Init("CHotFolderWatcher", "demo", true);
         job.Init("CEnhancerJob", "1", true);
         job.AddCategory(kConsole, "Console");
+        // Its port once its categories are there: a viewer that asks for
+        // them at once finds them.
+        std::printf("trace producer on 127.0.0.1:%u for %ld s\n",
+                    unsigned(ZcomKernel::GetInstance()->GetPort()), seconds);
+        std::fflush(stdout);
         // Four ticks a second; every tick writes in a few categories.
         for (long tick = 0; tick < seconds * 4; ++tick) {
             watcher.Printf(TRACE_VERBOSE, "scan %ld: 0 new files", tick);
