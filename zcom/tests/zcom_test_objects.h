@@ -34,6 +34,17 @@ class EchoServer : public ZcomObject {
         Register(kEchoClass);
     }
 
+    // A count and that many bytes; empty when the count is refused.
+    static std::vector<uint8_t> ReadCountedBytes(ZcomStream* s) {
+        int32_t n = 0;
+        std::vector<uint8_t> bytes;
+        if (s->ReadInt32(n) && n >= 0 && s->AcceptCount(uint64_t(n))) {
+            bytes.resize(size_t(n));
+            s->Read(bytes.data(), uint32_t(n));
+        }
+        return bytes;
+    }
+
     void Invoke(ZcomStream* s, uint16_t method, uint32_t cookie) override {
         switch (method) {
             case kAdd: {
@@ -66,12 +77,7 @@ class EchoServer : public ZcomObject {
                 return;
             }
             case kEcho: {
-                int32_t n = 0;
-                std::vector<uint8_t> bytes;
-                if (s->ReadInt32(n) && n >= 0 && s->AcceptCount(uint64_t(n))) {
-                    bytes.resize(size_t(n));
-                    s->Read(bytes.data(), uint32_t(n));
-                }
+                const std::vector<uint8_t> bytes = ReadCountedBytes(s);
                 if (!ArgumentsRead(s) || !s->IsOk()) return;
                 BeginReply(s, cookie);
                 s->WriteInt32(int32_t(bytes.size()));
@@ -80,12 +86,7 @@ class EchoServer : public ZcomObject {
                 return;
             }
             case kKeep: {
-                int32_t n = 0;
-                std::vector<uint8_t> bytes;
-                if (s->ReadInt32(n) && n >= 0 && s->AcceptCount(uint64_t(n))) {
-                    bytes.resize(size_t(n));
-                    s->Read(bytes.data(), uint32_t(n));
-                }
+                const std::vector<uint8_t> bytes = ReadCountedBytes(s);
                 if (!ArgumentsRead(s) || !s->IsOk()) return;
                 BeginReply(s, cookie);
                 s->WriteInt32(int32_t(bytes.size()));
