@@ -42,6 +42,18 @@ const auto* const kQtEnvironment = QtApplicationOnce();
 // The tests' end of the enhancer's test gate, answered from the event loop:
 // each run that stands at a point is shown to the test with its process id
 // and then let go.
+// Folders of JPEGs taken by a "*.go" trigger and delivered with
+// "zirida.ready"; files it does not enhance are left where they are.
+HotfolderDefinition TriggerFolders(const std::string& hot, const std::string& destination, bool overwrite) {
+    HotfolderDefinition d = Definition("folders", hot, destination);
+    d.source_trigger = u"*.go";
+    d.dest_trigger = u"zirida.ready";
+    d.overwrite_destination = overwrite ? 1 : 0;
+    d.handle_unsupported = 2;
+    d.datatype = u"JPG";
+    return d;
+}
+
 class GatePump {
   public:
     GatePump() {
@@ -244,12 +256,7 @@ TEST_P(FolderJobTable, NoPhotoIsLostAndEveryFailureIsTriedAgain) {
             GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(volume->Error());
     }
     const bool overwrite = row.setup != Setup::kTriggerNotDelivered;
-    HotfolderDefinition d = Definition("folders", hot, destinationRoot);
-    d.source_trigger = u"*.go";
-    d.dest_trigger = u"zirida.ready";
-    d.overwrite_destination = overwrite ? 1 : 0;
-    d.handle_unsupported = 2;
-    d.datatype = u"JPG";
+    HotfolderDefinition d = TriggerFolders(hot, destinationRoot, overwrite);
     // The job works in Album_busy and renames it at its end; an earlier
     // job's Album is replaced then.
     if (row.setup == Setup::kRestartAfterPartlySettled) d.dest_marker = u"*_busy";
@@ -574,12 +581,7 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
         if (!stick->Ready()) GTEST_SKIP() << stick->Reason();
         root = stick->Path();
     }
-    HotfolderDefinition d = Definition("folders", hot, root);
-    d.source_trigger = u"*.go";
-    d.dest_trigger = u"zirida.ready";
-    d.overwrite_destination = 1;
-    d.handle_unsupported = 2;
-    d.datatype = u"JPG";
+    HotfolderDefinition d = TriggerFolders(hot, root, true);
     if (row.busyMarker) d.dest_marker = u"*_busy";
     WriteDefinitions(data + "/Sorvane.xml", {d});
     if (row.later == Later::kOtherProgram) setup.settings.multiInstance = 1;
@@ -861,12 +863,7 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
         if (!volume->Ready()) GTEST_SKIP() << volume->Reason();
         root = volume->Path();
     }
-    HotfolderDefinition d = Definition("folders", root, destinationRoot);
-    d.source_trigger = u"*.go";
-    d.dest_trigger = u"zirida.ready";
-    d.overwrite_destination = 1;
-    d.handle_unsupported = 2;
-    d.datatype = u"JPG";
+    HotfolderDefinition d = TriggerFolders(root, destinationRoot, true);
     if (row.busyMarker) d.dest_marker = u"*_busy";
     WriteDefinitions(data + "/Sorvane.xml", {d});
 
