@@ -86,6 +86,7 @@ TEST(HotFolderTest, FilesLeftAloneAreToldOnceEach) {
     dir.File("good.jpg", "x", 10);
     for (int scan = 0; scan < 3; ++scan) watcher.ScanOnce();
     std::sort(cb.leftAlone.begin(), cb.leftAlone.end());
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(cb.leftAlone, expected);
     EXPECT_EQ(cb.calls, Calls({"file good.jpg last"}));
 
