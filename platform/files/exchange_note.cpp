@@ -95,9 +95,30 @@ bool ParseExchangeNote(const std::string& text, ExchangeNote& note) {
 }
 
 int WriteExchangeNote(const std::string& path, const ExchangeNote& note) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
-    if (fd < 0) return -1;
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    const int created =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
+    if (created < 0) return -1;
+    // A share may hand out a file it creates for writing only: the note is
+    // held through a descriptor opened by its name (the same file), so that
+    // what is recorded in it later can be read back (RecordMade). Until it
+    // is locked and written it is an empty note, which no settling takes
+    // for a killed writer's.
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat made {};
+    struct stat opened {};
+    if (fd >= 0 && (::fstat(created, &made) != 0 || ::fstat(fd, &opened) != 0 ||
+                    made.st_dev != opened.st_dev || made.st_ino != opened.st_ino)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        fd = created;
+    } else {
+        ::close(created);
+    }
+    // Where the file system has no locks, the note is written unlocked.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     if (!WriteAll(fd, ExchangeNoteText(note)) || ::fsync(fd) != 0) {
         const int err = errno != 0 ? errno : EIO;
         ::unlink(path.c_str());
