@@ -650,6 +650,21 @@ std::string SameSizeAndTime(const std::string& path) {
     return bytes;
 }
 
+// A photo whose try fails (the ledger cannot be written), retried with
+// other parameters: its new result replaces the one the failed try wrote.
+std::string ChangeTheParametersAfterAFailedTry(RetryFixture& f) {
+    f.Drop({{"P.jpg", 96}});
+    f.BlockTheLedger();
+    f.Retry();
+    f.parameters = f.NewFolder("parameters") + "/half.ini";
+    std::ofstream(f.parameters) << "[Resize]\nResizeOn=1\nResizeFactor=0.5\n";
+    f.UnblockTheLedger();
+    f.Retry();
+    EXPECT_EQ(f.Said("parameters changed"), 1);
+    f.expected = {{"P.jpg", 48}};
+    return std::string();
+}
+
 const RetryRow kRetryRows[] = {
     // The ledger cannot be written for several tries (its temporary name is
     // taken by a folder): the sources stay and no photo is enhanced again;
@@ -924,36 +939,14 @@ const RetryRow kRetryRows[] = {
      }},
     // The parameters change between a failed try and the retry: the photo
     // is enhanced with the new ones, its result replacing the old one.
-    {"ParametersChangedAfterAFailedTry",
-     [](RetryFixture& f) {
-         f.Drop({{"P.jpg", 96}});
-         f.BlockTheLedger();
-         f.Retry();
-         f.parameters = f.NewFolder("parameters") + "/half.ini";
-         std::ofstream(f.parameters) << "[Resize]\nResizeOn=1\nResizeFactor=0.5\n";
-         f.UnblockTheLedger();
-         f.Retry();
-         EXPECT_EQ(f.Said("parameters changed"), 1);
-         f.expected = {{"P.jpg", 48}};
-         return std::string();
-     }},
+    {"ParametersChangedAfterAFailedTry", ChangeTheParametersAfterAFailedTry},
     // The same on a destination share that creates files write-only: the
     // new result still replaces the recorded one, read back through a
     // descriptor opened for reading.
     {"ParametersChangedAfterAFailedTryOnAShareThatCreatesWriteOnly",
      [](RetryFixture& f) {
          std::string why;
-         if (!f.DestinationCreatesWriteOnly(why)) return why;
-         f.Drop({{"P.jpg", 96}});
-         f.BlockTheLedger();
-         f.Retry();
-         f.parameters = f.NewFolder("parameters") + "/half.ini";
-         std::ofstream(f.parameters) << "[Resize]\nResizeOn=1\nResizeFactor=0.5\n";
-         f.UnblockTheLedger();
-         f.Retry();
-         EXPECT_EQ(f.Said("parameters changed"), 1);
-         f.expected = {{"P.jpg", 48}};
-         return std::string();
+         return f.DestinationCreatesWriteOnly(why) ? ChangeTheParametersAfterAFailedTry(f) : why;
      }},
     // The recorded result was changed by the user (size and time kept); the
     // photo dropped again; the enhancer is killed after exchanging its new

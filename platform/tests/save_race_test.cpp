@@ -21,6 +21,7 @@
 #include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/no_exchange_folder.h"
 #include "platform/tests/helpers/save_gate.h"
+#include "platform/tests/helpers/scratch_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 
 namespace {
@@ -42,50 +43,24 @@ struct RaceRow {
     int tries = kTries;
 };
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using scratch::Read;
 
 void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using scratch::Names;
 
 class SaveRaceTest : public ::testing::TestWithParam<RaceRow> {
   protected:
-    void SetUp() override {
-        scratch_ =
-            fs::temp_directory_path() / ("platform_save_race_" + std::to_string(::getpid()) + "_" +
-                                         std::to_string(int(GetParam().volume)) + "_" + GetParam().name);
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
-    }
-    void TearDown() override {
-        volume_.reset();
-        memory_.reset();
-        std::error_code ec;
-        fs::remove_all(scratch_, ec);
-    }
+    void TearDown() override { volume_.reset(); }
     // The folder on the row's volume; empty with the reason when it cannot
-    // be mounted here. The volume's image (or the folder the pass-through
-    // passes to) lies in memory, so that the saves' flushes cost no disk
-    // writes on a busy machine.
+    // be mounted here. The volume lies in memory, so that the saves'
+    // flushes cost no disk writes on a busy machine.
     std::string Mount(std::string& reason) {
-        memory_ = std::make_unique<SeparateVolume>((scratch_ / "memory").string(), "64m");
-        if (!memory_->Ready()) {
-            reason = memory_->Reason();
-            return std::string();
-        }
-        volume_ = std::make_unique<NoExchangeFolder>(memory_->Path(), GetParam().volume == Volume::kExfat,
-                                                     GetParam().volume == Volume::kWriteOnlyCreates);
+        volume_ = std::make_unique<MemoryNoExchangeFolder>(
+            "platform_save_race_" + std::to_string(int(GetParam().volume)) + "_" + GetParam().name,
+            GetParam().volume == Volume::kExfat, GetParam().volume == Volume::kWriteOnlyCreates);
         reason = volume_->Reason();
         return volume_->Ready() ? volume_->Path() : std::string();
     }
@@ -93,9 +68,7 @@ class SaveRaceTest : public ::testing::TestWithParam<RaceRow> {
     // Saves row.tries times, the other writer acting at the row's step.
     void Race();
 
-    fs::path scratch_;
-    std::unique_ptr<SeparateVolume> memory_;
-    std::unique_ptr<NoExchangeFolder> volume_;
+    std::unique_ptr<MemoryNoExchangeFolder> volume_;
 };
 
 void SaveRaceTest::Race() {
@@ -213,13 +186,9 @@ class SaveOnAShareThatCreatesWriteOnly : public ::testing::TestWithParam<bool> {
 
 TEST_P(SaveOnAShareThatCreatesWriteOnly, TakesTheName) {
     const bool agreedReplace = GetParam();
-    const fs::path scratch =
-        fs::temp_directory_path() /
-        ("platform_save_write_only_" + std::to_string(::getpid()) + "_" + std::to_string(int(agreedReplace)));
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    const ScratchFolder scratch("platform_save_write_only_" + std::to_string(int(agreedReplace)));
     {
-        NameLimitFolder volume(scratch.string(), true);
+        NameLimitFolder volume(scratch.Path(), true);
         if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
         const std::string path = volume.Path() + "/x.jpg";
         platform::ExistingFile agreed;
@@ -237,8 +206,6 @@ TEST_P(SaveOnAShareThatCreatesWriteOnly, TakesTheName) {
         EXPECT_EQ(Read(path), saved);
         EXPECT_EQ(Names(volume.Path()), std::vector<std::string>{"x.jpg"}) << why;
     }
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveOnAShareThatCreatesWriteOnly, ::testing::Values(false, true),
@@ -302,14 +269,11 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveOnAFullVolume, ::testing::Values(false, true
 // it had taken, the writer's file stays under the name, the file agreed to
 // is kept beside it, and the message says so: nothing is left hidden.
 TEST(SaveOnAFullVolume, KeepsAnotherWritersFileUnderTheNameWhenTheCopyFails) {
-    const fs::path scratch =
-        fs::temp_directory_path() / ("platform_save_full_race_" + std::to_string(::getpid()));
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    const ScratchFolder scratch("platform_save_full_race");
     {
-        SeparateVolume small((scratch / "name-limit-beneath").string(), "256k");
+        SeparateVolume small(scratch.Path() + "/name-limit-beneath", "256k");
         if (!small.Ready()) GTEST_SKIP() << small.Reason();
-        NameLimitFolder volume(scratch.string());
+        NameLimitFolder volume(scratch.Path());
         if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
         const std::string path = volume.Path() + "/x.jpg";
         const std::string beside = volume.Path() + "/x (2).jpg";
@@ -344,8 +308,6 @@ TEST(SaveOnAFullVolume, KeepsAnotherWritersFileUnderTheNameWhenTheCopyFails) {
         EXPECT_EQ(changed.kept, beside) << why;
         EXPECT_EQ(Names(volume.Path()), (std::vector<std::string>{"x (2).jpg", "x.jpg"})) << why;
     }
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
 }
 
 }  // namespace

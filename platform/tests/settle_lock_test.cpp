@@ -20,8 +20,7 @@
 #include <vector>
 
 #include "platform/tests/helpers/killed_copy.h"
-#include "platform/tests/helpers/no_exchange_folder.h"
-#include "platform/tests/helpers/separate_volume.h"
+#include "platform/tests/helpers/scratch_folder.h"
 
 extern char** environ;
 
@@ -38,18 +37,9 @@ struct AtOnceRow {
 
 constexpr int kRounds = 30;
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using scratch::Read;
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using scratch::Names;
 
 // A settling process: folders go to its input, its lines come back.
 class Settler {
@@ -106,37 +96,18 @@ class Settler {
 
 class SettlesAtOnceTest : public ::testing::TestWithParam<AtOnceRow> {
   protected:
-    void SetUp() override {
-        scratch_ =
-            fs::temp_directory_path() / ("platform_settles_at_once_" + std::to_string(::getpid()) + "_" +
-                                         std::to_string(int(GetParam().exfat)) + "_" + GetParam().name);
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
-    }
-    void TearDown() override {
-        volume_.reset();
-        memory_.reset();
-        std::error_code ec;
-        fs::remove_all(scratch_, ec);
-    }
-
     // kRounds rounds of the row's kill and settlers.
     void Run();
-
-    fs::path scratch_;
-    std::unique_ptr<SeparateVolume> memory_;
-    std::unique_ptr<NoExchangeFolder> volume_;
 };
 
 void SettlesAtOnceTest::Run() {
     const AtOnceRow& row = GetParam();
-    // The volume's image (or the folder the pass-through passes to) lies in
-    // memory, so that the flushes cost no disk writes on a busy machine.
-    memory_ = std::make_unique<SeparateVolume>((scratch_ / "memory").string(), "64m");
-    if (!memory_->Ready()) GTEST_SKIP() << memory_->Reason();
-    volume_ = std::make_unique<NoExchangeFolder>(memory_->Path(), row.exfat);
-    if (!volume_->Ready()) GTEST_SKIP() << volume_->Reason();
-    const std::string folder = volume_->Path();
+    // The volume lies in memory, so that the flushes cost no disk writes on
+    // a busy machine.
+    const MemoryNoExchangeFolder volume(
+        "platform_settles_at_once_" + std::to_string(int(row.exfat)) + "_" + row.name, row.exfat);
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const std::string folder = volume.Path();
     const std::string path = folder + "/x.jpg";
     std::vector<std::unique_ptr<Settler>> settlers;
     for (int i = 0; i < row.settlers; ++i) {
