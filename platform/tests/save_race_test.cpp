@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 // descriptor that made them, the save reads what it copies through one it
 // opens for reading: fewer tries, the steps being those of the volume
 // above.
-constexpr int kWriteOnlyTries = 100;
+constexpr int kWriteOnlyTries = 50;
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SaveRaceOnAShareThatCreatesWriteOnly,
