@@ -131,7 +131,11 @@ class SettleLock {
         // the lock on a removed file tries again.
         for (int attempt = 0; attempt < 64; ++attempt) {
             fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                         0600);
+                         NewFileMode());
+            // Left by another user's settling that was killed: locked as it
+            // is.
+            if (fd_ < 0 && errno == EACCES)
+                fd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (fd_ < 0) {
                 error_ = errno;
                 return;
