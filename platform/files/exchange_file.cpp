@@ -175,11 +175,12 @@ class SettleLock {
     int error_ = 0;
 };
 
-enum class NoteRead { kRead, kGone, kHeld, kUnreadable };
+enum class NoteRead { kRead, kGone, kHeld, kUnreadable, kForeign };
 
 // Opens the note at `path` as OpenUnheldExchangeNote does (`fd`, locked);
-// else tells a note that is gone or held by its writer from one that
-// cannot be read (cut, a link or another entry in its place).
+// else tells a note that is gone or held by its writer, and a file of
+// another's under a note's name (kForeign, left alone), from a note that
+// cannot be read (cut short, a link or another entry in its place).
 NoteRead OpenNote(const std::string& path, ExchangeNote& note, int& fd) {
     fd = -1;
     struct stat st {};
@@ -190,8 +191,9 @@ NoteRead OpenNote(const std::string& path, ExchangeNote& note, int& fd) {
     const int probe = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (probe < 0) return errno == ENOENT ? NoteRead::kGone : NoteRead::kUnreadable;
     const bool held = ::flock(probe, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    const bool ours = BeginsAsExchangeNote(probe);
     ::close(probe);
-    return held ? NoteRead::kHeld : NoteRead::kUnreadable;
+    return held ? NoteRead::kHeld : ours ? NoteRead::kUnreadable : NoteRead::kForeign;
 }
 
 std::string DigestOf(int fd);

@@ -173,6 +173,16 @@ void CloseExchangeNote(int fd, const std::string& path, bool settled) {
     ::close(fd);
 }
 
+bool BeginsAsExchangeNote(int fd) {
+    const std::string line = "zirida exchange\n";
+    std::string start(line.size(), '\0');
+    ssize_t n;
+    do {
+        n = ::pread(fd, start.data(), start.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    return n >= 0 && line.compare(0, size_t(n), start, 0, size_t(n)) == 0;
+}
+
 int OpenUnheldExchangeNote(const std::string& path, ExchangeNote& note) {
     const int fd = OpenUnheld(path, true);
     if (fd < 0) return -1;

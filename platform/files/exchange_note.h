@@ -85,6 +85,11 @@ bool IsMadeFor(int noteFd, int fd);
 // it announced is settled; otherwise it stays for the settling of its name.
 void CloseExchangeNote(int fd, const std::string& path, bool settled);
 
+// Whether the file open as `fd` begins as every note written here does
+// (its first line, or the start of it, an empty file too): a note cut
+// short. A file that begins otherwise is no note of this system's.
+bool BeginsAsExchangeNote(int fd);
+
 // Reads the note at `path` when no writer holds it, and keeps it locked: the
 // descriptor (-1 when it is held, missing, or not a note written here).
 int OpenUnheldExchangeNote(const std::string& path, ExchangeNote& note);

@@ -64,9 +64,13 @@ enum class Then {
     kNoteLinked,
     // The volume (a tmpfs here) is mounted read-only again.
     kReadOnly,
+    // Another program's file, no note of this system's, takes the first
+    // hidden file's note's name.
+    kNoteForeign,
 };
 
 const std::string kProgramsBytes = "a program's bytes, written after the settling";
+const std::string kNotANote = "note";
 
 struct SettleRow {
     const char* name;
@@ -164,6 +168,9 @@ TEST_P(SettleTest, PutsTheUsersFileBackAndRemovesOnlyTheKilledWritersOwn) {
             break;
         case Then::kReadOnly:
             ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+            break;
+        case Then::kNoteForeign:
+            std::ofstream(firstNote, std::ios::binary | std::ios::trunc) << kNotANote;
             break;
     }
     std::vector<std::string> said;
@@ -312,6 +319,16 @@ INSTANTIATE_TEST_SUITE_P(
             {"x.jpg"},
             Then::kNoteCut,
             1},
+        // A file that is no note of this system's is someone's: left alone,
+        // and nothing is said of it.
+        SettleRow{"WithAnotherProgramsFileUnderItsNotesName",
+                  {Aside()},
+                  {},
+                  {{kAsidePart, kUsers}, {kAsideNote, kNotANote}},
+                  {},
+                  {},
+                  Then::kNoteForeign,
+                  0},
         SettleRow{
             "WithALinkInPlaceOfItsNote",
             {Aside()},

@@ -1505,7 +1505,9 @@ TEST_P(SettlesOfTheViewerAndTheEnhancerAtOnceTest, PutTheUsersFileBackOnce) {
         ASSERT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{QStringLiteral("keep.jpg"), QStringLiteral("view.jpg")}));
         ASSERT_EQ(int(said.size()) + viewerBoxes, 1) << (said.empty() ? std::string() : said.front());
-        if (!said.empty()) ASSERT_EQ(said.front(), "put back " + targetPath + ": put back under its name\n");
+        if (!said.empty()) {
+            ASSERT_EQ(said.front(), "put back " + targetPath + ": put back under its name\n");
+        }
         ASSERT_EQ(::unlink(targetPath.c_str()), 0);
     }
     for (const QString& unexpected : m_answerer.Unexpected())
