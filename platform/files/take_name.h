@@ -9,11 +9,12 @@
 // meanwhile replaces only this writer's copy, which the check then finds
 // gone.
 //
-// A copy that a killed writer cut off is told by its content: it holds the
-// first bytes of the file it was copied from and nothing more
-// (CompareAsPrefix). The settling of the writer's note (exchange_file.h)
-// completes it or takes it away; the file copied from stays until the copy
-// is whole and checked.
+// A copy that a killed writer cut off is told by the identity its note
+// records for the file the writer created under the name (RecordMade, right
+// after the exclusive create) and by its content: it holds the first bytes
+// of the file it was copied from and nothing more (CompareAsPrefix). The
+// settling of the writer's note (exchange_file.h) completes it or takes it
+// away; the file copied from stays until the copy is whole and checked.
 //
 // A file is taken from under a name by moving it aside (MoveAside): under a
 // new temporary name beside it, announced first by a note (exchange_note.h)
