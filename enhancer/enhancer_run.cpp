@@ -148,9 +148,12 @@ int RunEnhancer(const EnhancerRunOptions& options, std::ostream& progress, std::
     // A run that was killed may have left the hidden part of an output (and
     // a copy of it cut off under the output's name), a name probe, or a
     // file it was taking from under a name; an older run a placeholder.
-    std::vector<std::string> putBack;
-    RemoveStaleTemporaryFiles(listedOutputs, &putBack);
-    for (const std::string& note : putBack) progress << "put back " << note << "\n";
+    // A file the settling could not put back is said with where it stays.
+    std::vector<platform::SettledFile> settled;
+    RemoveStaleTemporaryFiles(listedOutputs, &settled);
+    for (const platform::SettledFile& file : settled)
+        progress << (file.kind == platform::SettledFile::Kind::kLeft ? "warning: " : "put back ")
+                 << platform::SettledFileText(file) << "\n";
 
     const std::vector<std::string> freeLines = {
         donaldtracktick(),

@@ -361,7 +361,8 @@ bool IsNameProbe(const std::string& name) {
 
 }  // namespace
 
-int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs, std::vector<std::string>* said) {
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs,
+                              std::vector<platform::SettledFile>* said) {
     namespace fs = std::filesystem;
     // The file names of the outputs by folder; one folder may be spelt in
     // several ways, so folders are told apart by device and inode.

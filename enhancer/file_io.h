@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/exchange_file.h"
 #include "platform/files/temporary_name.h"
 
 // Reads a regular file of at most maxBytes bytes, following links. False
@@ -114,12 +115,13 @@ using platform::TemporaryNamePrefix;
 // recorded result; anything else in it is put back under the name it was
 // taken from, when that name holds only the killed run's bytes or nothing,
 // else under a free name beside it ("name (2).ext").
-// Each file put back is added to `said` as "PATH: WHY". Every unheld
+// What became of each file is added to `said` (put back, kept beside, or
+// left hidden where the settling could not finish). Every unheld
 // exchange note in an output's folder is settled so, whatever output it
 // was for: a file displaced by a killed run comes back even when its name
 // is never listed again.
 int RemoveStaleTemporaryFiles(const std::vector<std::string>& outputs,
-                              std::vector<std::string>* said = nullptr);
+                              std::vector<platform::SettledFile>* said = nullptr);
 
 // True when both paths name one existing file (the same device and inode).
 bool IsSameFile(const std::string& a, const std::string& b);

@@ -14,6 +14,7 @@
 
 #include "hotfolder/daily_log.h"
 #include "hotfolder/folder_job_record.h"
+#include "platform/files/exchange_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -323,6 +324,8 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         if (multi && IsLockFileName(name)) continue;
         // A folder job's records are never photos.
         if (name == kFolderJobRecordName || name == kDeliveryRecordName) continue;
+        // Nor is the lock a settling of the folder holds while it runs.
+        if (name == platform::kSettleLockName) continue;
         const std::string full = base + "/" + name;
         struct stat st {};
         // Never through a link: a link is an entry of its own.

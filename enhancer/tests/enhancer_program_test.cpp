@@ -869,7 +869,23 @@ struct ExchangeRow {
     const char* keptAs;
 };
 
-class ExchangeInterruptedTest : public EnhancerProgramTest,
+// Runs with the photo H.jpg enhanced into out/H.jpg, existing files kept.
+class RecordedResultTest : public EnhancerProgramTest {
+  protected:
+    // Writes the first result (its path in `output`); `line` enhances
+    // H.jpg again with that result named as replaceable.
+    void FirstResultAndItsLine(std::string& output, std::string& line) {
+        keepExisting_ = true;
+        source_ = (dir_ / "H.jpg").string();
+        std::ofstream(source_, std::ios::binary) << small_photo::Jpeg(80, 48);
+        output = Out("H.jpg");
+        ASSERT_EQ(RunList({source_ + "|" + output}), 0) << output_;
+        line = source_ + "|" + output + ReplaceFieldOf((dir_ / "out").string(), "H.jpg");
+    }
+    std::string source_;
+};
+
+class ExchangeInterruptedTest : public RecordedResultTest,
                                 public ::testing::WithParamInterface<ExchangeRow> {};
 
 // The run exchanges its part with the recorded result and is killed
@@ -878,13 +894,10 @@ class ExchangeInterruptedTest : public EnhancerProgramTest,
 // and the photo has one result.
 TEST_P(ExchangeInterruptedTest, LeavesEveryFileOfTheUsersVisible) {
     const ExchangeRow& row = GetParam();
-    keepExisting_ = true;
-    const std::string source = (dir_ / "H.jpg").string();
-    std::ofstream(source, std::ios::binary) << small_photo::Jpeg(80, 48);
-    const std::string output = Out("H.jpg");
-    ASSERT_EQ(RunList({source + "|" + output}), 0) << output_;
+    std::string output, line;
+    ASSERT_NO_FATAL_FAILURE(FirstResultAndItsLine(output, line));
+    const std::string& source = source_;
     const std::string out = (dir_ / "out").string();
-    const std::string line = source + "|" + output + ReplaceFieldOf(out, "H.jpg");
     // The user's change keeps the size and the time, so that only the
     // content tells it from the recorded result.
     std::string user = ReadAll(output);
@@ -957,6 +970,39 @@ const ExchangeRow kExchangeRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExchangeInterruptedTest, ::testing::ValuesIn(kExchangeRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed after the exchange whose note is then cut: the next run
+// cannot settle it, leaves the user's file where it is and says where, as
+// a warning.
+TEST_F(RecordedResultTest, SaysWhereAFileItCannotPutBackIs) {
+    std::string output, line;
+    ASSERT_NO_FATAL_FAILURE(FirstResultAndItsLine(output, line));
+    const std::string out = (dir_ / "out").string();
+    const std::string recorded = ReadAll(output);
+    std::ofstream(source_, std::ios::binary | std::ios::trunc) << small_photo::Jpeg(72, 48);
+    bool reached = false;
+    const program_run::Ending ending = RunGated({line}, [&](const std::string& point) {
+        if (point != "exchanged " + output || reached) return AtGate::kGoOn;
+        reached = true;
+        return AtGate::kKill;
+    });
+    ASSERT_TRUE(reached) << output_ << "the files never changed places";
+    EXPECT_EQ(ending.signal, SIGKILL) << output_;
+    std::string hidden;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string path = entry.path().string();
+        if (path.find(".swap-") != std::string::npos) fs::resize_file(path, 100);
+        if (path.find(".part-") != std::string::npos) hidden = path;
+    }
+    ASSERT_FALSE(hidden.empty()) << "the killed run left no hidden file";
+    ASSERT_EQ(RunList({line}), 0) << output_;
+    EXPECT_NE(output_.find("warning: " + hidden + ": stays hidden, not put back under " + output +
+                           " (its note cannot be read)"),
+              std::string::npos)
+        << output_;
+    EXPECT_EQ(output_.find("put back " + hidden), std::string::npos) << output_;
+    EXPECT_TRUE(ReadAll(hidden) == recorded);
+}
 
 struct DamageRow {
     const char* name;

@@ -487,11 +487,17 @@ void CSorvaneDlg::SettleDestinations() {
 }
 
 void CSorvaneDlg::SettleDestination(const std::string& destination) {
-    std::vector<std::string> said;
+    std::vector<platform::SettledFile> said;
     platform::SettleExchangeNotes(destination, true, &said);
-    for (const std::string& line : said)
-        Log(QStringLiteral("put back %1").arg(QString::fromStdU16String(LogTextFromBytes(line))),
-            kLogMessage);
+    // A file the settling could not put back is a warning, with where it
+    // stays.
+    for (const platform::SettledFile& file : said) {
+        const QString line = QString::fromStdU16String(LogTextFromBytes(platform::SettledFileText(file)));
+        if (file.kind == platform::SettledFile::Kind::kLeft)
+            Log(line, kLogWarning);
+        else
+            Log(QStringLiteral("put back %1").arg(line), kLogMessage);
+    }
 }
 
 void CSorvaneDlg::OnStop() {

@@ -37,6 +37,7 @@
 #include "hotfolder/tests/zirida_job_test_support.h"
 #include "platform/process/child_process.h"
 #include "platform/tests/helpers/case_blind_folder.h"
+#include "platform/tests/helpers/name_limit_folder.h"
 
 extern char** environ;
 
@@ -575,6 +576,18 @@ class RetryFixture : public NamesFixture {
     // A folder that ignores case, for as long as the test runs.
     std::unique_ptr<CaseBlindFolder> share;
     std::unique_ptr<CaseBlindFolder> hotShare;
+    // A destination whose created files cannot be read back through the
+    // descriptor that made them (a share that creates files write-only).
+    std::unique_ptr<NameLimitFolder> writeOnlyShare;
+    bool DestinationCreatesWriteOnly(std::string& why) {
+        writeOnlyShare = std::make_unique<NameLimitFolder>(NewFolder("writeonly"), true);
+        if (!writeOnlyShare->Ready()) {
+            why = writeOnlyShare->Reason();
+            return false;
+        }
+        destination = writeOnlyShare->Path();
+        return true;
+    }
     void JoinJob() {
         if (worker_.joinable()) worker_.join();
     }
@@ -635,6 +648,21 @@ std::string SameSizeAndTime(const std::string& path) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     return bytes;
+}
+
+// A photo whose try fails (the ledger cannot be written), retried with
+// other parameters: its new result replaces the one the failed try wrote.
+std::string ChangeTheParametersAfterAFailedTry(RetryFixture& f) {
+    f.Drop({{"P.jpg", 96}});
+    f.BlockTheLedger();
+    f.Retry();
+    f.parameters = f.NewFolder("parameters") + "/half.ini";
+    std::ofstream(f.parameters) << "[Resize]\nResizeOn=1\nResizeFactor=0.5\n";
+    f.UnblockTheLedger();
+    f.Retry();
+    EXPECT_EQ(f.Said("parameters changed"), 1);
+    f.expected = {{"P.jpg", 48}};
+    return std::string();
 }
 
 const RetryRow kRetryRows[] = {
@@ -911,18 +939,14 @@ const RetryRow kRetryRows[] = {
      }},
     // The parameters change between a failed try and the retry: the photo
     // is enhanced with the new ones, its result replacing the old one.
-    {"ParametersChangedAfterAFailedTry",
+    {"ParametersChangedAfterAFailedTry", ChangeTheParametersAfterAFailedTry},
+    // The same on a destination share that creates files write-only: the
+    // new result still replaces the recorded one, read back through a
+    // descriptor opened for reading.
+    {"ParametersChangedAfterAFailedTryOnAShareThatCreatesWriteOnly",
      [](RetryFixture& f) {
-         f.Drop({{"P.jpg", 96}});
-         f.BlockTheLedger();
-         f.Retry();
-         f.parameters = f.NewFolder("parameters") + "/half.ini";
-         std::ofstream(f.parameters) << "[Resize]\nResizeOn=1\nResizeFactor=0.5\n";
-         f.UnblockTheLedger();
-         f.Retry();
-         EXPECT_EQ(f.Said("parameters changed"), 1);
-         f.expected = {{"P.jpg", 48}};
-         return std::string();
+         std::string why;
+         return f.DestinationCreatesWriteOnly(why) ? ChangeTheParametersAfterAFailedTry(f) : why;
      }},
     // The recorded result was changed by the user (size and time kept); the
     // photo dropped again; the enhancer is killed after exchanging its new

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,8 +79,9 @@ std::string PartOfNote(const std::string& folder, const std::string& note) {
 
 // Settles the unheld notes named `prefix` and six letters or digits (any
 // note for an empty prefix) in `folder` and, when recursive, in its
-// sub-folders; at most maxEntries entries are looked at. The number
-// settled.
+// sub-folders; at most maxEntries entries are looked at. An entry of a
+// note's name that is not a regular file (a link in its place) is given
+// too, so that what it leaves hidden is said. The number settled.
 int SettleNotesIn(const std::string& folder, bool recursive, const std::string& prefix,
                   std::vector<SettledFile>* said, size_t maxEntries) {
     namespace fs = std::filesystem;
@@ -99,7 +101,7 @@ int SettleNotesIn(const std::string& folder, bool recursive, const std::string& 
             const std::string name = it->path().filename().string();
             if (type == fs::file_type::directory) {
                 if (recursive) folders.push_back(it->path().string());
-            } else if (type == fs::file_type::regular && IsExchangeNoteName(name) &&
+            } else if (IsExchangeNoteName(name) &&
                        (prefix.empty() || (name.size() == prefix.size() + kTemporaryUniqueLength &&
                                            name.compare(0, prefix.size(), prefix) == 0))) {
                 notes.push_back(it->path().string());
@@ -110,32 +112,131 @@ int SettleNotesIn(const std::string& folder, bool recursive, const std::string& 
     return settled;
 }
 
-void Gate(const std::function<void(const std::string&)>& gate, const char* what, const std::string& path) {
-    if (gate) gate(std::string(what) + " " + path);
+// The name a note's temporary file belongs to, as its own name tells it
+// (shortened names tell only their start), in `folder`.
+std::string NameOfNote(const std::string& folder, const std::string& note) {
+    const size_t marker = sizeof kNoteMarker - 1;
+    const std::string noteName = NameOfPath(note);
+    return folder + "/" + noteName.substr(1, noteName.size() - kTemporaryUniqueLength - marker - 1);
 }
 
-// Gives the file at `hidden` its name `path` again only while the name is
-// free (the no-replace rename, else a copy that takes the name), or else a
-// free name beside it. Where it is now: `path`, the name beside, or
-// `hidden` when neither could be given.
-std::string PutBack(const std::string& hidden, const std::string& path) {
-    if (::renameat2(AT_FDCWD, hidden.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return path;
-    const int err = errno;
-    if (err != EEXIST) {
-        if (!CannotExchange(err)) return hidden;
-        const int fd = ::open(hidden.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return hidden;
-        int copyError = 0;
-        const Taken taken = TakeFreeName(fd, path, StepGate(), copyError);
-        ::close(fd);
-        if (taken == Taken::kTaken) {
-            ::unlink(hidden.c_str());
-            return path;
+// The lock every settle of a folder's notes holds from reading the notes
+// to its last rename or removal, across programs: a file of its own in the
+// folder, made or opened, locked (flock), checked to still be under its
+// name, and removed by its holder before it lets go, so that none is left.
+class SettleLock {
+  public:
+    explicit SettleLock(const std::string& folder) : path_(folder + "/" + kSettleLockName) {
+        // A holder removes the file before it lets go: a waiter that got
+        // the lock on a removed file tries again.
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                         NewFileMode());
+            // Left by another user's settling that was killed: locked as it
+            // is.
+            if (fd_ < 0 && errno == EACCES)
+                fd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd_ < 0) {
+                error_ = errno;
+                return;
+            }
+            int locked;
+            do {
+                locked = ::flock(fd_, LOCK_EX);
+            } while (locked != 0 && errno == EINTR);
+            if (locked != 0) {
+                error_ = errno;
+                Release(false);
+                return;
+            }
+            struct stat st {};
+            if (NameHolds(fd_, path_) && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return;
+            Release(false);
         }
-        if (taken == Taken::kFailed) return hidden;
+        error_ = EAGAIN;
     }
-    const std::string kept = KeepBeside(hidden, path);
-    return kept.empty() ? hidden : kept;
+    ~SettleLock() { Release(true); }
+    SettleLock(const SettleLock&) = delete;
+    SettleLock& operator=(const SettleLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+    int Error() const { return error_; }
+
+  private:
+    void Release(bool remove) {
+        if (fd_ < 0) return;
+        if (remove) ::unlink(path_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+enum class NoteRead { kRead, kGone, kHeld, kUnreadable, kForeign };
+
+// Opens the note at `path` as OpenUnheldExchangeNote does (`fd`, locked);
+// else tells a note that is gone or held by its writer, and a file of
+// another's under a note's name (kForeign, left alone), from a note that
+// cannot be read (cut short, a link or another entry in its place).
+NoteRead OpenNote(const std::string& path, ExchangeNote& note, int& fd) {
+    fd = -1;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? NoteRead::kGone : NoteRead::kUnreadable;
+    if (!S_ISREG(st.st_mode)) return NoteRead::kUnreadable;
+    fd = OpenUnheldExchangeNote(path, note);
+    if (fd >= 0) return NoteRead::kRead;
+    const int probe = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) return errno == ENOENT ? NoteRead::kGone : NoteRead::kUnreadable;
+    const bool held = ::flock(probe, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    const bool ours = BeginsAsExchangeNote(probe);
+    ::close(probe);
+    return held ? NoteRead::kHeld : ours ? NoteRead::kUnreadable : NoteRead::kForeign;
+}
+
+std::string DigestOf(int fd);
+
+// Says that the temporary file `part` of the name `name` stays hidden,
+// when it holds something that is not its writer's own (`own`, the digest
+// of the writer's new bytes; empty when no note tells it): a file no
+// writer holds that is not empty.
+void SayLeft(const std::string& part, const std::string& name, const std::string& own,
+             SettledFile::Cause cause, int error, std::vector<SettledFile>* said) {
+    if (said == nullptr) return;
+    const int fd = OpenUnheld(part, false);
+    if (fd < 0) return;
+    struct stat st {};
+    const bool someones = ::fstat(fd, &st) == 0 && st.st_size > 0 && (own.empty() || DigestOf(fd) != own);
+    ::close(fd);
+    if (!someones) return;
+    SettledFile left;
+    left.kind = SettledFile::Kind::kLeft;
+    left.path = part;
+    left.name = name;
+    left.cause = cause;
+    left.detail = error != 0 ? std::strerror(error) : std::string();
+    said->push_back(left);
+}
+
+bool ReadOnlyVolume(const std::string& folder) {
+    struct statvfs st {};
+    return ::statvfs(folder.c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0;
+}
+
+SettledFile Told(SettledFile::Kind kind, const std::string& path, const std::string& name) {
+    SettledFile told;
+    told.kind = kind;
+    told.path = path;
+    told.name = name;
+    return told;
+}
+
+MadeNotes NotesOf(int noteFd) { return noteFd >= 0 ? MadeNotes{noteFd} : MadeNotes(); }
+
+void Gate(const std::function<void(const std::string&)>& gate, const char* what, const std::string& path) {
+    if (gate) gate(std::string(what) + " " + path);
 }
 
 void Say(FilesChanged* changed, FilesChanged::Kind kind, const std::string& path, const std::string& kept,
@@ -151,9 +252,12 @@ void Say(FilesChanged* changed, FilesChanged::Kind kind, const std::string& path
 // Without an exchange: the file under the name moves aside under a
 // temporary name of its own (announced by a note), is checked there, and
 // the new bytes then take the free name by an exclusive create and a copy
-// from the part (TakeFreeName); the part's own note stays until then. The
-// test gate before it was passed by the exchange tried first.
-Replaced ReplaceThroughAside(int partFd, const std::string& part, const std::string& path,
+// from the part (TakeFreeName), read through a descriptor opened for
+// reading (a share may hand out its created files for writing only). The
+// copy is recorded in the part's own note (`copyNoteFd`) and in the note of
+// the file moved aside, which both stay until then. The test gate before
+// it was passed by the exchange tried first.
+Replaced ReplaceThroughAside(int partFd, int copyNoteFd, const std::string& part, const std::string& path,
                              const AgreedReplace& how, std::string& why, FilesChanged* changed) {
     ExchangeNote note;
     note.recorded = how.recorded;
@@ -175,7 +279,7 @@ Replaced ReplaceThroughAside(int partFd, const std::string& part, const std::str
     if (!agreed) {
         // Not the file agreed to: back under its name, or beside the file
         // that came there meanwhile.
-        const std::string at = PutBack(aside.path, path);
+        const std::string at = PutBack(aside.path, path, aside.noteFd);
         if (at == path) {
             SettleAside(aside);
             return Replaced::kNotAgreed;
@@ -190,7 +294,14 @@ Replaced ReplaceThroughAside(int partFd, const std::string& part, const std::str
         return Replaced::kFailed;
     }
     int err = 0;
-    const Taken taken = TakeFreeName(partFd, path, how.afterExchange, err);
+    const int reading = ReopenForReading(partFd, part);
+    Taken taken = Taken::kFailed;
+    if (reading < 0) {
+        err = errno;
+    } else {
+        taken = TakeFreeName(reading, path, how.afterExchange, err, {copyNoteFd, aside.noteFd});
+        ::close(reading);
+    }
     if (taken == Taken::kTaken) {
         DropAside(aside);
         // The part's bytes have the name as a copy: the part goes before its
@@ -201,7 +312,7 @@ Replaced ReplaceThroughAside(int partFd, const std::string& part, const std::str
     if (taken == Taken::kFailed) {
         // The new bytes have no name: the file agreed to goes back where it
         // was, or beside the file that came there meanwhile.
-        const std::string at = PutBack(aside.path, path);
+        const std::string at = PutBack(aside.path, path, aside.noteFd);
         if (at == aside.path)
             LeaveAside(aside);
         else
@@ -214,7 +325,7 @@ Replaced ReplaceThroughAside(int partFd, const std::string& part, const std::str
     }
     // Another file came under the name before or while the new bytes were
     // written there: it stays, the file agreed to goes beside it.
-    const std::string kept = KeepBeside(aside.path, path);
+    const std::string kept = KeepBeside(aside.path, path, aside.noteFd);
     if (kept.empty())
         LeaveAside(aside);
     else
@@ -238,11 +349,13 @@ std::string DigestOf(int fd) {
     return Sha256OfOpenFile(fd, kMaxSettleDigestBytes, digest, error) ? digest : std::string();
 }
 
-// Takes the file under `target` from under the name when it holds the
-// bytes of digest `expected` (a killed writer's): moved aside (announced as
-// holding them), checked there, and removed. A file that came under the
-// name meanwhile goes back or beside, said.
-Step TakeAway(const std::string& target, const std::string& expected, std::vector<SettledFile>* said) {
+// Takes the file open as `fd` from under `target`, proven the killed
+// writer's (the note records it as made, and it holds bytes of digest
+// `expected` that it was made for): moved aside (announced as holding
+// them), checked there to be that very file with those bytes, and removed.
+// A file that came under the name meanwhile goes back or beside, said.
+Step TakeAway(int fd, const std::string& target, const std::string& expected,
+              std::vector<SettledFile>* said) {
     ExchangeNote note;
     note.recorded = expected;
     note.own = expected;
@@ -253,43 +366,50 @@ Step TakeAway(const std::string& target, const std::string& expected, std::vecto
     const int moved = MoveAside(target, note, aside);
     if (moved == ENOENT) return Step::kAgain;
     if (moved != 0) return Step::kLeft;
-    const int held = ::open(aside.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const std::string came = held >= 0 ? DigestOf(held) : std::string();
-    if (held >= 0) ::close(held);
-    if (!came.empty() && came == expected) {
+    if (NameHolds(fd, aside.path) && DigestOf(fd) == expected) {
         DropAside(aside);
         return Step::kAgain;
     }
-    const std::string at = PutBack(aside.path, target);
+    const std::string at = PutBack(aside.path, target, aside.noteFd);
     if (at == aside.path) {
         LeaveAside(aside);
         return Step::kLeft;
     }
     SettleAside(aside);
-    if (at != target && said != nullptr) said->push_back({SettledFile::Kind::kKeptBeside, at, target});
+    if (at != target && said != nullptr) said->push_back(Told(SettledFile::Kind::kKeptBeside, at, target));
     return Step::kAgain;
 }
 
 // Takes a copy of the part's bytes that a killed writer cut off under
-// `target` (their first bytes and nothing more) from under the name.
-Step RemoveCutOff(int partFd, const std::string& target, std::vector<SettledFile>* said) {
+// `target` (a file the note open as `noteFd` records as made, holding their
+// first bytes and nothing more) from under the name. Any other file there
+// stays as it is.
+Step RemoveCutOff(int noteFd, int partFd, const std::string& target, std::vector<SettledFile>* said) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Step::kSettled;
     // Held by a living writer, or not such a copy: left as it is.
     const int fd = OpenUnheld(target, true);
     if (fd < 0) return Step::kSettled;
-    const Prefix prefix = CompareAsPrefix(fd, partFd);
-    const std::string seen = prefix == Prefix::kProper ? DigestOf(fd) : std::string();
+    Step step = Step::kSettled;
+    if (IsMadeFor(noteFd, fd)) {
+        const Prefix prefix = CompareAsPrefix(fd, partFd);
+        const std::string seen = prefix == Prefix::kProper ? DigestOf(fd) : std::string();
+        if (prefix == Prefix::kUnreadable || (prefix == Prefix::kProper && seen.empty()))
+            step = Step::kLeft;
+        else if (prefix == Prefix::kProper)
+            step = TakeAway(fd, target, seen, said);
+    }
     ::close(fd);
-    if (prefix == Prefix::kUnreadable) return Step::kLeft;
-    if (prefix != Prefix::kProper) return Step::kSettled;
-    return seen.empty() ? Step::kLeft : TakeAway(target, seen, said);
+    return step;
 }
 
 // One look at the note's temporary file `part` (open as `partFd`, locked)
-// and the name `target`.
-Step SettleStep(int partFd, const std::string& part, const std::string& target, const ExchangeNote& note,
-                std::vector<SettledFile>* said) {
+// and the name `target`; the note is open as `noteFd`. A file under the
+// name counts as the killed writer's (or an earlier settling's) only when
+// the note records it as made and its content fits; any other file there
+// is someone's and stays.
+Step SettleStep(int noteFd, int partFd, const std::string& part, const std::string& target,
+                const ExchangeNote& note, std::vector<SettledFile>* said) {
     struct stat partInfo {};
     const std::string partDigest = DigestOf(partFd);
     if (partDigest.empty() || ::fstat(partFd, &partInfo) != 0) return Step::kLeft;
@@ -298,7 +418,7 @@ Step SettleStep(int partFd, const std::string& part, const std::string& target, 
         // another from under the name. A copy of its bytes it cut off under
         // the name goes with them.
         if (note.copies && note.own == note.placing && partInfo.st_size > 0) {
-            const Step cutOff = RemoveCutOff(partFd, target, said);
+            const Step cutOff = RemoveCutOff(noteFd, partFd, target, said);
             if (cutOff != Step::kSettled) return cutOff;
         }
         return ::unlink(part.c_str()) == 0 ? Step::kSettled : Step::kLeft;
@@ -313,45 +433,51 @@ Step SettleStep(int partFd, const std::string& part, const std::string& target, 
         if (moved != 0 && !CannotExchange(errno)) return Step::kLeft;
         if (moved != 0) {
             int err = 0;
-            const Taken taken = TakeFreeName(partFd, target, StepGate(), err);
+            const Taken taken = TakeFreeName(partFd, target, StepGate(), err, {noteFd});
             if (taken == Taken::kExists || taken == Taken::kTakenOver) return Step::kAgain;
             if (taken == Taken::kFailed) return Step::kLeft;
             ::unlink(part.c_str());
         }
-        if (said != nullptr) said->push_back({SettledFile::Kind::kPutBack, target, std::string()});
+        if (said != nullptr) said->push_back(Told(SettledFile::Kind::kPutBack, target, std::string()));
         return Step::kSettled;
     }
     if (S_ISREG(st.st_mode)) {
         const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return errno == ENOENT ? Step::kAgain : Step::kLeft;
-        const Prefix prefix = CompareAsPrefix(fd, partFd);
-        const std::string targetDigest = prefix == Prefix::kNot ? DigestOf(fd) : std::string();
+        Step step = Step::kSettled;
+        bool ours = false;
+        if (IsMadeFor(noteFd, fd)) {
+            const Prefix prefix = CompareAsPrefix(fd, partFd);
+            ours = true;
+            if (prefix == Prefix::kUnreadable) {
+                step = Step::kLeft;
+            } else if (prefix == Prefix::kWhole) {
+                // The name holds the file already (an earlier settling copied
+                // it there): the hidden one goes.
+                step = ::unlink(part.c_str()) == 0 ? Step::kSettled : Step::kLeft;
+                if (step == Step::kSettled && said != nullptr && sayBack)
+                    said->push_back(Told(SettledFile::Kind::kPutBack, target, std::string()));
+            } else if (prefix == Prefix::kProper) {
+                // A copy of it an earlier settling had cut off: completed.
+                int err = 0;
+                step = CompleteCutOff(partFd, target, noteFd, err) == Taken::kFailed ? Step::kLeft
+                                                                                     : Step::kAgain;
+            } else if (DigestOf(fd) == note.placing) {
+                // The killed writer's whole bytes hold the name: the file
+                // they displaced takes it back, as it was.
+                step = TakeAway(fd, target, note.placing, said);
+            } else {
+                ours = false;
+            }
+        }
         ::close(fd);
-        if (prefix == Prefix::kUnreadable) return Step::kLeft;
-        if (prefix == Prefix::kWhole) {
-            // The name holds the file already (an earlier settling copied
-            // it there): the hidden one goes.
-            if (::unlink(part.c_str()) != 0) return Step::kLeft;
-            if (said != nullptr && sayBack)
-                said->push_back({SettledFile::Kind::kPutBack, target, std::string()});
-            return Step::kSettled;
-        }
-        if (prefix == Prefix::kProper) {
-            // A copy of it an earlier settling had cut off: completed.
-            int err = 0;
-            const Taken taken = CompleteCutOff(partFd, target, err);
-            return taken == Taken::kFailed ? Step::kLeft : Step::kAgain;
-        }
-        if (!targetDigest.empty() && targetDigest == note.placing) {
-            // The killed writer's bytes hold the name: the file they
-            // displaced takes it back, as it was.
-            return TakeAway(target, note.placing, said);
-        }
+        if (ours) return step;
     }
-    if (partDigest == note.recorded) return ::unlink(part.c_str()) == 0 ? Step::kSettled : Step::kLeft;
-    const std::string kept = KeepBeside(part, target);
+    // Another writer's file holds the name: it stays, and the file taken
+    // from under the name gets a free name beside it.
+    const std::string kept = KeepBeside(part, target, noteFd);
     if (kept.empty()) return Step::kLeft;
-    if (said != nullptr) said->push_back({SettledFile::Kind::kKeptBeside, kept, target});
+    if (said != nullptr) said->push_back(Told(SettledFile::Kind::kKeptBeside, kept, target));
     return Step::kSettled;
 }
 
@@ -367,7 +493,7 @@ bool IsNoteOfNewBytes(const std::string& path) {
 
 }  // namespace
 
-std::string KeepBeside(const std::string& from, const std::string& path) {
+std::string KeepBeside(const std::string& from, const std::string& path, int noteFd) {
     const std::string folder = FolderOfPath(path);
     const std::string name = NameOfPath(path);
     const size_t dot = name.rfind('.');
@@ -387,10 +513,11 @@ std::string KeepBeside(const std::string& from, const std::string& path) {
         struct stat st {};
         int err = 0;
         if (::lstat(candidate.c_str(), &st) == 0) {
-            // A copy of it a killed writer cut off there is completed; one
-            // that holds it all already is where it is kept.
-            if (S_ISREG(st.st_mode) && openFrom() &&
-                CompleteCutOff(fromFd, candidate, err) == Taken::kTaken) {
+            // A copy of it that a killed settling made there (the note
+            // records it) and cut off is completed; one that holds it all
+            // already is where it is kept. Any other file there stays.
+            if (S_ISREG(st.st_mode) && noteFd >= 0 && openFrom() &&
+                CompleteCutOff(fromFd, candidate, noteFd, err) == Taken::kTaken) {
                 ::unlink(from.c_str());
                 result = candidate;
             }
@@ -406,7 +533,7 @@ std::string KeepBeside(const std::string& from, const std::string& path) {
             // Without the no-replace rename: a copy takes the name.
             if (!CannotExchange(err) || !openFrom()) break;
         }
-        const Taken taken = TakeFreeName(fromFd, candidate, StepGate(), err);
+        const Taken taken = TakeFreeName(fromFd, candidate, StepGate(), err, NotesOf(noteFd));
         if (taken == Taken::kFailed) break;
         if (taken == Taken::kTaken) {
             ::unlink(from.c_str());
@@ -417,17 +544,40 @@ std::string KeepBeside(const std::string& from, const std::string& path) {
     return result;
 }
 
+std::string PutBack(const std::string& hidden, const std::string& path, int noteFd) {
+    if (::renameat2(AT_FDCWD, hidden.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return path;
+    const int err = errno;
+    if (err != EEXIST) {
+        if (!CannotExchange(err)) return hidden;
+        const int fd = ::open(hidden.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return hidden;
+        int copyError = 0;
+        const Taken taken = TakeFreeName(fd, path, StepGate(), copyError, NotesOf(noteFd));
+        ::close(fd);
+        if (taken == Taken::kTaken) {
+            ::unlink(hidden.c_str());
+            return path;
+        }
+        if (taken == Taken::kFailed) return hidden;
+    }
+    const std::string kept = KeepBeside(hidden, path, noteFd);
+    return kept.empty() ? hidden : kept;
+}
+
 Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& path, const AgreedReplace& how,
                        std::string& why, bool& partTaken, FilesChanged* changed) {
     why.clear();
     partTaken = false;
     if (changed != nullptr) *changed = FilesChanged();
     // Before the exchange the note says what the part may then hold.
+    // The part is what the exchange puts under the name: the note records
+    // it as made there.
     const std::string note = ExchangeNotePath(part);
     const int noteFd =
-        WriteExchangeNote(note, ExchangeNote{how.recorded, how.own, NameOfPath(path), false, how.own});
-    if (noteFd < 0) {
+        WriteExchangeNote(note, ExchangeNote{how.recorded, how.own, NameOfPath(path), false, how.own, {}});
+    if (noteFd < 0 || !RecordMade(noteFd, partFd)) {
         why = Reason("cannot write the note", note, errno);
+        CloseExchangeNote(noteFd, note, true);
         Say(changed, FilesChanged::Kind::kStep, path, std::string(), false, why);
         return Replaced::kFailed;
     }
@@ -448,13 +598,13 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
         // writer's bytes, which a clean-up may take.
         CloseExchangeNote(noteFd, note, true);
         const int copyNoteFd =
-            WriteExchangeNote(note, ExchangeNote{how.recorded, how.own, NameOfPath(path), true, how.own});
+            WriteExchangeNote(note, ExchangeNote{how.recorded, how.own, NameOfPath(path), true, how.own, {}});
         if (copyNoteFd < 0) {
             why = Reason("cannot write the note", note, errno);
             Say(changed, FilesChanged::Kind::kStep, path, std::string(), false, why);
             return Replaced::kFailed;
         }
-        const Replaced result = ReplaceThroughAside(partFd, part, path, how, why, changed);
+        const Replaced result = ReplaceThroughAside(partFd, copyNoteFd, part, path, how, why, changed);
         CloseExchangeNote(copyNoteFd, note, true);
         return result;
     }
@@ -481,7 +631,7 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
         // A save landed while the files changed back: the newest save takes
         // the name again, the file it replaced is kept visibly beside it.
         const bool newest = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
-        const std::string kept = KeepBeside(part, path);
+        const std::string kept = KeepBeside(part, path, noteFd);
         why = "the files changed while " + path + " was checked; " +
               (newest ? "the newest save stays under " + path : "the file under " + path + " stays") +
               (kept.empty() ? " and the file under " + part + " is kept"
@@ -495,11 +645,19 @@ Replaced ReplaceAgreed(int partFd, const std::string& part, const std::string& p
     return result;
 }
 
-bool SettleExchange(const std::string& folder, const std::string& notePath, std::vector<SettledFile>* said) {
+namespace {
+
+// Settles one note of `folder` under the folder's settle lock; what stays
+// hidden is said.
+bool SettleOne(const std::string& folder, const std::string& notePath, std::vector<SettledFile>* said) {
     ExchangeNote note;
-    const int noteFd = OpenUnheldExchangeNote(notePath, note);
-    if (noteFd < 0) return false;
+    int noteFd = -1;
+    const NoteRead read = OpenNote(notePath, note, noteFd);
     const std::string part = PartOfNote(folder, notePath);
+    if (read == NoteRead::kUnreadable)
+        SayLeft(part, NameOfNote(folder, notePath), std::string(), SettledFile::Cause::kNoteUnreadable, 0,
+                said);
+    if (read != NoteRead::kRead) return false;
     const std::string target = folder + "/" + note.name;
     // A placeholder an earlier version left under the name (a killed
     // writer's, whose part no writer holds) is no file of the user's.
@@ -513,23 +671,60 @@ bool SettleExchange(const std::string& folder, const std::string& notePath, std:
         }
         const int partFd = OpenUnheld(part, true);
         if (partFd < 0) break;
-        const Step done = SettleStep(partFd, part, target, note, said);
+        const Step done = SettleStep(noteFd, partFd, part, target, note, said);
         ::close(partFd);
         if (done == Step::kSettled) settled = true;
         if (done != Step::kAgain) break;
     }
+    if (!settled)
+        SayLeft(part, target, note.own,
+                ReadOnlyVolume(folder) ? SettledFile::Cause::kReadOnly : SettledFile::Cause::kNone, 0, said);
     CloseExchangeNote(noteFd, notePath, settled);
     return settled;
 }
 
+// Says what the notes of `folder` leave hidden where the folder cannot be
+// locked for their settling (`error`), acting on nothing.
+void SayUnsettled(const std::string& folder, const std::vector<std::string>& notes, int error,
+                  std::vector<SettledFile>* said) {
+    const SettledFile::Cause cause =
+        error == EROFS ? SettledFile::Cause::kReadOnly : SettledFile::Cause::kNoLock;
+    for (const std::string& notePath : notes) {
+        ExchangeNote note;
+        int noteFd = -1;
+        const NoteRead read = OpenNote(notePath, note, noteFd);
+        const std::string part = PartOfNote(folder, notePath);
+        if (read == NoteRead::kRead)
+            SayLeft(part, folder + "/" + note.name, note.own, cause, error, said);
+        else if (read == NoteRead::kUnreadable)
+            SayLeft(part, NameOfNote(folder, notePath), std::string(), SettledFile::Cause::kNoteUnreadable, 0,
+                    said);
+        if (noteFd >= 0) ::close(noteFd);
+    }
+}
+
+}  // namespace
+
+bool SettleExchange(const std::string& folder, const std::string& notePath, std::vector<SettledFile>* said) {
+    return SettleExchanges(folder, {notePath}, said) == 1;
+}
+
 int SettleExchanges(const std::string& folder, const std::vector<std::string>& notes,
                     std::vector<SettledFile>* said) {
+    if (notes.empty()) return 0;
+    // One settling of a folder at a time, across programs: another waits,
+    // and reads the notes (and what they announce) as the first left them.
+    const SettleLock lock(folder);
+    if (!lock.Held()) {
+        SayUnsettled(folder, notes, lock.Error(), said);
+        return 0;
+    }
     std::vector<std::string> ordered, later;
     for (const std::string& note : notes) (IsNoteOfNewBytes(note) ? ordered : later).push_back(note);
     ordered.insert(ordered.end(), later.begin(), later.end());
     int settled = 0;
     for (const std::string& note : ordered)
-        if (SettleExchange(folder, note, said)) ++settled;
+        if (SettleOne(folder, note, said)) ++settled;
     return settled;
 }
 
@@ -552,6 +747,23 @@ std::string SettledFileText(const SettledFile& settled) {
             return settled.path + ": put back under its name";
         case SettledFile::Kind::kKeptBeside:
             return settled.path + ": kept beside " + settled.name + ", which holds another file";
+        case SettledFile::Kind::kLeft: {
+            std::string text = settled.path + ": stays hidden, not put back under " + settled.name;
+            switch (settled.cause) {
+                case SettledFile::Cause::kNone:
+                    break;
+                case SettledFile::Cause::kReadOnly:
+                    text += " (the volume is read-only)";
+                    break;
+                case SettledFile::Cause::kNoteUnreadable:
+                    text += " (its note cannot be read)";
+                    break;
+                case SettledFile::Cause::kNoLock:
+                    text += " (the folder cannot be locked for settling: " + settled.detail + ")";
+                    break;
+            }
+            return text;
+        }
     }
     return settled.path;
 }

@@ -16,7 +16,10 @@
 // user's file back instead of removing it (SettleExchange). Every program
 // that writes such notes settles them here: the enhancer for its outputs'
 // folders, the hot folder for the folders it writes into, the viewer for
-// the name it saves to and the folder it opens.
+// the name it saves to and the folder it opens. One settling of a folder
+// runs at a time across programs (a lock file of its own in the folder,
+// kSettleLockName, held from reading the notes to the last rename or
+// removal and removed before it is let go).
 #pragma once
 
 #include <cstddef>
@@ -28,13 +31,25 @@
 
 namespace platform {
 
+// The lock file of a folder's settling: hidden, empty, there only while a
+// settling runs (and left by one killed then, taken by the next).
+constexpr char kSettleLockName[] = ".zirida-settle.lock";
+
 // Gives the file at `from` a free visible name beside `path`: "name (2).ext",
 // "name (3).ext", ... without replacing anything (where the file system has
-// no no-replace rename, by a copy that takes the name, TakeFreeName; a name
-// that holds a copy of `from` cut off by a killed writer is completed, one
-// that holds all of `from` already is taken). The name; empty when none
-// could be given (`from` stays then).
-std::string KeepBeside(const std::string& from, const std::string& path);
+// no no-replace rename, by a copy that takes the name, TakeFreeName,
+// recorded in the note open as `noteFd` when given; a name that holds a
+// copy of `from` that the note records as made there, cut off by a killed
+// writer, is completed, one that holds all of it already is taken). The
+// name; empty when none could be given (`from` stays then).
+std::string KeepBeside(const std::string& from, const std::string& path, int noteFd = -1);
+
+// Gives the file at `hidden` its name `path` again only while the name is
+// free (the no-replace rename, else a copy that takes the name, recorded
+// in the note open as `noteFd`), or else a free name beside it
+// (KeepBeside). Where it is now: `path`, the name beside, or `hidden` when
+// neither could be given.
+std::string PutBack(const std::string& hidden, const std::string& path, int noteFd);
 
 // How ReplaceAgreed checks and what it tells the tests.
 struct AgreedReplace {
@@ -100,39 +115,55 @@ struct SettledFile {
     enum class Kind {
         kPutBack,     // back under its name, `path`
         kKeptBeside,  // kept as `path` beside `name`, which holds another file
+        kLeft,        // still hidden as `path`, taken from under `name`
+    };
+    // Why a file is left hidden, where it is known.
+    enum class Cause {
+        kNone,
+        kReadOnly,        // the volume is read-only
+        kNoteUnreadable,  // its note is cut, a link or another entry
+        kNoLock,          // the folder cannot be locked for settling (`detail`)
     };
     Kind kind = Kind::kPutBack;
     std::string path;
     std::string name;
+    Cause cause = Cause::kNone;
+    std::string detail;  // the system's words for the error, where there is one
 };
 
 // The record in English, as the programs without translations log it:
 // "PATH: put back under its name", "PATH: kept beside NAME, which holds
-// another file".
+// another file", "PATH: stays hidden, not put back under NAME (WHY)".
 std::string SettledFileText(const SettledFile& settled);
 
 // Settles what a writer killed while it replaced or took a name left: the
 // note at `note` (in `folder`) and its temporary file, while no writer
-// holds either. Every file is told by its content against the note:
+// holds either, under the folder's settle lock. A file under the name
+// counts as the killed writer's (or an earlier settling's) only when the
+// note records it as made there (exchange_note.h) and its content fits;
+// any other file there, empty or not, is someone's and stays:
 // - a temporary file that is empty or holds the writer's own bytes goes;
-//   a copy of those bytes the writer had cut off under the name (it holds
-//   their first bytes and nothing more) goes first;
+//   a copy of those bytes the writer made and cut off under the name (it
+//   holds their first bytes and nothing more) goes first;
 // - a temporary file that holds anything else (the user's file, taken from
 //   under the name) comes back under its name when the name is free, holds
-//   a copy of it cut off by an earlier settling (completed), or holds the
-//   whole of the bytes the killed writer put there (taken away, checked);
-//   it goes when the name holds another file and it is the note's recorded
-//   file; otherwise it gets a free visible name beside it ("name (2).ext").
+//   a copy of it that a settling made and cut off (completed), or holds the
+//   whole of the bytes the killed writer made there (taken away, checked);
+//   otherwise it gets a free visible name beside it ("name (2).ext").
 // A placeholder an earlier version of these programs left under the name
-// goes first. What was put where is added to `said`. A file that
-// is not a note written here is left alone. True when the note is settled
-// (and removed).
+// goes first. What was put where is added to `said`, and so is a file that
+// stays hidden (a read-only volume, a step that failed, a note that cannot
+// be read while its temporary file no writer holds is not empty), for the
+// next settling to take up again. A file that is not a note written here
+// is left alone. True when the note is settled (and removed).
 bool SettleExchange(const std::string& folder, const std::string& note, std::vector<SettledFile>* said);
 
-// Settles the notes `notes` of `folder` as SettleExchange does, those of
-// temporary files that hold a writer's new bytes first: a copy of them cut
-// off under a name has gone before the file taken from under that name
-// comes back. The number settled. With a list of lines, each record is
+// Settles the notes `notes` of `folder` as SettleExchange does, under one
+// hold of the folder's settle lock (taken only when there are notes; where
+// it cannot be made nothing is acted on and what stays hidden is said),
+// those of temporary files that hold a writer's new bytes first: a copy of
+// them cut off under a name has gone before the file taken from under that
+// name comes back. The number settled. With a list of lines, each record is
 // added as its English line (SettledFileText).
 int SettleExchanges(const std::string& folder, const std::vector<std::string>& notes,
                     std::vector<SettledFile>* said);

@@ -10,9 +10,20 @@
 // "." + name + ".swap-XXXXXX" (ExchangeNotePath, temporary_name.h), is made
 // by an exclusive create, flushed to disk and locked (flock) by its writer
 // until it is removed: an unheld note is a killed writer's.
+//
+// Each file the writer (or a settling acting on the note) creates under the
+// name is recorded in the note by its identity (file_identity.h) right
+// after its exclusive create and before a byte is written into it
+// (RecordMade): a file under the name counts as the writer's own only by
+// that identity, never by its content alone. A note without them (an
+// earlier version's) proves no file under the name its writer's.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "platform/files/file_identity.h"
 
 namespace platform {
 
@@ -34,10 +45,17 @@ struct ExchangeNote {
     // an exchange puts under the name.
     bool copies = false;
     std::string placing;
+    // The files the writer, or a settling acting on the note, created under
+    // the name (at most kMaxMadeFiles).
+    std::vector<FileIdentity> made;
 };
 
+// The most files a note records as made under its name.
+constexpr size_t kMaxMadeFiles = 16;
+
 // The text of a note: "zirida exchange", then "recorded", "own" and "name"
-// lines, and for a copying writer a "placing" line.
+// lines, for a copying writer a "placing" line, and a "made DEVICE INODE
+// MARK" line for each file made under the name.
 std::string ExchangeNoteText(const ExchangeNote& note);
 
 // The text of a note of a writer that exchanges files (no "placing" line).
@@ -51,9 +69,26 @@ bool ParseExchangeNote(const std::string& text, ExchangeNote& note);
 // -1 with errno when it cannot be written (nothing is left then).
 int WriteExchangeNote(const std::string& path, const ExchangeNote& note);
 
+// Adds the identity of the open file `madeFd`, just created under the
+// note's name, to the note open as `noteFd` (written by WriteExchangeNote
+// or opened by OpenUnheldExchangeNote), flushed to disk. False with errno
+// when it cannot be recorded (the note is not one written here, it holds
+// kMaxMadeFiles already, a write fails): the file is then not the writer's
+// to keep under the name.
+bool RecordMade(int noteFd, int madeFd);
+
+// Whether the open file `fd` is one that the note open as `noteFd` records
+// as made (read from the note as it stands now).
+bool IsMadeFor(int noteFd, int fd);
+
 // Closes a note written by WriteExchangeNote, removing it first when what
 // it announced is settled; otherwise it stays for the settling of its name.
 void CloseExchangeNote(int fd, const std::string& path, bool settled);
+
+// Whether the file open as `fd` begins as every note written here does
+// (its first line, or the start of it, an empty file too): a note cut
+// short. A file that begins otherwise is no note of this system's.
+bool BeginsAsExchangeNote(int fd);
 
 // Reads the note at `path` when no writer holds it, and keeps it locked: the
 // descriptor (-1 when it is held, missing, or not a note written here).

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/files/exchange_file.h"
 #include "platform/files/file_digest.h"
 #include "platform/files/temporary_name.h"
 
@@ -90,10 +91,11 @@ int Finish(int from, int to) {
 }
 
 // Takes the emptied copy `fd` from under `to` again while the name holds
-// it; another writer's file that came there meanwhile stays hidden with its
-// note for the settling of the name.
-void TakeBack(int fd, const std::string& to) {
-    if (::ftruncate(fd, 0) != 0) return;
+// it. Another writer's file that came there meanwhile goes back under the
+// name, or beside it when the name is taken again: where it is then; empty
+// when the name held this copy or nothing.
+std::string TakeBack(int fd, const std::string& to) {
+    if (::ftruncate(fd, 0) != 0) return std::string();
     ExchangeNote note;
     note.recorded = kEmptyDigest;
     note.own = kEmptyDigest;
@@ -101,11 +103,17 @@ void TakeBack(int fd, const std::string& to) {
     note.copies = true;
     note.placing = kEmptyDigest;
     Aside aside;
-    if (MoveAside(to, note, aside) != 0) return;
-    if (NameHolds(fd, aside.path))
+    if (MoveAside(to, note, aside) != 0) return std::string();
+    if (NameHolds(fd, aside.path)) {
         DropAside(aside);
-    else
+        return std::string();
+    }
+    const std::string at = PutBack(aside.path, to, aside.noteFd);
+    if (at == aside.path)
         LeaveAside(aside);
+    else
+        SettleAside(aside);
+    return at;
 }
 
 }  // namespace
@@ -117,7 +125,8 @@ bool NameHolds(int fd, const std::string& path) {
            held.st_ino == named.st_ino;
 }
 
-Taken TakeFreeName(int fromFd, const std::string& to, const StepGate& gate, int& err) {
+Taken TakeFreeName(int fromFd, const std::string& to, const StepGate& gate, int& err,
+                   const MadeNotes& notes) {
     err = 0;
     const int fd = ::open(to.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -127,18 +136,35 @@ Taken TakeFreeName(int fromFd, const std::string& to, const StepGate& gate, int&
     // Held while it is written, so that no settling takes it for a copy a
     // killed writer cut off.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    Gate(gate, "name taken", to);
-    err = CopyFrom(fromFd, fd, 0);
+    for (const int note : notes)
+        if (err == 0 && !RecordMade(note, fd)) err = errno != 0 ? errno : EIO;
+    if (err == 0) {
+        Gate(gate, "name taken", to);
+        err = CopyFrom(fromFd, fd, 0);
+    }
     if (err == 0) err = Finish(fromFd, fd);
     if (err != 0) {
-        TakeBack(fd, to);
+        const std::string other = TakeBack(fd, to);
         ::close(fd);
-        return Taken::kFailed;
+        return other.empty() ? Taken::kFailed : Taken::kTakenOver;
     }
     Gate(gate, "placed", to);
     const bool held = NameHolds(fd, to);
     ::close(fd);
     return held ? Taken::kTaken : Taken::kTakenOver;
+}
+
+int ReopenForReading(int fd, const std::string& path) {
+    const int reading = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (reading < 0) return -1;
+    struct stat held {};
+    struct stat opened {};
+    if (::fstat(fd, &held) == 0 && ::fstat(reading, &opened) == 0 && held.st_dev == opened.st_dev &&
+        held.st_ino == opened.st_ino)
+        return reading;
+    ::close(reading);
+    errno = ESTALE;
+    return -1;
 }
 
 Prefix CompareAsPrefix(int candidateFd, int wholeFd) {
@@ -164,11 +190,11 @@ Prefix CompareAsPrefix(int candidateFd, int wholeFd) {
     return rest == 0 ? Prefix::kWhole : Prefix::kProper;
 }
 
-Taken CompleteCutOff(int fromFd, const std::string& to, int& err) {
+Taken CompleteCutOff(int fromFd, const std::string& to, int noteFd, int& err) {
     err = 0;
     const int fd = OpenUnheld(to, true);
     if (fd < 0) return Taken::kExists;
-    const Prefix prefix = CompareAsPrefix(fd, fromFd);
+    const Prefix prefix = IsMadeFor(noteFd, fd) ? CompareAsPrefix(fd, fromFd) : Prefix::kNot;
     if (prefix != Prefix::kProper) {
         ::close(fd);
         return prefix == Prefix::kWhole ? Taken::kTaken : Taken::kExists;
@@ -260,7 +286,7 @@ int PlaceNew(const std::string& part, const std::string& to, const std::string& 
         return noteError;
     }
     int copyError = 0;
-    const Taken taken = TakeFreeName(fd, to, gate, copyError);
+    const Taken taken = TakeFreeName(fd, to, gate, copyError, {noteFd});
     ::close(fd);
     int result = 0;
     switch (taken) {

@@ -9,11 +9,12 @@
 // meanwhile replaces only this writer's copy, which the check then finds
 // gone.
 //
-// A copy that a killed writer cut off is told by its content: it holds the
-// first bytes of the file it was copied from and nothing more
-// (CompareAsPrefix). The settling of the writer's note (exchange_file.h)
-// completes it or takes it away; the file copied from stays until the copy
-// is whole and checked.
+// A copy that a killed writer cut off is told by the identity its note
+// records for the file the writer created under the name (RecordMade, right
+// after the exclusive create) and by its content: it holds the first bytes
+// of the file it was copied from and nothing more (CompareAsPrefix). The
+// settling of the writer's note (exchange_file.h) completes it or takes it
+// away; the file copied from stays until the copy is whole and checked.
 //
 // A file is taken from under a name by moving it aside (MoveAside): under a
 // new temporary name beside it, announced first by a note (exchange_note.h)
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files/exchange_note.h"
 
@@ -57,13 +59,28 @@ enum class Taken {
     kFailed,     // a step failed (errno in `err`); nothing is left under the name
 };
 
-// Takes the free name `to` for a copy of the open regular file `fromFd`:
-// an exclusive create (locked while it is written), "name taken TO" at
+// The notes (descriptors of notes open for writing, exchange_note.h) that
+// record each file a step creates under a name (RecordMade), so that a
+// settling after a kill knows that file as made for them.
+using MadeNotes = std::vector<int>;
+
+// Takes the free name `to` for a copy of the open regular file `fromFd`
+// (open for reading): an exclusive create (locked while it is written),
+// recorded in each of `notes` before a byte is written, "name taken TO" at
 // `gate`, the bytes, permissions and modification time of `fromFd`,
 // flushed to disk, "placed TO" at `gate`, and `to` checked to name the file
 // made. A copy that fails is emptied and taken from under the name again,
-// only while the name holds it.
-Taken TakeFreeName(int fromFd, const std::string& to, const StepGate& gate, int& err);
+// only while the name holds it; another writer's file that came under the
+// name meanwhile goes back under it (or beside it, KeepBeside, when the
+// name is taken again), and kTakenOver says so.
+Taken TakeFreeName(int fromFd, const std::string& to, const StepGate& gate, int& err,
+                   const MadeNotes& notes = MadeNotes());
+
+// A descriptor open for reading of the file open as `fd` under `path`
+// (the same device and inode), for a file made by a create that a share
+// may hand out for writing only; -1 with errno when `path` no longer names
+// that file or cannot be opened.
+int ReopenForReading(int fd, const std::string& path);
 
 enum class Prefix {
     kWhole,       // the same bytes
@@ -77,13 +94,15 @@ enum class Prefix {
 Prefix CompareAsPrefix(int candidateFd, int wholeFd);
 
 // Completes the copy of the open regular file `fromFd` cut off under `to`:
-// when `to` is a regular file that no writer holds and holds the first
-// bytes of `fromFd` and nothing more, the rest is written into it, with the
+// when `to` is a regular file that no writer holds, that the note open as
+// `noteFd` records as made (IsMadeFor), and that holds the first bytes of
+// `fromFd` and nothing more, the rest is written into it, with the
 // permissions and modification time of `fromFd`, flushed, and `to` checked
-// to still name it. kTaken when `to` holds the whole copy; kExists when it
-// is not such a copy (nothing changed); kTakenOver when another entry came
-// under the name meanwhile; kFailed with errno in `err`.
-Taken CompleteCutOff(int fromFd, const std::string& to, int& err);
+// to still name it. kTaken when `to` holds the whole copy (and is such a
+// file); kExists when it is not such a copy (nothing changed); kTakenOver
+// when another entry came under the name meanwhile; kFailed with errno in
+// `err`.
+Taken CompleteCutOff(int fromFd, const std::string& to, int noteFd, int& err);
 
 // A file moved aside from under its name, and the note announcing it.
 struct Aside {
@@ -94,7 +113,8 @@ struct Aside {
 
 // Moves the entry under `path` aside under a new temporary name beside it;
 // `note` (its `name` is the last part of `path`) is written, flushed and
-// locked first. 0; ENOENT when no entry had the name; another system
+// locked first (`aside.noteFd`, where what a step makes for it is
+// recorded). 0; ENOENT when no entry had the name; another system
 // error. Nothing is left behind unless it returns 0.
 int MoveAside(const std::string& path, const ExchangeNote& note, Aside& aside);
 

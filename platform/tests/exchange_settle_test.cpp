@@ -2,8 +2,11 @@
 // or a no-replace rename (a FUSE pass-through here) left, settled from its
 // notes: the user's file comes back under its name or beside it, said, and
 // only what is provably the killed writer's own goes. Each row lays out the
-// files as a kill (of the save, or of an earlier settling) leaves them.
+// files as a kill (of the save, or of an earlier settling) leaves them: a
+// file it made under a name is recorded in its notes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "platform/files/file_digest.h"
 #include "platform/files/temporary_name.h"
 #include "platform/tests/helpers/name_limit_folder.h"
+#include "platform/tests/helpers/separate_volume.h"
 
 namespace {
 
@@ -47,12 +51,38 @@ Hidden Aside(const std::string& content = kUsers) {
     return {"Aa1234", content, Digest(kNew), Digest(kEmpty), Digest(kNew), true};
 }
 
+// What happens after the kill, before the settling.
+enum class Then {
+    kNothing,
+    // A program creates the name (O_CREAT|O_TRUNC) before the settling and
+    // writes kProgramsBytes into it after it.
+    kProgramWritesAfter,
+    // The first hidden file's note is cut to 100 bytes.
+    kNoteCut,
+    // A link to a copy of it stands in place of the first hidden file's
+    // note (on a folder of the disk: the pass-through has no links).
+    kNoteLinked,
+    // The volume (a tmpfs here) is mounted read-only again.
+    kReadOnly,
+    // Another program's file, no note of this system's, takes the first
+    // hidden file's note's name.
+    kNoteForeign,
+};
+
+const std::string kProgramsBytes = "a program's bytes, written after the settling";
+const std::string kNotANote = "note";
+
 struct SettleRow {
     const char* name;
     std::vector<Hidden> hidden;                  // in the order the settling is given their notes
     std::map<std::string, std::string> visible;  // files there before
     std::map<std::string, std::string> after;    // every file there after
     std::vector<std::string> said;               // with "%" for the folder
+    // The visible files that the killed writer (or settling) made: every
+    // note records them.
+    std::vector<std::string> made = {};
+    Then then = Then::kNothing;
+    int settled = -1;  // the notes settled; -1 for all
 };
 
 class SettleTest : public ::testing::TestWithParam<SettleRow> {
@@ -65,12 +95,30 @@ class SettleTest : public ::testing::TestWithParam<SettleRow> {
     }
     void TearDown() override {
         volume_.reset();
+        memory_.reset();
         std::error_code ec;
         fs::remove_all(scratch_, ec);
+    }
+    // The row's folder; empty with the reason when it cannot be had here.
+    std::string Folder(std::string& reason) {
+        const Then then = GetParam().then;
+        if (then == Then::kNoteLinked) {
+            fs::create_directories(scratch_ / "plain");
+            return (scratch_ / "plain").string();
+        }
+        if (then == Then::kReadOnly) {
+            memory_ = std::make_unique<SeparateVolume>((scratch_ / "memory").string());
+            reason = memory_->Reason();
+            return memory_->Ready() ? memory_->Path() : std::string();
+        }
+        volume_ = std::make_unique<NameLimitFolder>(scratch_.string());
+        reason = volume_->Reason();
+        return volume_->Ready() ? volume_->Path() : std::string();
     }
 
     fs::path scratch_;
     std::unique_ptr<NameLimitFolder> volume_;
+    std::unique_ptr<SeparateVolume> memory_;
 };
 
 std::string Read(const std::string& path) {
@@ -80,24 +128,63 @@ std::string Read(const std::string& path) {
 
 TEST_P(SettleTest, PutsTheUsersFileBackAndRemovesOnlyTheKilledWritersOwn) {
     const SettleRow& row = GetParam();
-    volume_ = std::make_unique<NameLimitFolder>(scratch_.string());
-    if (!volume_->Ready()) GTEST_SKIP() << volume_->Reason();
-    const std::string folder = volume_->Path();
+    std::string reason;
+    const std::string folder = Folder(reason);
+    if (folder.empty()) GTEST_SKIP() << reason;
+    for (const auto& [name, content] : row.visible)
+        std::ofstream(folder + "/" + name, std::ios::binary) << content;
     std::vector<std::string> notes;
     for (const Hidden& h : row.hidden) {
         const std::string part = folder + "/.x.jpg.part-" + h.unique;
         std::ofstream(part, std::ios::binary) << h.content;
-        platform::ExchangeNote note{h.recorded, h.own, "x.jpg", h.copies, h.placing};
+        platform::ExchangeNote note{h.recorded, h.own, "x.jpg", h.copies, h.placing, {}};
         notes.push_back(platform::ExchangeNotePath(part));
         std::ofstream(notes.back(), std::ios::binary) << platform::ExchangeNoteText(note);
+        const int noteFd = ::open(notes.back().c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(noteFd, 0);
+        for (const std::string& name : row.made) {
+            const int made = ::open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(made, 0) << name;
+            EXPECT_TRUE(platform::RecordMade(noteFd, made)) << name;
+            ::close(made);
+        }
+        ::close(noteFd);
     }
-    for (const auto& [name, content] : row.visible)
-        std::ofstream(folder + "/" + name, std::ios::binary) << content;
+    const std::string firstNote = notes.empty() ? std::string() : notes.front();
+    int program = -1;
+    switch (row.then) {
+        case Then::kNothing:
+            break;
+        case Then::kProgramWritesAfter:
+            program = ::open((folder + "/x.jpg").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(program, 0);
+            break;
+        case Then::kNoteCut:
+            ASSERT_EQ(::truncate(firstNote.c_str(), 100), 0);
+            break;
+        case Then::kNoteLinked:
+            ASSERT_EQ(::rename(firstNote.c_str(), (scratch_ / "note").c_str()), 0);
+            ASSERT_EQ(::symlink((scratch_ / "note").c_str(), firstNote.c_str()), 0);
+            break;
+        case Then::kReadOnly:
+            ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+            break;
+        case Then::kNoteForeign:
+            std::ofstream(firstNote, std::ios::binary | std::ios::trunc) << kNotANote;
+            break;
+    }
     std::vector<std::string> said;
-    EXPECT_EQ(platform::SettleExchanges(folder, notes, &said), int(notes.size()));
+    EXPECT_EQ(platform::SettleExchanges(folder, notes, &said),
+              row.settled < 0 ? int(notes.size()) : row.settled);
+    if (program >= 0) {
+        EXPECT_EQ(::write(program, kProgramsBytes.data(), kProgramsBytes.size()),
+                  ssize_t(kProgramsBytes.size()));
+        ::close(program);
+    }
     std::map<std::string, std::string> after;
     for (const auto& entry : fs::directory_iterator(folder))
         after[entry.path().filename().string()] = Read(entry.path().string());
+    if (row.then == Then::kNoteLinked) after.erase(fs::path(firstNote).filename().string());
     EXPECT_EQ(after, row.after);
     std::vector<std::string> expected;
     for (std::string line : row.said) {
@@ -109,6 +196,14 @@ TEST_P(SettleTest, PutsTheUsersFileBackAndRemovesOnlyTheKilledWritersOwn) {
 }
 
 const std::string kPutBack = "%/x.jpg: put back under its name";
+const std::string kKeptBeside = "%/x (2).jpg: kept beside %/x.jpg, which holds another file";
+const std::string kAsidePart = ".x.jpg.part-Aa1234";
+const std::string kAsideNote = ".x.jpg.swap-Aa1234";
+
+std::string NoteOf(const Hidden& h) {
+    return platform::ExchangeNoteText(
+        platform::ExchangeNote{h.recorded, h.own, "x.jpg", h.copies, h.placing, {}});
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettleTest,
@@ -119,22 +214,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {Aside(), Part()},
                   {{"x.jpg", kNew.substr(0, 9)}},
                   {{"x.jpg", kUsers}},
-                  {kPutBack}},
+                  {kPutBack},
+                  {"x.jpg"}},
         SettleRow{"EmptyNameOfTheNewBytesWithTheUsersFileAside",
                   {Aside(), Part()},
                   {{"x.jpg", ""}},
                   {{"x.jpg", kUsers}},
-                  {kPutBack}},
+                  {kPutBack},
+                  {"x.jpg"}},
         // Killed once all its bytes were under the name, before it said it
         // was done: the user's file takes the name back.
         SettleRow{"WholeNewBytesWithTheUsersFileAside",
                   {Aside(), Part()},
                   {{"x.jpg", kNew}},
                   {{"x.jpg", kUsers}},
-                  {kPutBack}},
+                  {kPutBack},
+                  {"x.jpg"}},
         // A free name: the copy it cut off goes, nothing else is there.
-        SettleRow{"CutOffCopyOfAFreeNameSave", {Part()}, {{"x.jpg", kNew.substr(0, 9)}}, {}, {}},
-        SettleRow{"EmptyNameOfAFreeNameSave", {Part()}, {{"x.jpg", ""}}, {}, {}},
+        SettleRow{"CutOffCopyOfAFreeNameSave", {Part()}, {{"x.jpg", kNew.substr(0, 9)}}, {}, {}, {"x.jpg"}},
+        SettleRow{"EmptyNameOfAFreeNameSave", {Part()}, {{"x.jpg", ""}}, {}, {}, {"x.jpg"}},
         // A writer that exchanges copies nothing: an empty file under the
         // name is someone's.
         SettleRow{"EmptyFileBesideTheNewBytesOfAnExchangingWriter",
@@ -148,17 +246,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {Aside()},
                   {{"x.jpg", kUsers.substr(0, 11)}},
                   {{"x.jpg", kUsers}},
-                  {kPutBack}},
+                  {kPutBack},
+                  {"x.jpg"}},
         SettleRow{"UsersFileCutOffBeside",
                   {Aside()},
                   {{"x.jpg", kAnother}, {"x (2).jpg", kUsers.substr(0, 11)}},
                   {{"x.jpg", kAnother}, {"x (2).jpg", kUsers}},
-                  {"%/x (2).jpg: kept beside %/x.jpg, which holds another file"}},
+                  {kKeptBeside},
+                  {"x (2).jpg"}},
         SettleRow{"AnotherFileCameUnderTheName",
                   {Aside()},
                   {{"x.jpg", kAnother}},
                   {{"x.jpg", kAnother}, {"x (2).jpg", kUsers}},
-                  {"%/x (2).jpg: kept beside %/x.jpg, which holds another file"}},
+                  {kKeptBeside}},
         // An older writer's placeholder of its part is no file of the
         // user's.
         SettleRow{"PlaceholderOfAnOlderWriterWithTheUsersFileAside",
@@ -172,7 +272,72 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Tt1234", kNew, Digest(kNew), Digest(kNew), Digest(kEmpty), true}, Aside()},
                   {},
                   {{"x.jpg", kUsers}},
-                  {kPutBack}}),
+                  {kPutBack}},
+        // A file under the name that the notes do not record as made there
+        // is someone's, whatever its content: it stays, and the user's
+        // file is kept beside it. So with an earlier version's notes, which
+        // record nothing.
+        SettleRow{"CutOffCopyUnderTheNameOfAnEarlierVersionsNotes",
+                  {Aside(), Part()},
+                  {{"x.jpg", kNew.substr(0, 9)}},
+                  {{"x.jpg", kNew.substr(0, 9)}, {"x (2).jpg", kUsers}},
+                  {kKeptBeside}},
+        SettleRow{"EmptyFileUnderTheNameOfAnEarlierVersionsFreeNameSave",
+                  {Part()},
+                  {{"x.jpg", ""}},
+                  {{"x.jpg", ""}},
+                  {}},
+        SettleRow{"EmptyFileTheUserMadeUnderTheFreeName",
+                  {Aside()},
+                  {{"x.jpg", ""}},
+                  {{"x.jpg", ""}, {"x (2).jpg", kUsers}},
+                  {kKeptBeside}},
+        SettleRow{"AnotherProgramCreatesTheNameAndWritesAfterTheSettling",
+                  {Aside()},
+                  {},
+                  {{"x.jpg", kProgramsBytes}, {"x (2).jpg", kUsers}},
+                  {kKeptBeside},
+                  {},
+                  Then::kProgramWritesAfter},
+        // What cannot be settled is said, with where the user's file is;
+        // nothing is removed.
+        SettleRow{
+            "OnAVolumeMountedReadOnly",
+            {Aside()},
+            {{"x.jpg", kNew.substr(0, 9)}},
+            {{"x.jpg", kNew.substr(0, 9)}, {kAsidePart, kUsers}, {kAsideNote, NoteOf(Aside())}},
+            {"%/" + kAsidePart + ": stays hidden, not put back under %/x.jpg (the volume is read-only)"},
+            {},
+            Then::kReadOnly,
+            0},
+        SettleRow{
+            "WithItsNoteCut",
+            {Aside(), Part()},
+            {{"x.jpg", kNew.substr(0, 9)}},
+            {{kAsidePart, kUsers}, {kAsideNote, NoteOf(Aside()).substr(0, 100)}},
+            {"%/" + kAsidePart + ": stays hidden, not put back under %/x.jpg (its note cannot be read)"},
+            {"x.jpg"},
+            Then::kNoteCut,
+            1},
+        // A file that is no note of this system's is someone's: left alone,
+        // and nothing is said of it.
+        SettleRow{"WithAnotherProgramsFileUnderItsNotesName",
+                  {Aside()},
+                  {},
+                  {{kAsidePart, kUsers}, {kAsideNote, kNotANote}},
+                  {},
+                  {},
+                  Then::kNoteForeign,
+                  0},
+        SettleRow{
+            "WithALinkInPlaceOfItsNote",
+            {Aside()},
+            {},
+            {{kAsidePart, kUsers}},
+            {"%/" + kAsidePart + ": stays hidden, not put back under %/x.jpg (its note cannot be read)"},
+            {},
+            Then::kNoteLinked,
+            0}),
     [](const ::testing::TestParamInfo<SettleRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

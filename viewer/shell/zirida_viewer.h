@@ -151,12 +151,18 @@ class ZiridaViewer : public QMainWindow {
                         bool waitCursor);
     // currentImageFile " : " text [" add=" additional] [" [" location "]"].
     QString FormatBatchMessage(const QString& text, const QString& additional, const QString& location) const;
-    // One line in the user's language for each file a settle put back or
-    // kept beside ("PATH: WHY").
+    // One line in the user's language for each file a settle put back, kept
+    // beside or left hidden ("PATH: WHY").
     QStringList SettledLines(const std::vector<platform::SettledFile>& settled) const;
     // The batch's words for what a save to `path`, killed earlier, had
     // taken from under the name and is back; empty when nothing.
     QString EarlierSaveText(const QString& path, const std::vector<platform::SettledFile>& settled) const;
+    // The first sentence of what a settle did for a save to `path`, or for
+    // an open in `folder`: that what was taken from under a name is back,
+    // or not all of it when a file stays hidden.
+    QString EarlierSaveIntro(const QString& path, const std::vector<platform::SettledFile>& settled) const;
+    QString EarlierFolderSaveIntro(const QString& folder,
+                                   const std::vector<platform::SettledFile>& settled) const;
     bool BuildImageFileFilter(const QStringList& extensions, QString& filter) const;
     bool BuildImageListFileFilter(const QStringList& extensions, QString& filter) const;
     // The output name of the shown version; interactively through the

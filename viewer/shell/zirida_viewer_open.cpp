@@ -94,12 +94,8 @@ void ZiridaViewer::SettleEarlierSaves(const QString& fileName, bool& waitCursor)
     std::vector<platform::SettledFile> said;
     platform::SettleExchangeNotes(folder.toUtf8().toStdString(), false, &said);
     if (said.empty()) return;
-    ReportError(
-        true, tr("Open Image"), QMessageBox::Information,
-        tr("An earlier save into %1 was cut off before it finished; what it had taken from under a name "
-           "there is back:")
-            .arg(folder),
-        SettledLines(said).join(QLatin1Char('\n')), QString(), QString(), waitCursor);
+    ReportError(true, tr("Open Image"), QMessageBox::Information, EarlierFolderSaveIntro(folder, said),
+                SettledLines(said).join(QLatin1Char('\n')), QString(), QString(), waitCursor);
 }
 
 bool ZiridaViewer::LoadImage(const QString& fileName, bool interactive, QString& iccInfo,

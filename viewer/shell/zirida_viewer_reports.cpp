@@ -50,18 +50,73 @@ QStringList ZiridaViewer::SettledLines(const std::vector<platform::SettledFile>&
                 lines << tr("%1: kept beside %2, which holds another file")
                              .arg(path, QString::fromStdString(file.name));
                 break;
+            case platform::SettledFile::Kind::kLeft: {
+                const QString name = QString::fromStdString(file.name);
+                switch (file.cause) {
+                    case platform::SettledFile::Cause::kNone:
+                        lines << tr("%1: stays hidden, not put back under %2").arg(path, name);
+                        break;
+                    case platform::SettledFile::Cause::kReadOnly:
+                        lines << tr("%1: stays hidden, not put back under %2 (the volume is read-only)")
+                                     .arg(path, name);
+                        break;
+                    case platform::SettledFile::Cause::kNoteUnreadable:
+                        lines << tr("%1: stays hidden, not put back under %2 (its note cannot be read)")
+                                     .arg(path, name);
+                        break;
+                    case platform::SettledFile::Cause::kNoLock:
+                        lines
+                            << tr("%1: stays hidden, not put back under %2 (the folder cannot be locked for "
+                                  "settling: %3)")
+                                   .arg(path, name, QString::fromStdString(file.detail));
+                        break;
+                }
+                break;
+            }
         }
     }
     return lines;
 }
 
+namespace {
+
+bool AnyLeft(const std::vector<platform::SettledFile>& settled) {
+    for (const platform::SettledFile& file : settled)
+        if (file.kind == platform::SettledFile::Kind::kLeft) return true;
+    return false;
+}
+
+}  // namespace
+
+QString ZiridaViewer::EarlierSaveIntro(const QString& path,
+                                       const std::vector<platform::SettledFile>& settled) const {
+    const QString name = QFileInfo(path).fileName();
+    if (AnyLeft(settled))
+        return tr("An earlier save to %1 was cut off before it finished; not all it had taken from under "
+                  "that "
+                  "name is back:")
+            .arg(name);
+    return tr("An earlier save to %1 was cut off before it finished; the file it had taken from under that "
+              "name is back:")
+        .arg(name);
+}
+
+QString ZiridaViewer::EarlierFolderSaveIntro(const QString& folder,
+                                             const std::vector<platform::SettledFile>& settled) const {
+    if (AnyLeft(settled))
+        return tr("An earlier save into %1 was cut off before it finished; not all it had taken from under a "
+                  "name there is back:")
+            .arg(folder);
+    return tr("An earlier save into %1 was cut off before it finished; what it had taken from under a name "
+              "there is back:")
+        .arg(folder);
+}
+
 QString ZiridaViewer::EarlierSaveText(const QString& path,
                                       const std::vector<platform::SettledFile>& settled) const {
     if (settled.empty()) return QString();
-    return tr("An earlier save to %1 was cut off before it finished; the file it had taken from under that "
-              "name is back:")
-               .arg(QFileInfo(path).fileName()) +
-           QStringLiteral(" ") + SettledLines(settled).join(QStringLiteral("; "));
+    return EarlierSaveIntro(path, settled) + QStringLiteral(" ") +
+           SettledLines(settled).join(QStringLiteral("; "));
 }
 
 QString ZiridaViewer::FormatBatchMessage(const QString& text, const QString& additional,

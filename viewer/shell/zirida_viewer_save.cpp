@@ -44,9 +44,7 @@ bool ZiridaViewer::SaveImage(QString& errMsg) {
         settledBeforeSave.clear();
         putBack.insert(putBack.end(), enhance->LastSaveSettled().begin(), enhance->LastSaveSettled().end());
         if (!putBack.empty()) {
-            const QString text = tr("An earlier save to %1 was cut off before it finished; the file it had "
-                                    "taken from under that name is back:")
-                                     .arg(QFileInfo(fileName).fileName());
+            const QString text = EarlierSaveIntro(fileName, putBack);
             if (batch)
                 settled = EarlierSaveText(fileName, putBack);
             else

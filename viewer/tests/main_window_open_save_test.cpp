@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +48,7 @@
 #include "platform/files/temporary_name.h"
 #include "platform/process/child_process.h"
 #include "platform/tests/helpers/exfat_folder.h"
+#include "platform/tests/helpers/killed_copy.h"
 #include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/no_exchange_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
@@ -988,6 +990,8 @@ INSTANTIATE_TEST_SUITE_P(
 enum class AfterTheKill {
     kNothing,
     kAnotherFileUnderTheName,
+    // The killed save's note is cut to 100 bytes: nothing can be settled.
+    kNoteCut,
 };
 
 struct KilledSaveRow {
@@ -1150,6 +1154,12 @@ TEST_P(SettledLinesTest, AreInTheUsersLanguage) {
         file.close();
         ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), targetPath.c_str()), 0);
     }
+    if (row.after == AfterTheKill::kNoteCut) {
+        const QStringList notes =
+            QDir(folder).entryList({QStringLiteral(".keep.jpg.swap-*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(notes.size(), 1);
+        ASSERT_EQ(::truncate(QFile::encodeName(folder + QStringLiteral("/") + notes[0]).constData(), 100), 0);
+    }
 
     Build();
     int before = 0;
@@ -1195,7 +1205,16 @@ INSTANTIATE_TEST_SUITE_P(
                         AfterTheKill::kAnotherFileUnderTheName,
                         "%1/keep (2).jpg : conservé à côté de %1/keep.jpg, qui contient un autre fichier"},
         SettledLinesRow{"SpanishPutBackByOpening", ZiridaViewer::kSpanish, SettledBy::kOpenInTheFolder,
-                        AfterTheKill::kNothing, "%1/keep.jpg: devuelto a su nombre"}),
+                        AfterTheKill::kNothing, "%1/keep.jpg: devuelto a su nombre"},
+        // What cannot be settled is said, with where the file stays.
+        SettledLinesRow{
+            "GermanLeftWithItsNoteCutByOpening", ZiridaViewer::kGerman, SettledBy::kOpenInTheFolder,
+            AfterTheKill::kNoteCut,
+            ": bleibt verborgen, nicht wieder unter %1/keep.jpg abgelegt (ihre Notiz ist nicht lesbar)"},
+        SettledLinesRow{
+            "FrenchLeftWithItsNoteCutByOpening", ZiridaViewer::kFrench, SettledBy::kOpenInTheFolder,
+            AfterTheKill::kNoteCut,
+            "tout ce qu'il avait retiré sous un nom de ce dossier n'est pas de retour :%1/.keep.jpg.part-"}),
     [](const ::testing::TestParamInfo<SettledLinesRow>& info) { return std::string(info.param.name); });
 
 // Where the file system has neither an exchange nor a no-replace rename,
@@ -1405,6 +1424,100 @@ TEST_P(KilledAtAStepTest, TheFileUnderTheNameComesBackAndNothingIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledAtAStepTest, ::testing::ValuesIn(KilledStepRows()),
                          [](const ::testing::TestParamInfo<KilledStepRow>& info) { return info.param.name; });
+
+// After an agreed replace on a volume without an exchange was killed while
+// it copied its new bytes under the name, the viewer opening a photo of
+// that folder and the enhancer starting on it at the same moment: one
+// settles while the other waits for its lock, and every round the user's
+// file is back under its name, said once (by the viewer's box or the
+// enhancer's line), with nothing beside it or hidden.
+class SettlesOfTheViewerAndTheEnhancerAtOnceTest : public MainWindowFlowTest,
+                                                   public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SettlesOfTheViewerAndTheEnhancerAtOnceTest, PutTheUsersFileBackOnce) {
+    NoExchangeFolder volume(m_dir.path().toStdString(), GetParam());
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const QString folder = QString::fromStdString(volume.Path());
+    const QString target = folder + QStringLiteral("/keep.jpg");
+    const std::string targetPath = QFile::encodeName(target).toStdString();
+    const QString view = folder + QStringLiteral("/view.jpg");
+    WriteJpeg(view, 32, 24);
+    // The enhancer's one source is no photo: it settles its output's
+    // folder at its start, then has nothing to write there.
+    const QString source = PathOf(QStringLiteral("not-a-photo.txt"));
+    std::ofstream(QFile::encodeName(source).toStdString()) << "not a photo";
+    const std::string list = PathOf(QStringLiteral("settle.lst")).toStdString();
+    std::ofstream(list) << QFile::encodeName(source).toStdString() << "|" << volume.Path() << "/other.jpg\n";
+    const std::string fresh(192 << 10, 'n');
+    Build();
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string users = "the user's photo " + std::to_string(round);
+        ASSERT_EQ(killed_copy::LayOut(targetPath, users, fresh, 64 << 10), "");
+        // The enhancer starts once the viewer's file dialog has the photo;
+        // its first line comes right before it settles, and the dialog is
+        // accepted then: the viewer settles at once.
+        pid_t enhancer = -1;
+        FILE* lines = nullptr;
+        char* buffer = nullptr;
+        size_t size = 0;
+        m_answerer.ReadFileDialog([&](QDialog* dialog) {
+            static_cast<QFileDialog*>(dialog)->selectFile(view);
+            int output[2];
+            if (::pipe2(output, O_CLOEXEC) == 0) {
+                posix_spawn_file_actions_t actions;
+                posix_spawn_file_actions_init(&actions);
+                posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+                posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+                const char* const arguments[] = {ZIRIDA_ENHANCER_PROGRAM, "-l", list.c_str(), "-k", nullptr};
+                if (::posix_spawn(&enhancer, ZIRIDA_ENHANCER_PROGRAM, &actions, nullptr,
+                                  const_cast<char* const*>(arguments), environ) != 0)
+                    enhancer = -1;
+                posix_spawn_file_actions_destroy(&actions);
+                ::close(output[1]);
+                lines = ::fdopen(output[0], "r");
+                if (lines != nullptr) ::getline(&buffer, &size, lines);
+            }
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+        // A box no answer is queued for is closed and counted: the viewer
+        // says what it settled only when it is the one that settles.
+        const int boxesBefore = m_answerer.Unexpected().size();
+        ui().pButtonOpenImage->click();
+        ASSERT_GT(enhancer, 0);
+        ASSERT_NE(lines, nullptr);
+        std::vector<std::string> said;
+        for (ssize_t n; (n = ::getline(&buffer, &size, lines)) > 0;) {
+            const std::string line(buffer, size_t(n));
+            if (line.rfind("put back ", 0) == 0 || line.rfind("warning: ", 0) == 0) said.push_back(line);
+        }
+        std::free(buffer);
+        std::fclose(lines);
+        int status = 0;
+        ASSERT_EQ(::waitpid(enhancer, &status, 0), enhancer);
+        const int viewerBoxes = m_answerer.Unexpected().size() - boxesBefore;
+        EXPECT_EQ(m_answerer.Pending(), 0u);
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_EQ(file.readAll().toStdString(), users);
+        file.close();
+        ASSERT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{QStringLiteral("keep.jpg"), QStringLiteral("view.jpg")}));
+        ASSERT_EQ(int(said.size()) + viewerBoxes, 1) << (said.empty() ? std::string() : said.front());
+        if (!said.empty()) {
+            ASSERT_EQ(said.front(), "put back " + targetPath + ": put back under its name\n");
+        }
+        ASSERT_EQ(::unlink(targetPath.c_str()), 0);
+    }
+    for (const QString& unexpected : m_answerer.Unexpected())
+        EXPECT_EQ(unexpected, QStringLiteral("QMessageBox"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettlesOfTheViewerAndTheEnhancerAtOnceTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnExfat" : "OnAPassThrough";
+                         });
 
 // A save that fails after its file was created under a temporary name is
 // said in the system's words, even for a name that a FAT volume would

@@ -2669,6 +2669,30 @@ Soll die Datei ersetzt werden?</translation>
         <source>%1: kept beside %2, which holds another file</source>
         <translation>%1: neben %2 aufbewahrt, da dort eine andere Datei liegt</translation>
     </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2</source>
+        <translation>%1: bleibt verborgen, nicht wieder unter %2 abgelegt</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (the volume is read-only)</source>
+        <translation>%1: bleibt verborgen, nicht wieder unter %2 abgelegt (der Datenträger ist schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (its note cannot be read)</source>
+        <translation>%1: bleibt verborgen, nicht wieder unter %2 abgelegt (ihre Notiz ist nicht lesbar)</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (the folder cannot be locked for settling: %3)</source>
+        <translation>%1: bleibt verborgen, nicht wieder unter %2 abgelegt (der Ordner lässt sich für das Aufräumen nicht sperren: %3)</translation>
+    </message>
+    <message>
+        <source>An earlier save to %1 was cut off before it finished; not all it had taken from under that name is back:</source>
+        <translation>Ein früheres Speichern unter %1 wurde abgebrochen, bevor es fertig war; nicht alles, was es unter diesem Namen weggenommen hatte, ist wieder da:</translation>
+    </message>
+    <message>
+        <source>An earlier save into %1 was cut off before it finished; not all it had taken from under a name there is back:</source>
+        <translation>Ein früheres Speichern in %1 wurde abgebrochen, bevor es fertig war; nicht alles, was es dort unter einem Namen weggenommen hatte, ist wieder da:</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

@@ -2669,6 +2669,30 @@ Do you want to replace it?</source>
         <source>%1: kept beside %2, which holds another file</source>
         <translation>%1: conservado junto a %2, que contiene otro archivo</translation>
     </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2</source>
+        <translation>%1: sigue oculto, no devuelto a %2</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (the volume is read-only)</source>
+        <translation>%1: sigue oculto, no devuelto a %2 (el volumen es de solo lectura)</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (its note cannot be read)</source>
+        <translation>%1: sigue oculto, no devuelto a %2 (su nota no se puede leer)</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (the folder cannot be locked for settling: %3)</source>
+        <translation>%1: sigue oculto, no devuelto a %2 (la carpeta no se puede bloquear para ordenarla: %3)</translation>
+    </message>
+    <message>
+        <source>An earlier save to %1 was cut off before it finished; not all it had taken from under that name is back:</source>
+        <translation>Un guardado anterior en %1 se interrumpió antes de terminar; no todo lo que había retirado de ese nombre ha vuelto:</translation>
+    </message>
+    <message>
+        <source>An earlier save into %1 was cut off before it finished; not all it had taken from under a name there is back:</source>
+        <translation>Un guardado anterior en %1 se interrumpió antes de terminar; no todo lo que había retirado de un nombre de esa carpeta ha vuelto:</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

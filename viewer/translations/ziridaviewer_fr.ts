@@ -2669,6 +2669,30 @@ Voulez-vous le remplacer ?</translation>
         <source>%1: kept beside %2, which holds another file</source>
         <translation>%1 : conservé à côté de %2, qui contient un autre fichier</translation>
     </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2</source>
+        <translation>%1 : reste caché, non remis sous %2</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (the volume is read-only)</source>
+        <translation>%1 : reste caché, non remis sous %2 (le volume est en lecture seule)</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (its note cannot be read)</source>
+        <translation>%1 : reste caché, non remis sous %2 (sa note est illisible)</translation>
+    </message>
+    <message>
+        <source>%1: stays hidden, not put back under %2 (the folder cannot be locked for settling: %3)</source>
+        <translation>%1 : reste caché, non remis sous %2 (le dossier ne peut pas être verrouillé pour la remise en ordre : %3)</translation>
+    </message>
+    <message>
+        <source>An earlier save to %1 was cut off before it finished; not all it had taken from under that name is back:</source>
+        <translation>Un enregistrement précédent sous %1 a été interrompu avant d&apos;être terminé ; tout ce qu&apos;il avait retiré sous ce nom n&apos;est pas de retour :</translation>
+    </message>
+    <message>
+        <source>An earlier save into %1 was cut off before it finished; not all it had taken from under a name there is back:</source>
+        <translation>Un enregistrement précédent dans %1 a été interrompu avant d&apos;être terminé ; tout ce qu&apos;il avait retiré sous un nom de ce dossier n&apos;est pas de retour :</translation>
+    </message>
 </context>
 <context>
     <name>ZiridaViewerClass</name>

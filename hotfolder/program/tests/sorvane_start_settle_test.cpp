@@ -118,4 +118,47 @@ TEST_P(SorvaneStartTest, PutsTheFileBackInAFolderItWritesInto) {
 INSTANTIATE_TEST_SUITE_P(Rows, SorvaneStartTest, ::testing::ValuesIn(StartRows()),
                          [](const ::testing::TestParamInfo<StartRow>& info) { return info.param.name; });
 
+// What the start cannot settle (the killed save's notes cut) stays as it
+// is, and the log says where the user's file is.
+TEST(SorvaneStartSettle, SaysWhereAFileItCannotPutBackIs) {
+    hotfolder_test::ScratchFolder scratch("sorvane_start_unsettled");
+    NoExchangeFolder volume(scratch.Path(), false);
+    if (!volume.Ready()) GTEST_SKIP() << volume.Reason();
+    const std::string folder = volume.Path();
+    const std::string target = folder + "/keep.jpg";
+    const std::string users = "the user's photo";
+    std::ofstream(target, std::ios::binary) << users;
+    QImage image(80, 48, QImage::Format_RGB888);
+    image.fill(qRgb(40, 80, 120));
+    ASSERT_TRUE(image.save(QString::fromStdString(scratch.At("first.jpg")), "JPG"));
+    ASSERT_EQ(viewer_testing::KillSaveAt(scratch.At("first.jpg"), target, "moved aside " + target,
+                                         scratch.At("killed-save.log")),
+              "");
+    std::string hidden;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        if (path.find(".swap-") != std::string::npos) fs::resize_file(path, 100);
+        if (path.find(".part-") != std::string::npos && ReadFile(path) == users) hidden = path;
+    }
+    ASSERT_FALSE(hidden.empty()) << "the killed save moved nothing aside";
+
+    const std::string data = scratch.Folder("data");
+    const std::string hot = scratch.Folder("hot");
+    SorvaneDlgSetup setup = StandInDialogSetup(data, 300000);
+    WriteDefinitions(data + "/Sorvane.xml", {Definition("one", hot, folder)});
+    CSorvaneDlg dialog(setup);
+    dialog.SetWatchPeriodMs(100);
+    dialog.OnStart();
+    const std::string said =
+        hidden + ": stays hidden, not put back under " + target + " (its note cannot be read)";
+    EXPECT_TRUE(ProcessUntil([&] { return LinesWith(dialog, said) == 1; }, 30000)) << Joined(dialog);
+    dialog.OnStop();
+    EXPECT_TRUE(ProcessUntil([&] { return Find<QPushButton>(&dialog, 1005)->isEnabled(); }, 60000))
+        << Joined(dialog);
+    EXPECT_EQ(ReadFile(hidden), users);
+    EXPECT_EQ(LinesWith(dialog, "put back " + hidden), 0) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, ": put back under its name"), 0) << Joined(dialog);
+    EXPECT_EQ(LinesWith(dialog, ", which holds another file"), 0) << Joined(dialog);
+}
+
 }  // namespace

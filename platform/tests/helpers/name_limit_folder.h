@@ -3,7 +3,9 @@
 // card does under Linux's own drivers; hard links and renameat2's flags are
 // refused there as on exFAT through FUSE. The file system in user space
 // name_limit_fs (its path in ZIRIDA_NAME_LIMIT_FS) over a folder beneath,
-// mounted for the life of the object. It needs root and /dev/fuse; where
+// mounted for the life of the object. With `createWriteOnly` the files it
+// creates cannot be read back through the descriptor that created them
+// (name_limit_fs --create-write-only). It needs root and /dev/fuse; where
 // one is missing Ready() is false and Reason() says what, for the test's
 // skip message.
 #pragma once
@@ -14,13 +16,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/process/child_process.h"
 
 class NameLimitFolder {
   public:
     // scratch: an existing folder for the folder beneath and the mount point.
-    explicit NameLimitFolder(const std::string& scratch)
+    explicit NameLimitFolder(const std::string& scratch, bool createWriteOnly = false)
         : beneath_(scratch + "/name-limit-beneath"), mountPoint_(scratch + "/name-limit") {
 #ifndef ZIRIDA_NAME_LIMIT_FS
         reason_ = "this test is built without the name-limit file system";
@@ -39,8 +42,9 @@ class NameLimitFolder {
         options.idlePriority = false;
         options.timeoutMs = 60000;
         // The program returns once the folder is mounted.
-        const platform::ChildResult result =
-            platform::RunChild({ZIRIDA_NAME_LIMIT_FS, beneath_, mountPoint_}, options);
+        std::vector<std::string> command = {ZIRIDA_NAME_LIMIT_FS, beneath_, mountPoint_};
+        if (createWriteOnly) command.insert(command.begin() + 1, "--create-write-only");
+        const platform::ChildResult result = platform::RunChild(command, options);
         if (!result.Succeeded()) {
             reason_ =
                 "name_limit_fs " + std::string(result.started ? "failed: " + result.output : "did not start");

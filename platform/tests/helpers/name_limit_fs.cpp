@@ -3,9 +3,12 @@
 // reports 1530 as its limit on a name (as Linux's own FAT and exFAT drivers
 // do), refuses names of more than 255 UTF-16 units with ENAMETOOLONG, and
 // refuses hard links, symbolic links and the flags of renameat2 as exFAT
-// through FUSE does.
+// through FUSE does. With --create-write-only, a file it creates is opened
+// beneath for writing only, whatever its creator asked (as some shares and
+// the common loopback example do): it cannot be read back through the
+// descriptor that created it.
 //
-//   name_limit_fs FOLDER MOUNTPOINT
+//   name_limit_fs [--create-write-only] FOLDER MOUNTPOINT
 //
 // Returns once the folder is mounted (the file system then runs in the
 // background until it is unmounted).
@@ -26,6 +29,7 @@
 namespace {
 
 int gBase = -1;
+bool gCreateWriteOnly = false;
 constexpr size_t kLongestName = 255;
 constexpr unsigned long kReportedLimit = 1530;
 
@@ -110,7 +114,8 @@ int Open(const char* path, fuse_file_info* fi) {
 
 int Create(const char* path, mode_t mode, fuse_file_info* fi) {
     if (Utf16Units(path) > kLongestName) return -ENAMETOOLONG;
-    const int fd = ::openat(gBase, Relative(path).c_str(), fi->flags | O_CREAT | O_CLOEXEC, mode);
+    const int flags = gCreateWriteOnly ? (fi->flags & ~O_ACCMODE) | O_WRONLY : fi->flags;
+    const int fd = ::openat(gBase, Relative(path).c_str(), flags | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0) return -errno;
     fi->fh = uint64_t(fd);
     return 0;
@@ -165,8 +170,14 @@ void* Init(fuse_conn_info*, fuse_config* config) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    char* const program = argv[0];
+    if (argc == 4 && std::strcmp(argv[1], "--create-write-only") == 0) {
+        gCreateWriteOnly = true;
+        --argc;
+        ++argv;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FOLDER MOUNTPOINT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--create-write-only] FOLDER MOUNTPOINT\n", program);
         return 2;
     }
     gBase = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -197,7 +208,7 @@ int main(int argc, char** argv) {
     operations.readdir = ReadDirectory;
     operations.access = Access;
     operations.init = Init;
-    char* arguments[] = {argv[0],
+    char* arguments[] = {program,
                          argv[2],
                          const_cast<char*>("-s"),
                          const_cast<char*>("-o"),

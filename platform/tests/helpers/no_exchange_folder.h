@@ -1,7 +1,8 @@
 // For tests: a folder of a volume that has neither an exchange nor a
 // no-replace rename nor hard links: an exFAT volume through FUSE
-// (ExfatFolder) or the FUSE pass-through (NameLimitFolder), mounted for the
-// life of the object in the scratch folder. Ready() is false and Reason()
+// (ExfatFolder) or the FUSE pass-through (NameLimitFolder, whose created
+// files cannot be read back with `createWriteOnly`), mounted for the life
+// of the object in the scratch folder. Ready() is false and Reason()
 // says why where it cannot be mounted here.
 #pragma once
 
@@ -13,11 +14,11 @@
 
 class NoExchangeFolder {
   public:
-    NoExchangeFolder(const std::string& scratch, bool exfat) {
+    NoExchangeFolder(const std::string& scratch, bool exfat, bool createWriteOnly = false) {
         if (exfat)
             exfat_ = std::make_unique<ExfatFolder>(scratch);
         else
-            passThrough_ = std::make_unique<NameLimitFolder>(scratch);
+            passThrough_ = std::make_unique<NameLimitFolder>(scratch, createWriteOnly);
     }
 
     bool Ready() const { return exfat_ ? exfat_->Ready() : passThrough_->Ready(); }

@@ -25,9 +25,17 @@ inline std::string KillSaveAt(const std::string& photo, const std::string& targe
                               const std::string& log) {
     GateServer gate;
     if (gate.Path().empty()) return "the test gate's socket could not be made";
+    // The helper alone is sent to this gate: the variable is given back as
+    // it was, since a gate of this process (gate_testing::SaveGate) names
+    // itself there once for the whole program.
+    const char* const before = std::getenv(platform::kSaveTakenOutTestGate);
+    const std::string previous = before != nullptr ? before : "";
     ::setenv(platform::kSaveTakenOutTestGate, gate.Path().c_str(), 1);
     const pid_t saver = program_run::Start({VIEWER_SAVE_HELPER, photo, target}, log);
-    ::unsetenv(platform::kSaveTakenOutTestGate);
+    if (before != nullptr)
+        ::setenv(platform::kSaveTakenOutTestGate, previous.c_str(), 1);
+    else
+        ::unsetenv(platform::kSaveTakenOutTestGate);
     // No child to signal: kill(-1) would reach every process the user may
     // signal.
     if (saver <= 0) return "the save helper could not be started";
