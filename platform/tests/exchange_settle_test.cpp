@@ -21,6 +21,7 @@
 #include "platform/files/exchange_file.h"
 #include "platform/files/file_digest.h"
 #include "platform/files/temporary_name.h"
+#include "platform/tests/helpers/exfat_folder.h"
 #include "platform/tests/helpers/name_limit_folder.h"
 #include "platform/tests/helpers/separate_volume.h"
 
@@ -64,6 +65,8 @@ enum class Then {
     kNoteLinked,
     // The volume (a tmpfs here) is mounted read-only again.
     kReadOnly,
+    // The volume, exFAT through FUSE, is mounted read-only again.
+    kReadOnlyExfat,
     // Another program's file, no note of this system's, takes the first
     // hidden file's note's name.
     kNoteForeign,
@@ -96,6 +99,7 @@ class SettleTest : public ::testing::TestWithParam<SettleRow> {
     void TearDown() override {
         volume_.reset();
         memory_.reset();
+        exfat_.reset();
         std::error_code ec;
         fs::remove_all(scratch_, ec);
     }
@@ -105,6 +109,11 @@ class SettleTest : public ::testing::TestWithParam<SettleRow> {
         if (then == Then::kNoteLinked) {
             fs::create_directories(scratch_ / "plain");
             return (scratch_ / "plain").string();
+        }
+        if (then == Then::kReadOnlyExfat) {
+            exfat_ = std::make_unique<ExfatFolder>(scratch_.string());
+            reason = exfat_->Reason();
+            return exfat_->Ready() ? exfat_->Path() : std::string();
         }
         if (then == Then::kReadOnly) {
             memory_ = std::make_unique<SeparateVolume>((scratch_ / "memory").string());
@@ -119,6 +128,7 @@ class SettleTest : public ::testing::TestWithParam<SettleRow> {
     fs::path scratch_;
     std::unique_ptr<NameLimitFolder> volume_;
     std::unique_ptr<SeparateVolume> memory_;
+    std::unique_ptr<ExfatFolder> exfat_;
 };
 
 std::string Read(const std::string& path) {
@@ -167,6 +177,7 @@ TEST_P(SettleTest, PutsTheUsersFileBackAndRemovesOnlyTheKilledWritersOwn) {
             ASSERT_EQ(::symlink((scratch_ / "note").c_str(), firstNote.c_str()), 0);
             break;
         case Then::kReadOnly:
+        case Then::kReadOnlyExfat:
             ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
             break;
         case Then::kNoteForeign:
@@ -309,6 +320,15 @@ INSTANTIATE_TEST_SUITE_P(
             {"%/" + kAsidePart + ": stays hidden, not put back under %/x.jpg (the volume is read-only)"},
             {},
             Then::kReadOnly,
+            0},
+        SettleRow{
+            "OnAnExfatVolumeMountedReadOnly",
+            {Aside()},
+            {{"x.jpg", kNew.substr(0, 9)}},
+            {{"x.jpg", kNew.substr(0, 9)}, {kAsidePart, kUsers}, {kAsideNote, NoteOf(Aside())}},
+            {"%/" + kAsidePart + ": stays hidden, not put back under %/x.jpg (the volume is read-only)"},
+            {},
+            Then::kReadOnlyExfat,
             0},
         SettleRow{
             "WithItsNoteCut",
