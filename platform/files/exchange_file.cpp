@@ -77,11 +77,14 @@ std::string PartOfNote(const std::string& folder, const std::string& note) {
            kPartMarker + noteName.substr(noteName.size() - kTemporaryUniqueLength);
 }
 
+void RemoveLeftSettleLock(const std::string& folder);
+
 // Settles the unheld notes named `prefix` and six letters or digits (any
 // note for an empty prefix) in `folder` and, when recursive, in its
 // sub-folders; at most maxEntries entries are looked at. An entry of a
 // note's name that is not a regular file (a link in its place) is given
-// too, so that what it leaves hidden is said. The number settled.
+// too, so that what it leaves hidden is said. A settle lock that a killed
+// settling left in a folder without notes goes. The number settled.
 int SettleNotesIn(const std::string& folder, bool recursive, const std::string& prefix,
                   std::vector<SettledFile>* said, size_t maxEntries) {
     namespace fs = std::filesystem;
@@ -92,6 +95,7 @@ int SettleNotesIn(const std::string& folder, bool recursive, const std::string& 
         const std::string current = folders.back();
         folders.pop_back();
         std::vector<std::string> notes;
+        bool lockLeft = false;
         std::error_code ec;
         for (fs::directory_iterator it(current, ec), end; !ec && it != end && looked < maxEntries;
              it.increment(ec)) {
@@ -99,7 +103,9 @@ int SettleNotesIn(const std::string& folder, bool recursive, const std::string& 
             std::error_code typeError;
             const fs::file_type type = it->symlink_status(typeError).type();
             const std::string name = it->path().filename().string();
-            if (type == fs::file_type::directory) {
+            if (name == kSettleLockName) {
+                lockLeft = type == fs::file_type::regular;
+            } else if (type == fs::file_type::directory) {
                 if (recursive) folders.push_back(it->path().string());
             } else if (IsExchangeNoteName(name) &&
                        (prefix.empty() || (name.size() == prefix.size() + kTemporaryUniqueLength &&
@@ -107,6 +113,7 @@ int SettleNotesIn(const std::string& folder, bool recursive, const std::string& 
                 notes.push_back(it->path().string());
             }
         }
+        if (notes.empty() && lockLeft) RemoveLeftSettleLock(current);
         settled += SettleExchanges(current, notes, said);
     }
     return settled;
@@ -174,6 +181,10 @@ class SettleLock {
     int fd_ = -1;
     int error_ = 0;
 };
+
+// Takes the settle lock of `folder` and lets it go, which removes its file:
+// one left by a settling killed after its last note is no one's.
+void RemoveLeftSettleLock(const std::string& folder) { const SettleLock lock(folder); }
 
 enum class NoteRead { kRead, kGone, kHeld, kUnreadable, kForeign };
 

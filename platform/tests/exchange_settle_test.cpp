@@ -361,3 +361,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SettleRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A settling killed after its last note leaves its lock file; the next
+// look at the folder takes it away, and nothing else.
+TEST(SettleLockTest, OneLeftInAFolderWithoutNotesGoes) {
+    const fs::path folder = fs::temp_directory_path() / ("platform_settle_lock_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "photo.jpg", std::ios::binary) << kUsers;
+    std::ofstream(folder / platform::kSettleLockName, std::ios::binary);
+    std::ofstream(folder / "sub" / platform::kSettleLockName, std::ios::binary);
+    std::vector<std::string> said;
+    EXPECT_EQ(platform::SettleExchangeNotes(folder.string(), true, &said), 0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        left.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"photo.jpg", "sub"}));
+    EXPECT_TRUE(said.empty());
+    fs::remove_all(folder);
+}
+
+}  // namespace
