@@ -367,7 +367,8 @@ namespace {
 // A settling killed after its last note leaves its lock file; the next
 // look at the folder takes it away, and nothing else.
 TEST(SettleLockTest, OneLeftInAFolderWithoutNotesGoes) {
-    const fs::path folder = fs::temp_directory_path() / ("platform_settle_lock_" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("platform_settle_lock_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "sub");
     std::ofstream(folder / "photo.jpg", std::ios::binary) << kUsers;
