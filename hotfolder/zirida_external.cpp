@@ -80,16 +80,14 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
-// The source's name decorated with the busy marker: "*_x" gives name_x,
-// "x_*" or a marker without "*" gives x_name.
+}  // namespace
+
 std::string DecoratedName(const std::string& name, const std::string& marker) {
     if (marker.empty()) return name;
     const size_t star = marker.find('*');
     if (star != std::string::npos && star + 1 < marker.size()) return name + marker.substr(1);
     return marker.substr(0, star) + name;
 }
-
-}  // namespace
 
 std::string ReplaceLeadingPrefix(const std::string& path, const std::string& prefix,
                                  const std::string& replacement) {

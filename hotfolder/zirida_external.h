@@ -140,6 +140,12 @@ class CZiridaExternal : public CExecJob {
     std::string triggerNotDelivered_;
 };
 
+// The name of an image folder job's working folder in its destination for
+// the source folder `name`: decorated with the busy marker ("*_x" gives
+// NAME_x, "x_*" or a marker without "*" gives x_NAME), the name itself
+// without one.
+std::string DecoratedName(const std::string& name, const std::string& marker);
+
 // Name of the record kept beside a temporary trigger: the path the trigger
 // was taken from.
 std::string SavedTriggerRecord(const std::string& temporaryTrigger);

@@ -190,13 +190,15 @@ class CZiridaJob : public CZiridaExternal {
     // folder), and takes it for the folder's own only while it is bound to
     // this folder: a record of another folder (a copy) is set aside, and one
     // whose folder cannot be told (a file system that numbers folders anew
-    // at each mount) keeps the destination but not its kept files. The
-    // destination's delivery records tell the rest: a destination folder
-    // this folder's job began is the job's, whatever became of the record.
-    // Clears the destination as the rule above says when the job has not
-    // begun, and writes the record. False, with the cause in words, when
-    // the record cannot be read or written or the destination cannot be
-    // cleared: the folder waits, and nothing is enhanced.
+    // at each mount) keeps the destination but not its kept files. A record
+    // of the earlier form is set aside too where the start bound every such
+    // record in the hot folder (earlier_form_records.h). The destination's
+    // delivery records tell the rest: a destination folder this folder's
+    // job began is the job's, whatever became of the record. Clears the
+    // destination as the rule above says when the job has not begun, and
+    // writes the record. False, with the cause in words, when the record
+    // cannot be read or written or the destination cannot be cleared: the
+    // folder waits, and nothing is enhanced.
     bool BeginFolderRecord(std::string& cause);
     // Whose job a destination folder holds, by its delivery record.
     enum class Owner {

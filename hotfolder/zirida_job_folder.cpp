@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "hotfolder/content_digest.h"
+#include "hotfolder/earlier_form_records.h"
 #include "hotfolder/earlier_results.h"
 #include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_job.h"
@@ -101,6 +102,15 @@ bool CZiridaJob::BeginFolderRecord(std::string& cause) {
         return false;
     }
     bool trusted = readError == 0;
+    if (trusted && record_.form == 1 && EarlierFormRecordsBoundAtStart(GetFolderPart(folder))) {
+        // The start bound every record of that form in the hot folder where
+        // it stood: this one came with its folder since.
+        ReportInfo("Job \"" + GetName() + "\": " + recordPath +
+                   " is a record an earlier version wrote, which came with the folder after the start; " +
+                   folder + " is a new job, and the record is replaced");
+        record_ = FolderJobRecord();
+        trusted = false;
+    }
     if (trusted && record_.form == 2) {
         switch (CompareFolders(record_.folder, folderIdentity_, folderIdentityLasts_)) {
             case SameFolder::kYes:

@@ -798,6 +798,13 @@ enum class Between {
     // A new folder of the name of a deleted one whose job an earlier version
     // recorded in the data folder.
     kEarlierVersionsRecordOfADeletedFolder,
+    // The folder's job ran under the earlier version, which kept its record
+    // in its own form in the folder and none in the destination; after the
+    // start the record is damaged, and the operator deletes it as the log
+    // says.
+    kEarlierVersionsDeliveryRecordDamagedThenDeleted,
+    // A new folder with a record of the earlier version's form.
+    kEarlierFormRecord,
 };
 
 struct LaterJobRow {
@@ -818,6 +825,11 @@ const LaterJobRow kLaterJobRows[] = {
     {"FolderArrivingWithACopiedRecordIsANewJob", Between::kCopiedRecord, false},
     {"EarlierVersionsRecordOfADeletedFolderNewFolderIsANewJob",
      Between::kEarlierVersionsRecordOfADeletedFolder, false},
+    {"EarlierVersionsDeliveryDamagedRecordDeletedByTheOperatorNothingRemoved",
+     Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted, false},
+    {"EarlierVersionsDeliveryBusyMarkerDamagedRecordDeletedByTheOperatorNothingRemoved",
+     Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted, true},
+    {"FolderArrivingWithAnEarlierFormRecordIsANewJob", Between::kEarlierFormRecord, false},
 };
 
 // Unmounts the FUSE volume at mountPoint and mounts its device there again.
@@ -872,7 +884,9 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
     const std::string record = album + "/" + kFolderJobRecordName;
     const std::vector<std::string> names = {"f1.jpg", "f2.jpg", "f3.jpg"};
     const bool arrives = row.between == Between::kCopiedRecord ||
-                         row.between == Between::kEarlierVersionsRecordOfADeletedFolder;
+                         row.between == Between::kEarlierVersionsRecordOfADeletedFolder ||
+                         row.between == Between::kEarlierFormRecord;
+    const bool earlierVersion = row.between == Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted;
     // The files the first job keeps: names the enhancer's list cannot
     // carry; on exFAT, which takes no such name, a photo the enhancer dies
     // on twice.
@@ -885,12 +899,23 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
     };
     if (!arrives) {
         fs::create_directories(album);
+        if (earlierVersion) fs::create_directories(done);
         // Folders the remounted volume is to meet before the album, so that
         // the album's number is another after the mount.
         if (crasher)
             for (const char* other : {"a1", "a2", "a3"}) fs::create_directories(root + "/" + other);
-        for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+        for (const std::string& name : names)
+            WriteBytes((earlierVersion ? done : album) + "/" + name, PhotoVariant(photo, name));
         for (const std::string& name : keeps) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+    }
+    const std::string earlierForm =
+        "zirida folder job 1\nfolder =Album\ndelivered\ntrigger " + platform::Sha256Hex("", 0) + "\n";
+    if (earlierVersion) {
+        // What the earlier version's job left: the delivered photos with its
+        // trigger and "zirida.ready", and the files it kept in the folder.
+        WriteBytes(done + "/album.go", "");
+        WriteBytes(done + "/zirida.ready", "");
+        WriteBytes(record, earlierForm);
     }
     // An unrelated earlier result in the destination, and the trigger its
     // job delivered.
@@ -948,6 +973,13 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             fs::create_directories(album);
             for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
         }
+        if (row.between == Between::kEarlierFormRecord) {
+            // It comes after the start, which bound the records of that form
+            // where they stood.
+            fs::create_directories(album);
+            for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+            WriteBytes(record, earlierForm);
+        }
         WriteBytes(album + "/album.go", "");
         ASSERT_TRUE(Until([&] { return !Exists(album) && Exists(done + "/zirida.ready"); }, 60000)) << log();
         StopAndWait(*dialog);
@@ -960,16 +992,25 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             EXPECT_EQ(log().find("refuses its name"), std::string::npos) << log();
             EXPECT_NE(log().find("is the record of another folder"), std::string::npos) << log();
         }
+        if (row.between == Between::kEarlierFormRecord) {
+            EXPECT_NE(log().find("which came with the folder after the start"), std::string::npos) << log();
+        }
         EXPECT_EQ(log().find("ended unfinished"), std::string::npos) << log();
         return;
     }
 
-    // The first job delivers the photos and keeps what it cannot take.
-    WriteBytes(album + "/album.go", "");
-    ASSERT_TRUE(Until([&] { return count(stays) == 1 && Exists(done + "/zirida.ready"); }, 60000)) << log();
-    for (const std::string& name : names)
-        ASSERT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
-    ASSERT_TRUE(Exists(record));
+    if (earlierVersion) {
+        // The start took the record into the current form.
+        ASSERT_EQ(ReadFile(record).rfind("zirida folder job 2\n", 0), 0u) << ReadFile(record) << log();
+    } else {
+        // The first job delivers the photos and keeps what it cannot take.
+        WriteBytes(album + "/album.go", "");
+        ASSERT_TRUE(Until([&] { return count(stays) == 1 && Exists(done + "/zirida.ready"); }, 60000))
+            << log();
+        for (const std::string& name : names)
+            ASSERT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
+        ASSERT_TRUE(Exists(record));
+    }
     // The operator mends what the folder keeps, and drops a trigger.
     const auto mend = [&](const std::string& folder, const std::string& kept) {
         if (kept == "crash.jpg") {
@@ -1034,6 +1075,7 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             WriteBytes(album + "/album.go", "");
             break;
         }
+        case Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted:
         case Between::kRecordDamagedThenDeleted:
             text[text.size() / 2] = static_cast<char>(text[text.size() / 2] ^ 0x20);
             WriteBytes(record, text);
