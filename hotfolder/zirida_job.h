@@ -200,6 +200,11 @@ class CZiridaJob : public CZiridaExternal {
     // cannot be read or written or the destination cannot be cleared: the
     // folder waits, and nothing is enhanced.
     bool BeginFolderRecord(std::string& cause);
+    // The destination folder a new job of the folder would clear or replace
+    // once the folder's record is deleted: one there that no delivery record
+    // binds to this folder, where the definition lets a job clear it; empty
+    // when nothing of the destination would go.
+    std::string ReplacedByANewJob();
     // Whose job a destination folder holds, by its delivery record.
     enum class Owner {
         kNobody,       // no delivery record (none written, or no folder)

@@ -82,6 +82,25 @@ CZiridaJob::Owner CZiridaJob::OwnerOf(const std::string& destinationFolder) cons
     return Owner::kCannotTell;
 }
 
+std::string CZiridaJob::ReplacedByANewJob() {
+    const std::string final = FinalFolder();
+    std::vector<std::string> parts = {Settings()->destination};
+    if (final != Settings()->destination) parts.push_back(final);
+    // A destination part this folder's job began makes the next try go on
+    // in both.
+    for (const std::string& part : parts)
+        if (OwnerOf(part) == Owner::kThisFolder) return std::string();
+    for (const std::string& part : parts) {
+        const Owner owner = OwnerOf(part);
+        if (Exists(part) && (owner == Owner::kNobody || owner == Owner::kOtherFolder) &&
+            CZiridaExternal::WhyKeptInDestination(
+                part == final ? DestinationPart::kFinalFolder : DestinationPart::kWorkingFolder, part)
+                .empty())
+            return part;
+    }
+    return std::string();
+}
+
 bool CZiridaJob::BeginFolderRecord(std::string& cause) {
     CJobSettings* s = Settings();
     const std::string folder = Trimmed(s->source);
@@ -96,9 +115,15 @@ bool CZiridaJob::BeginFolderRecord(std::string& cause) {
     if (readError != 0 && readError != ENOENT) {
         // Whether the job has begun cannot be told: nothing is cleared, and
         // the folder waits until the operator deletes what is in the way.
+        // What the next try does then is what the destination says.
+        const std::string replaced = ReplacedByANewJob();
         cause = "Cannot read " + recordPath + ": " + why +
                 "; it says what earlier tries of the folder's job settled; the folder waits. Delete " +
-                recordPath + " to let the folder go on; what it delivered stays";
+                recordPath + " to let the folder go on" +
+                (replaced.empty() ? std::string("; what it delivered stays")
+                                  : " as a new job, which replaces " + replaced +
+                                        ": no delivery record there names this folder (move it away first "
+                                        "to keep what it holds)");
         return false;
     }
     bool trusted = readError == 0;

@@ -483,6 +483,84 @@ TEST_F(JobFixture, DestinationWhoseDeliveryRecordIsDamagedIsNotCleared) {
     EXPECT_EQ(ReadText(destination + "/Album/a.jpg"), "enhanced:a");
 }
 
+// A folder whose record cannot be read waits, removing nothing, and says
+// what deleting the record does: the next try goes on in a destination
+// bound to the folder (and removes nothing where nothing would go), but
+// replaces, as a new job, a destination no delivery record binds to it.
+enum class Bound { kNothingThere, kNoRecord, kThisFolder, kAnotherFolder, kDamagedRecord };
+
+struct DamagedRecordWordsRow {
+    const char* name;
+    const char* marker;
+    // What the destination folder Album holds, and with a marker whether
+    // an unbound busy folder is there too.
+    Bound bound;
+    bool busyFolder;
+    bool overwrite;
+    // The destination folder said to be replaced; empty: what the folder
+    // delivered stays.
+    const char* replaced;
+};
+
+class DamagedRecordWords : public JobFixture, public ::testing::WithParamInterface<DamagedRecordWordsRow> {};
+
+TEST_P(DamagedRecordWords, SayWhatDeletingTheRecordDoes) {
+    const DamagedRecordWordsRow& row = GetParam();
+    const std::string album = scratch_.Folder("hot/Album");
+    scratch_.File("hot/Album/a.jpg", "a");
+    const std::string record = scratch_.File("hot/Album/" + std::string(kFolderJobRecordName),
+                                             "zirida folder job 2\nfolder =Album\n");
+    const std::string done = destination + "/Album";
+    if (row.bound != Bound::kNothingThere) scratch_.File("out/Album/old.jpg", "enhanced:old");
+    if (row.busyFolder) scratch_.File("out/Album_busy/partly.jpg", "enhanced:partly");
+    DeliveryRecord delivery;
+    delivery.jobId = NewFolderJobId();
+    bool lasting = false;
+    if (row.bound == Bound::kThisFolder) {
+        ASSERT_EQ(IdentityOfFolder(album, delivery.from, lasting), 0);
+        ASSERT_EQ(WriteDeliveryRecord(done, delivery), 0);
+    } else if (row.bound == Bound::kAnotherFolder) {
+        ASSERT_EQ(IdentityOfFolder(scratch_.Folder("elsewhere"), delivery.from, lasting), 0);
+        ASSERT_EQ(WriteDeliveryRecord(done, delivery), 0);
+    } else if (row.bound == Bound::kDamagedRecord) {
+        scratch_.File("out/Album/" + std::string(kDeliveryRecordName), "zirida folder delivery 1\njob 12\n");
+    }
+    auto settings = std::make_unique<CJobSettings>(true, album, destination, "", "jpg", "", "", 2, row.marker,
+                                                   "", row.overwrite);
+    CZiridaJob job(executor.get(), album, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    const std::string& cause = job.LastingFailure();
+    EXPECT_NE(cause.find("Cannot read " + record + ": "), std::string::npos) << cause;
+    const std::string said =
+        *row.replaced == '\0'
+            ? "Delete " + record + " to let the folder go on; what it delivered stays"
+            : "Delete " + record + " to let the folder go on as a new job, which replaces " + destination +
+                  "/" + row.replaced + ": no delivery record there names this folder";
+    EXPECT_NE(cause.find(said), std::string::npos) << cause;
+    EXPECT_EQ(ReadText(album + "/a.jpg"), "a");
+    if (row.bound != Bound::kNothingThere) {
+        EXPECT_EQ(ReadText(done + "/old.jpg"), "enhanced:old");
+    }
+    if (row.busyFolder) {
+        EXPECT_EQ(ReadText(destination + "/Album_busy/partly.jpg"), "enhanced:partly");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DamagedRecordWords,
+    ::testing::Values(
+        DamagedRecordWordsRow{"NothingInTheDestination", "", Bound::kNothingThere, false, true, ""},
+        DamagedRecordWordsRow{"DestinationBoundToTheFolder", "", Bound::kThisFolder, false, true, ""},
+        DamagedRecordWordsRow{"BusyFolderBesideTheDeliveryBoundToTheFolder", "*_busy", Bound::kThisFolder,
+                              true, true, ""},
+        DamagedRecordWordsRow{"DestinationWithoutADeliveryRecord", "", Bound::kNoRecord, false, true,
+                              "Album"},
+        DamagedRecordWordsRow{"DestinationOfAnotherFolder", "", Bound::kAnotherFolder, false, true, "Album"},
+        DamagedRecordWordsRow{"DestinationWhoseDeliveryRecordIsDamaged", "", Bound::kDamagedRecord, false,
+                              true, ""},
+        DamagedRecordWordsRow{"DestinationNotOverwritten", "", Bound::kNoRecord, false, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(JobFixture, ImageFolderJobWithoutJpgKeepsItsUnsupportedFiles) {
     const std::string batch = scratch_.Folder("hot/scans");
     scratch_.File("hot/scans/a.png", "a");
