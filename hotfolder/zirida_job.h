@@ -197,7 +197,8 @@ class CZiridaJob : public CZiridaExternal {
     // job began is the job's, whatever became of the record. Clears the
     // destination as the rule above says when the job has not begun, and
     // writes the record. False, with the cause in words, when the record
-    // cannot be read or written or the destination cannot be cleared: the
+    // cannot be read or written, the destination cannot be cleared, or the
+    // job has begun and another folder's job holds its destination: the
     // folder waits, and nothing is enhanced.
     bool BeginFolderRecord(std::string& cause);
     // The destination folder a new job of the folder would clear or replace
@@ -205,6 +206,10 @@ class CZiridaJob : public CZiridaExternal {
     // binds to this folder, where the definition lets a job clear it; empty
     // when nothing of the destination would go.
     std::string ReplacedByANewJob();
+    // Why a job that began in its destination waits when another folder's
+    // job holds the destination folder `held`: whose delivery it is, and
+    // what the operator can do.
+    std::string HeldByAnotherFolder(const std::string& held) const;
     // Whose job a destination folder holds, by its delivery record.
     enum class Owner {
         kNobody,       // no delivery record (none written, or no folder)

@@ -101,6 +101,21 @@ std::string CZiridaJob::ReplacedByANewJob() {
     return std::string();
 }
 
+std::string CZiridaJob::HeldByAnotherFolder(const std::string& held) const {
+    const std::string folder = Trimmed(Settings()->source);
+    DeliveryRecord holder;
+    std::string why;
+    ReadDeliveryRecord(held, holder, why);
+    std::string whose = "job " + holder.jobId;
+    if (!holder.folderName.empty())
+        whose += ", of the folder named " + holder.folderName + " when it began there";
+    const std::string waits =
+        ", whose job worked there before, waits: it adds nothing to that delivery and removes nothing of it";
+    return held + " holds what the job of another folder delivered (" + whose + "); " + folder + waits +
+           ". Rename " + folder + " to deliver it under another name, or move " + held +
+           " away to let it deliver there again";
+}
+
 bool CZiridaJob::BeginFolderRecord(std::string& cause) {
     CJobSettings* s = Settings();
     const std::string folder = Trimmed(s->source);
@@ -209,6 +224,17 @@ bool CZiridaJob::BeginFolderRecord(std::string& cause) {
             0) {
             if (record_.jobId.empty()) record_.jobId = note.jobId;
             if (record_.triggerSha256.empty()) record_.triggerSha256 = note.triggerSha256;
+        }
+    }
+    // A job goes on only in a destination no other folder's job holds: it
+    // neither adds to another folder's delivery nor removes it.
+    if (begun) {
+        const std::string held = working == Owner::kOtherFolder     ? s->destination
+                                 : delivered == Owner::kOtherFolder ? final
+                                                                    : std::string();
+        if (!held.empty()) {
+            cause = HeldByAnotherFolder(held);
+            return false;
         }
     }
     if (record_.jobId.empty()) record_.jobId = NewFolderJobId();

@@ -561,6 +561,74 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRecordWordsRow{"DestinationNotOverwritten", "", Bound::kNoRecord, false, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder whose job delivered returns to find a destination folder of its
+// name held by another folder's job (which replaced its delivery, or began
+// under the busy name): its job adds nothing to that folder, removes
+// nothing of it and leaves nothing under the busy name; the folder waits
+// with its photo, the cause said.
+struct HeldRow {
+    const char* name;
+    const char* marker;
+    // The destination folder another folder's job holds.
+    const char* held;
+};
+
+class HeldByAnotherFolder : public JobFixture, public ::testing::WithParamInterface<HeldRow> {};
+
+TEST_P(HeldByAnotherFolder, TheFolderWaitsAndNothingOfTheOtherChanges) {
+    const HeldRow& row = GetParam();
+    const std::string album = scratch_.Folder("hot/Album");
+    scratch_.File("hot/Album/a.jpg", "a");
+    FolderJobRecord own;
+    own.jobId = NewFolderJobId();
+    own.folderName = "Album";
+    own.delivered = true;
+    ASSERT_EQ(WriteFolderJobRecord(album, own), 0);
+    bool lasting = false;
+    DeliveryRecord ownDelivery;
+    ownDelivery.jobId = own.jobId;
+    ownDelivery.folderName = "Album";
+    ASSERT_EQ(IdentityOfFolder(album, ownDelivery.from, lasting), 0);
+    const std::string held = destination + "/" + row.held;
+    scratch_.File(std::string("out/") + row.held + "/other.jpg", "enhanced:other");
+    DeliveryRecord other;
+    other.jobId = NewFolderJobId();
+    other.folderName = "Album";
+    ASSERT_EQ(IdentityOfFolder(scratch_.Folder("elsewhere"), other.from, lasting), 0);
+    ASSERT_EQ(WriteDeliveryRecord(held, other), 0);
+    const std::string final = destination + "/Album";
+    if (held != final) {
+        scratch_.File("out/Album/old.jpg", "enhanced:old");
+        ASSERT_EQ(WriteDeliveryRecord(final, ownDelivery), 0);
+    }
+    const std::string heldRecord = ReadText(held + "/" + kDeliveryRecordName);
+    auto settings =
+        std::make_unique<CJobSettings>(true, album, destination, "", "jpg", "", "", 2, row.marker, "", true);
+    CZiridaJob job(executor.get(), album, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    EXPECT_NE(job.LastingFailure().find(held + " holds what the job of another folder delivered (job " +
+                                        other.jobId + ", of the folder named Album when it began there); " +
+                                        album + ", whose job worked there before, waits"),
+              std::string::npos)
+        << job.LastingFailure();
+    EXPECT_EQ(ReadText(album + "/a.jpg"), "a");
+    EXPECT_EQ(ReadText(held + "/" + kDeliveryRecordName), heldRecord);
+    EXPECT_EQ(ReadText(held + "/other.jpg"), "enhanced:other");
+    EXPECT_FALSE(Exists(held + "/a.jpg"));
+    if (held != final) {
+        EXPECT_EQ(ReadText(final + "/old.jpg"), "enhanced:old");
+        EXPECT_FALSE(Exists(final + "/a.jpg"));
+    } else if (*row.marker != '\0') {
+        EXPECT_FALSE(Exists(destination + "/Album_busy"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldByAnotherFolder,
+                         ::testing::Values(HeldRow{"ItsDestination", "", "Album"},
+                                           HeldRow{"ItsFinalFolder", "*_busy", "Album"},
+                                           HeldRow{"ItsBusyFolder", "*_busy", "Album_busy"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(JobFixture, ImageFolderJobWithoutJpgKeepsItsUnsupportedFiles) {
     const std::string batch = scratch_.Folder("hot/scans");
     scratch_.File("hot/scans/a.png", "a");

@@ -803,6 +803,10 @@ enum class Between {
     // start the record is damaged, and the operator deletes it as the log
     // says.
     kEarlierVersionsDeliveryRecordDamagedThenDeleted,
+    // The folder is moved out of the hot folder; a new folder of its name
+    // comes and its job replaces the destination, as the definition says;
+    // the folder comes back with a mended photo and a trigger.
+    kOtherFolderOfItsNameDeliveredMeanwhile,
     // A new folder with a record of the earlier version's form.
     kEarlierFormRecord,
 };
@@ -829,6 +833,10 @@ const LaterJobRow kLaterJobRows[] = {
      Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted, false},
     {"EarlierVersionsDeliveryBusyMarkerDamagedRecordDeletedByTheOperatorNothingRemoved",
      Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted, true},
+    {"OtherFolderOfItsNameDeliveredMeanwhileTheFolderWaitsWithItsCause",
+     Between::kOtherFolderOfItsNameDeliveredMeanwhile, false},
+    {"OtherFolderOfItsNameDeliveredMeanwhileBusyMarkerTheFolderWaitsWithItsCause",
+     Between::kOtherFolderOfItsNameDeliveredMeanwhile, true},
     {"FolderArrivingWithAnEarlierFormRecordIsANewJob", Between::kEarlierFormRecord, false},
 };
 
@@ -1074,6 +1082,49 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             dialog = StartDialog();
             WriteBytes(album + "/album.go", "");
             break;
+        }
+        case Between::kOtherFolderOfItsNameDeliveredMeanwhile: {
+            const std::string away = scratch_.Folder("away") + "/Album";
+            fs::rename(album, away);
+            fs::create_directories(album);
+            WriteBytes(album + "/g1.jpg", PhotoVariant(photo, "g1"));
+            WriteBytes(album + "/album.go", "");
+            // Both jobs of the name have finished.
+            const int finished = 2;
+            ASSERT_TRUE(Until([&] { return count("job finished " + album) == finished; }, 60000)) << log();
+            ASSERT_FALSE(Exists(album)) << log();
+            ASSERT_EQ(ReadFile(done + "/g1.jpg").substr(0, 2), "\xFF\xD8") << log();
+            const std::string delivery = ReadFile(done + "/" + kDeliveryRecordName);
+            // The watcher has seen the name free before the folder comes
+            // back: it has taken another folder since.
+            fs::create_directories(root + "/Other");
+            WriteBytes(root + "/Other/o.jpg", PhotoVariant(photo, "other"));
+            WriteBytes(root + "/Other/other.go", "");
+            ASSERT_TRUE(Until([&] { return Exists(destinationRoot + "/Other/zirida.ready"); }, 60000))
+                << log();
+            fs::rename(away, album);
+            mend(album, keeps[0]);
+            WriteBytes(album + "/album.go", "");
+            // The folder's job neither adds to the other folder's delivery
+            // nor removes it, and leaves nothing under the busy name; the
+            // folder waits with its photo and the cause said.
+            const std::string cause =
+                "ended unfinished: " + done + " holds what the job of another folder delivered";
+            ASSERT_TRUE(Until([&] { return count(cause) > 0 && count("offered again in") > 0; }, 60000))
+                << log();
+            StopAndWait(*dialog);
+            EXPECT_NE(log().find("Rename " + album + " to deliver it under another name, or move " + done +
+                                 " away to let it deliver there again"),
+                      std::string::npos)
+                << log();
+            EXPECT_EQ(ReadFile(done + "/" + kDeliveryRecordName), delivery);
+            EXPECT_EQ(ReadFile(done + "/g1.jpg").substr(0, 2), "\xFF\xD8");
+            EXPECT_FALSE(Exists(done + "/xy.jpg")) << log();
+            EXPECT_FALSE(Exists(destinationRoot + "/Album_busy")) << log();
+            EXPECT_EQ(ReadFile(album + "/xy.jpg").substr(0, 2), "\xFF\xD8") << log();
+            EXPECT_TRUE(Exists(album + "/album.go")) << log();
+            EXPECT_EQ(count("job finished " + album), finished) << log();
+            return;
         }
         case Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted:
         case Between::kRecordDamagedThenDeleted:
