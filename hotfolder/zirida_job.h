@@ -59,11 +59,14 @@ class CZiridaJob : public CZiridaExternal {
     bool Run() override;
     // Disposes of the sources (ReadResults or CheckPdfResults); then the folder
     // job's end. False, leaving the busy destination as it is, when the
-    // result file is missing or invalid or a source had to stay; an image
-    // folder job then puts its trigger back and offers the folder again
-    // (after the wait, since it failed), as it does without a failure when
-    // files came into the folder during the job. Such a folder is not
-    // removed, and its destination is not marked ready.
+    // result file is missing or invalid, a source had to stay, or the busy
+    // destination cannot take its final name (the sources then stay, or,
+    // when the name was taken at the rename itself, the folder with its
+    // record); an image folder job then puts its trigger back and offers
+    // the folder again (after the wait, since it failed), as it does
+    // without a failure when files came into the folder during the job.
+    // Such a folder is not removed, and its destination is not marked
+    // ready.
     bool Finalize() override;
     // Reads the result file and disposes of the sources it names; the number
     // of sources handled, or -1. Result line i is acted on only when it names
@@ -121,6 +124,13 @@ class CZiridaJob : public CZiridaExternal {
     // job is over, so that a program that runs for months keeps a bounded
     // data folder. The number of files removed.
     int RemoveSettledJobFiles(bool ownFiles) const;
+
+  protected:
+    // Notes in the folder's record that the final folder is this job's
+    // (before the busy folder is renamed to it; taken back when the rename
+    // fails) and which trigger the job delivered, the trigger in the
+    // destination's delivery record too.
+    bool NoteDelivery(DestinationPart part, const std::string& path) override;
 
   private:
     // Splits the batch: images an earlier try already enhanced adopt that
@@ -181,10 +191,6 @@ class CZiridaJob : public CZiridaExternal {
     // unprocessed replaces a file of its name only with "overwrite
     // destination" and while the ledger knows no result under that name.
     std::string WhyKeptInDestination(DestinationPart part, const std::string& path) override;
-    // Notes in the folder's record that the final folder is this job's
-    // (before the busy folder is renamed to it) and which trigger the job
-    // delivered, the trigger in the destination's delivery record too.
-    bool NoteDelivery(DestinationPart part, const std::string& path) override;
     // Image folder jobs, before anything is written: reads the folder's
     // record (or honours the record an earlier version kept in the data
     // folder), and takes it for the folder's own only while it is bound to
@@ -210,6 +216,12 @@ class CZiridaJob : public CZiridaExternal {
     // job holds the destination folder `held`: whose delivery it is, and
     // what the operator can do.
     std::string HeldByAnotherFolder(const std::string& held) const;
+    // With a busy marker: why the busy folder cannot take its final name,
+    // held by what the job does not remove there (a folder it keeps, or
+    // something that is no folder), and what the operator can do; empty
+    // when the name is free, the job may replace what holds it, or the job
+    // works in it. `wrote`: the job has written into the busy folder.
+    std::string FinalNameTaken(bool wrote);
     // Whose job a destination folder holds, by its delivery record.
     enum class Owner {
         kNobody,       // no delivery record (none written, or no folder)
@@ -350,4 +362,6 @@ class CZiridaJob : public CZiridaExternal {
     // The final folder the job delivered is to get its busy name back for
     // the job's first write.
     bool reopen_ = false;
+    // This try noted in the record that it delivered the final folder.
+    bool deliveryNoted_ = false;
 };

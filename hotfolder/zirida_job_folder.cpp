@@ -101,19 +101,61 @@ std::string CZiridaJob::ReplacedByANewJob() {
     return std::string();
 }
 
-std::string CZiridaJob::HeldByAnotherFolder(const std::string& held) const {
-    const std::string folder = Trimmed(Settings()->source);
+namespace {
+
+// Whose delivery the destination folder holds, by its delivery record.
+std::string WhoseDelivery(const std::string& held) {
     DeliveryRecord holder;
     std::string why;
     ReadDeliveryRecord(held, holder, why);
     std::string whose = "job " + holder.jobId;
     if (!holder.folderName.empty())
         whose += ", of the folder named " + holder.folderName + " when it began there";
+    return whose;
+}
+
+}  // namespace
+
+std::string CZiridaJob::HeldByAnotherFolder(const std::string& held) const {
+    const std::string folder = Trimmed(Settings()->source);
     const std::string waits =
         ", whose job worked there before, waits: it adds nothing to that delivery and removes nothing of it";
-    return held + " holds what the job of another folder delivered (" + whose + "); " + folder + waits +
-           ". Rename " + folder + " to deliver it under another name, or move " + held +
+    return held + " holds what the job of another folder delivered (" + WhoseDelivery(held) + "); " + folder +
+           waits + ". Rename " + folder + " to deliver it under another name, or move " + held +
            " away to let it deliver there again";
+}
+
+std::string CZiridaJob::FinalNameTaken(bool wrote) {
+    const CJobSettings* s = Settings();
+    const std::string final = FinalFolder();
+    struct stat st {};
+    if (!recordInForce_ || final == s->destination || reopen_ || ::lstat(final.c_str(), &st) != 0)
+        return std::string();
+    // Asked as Finalize asks before it renames.
+    std::string why = S_ISDIR(st.st_mode) ? WhyKeptInDestination(DestinationPart::kFinalFolder, final)
+                                          : std::string("it is not a folder");
+    if (why.empty()) return std::string();
+    switch (S_ISDIR(st.st_mode) ? OwnerOf(final) : Owner::kNobody) {
+        case Owner::kCannotTell:
+            why = "whose job it holds cannot be told";
+            break;
+        case Owner::kOtherFolder:
+            why = "it holds what the job of another folder delivered (" + WhoseDelivery(final) + "), and " +
+                  why;
+            break;
+        case Owner::kThisFolder:
+        case Owner::kNobody:
+            break;
+    }
+    const std::string folder = Trimmed(s->source);
+    const std::string taken =
+        final + " is there and stays (" + why + "), so " + s->destination + " cannot take its name; ";
+    if (!wrote)
+        return taken + folder + " waits with its photos, and its job writes nothing meanwhile. Move " +
+               final + " away to let the folder deliver there, or rename " + folder +
+               " to deliver it under another name";
+    return taken + folder + " keeps its photos, and what its job wrote waits in " + s->destination +
+           " for its next try. Move " + final + " away to let the folder deliver there";
 }
 
 bool CZiridaJob::BeginFolderRecord(std::string& cause) {
@@ -392,6 +434,7 @@ bool CZiridaJob::NoteDelivery(DestinationPart part, const std::string& path) {
         // the final folder its own and removes nothing of it.
         record_.delivered = true;
         const int error = SaveFolderRecord();
+        deliveryNoted_ = error == 0;
         if (error == 0) return true;
         record_.delivered = false;
         ReportError("Cannot write " + FolderJobRecordPath(Trimmed(s->source)) + " (" + std::strerror(error) +
