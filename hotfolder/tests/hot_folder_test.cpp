@@ -273,6 +273,56 @@ TEST(HotFolderTest, BusyFolderIsReportedOnceRenamed) {
     EXPECT_EQ(cb.calls, Calls({"folder job1  last"}));
 }
 
+// A sub-folder is told from another by its identity, never by its name: a
+// folder that came under the name of a reported one that went, before a
+// scan saw the name free, is a new folder and is offered; the reported
+// folder itself is not offered again, whatever changes inside it.
+struct FolderUnderAReportedNameRow {
+    const char* name;
+    const char* trigger;
+    const char* marker;
+    // Before the next scan the reported folder went and a new one of its
+    // name came; otherwise a file was added to it.
+    bool replaced;
+    const char* reported;  // the next scan's report; null: none
+};
+
+class FolderUnderAReportedName : public ::testing::TestWithParam<FolderUnderAReportedNameRow> {};
+
+TEST_P(FolderUnderAReportedName, IsOfferedWhenItIsAnotherFolder) {
+    const FolderUnderAReportedNameRow& row = GetParam();
+    ScratchFolder dir("hf_same_name");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 30, row.trigger, false, 16, row.marker));
+    const bool trigger = *row.trigger != '\0';
+    dir.File("job/a.jpg", "photo", 100);
+    if (trigger) dir.File("job/a.go", "", 100);
+    ScratchFolder::Age(dir.At("job"), 100);
+    watcher.ScanOnce();
+    ASSERT_EQ(cb.calls.size(), 1u);
+    if (row.replaced) {
+        std::filesystem::remove_all(dir.At("job"));
+        if (trigger) dir.File("job/b.go", "", 90);
+    }
+    dir.File("job/b.jpg", "another photo", 90);
+    ScratchFolder::Age(dir.At("job"), 90);
+    watcher.ScanOnce();
+    watcher.ScanOnce();
+    Calls expected;
+    if (row.reported != nullptr) expected.push_back(row.reported);
+    EXPECT_EQ(Calls(cb.calls.begin() + 1, cb.calls.end()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FolderUnderAReportedName,
+                         ::testing::Values(FolderUnderAReportedNameRow{"NewFolderWithATrigger", "*.go", "",
+                                                                       true, "folder job b.go last"},
+                                           FolderUnderAReportedNameRow{"NewFolderBusyMarker", "", "*.tmp",
+                                                                       true, "folder job  last"},
+                                           FolderUnderAReportedNameRow{"SameFolderFileAddedBusyMarker", "",
+                                                                       "*.tmp", false, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HotFolderTest, FolderWithoutTriggerOrMarkerIsNeverReported) {
     ScratchFolder dir("hf_plain");
     CHotFolder watcher(false, 0);

@@ -1095,13 +1095,8 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             ASSERT_FALSE(Exists(album)) << log();
             ASSERT_EQ(ReadFile(done + "/g1.jpg").substr(0, 2), "\xFF\xD8") << log();
             const std::string delivery = ReadFile(done + "/" + kDeliveryRecordName);
-            // The watcher has seen the name free before the folder comes
-            // back: it has taken another folder since.
-            fs::create_directories(root + "/Other");
-            WriteBytes(root + "/Other/o.jpg", PhotoVariant(photo, "other"));
-            WriteBytes(root + "/Other/other.go", "");
-            ASSERT_TRUE(Until([&] { return Exists(destinationRoot + "/Other/zirida.ready"); }, 60000))
-                << log();
+            // The folder comes back at once, whether or not the watcher saw
+            // the name free meanwhile.
             fs::rename(away, album);
             mend(album, keeps[0]);
             WriteBytes(album + "/album.go", "");
