@@ -173,3 +173,9 @@ bool EarlierFormRecordsBoundAtStart(const std::string& hotFolder) {
     std::lock_guard<std::mutex> guard(boundLock);
     return boundInFull.count(key) != 0;
 }
+
+bool EarlierFormRecordCameLater(const std::string& folder) {
+    const std::string path = Trimmed(folder);
+    const size_t slash = path.rfind('/');
+    return slash != std::string::npos && slash > 0 && EarlierFormRecordsBoundAtStart(path.substr(0, slash));
+}

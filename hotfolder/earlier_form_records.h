@@ -52,3 +52,9 @@ EarlierFormResult BindEarlierFormRecords(const EarlierFormBinding& binding);
 // Whether this program's start bound every record of the earlier form in
 // the hot folder `hotFolder` (the same folder by its identity).
 bool EarlierFormRecordsBoundAtStart(const std::string& hotFolder);
+
+// Whether a record of the earlier form in the sub-folder `folder` of a hot
+// folder came with its folder after the start bound that hot folder in
+// full: it is not the folder's own, and the folder is a new job. The one
+// rule for the jobs and the watcher.
+bool EarlierFormRecordCameLater(const std::string& folder);

@@ -184,7 +184,7 @@ bool CZiridaJob::BeginFolderRecord(std::string& cause) {
         return false;
     }
     bool trusted = readError == 0;
-    if (trusted && record_.form == 1 && EarlierFormRecordsBoundAtStart(GetFolderPart(folder))) {
+    if (trusted && record_.form == 1 && EarlierFormRecordCameLater(folder)) {
         // The start bound every record of that form in the hot folder where
         // it stood: this one came with its folder since.
         ReportInfo("Job \"" + GetName() + "\": " + recordPath +

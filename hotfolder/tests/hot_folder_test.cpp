@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "hotfolder/earlier_form_records.h"
 #include "hotfolder/folder_job_record.h"
 #include "hotfolder/tests/hot_folder_test_support.h"
 
@@ -453,6 +455,42 @@ void RecordCopiedFromAnotherFolder(const ScratchFolder& dir) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+// The record of the folder in the earlier form (as an earlier version wrote
+// it), keeping the file as it is now; the file renamed since. Taken in with
+// `bound`: after the start bound the hot folder, so that the record came
+// with its folder since and is not its own, as its job takes it.
+void EarlierFormRecordThenKeptFileRenamed(const ScratchFolder& dir, bool bound) {
+    if (bound) {
+        EarlierFormBinding binding;
+        binding.hotFolder = dir.Path();
+        binding.destination = dir.At("out");
+        BindEarlierFormRecords(binding);
+        ASSERT_TRUE(EarlierFormRecordsBoundAtStart(dir.Path()));
+    }
+    ASSERT_EQ(WriteKeptRecord(dir.At("job"), {"x|y.jpg"}), 0);
+    std::ifstream in(dir.At("job/") + kFolderJobRecordName, std::ios::binary);
+    std::string earlier = "zirida folder job 1\n";
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        if (line.rfind("job ", 0) != 0 && line.rfind("bound ", 0) != 0 && line.rfind("sum ", 0) != 0)
+            earlier += line + "\n";
+    in.close();
+    std::ofstream(dir.At("job/") + kFolderJobRecordName, std::ios::binary | std::ios::trunc) << earlier;
+    FolderJobRecord record;
+    std::string why;
+    ASSERT_EQ(ReadFolderJobRecord(dir.At("job"), record, why), 0) << why;
+    ASSERT_EQ(record.form, 1);
+    ASSERT_EQ(record.kept.size(), 1u);
+    KeptFileRenamed(dir);
+}
+void EarlierFormRecordCameAfterTheStart(const ScratchFolder& dir) {
+    EarlierFormRecordThenKeptFileRenamed(dir, true);
+}
+void EarlierFormRecordNotBoundAtStart(const ScratchFolder& dir) {
+    EarlierFormRecordThenKeptFileRenamed(dir, false);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, KeptFolderTest,
     ::testing::Values(
@@ -474,7 +512,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeptFolderRow{"RecordCopiedFromAnotherFolder", After::kToldWatcher, RecordCopiedFromAnotherFolder,
                       nullptr},
         KeptFolderRow{"NewWatcherRecordCopiedFromAnotherFolder", After::kNewWatcher,
-                      RecordCopiedFromAnotherFolder, nullptr}),
+                      RecordCopiedFromAnotherFolder, nullptr},
+        KeptFolderRow{"EarlierFormRecordCameAfterTheStart", After::kToldWatcher,
+                      EarlierFormRecordCameAfterTheStart, nullptr},
+        KeptFolderRow{"NewWatcherEarlierFormRecordCameAfterTheStart", After::kNewWatcher,
+                      EarlierFormRecordCameAfterTheStart, nullptr},
+        KeptFolderRow{"EarlierFormRecordWhereTheStartBoundNothing", After::kToldWatcher,
+                      EarlierFormRecordNotBoundAtStart, "folder job  last"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder whose record lists kept files, found by watchers that never
