@@ -349,11 +349,28 @@ int ParseDeliveryRecord(const std::string& text, DeliveryRecord& record, std::st
     return 0;
 }
 
-int WriteDeliveryRecord(const std::string& folder, const DeliveryRecord& record) {
+namespace {
+
+std::string DeliveryText(const DeliveryRecord& record) {
     std::string text = std::string(kDeliveryForm) + "\n";
     text += "job " + record.jobId + "\n";
     text += "from " + FolderIdentityText(record.from) + "\n";
     if (!record.folderName.empty()) text += "folder " + Escaped(record.folderName) + "\n";
     if (!record.triggerSha256.empty()) text += "trigger " + record.triggerSha256 + "\n";
-    return WriteRecordFile(folder + "/" + kDeliveryRecordName, WithCheck(text));
+    return WithCheck(text);
+}
+
+}  // namespace
+
+int WriteDeliveryRecord(const std::string& folder, const DeliveryRecord& record) {
+    return WriteRecordFile(folder + "/" + kDeliveryRecordName, DeliveryText(record));
+}
+
+int BindDeliveryRecord(const std::string& folder, const DeliveryRecord& record) {
+    const std::string text = DeliveryText(record);
+    const char* stage = nullptr;
+    std::string why;
+    return platform::SaveFileContents(folder + "/" + kDeliveryRecordName,
+                                      reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                      platform::ExistingFile(), stage, why);
 }

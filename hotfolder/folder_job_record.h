@@ -128,6 +128,11 @@ int ParseDeliveryRecord(const std::string& text, DeliveryRecord& record, std::st
 // Writes it into the destination folder `folder`. 0 or the system error
 // code.
 int WriteDeliveryRecord(const std::string& folder, const DeliveryRecord& record);
+// Writes it into the destination folder `folder` only while nothing is under
+// the delivery record's name there (the file system decides between two
+// writers): a record there, good or not, stays as it is. 0, EEXIST for a
+// name taken, or another system error code.
+int BindDeliveryRecord(const std::string& folder, const DeliveryRecord& record);
 // A new mark for a job: 128 random bits as text; empty when the system
 // gives none.
 std::string NewFolderJobId();

@@ -113,6 +113,20 @@ bool IsLockFileName(const std::string& name) {
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The identity of the sub-folder at `path` with the status `st`; the
+// number alone where the folder cannot be opened.
+CWatchedFolder::FolderEntryIdentity FolderEntryOf(const std::string& path, const struct stat& st) {
+    CWatchedFolder::FolderEntryIdentity identity;
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    bool lasting = false;
+    if (IdentityOfFolder(path, identity.folder, lasting) != 0 ||
+        identity.folder.inode != static_cast<uint64_t>(st.st_ino)) {
+        identity.folder = FolderIdentity();
+        identity.folder.inode = static_cast<uint64_t>(st.st_ino);
+    }
+    return identity;
+}
+
 // Directory tested at registration: the path without a wildcard component.
 std::string RegisteredDirectory(const std::string& path) {
     if (path.find('*') == std::string::npos) return path;
@@ -304,7 +318,10 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
     }
     {
         std::lock_guard<std::mutex> guard(forgetLock_);
-        for (const std::string& name : forgotten_) reported_.erase(name);
+        for (const std::string& name : forgotten_) {
+            reported_.erase(name);
+            reportedFolders_.erase(name);
+        }
         forgotten_.clear();
         kept_.insert(keptArmed_.begin(), keptArmed_.end());
         keptArmed_.clear();
@@ -314,6 +331,7 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
     bool listedAll = true;
     std::vector<CFileInfo> items;
     std::map<std::string, EntryIdentity> seen;
+    std::map<std::string, FolderEntryIdentity> seenFolders;
     std::map<std::string, Observation> observed;
     std::map<std::string, EntryIdentity> leftAlone;
     while (const dirent* entry = ::readdir(dir)) {
@@ -333,8 +351,10 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
         const uint64_t lastWrite = known ? ToFileTime(st.st_mtim) : 0;
         const bool settled = now - lastWrite > idle;
         if (known && S_ISDIR(st.st_mode)) {
-            if (reported_.count(name) != 0) {
-                seen[name] = EntryIdentity();
+            const FolderEntryIdentity identity = FolderEntryOf(full, st);
+            const auto reported = reportedFolders_.find(name);
+            if (reported != reportedFolders_.end() && reported->second == identity) {
+                seenFolders[name] = identity;
                 // Offered again once; watched so until then.
                 if (kept_.count(name) != 0 &&
                     !ExamineKeptFolder(full, lastWrite, settled, keptRecords_.Of(name, full), items))
@@ -346,10 +366,10 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
             // ran that job: its record says so to every watcher.
             const KeptRecordViews::View* keptFiles = trigger_.empty() ? nullptr : keptRecords_.Of(name, full);
             if (keptFiles != nullptr && !keptFiles->empty()) {
-                seen[name] = EntryIdentity();
+                seenFolders[name] = identity;
                 if (!ExamineKeptFolder(full, lastWrite, settled, keptFiles, items)) kept.insert(name);
             } else if (ExamineFolder(full, name, lastWrite, settled, items)) {
-                seen[name] = EntryIdentity();
+                seenFolders[name] = identity;
             }
             if (multi && lockTried && owner_->FreeLocks() <= 0) {
                 listedAll = false;
@@ -416,6 +436,7 @@ bool CWatchedFolder::Scan(CTraceQvt& trace) {
     keptRecords_.EndScan(listedAll);
     std::stable_sort(items.begin(), items.end(), FileInfoBefore);
     reported_ = std::move(seen);
+    reportedFolders_ = std::move(seenFolders);
     kept_ = std::move(kept);
     observed_ = std::move(observed);
     leftAlone_ = std::move(leftAlone);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "hotfolder/file_identity.h"
+#include "hotfolder/folder_identity.h"
 #include "hotfolder/kept_record_views.h"
 #include "platform/lockfile/lock_file.h"
 #include "trace_qvt.h"
@@ -102,6 +103,17 @@ class CWatchedFolder {
         EntryIdentity identity;
         int64_t seenMs = 0;  // monotonic
     };
+    // What tells a sub-folder from another put under its name: its device
+    // and identity (folder_identity.h), whatever becomes of its content.
+    struct FolderEntryIdentity {
+        uint64_t device = 0;
+        FolderIdentity folder;
+        // The marks count only where both were made the same way.
+        bool operator==(const FolderEntryIdentity& other) const {
+            return device == other.device && folder.inode == other.folder.inode &&
+                   (folder.markKind != other.folder.markKind || folder.mark == other.folder.mark);
+        }
+    };
 
     // Names given to Forget are offered again by the next scan.
     void Forget(const std::string& name);
@@ -147,9 +159,12 @@ class CWatchedFolder {
     int32_t idleSecs_;
     bool batchMode_;
     uint32_t batchSize_;
-    // Names (not paths) reported and still present at the last scan, with
-    // the file's identity when it was reported (sub-folders: an empty one).
+    // Names (not paths) of files reported and still present at the last
+    // scan, with the file's identity when it was reported.
     std::map<std::string, EntryIdentity> reported_;
+    // The same of sub-folders: a folder of another identity under a name
+    // reported before is a new folder.
+    std::map<std::string, FolderEntryIdentity> reportedFolders_;
     // Files the lease test could not decide on, as last seen.
     std::map<std::string, Observation> observed_;
     // Files left alone at the last scan, as they were when it was told.

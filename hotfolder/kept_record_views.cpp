@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "hotfolder/earlier_form_records.h"
 #include "hotfolder/folder_job_record.h"
 
 namespace {
@@ -21,10 +22,11 @@ uint64_t BytesOf(const KeptRecordViews::View& view) {
 }
 
 // Whether the record may be this folder's: a record bound to another folder
-// (a copy of that folder's, or one brought in) tells nothing of this one,
-// whose job does not take it either.
+// (a copy of that folder's, or one brought in), or one of the earlier form
+// that came with its folder after the start (earlier_form_records.h), tells
+// nothing of this one, whose job does not take it either.
 bool Describes(const FolderJobRecord& record, const std::string& folder) {
-    if (record.form == 1) return true;
+    if (record.form == 1) return !EarlierFormRecordCameLater(folder);
     FolderIdentity now;
     bool lasting = false;
     return IdentityOfFolder(folder, now, lasting) == 0 &&

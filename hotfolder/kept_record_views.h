@@ -5,7 +5,9 @@
 // otherwise).
 //
 // A record bound to another folder (folder_identity.h: a copy of a folder
-// that kept files) gives its folder no view.
+// that kept files), or one of the earlier form that came with its folder
+// after the start bound its hot folder (earlier_form_records.h), gives its
+// folder no view, as its folder's job does not take it.
 //
 // The records are outside input: the bytes read in one scan and the views
 // held between scans are bounded. A record whose read does not fit in a

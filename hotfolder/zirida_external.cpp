@@ -80,16 +80,14 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
-// The source's name decorated with the busy marker: "*_x" gives name_x,
-// "x_*" or a marker without "*" gives x_name.
+}  // namespace
+
 std::string DecoratedName(const std::string& name, const std::string& marker) {
     if (marker.empty()) return name;
     const size_t star = marker.find('*');
     if (star != std::string::npos && star + 1 < marker.size()) return name + marker.substr(1);
     return marker.substr(0, star) + name;
 }
-
-}  // namespace
 
 std::string ReplaceLeadingPrefix(const std::string& path, const std::string& prefix,
                                  const std::string& replacement) {
@@ -477,12 +475,15 @@ bool CZiridaExternal::Finalize() {
     CJobSettings* s = Settings();
     if (s != nullptr && s->folderMode && !destinationAsItIs_) {
         std::error_code ec;
+        // Where this try delivered the trigger; its record in the trigger
+        // folder goes once the destination has its final name.
+        std::string deliveredTrigger;
         if (!s->trigger.empty() && !s->temporaryTrigger.empty()) {
             const std::string target = s->destination + "/" + s->trigger;
             std::string why;
             const int error = DeliverTrigger(s->temporaryTrigger, target, why);
             if (error == 0) {
-                fs::remove(SavedTriggerRecord(s->temporaryTrigger), ec);
+                deliveredTrigger = target;
                 NoteDelivery(DestinationPart::kTrigger, target);
             } else {
                 // The trigger and its record stay where they wait; the next
@@ -510,11 +511,24 @@ bool CZiridaExternal::Finalize() {
             if (NoteDelivery(DestinationPart::kFinalFolder, final)) {
                 fs::rename(s->destination, final, ec);
                 if (ec) {
-                    ReportError(Format("Cannot rename destination folder file '%s', error = %i",
-                                       s->destination.c_str(), ec.value()));
+                    // What the job wrote waits under the busy name for the
+                    // next try, and the trigger goes back where it waited,
+                    // for the folder's next try.
+                    Tracef(TRACE_ERROR, "Cannot rename destination folder file '%s', error = %i",
+                           s->destination.c_str(), ec.value());
+                    finalNameNotTaken_ = s->destination + " cannot be renamed to " + final + " (" +
+                                         ec.message() + "): what is there stays, and what the job " +
+                                         "wrote waits in " + s->destination + " for its next try. Move " +
+                                         final + " away to let it deliver there";
+                    NoteFailure(finalNameNotTaken_);
+                    RequestStopAfterError();
+                    if (!deliveredTrigger.empty() &&
+                        platform::MoveFile(deliveredTrigger, s->temporaryTrigger, false) == 0)
+                        deliveredTrigger.clear();
                 }
             }
         }
+        if (!deliveredTrigger.empty()) fs::remove(SavedTriggerRecord(s->temporaryTrigger), ec);
     }
     return CExecJob::Finalize();
 }

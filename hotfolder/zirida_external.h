@@ -45,7 +45,8 @@ class CZiridaExternal : public CExecJob {
     // Folder mode: trigger and destination trigger into the destination, the
     // busy destination renamed to its final name; then the base end. A
     // trigger that cannot be delivered is reported with its cause, and the
-    // destination then gets no destination trigger: it is not ready.
+    // destination then gets no destination trigger: it is not ready. A
+    // final name that cannot be taken fails the job (FinalNameNotTaken).
     bool Finalize() override;
     // Folder mode only (false in file mode): "Id", "State", the strings,
     // "HandleFiles", "OverwriteDestination" and, for an empty source, the file
@@ -64,6 +65,10 @@ class CZiridaExternal : public CExecJob {
     // Why Finalize could not deliver the trigger into the destination (it
     // then waits in the trigger folder with its record); empty otherwise.
     const std::string& TriggerNotDelivered() const { return triggerNotDelivered_; }
+    // Why Finalize could not give the busy destination its final name (a
+    // failure of the job: what it wrote waits under the busy name, and the
+    // trigger back in the trigger folder); empty otherwise.
+    const std::string& FinalNameNotTaken() const { return finalNameNotTaken_; }
     const CJobEnvironment& Environment() const { return environment_; }
     void SetEnvironment(const CJobEnvironment& environment) { environment_ = environment; }
 
@@ -138,7 +143,14 @@ class CZiridaExternal : public CExecJob {
   private:
     CJobEnvironment environment_;
     std::string triggerNotDelivered_;
+    std::string finalNameNotTaken_;
 };
+
+// The name of an image folder job's working folder in its destination for
+// the source folder `name`: decorated with the busy marker ("*_x" gives
+// NAME_x, "x_*" or a marker without "*" gives x_NAME), the name itself
+// without one.
+std::string DecoratedName(const std::string& name, const std::string& marker);
 
 // Name of the record kept beside a temporary trigger: the path the trigger
 // was taken from.

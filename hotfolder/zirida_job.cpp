@@ -256,16 +256,17 @@ bool CZiridaJob::Run() {
         // later try of this job keeps what its earlier tries wrote.
         if (IsImageJob()) {
             NoteFolderFiles(Trimmed(s->source));
-            std::string cause;
-            if (!BeginFolderRecord(cause)) {
-                // Said once, in its own words, as the cause of the job's
-                // end and of the wait.
+            // The folder waits, nothing enhanced: said once, in its own
+            // words, as the cause of the job's end and of the wait.
+            const auto waits = [&](const std::string& cause) {
                 OfferAgain(s->source);
                 NoteLastingFailure(cause);
                 RequestStopAfterError();
                 if (IsStandalone()) Finalize();
                 return true;
-            }
+            };
+            std::string cause;
+            if (!BeginFolderRecord(cause)) return waits(cause);
             // A later job of a delivered folder that would add nothing to it
             // (no new trigger, nothing but what the folder keeps as it was)
             // leaves the delivered folder as it is.
@@ -279,6 +280,9 @@ bool CZiridaJob::Run() {
                 if (IsStandalone()) Finalize();
                 return true;
             }
+            // A job whose results could not take their final name writes
+            // nothing: the results would stay under the busy name.
+            if (const std::string taken = FinalNameTaken(false); !taken.empty()) return waits(taken);
             if (const int error = OpenDestination(); error != 0)
                 Tracef(TRACE_ERROR, "%s/%s cannot be written: %s", s->destination.c_str(),
                        kDeliveryRecordName, std::strerror(error));

@@ -59,11 +59,14 @@ class CZiridaJob : public CZiridaExternal {
     bool Run() override;
     // Disposes of the sources (ReadResults or CheckPdfResults); then the folder
     // job's end. False, leaving the busy destination as it is, when the
-    // result file is missing or invalid or a source had to stay; an image
-    // folder job then puts its trigger back and offers the folder again
-    // (after the wait, since it failed), as it does without a failure when
-    // files came into the folder during the job. Such a folder is not
-    // removed, and its destination is not marked ready.
+    // result file is missing or invalid, a source had to stay, or the busy
+    // destination cannot take its final name (the sources then stay, or,
+    // when the name was taken at the rename itself, the folder with its
+    // record); an image folder job then puts its trigger back and offers
+    // the folder again (after the wait, since it failed), as it does
+    // without a failure when files came into the folder during the job.
+    // Such a folder is not removed, and its destination is not marked
+    // ready.
     bool Finalize() override;
     // Reads the result file and disposes of the sources it names; the number
     // of sources handled, or -1. Result line i is acted on only when it names
@@ -121,6 +124,13 @@ class CZiridaJob : public CZiridaExternal {
     // job is over, so that a program that runs for months keeps a bounded
     // data folder. The number of files removed.
     int RemoveSettledJobFiles(bool ownFiles) const;
+
+  protected:
+    // Notes in the folder's record that the final folder is this job's
+    // (before the busy folder is renamed to it; taken back when the rename
+    // fails) and which trigger the job delivered, the trigger in the
+    // destination's delivery record too.
+    bool NoteDelivery(DestinationPart part, const std::string& path) override;
 
   private:
     // Splits the batch: images an earlier try already enhanced adopt that
@@ -181,23 +191,37 @@ class CZiridaJob : public CZiridaExternal {
     // unprocessed replaces a file of its name only with "overwrite
     // destination" and while the ledger knows no result under that name.
     std::string WhyKeptInDestination(DestinationPart part, const std::string& path) override;
-    // Notes in the folder's record that the final folder is this job's
-    // (before the busy folder is renamed to it) and which trigger the job
-    // delivered, the trigger in the destination's delivery record too.
-    bool NoteDelivery(DestinationPart part, const std::string& path) override;
     // Image folder jobs, before anything is written: reads the folder's
     // record (or honours the record an earlier version kept in the data
     // folder), and takes it for the folder's own only while it is bound to
     // this folder: a record of another folder (a copy) is set aside, and one
     // whose folder cannot be told (a file system that numbers folders anew
-    // at each mount) keeps the destination but not its kept files. The
-    // destination's delivery records tell the rest: a destination folder
-    // this folder's job began is the job's, whatever became of the record.
-    // Clears the destination as the rule above says when the job has not
-    // begun, and writes the record. False, with the cause in words, when
-    // the record cannot be read or written or the destination cannot be
-    // cleared: the folder waits, and nothing is enhanced.
+    // at each mount) keeps the destination but not its kept files. A record
+    // of the earlier form is set aside too where the start bound every such
+    // record in the hot folder (earlier_form_records.h). The destination's
+    // delivery records tell the rest: a destination folder this folder's
+    // job began is the job's, whatever became of the record. Clears the
+    // destination as the rule above says when the job has not begun, and
+    // writes the record. False, with the cause in words, when the record
+    // cannot be read or written, the destination cannot be cleared, or the
+    // job has begun and another folder's job holds its destination: the
+    // folder waits, and nothing is enhanced.
     bool BeginFolderRecord(std::string& cause);
+    // The destination folder a new job of the folder would clear or replace
+    // once the folder's record is deleted: one there that no delivery record
+    // binds to this folder, where the definition lets a job clear it; empty
+    // when nothing of the destination would go.
+    std::string ReplacedByANewJob();
+    // Why a job that began in its destination waits when another folder's
+    // job holds the destination folder `held`: whose delivery it is, and
+    // what the operator can do.
+    std::string HeldByAnotherFolder(const std::string& held) const;
+    // With a busy marker: why the busy folder cannot take its final name,
+    // held by what the job does not remove there (a folder it keeps, or
+    // something that is no folder), and what the operator can do; empty
+    // when the name is free, the job may replace what holds it, or the job
+    // works in it. `wrote`: the job has written into the busy folder.
+    std::string FinalNameTaken(bool wrote);
     // Whose job a destination folder holds, by its delivery record.
     enum class Owner {
         kNobody,       // no delivery record (none written, or no folder)
@@ -338,4 +362,6 @@ class CZiridaJob : public CZiridaExternal {
     // The final folder the job delivered is to get its busy name back for
     // the job's first write.
     bool reopen_ = false;
+    // This try noted in the record that it delivered the final folder.
+    bool deliveryNoted_ = false;
 };

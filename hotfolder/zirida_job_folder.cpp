@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "hotfolder/content_digest.h"
+#include "hotfolder/earlier_form_records.h"
 #include "hotfolder/earlier_results.h"
 #include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_job.h"
@@ -81,6 +82,82 @@ CZiridaJob::Owner CZiridaJob::OwnerOf(const std::string& destinationFolder) cons
     return Owner::kCannotTell;
 }
 
+std::string CZiridaJob::ReplacedByANewJob() {
+    const std::string final = FinalFolder();
+    std::vector<std::string> parts = {Settings()->destination};
+    if (final != Settings()->destination) parts.push_back(final);
+    // A destination part this folder's job began makes the next try go on
+    // in both.
+    for (const std::string& part : parts)
+        if (OwnerOf(part) == Owner::kThisFolder) return std::string();
+    for (const std::string& part : parts) {
+        const Owner owner = OwnerOf(part);
+        if (Exists(part) && (owner == Owner::kNobody || owner == Owner::kOtherFolder) &&
+            CZiridaExternal::WhyKeptInDestination(
+                part == final ? DestinationPart::kFinalFolder : DestinationPart::kWorkingFolder, part)
+                .empty())
+            return part;
+    }
+    return std::string();
+}
+
+namespace {
+
+// Whose delivery the destination folder holds, by its delivery record.
+std::string WhoseDelivery(const std::string& held) {
+    DeliveryRecord holder;
+    std::string why;
+    ReadDeliveryRecord(held, holder, why);
+    std::string whose = "job " + holder.jobId;
+    if (!holder.folderName.empty())
+        whose += ", of the folder named " + holder.folderName + " when it began there";
+    return whose;
+}
+
+}  // namespace
+
+std::string CZiridaJob::HeldByAnotherFolder(const std::string& held) const {
+    const std::string folder = Trimmed(Settings()->source);
+    const std::string waits =
+        ", whose job worked there before, waits: it adds nothing to that delivery and removes nothing of it";
+    return held + " holds what the job of another folder delivered (" + WhoseDelivery(held) + "); " + folder +
+           waits + ". Rename " + folder + " to deliver it under another name, or move " + held +
+           " away to let it deliver there again";
+}
+
+std::string CZiridaJob::FinalNameTaken(bool wrote) {
+    const CJobSettings* s = Settings();
+    const std::string final = FinalFolder();
+    struct stat st {};
+    if (!recordInForce_ || final == s->destination || reopen_ || ::lstat(final.c_str(), &st) != 0)
+        return std::string();
+    // Asked as Finalize asks before it renames.
+    std::string why = S_ISDIR(st.st_mode) ? WhyKeptInDestination(DestinationPart::kFinalFolder, final)
+                                          : std::string("it is not a folder");
+    if (why.empty()) return std::string();
+    switch (S_ISDIR(st.st_mode) ? OwnerOf(final) : Owner::kNobody) {
+        case Owner::kCannotTell:
+            why = "whose job it holds cannot be told";
+            break;
+        case Owner::kOtherFolder:
+            why = "it holds what the job of another folder delivered (" + WhoseDelivery(final) + "), and " +
+                  why;
+            break;
+        case Owner::kThisFolder:
+        case Owner::kNobody:
+            break;
+    }
+    const std::string folder = Trimmed(s->source);
+    const std::string taken =
+        final + " is there and stays (" + why + "), so " + s->destination + " cannot take its name; ";
+    if (!wrote)
+        return taken + folder + " waits with its photos, and its job writes nothing meanwhile. Move " +
+               final + " away to let the folder deliver there, or rename " + folder +
+               " to deliver it under another name";
+    return taken + folder + " keeps its photos, and what its job wrote waits in " + s->destination +
+           " for its next try. Move " + final + " away to let the folder deliver there";
+}
+
 bool CZiridaJob::BeginFolderRecord(std::string& cause) {
     CJobSettings* s = Settings();
     const std::string folder = Trimmed(s->source);
@@ -95,12 +172,27 @@ bool CZiridaJob::BeginFolderRecord(std::string& cause) {
     if (readError != 0 && readError != ENOENT) {
         // Whether the job has begun cannot be told: nothing is cleared, and
         // the folder waits until the operator deletes what is in the way.
+        // What the next try does then is what the destination says.
+        const std::string replaced = ReplacedByANewJob();
         cause = "Cannot read " + recordPath + ": " + why +
                 "; it says what earlier tries of the folder's job settled; the folder waits. Delete " +
-                recordPath + " to let the folder go on; what it delivered stays";
+                recordPath + " to let the folder go on" +
+                (replaced.empty() ? std::string("; what it delivered stays")
+                                  : " as a new job, which replaces " + replaced +
+                                        ": no delivery record there names this folder (move it away first "
+                                        "to keep what it holds)");
         return false;
     }
     bool trusted = readError == 0;
+    if (trusted && record_.form == 1 && EarlierFormRecordCameLater(folder)) {
+        // The start bound every record of that form in the hot folder where
+        // it stood: this one came with its folder since.
+        ReportInfo("Job \"" + GetName() + "\": " + recordPath +
+                   " is a record an earlier version wrote, which came with the folder after the start; " +
+                   folder + " is a new job, and the record is replaced");
+        record_ = FolderJobRecord();
+        trusted = false;
+    }
     if (trusted && record_.form == 2) {
         switch (CompareFolders(record_.folder, folderIdentity_, folderIdentityLasts_)) {
             case SameFolder::kYes:
@@ -174,6 +266,17 @@ bool CZiridaJob::BeginFolderRecord(std::string& cause) {
             0) {
             if (record_.jobId.empty()) record_.jobId = note.jobId;
             if (record_.triggerSha256.empty()) record_.triggerSha256 = note.triggerSha256;
+        }
+    }
+    // A job goes on only in a destination no other folder's job holds: it
+    // neither adds to another folder's delivery nor removes it.
+    if (begun) {
+        const std::string held = working == Owner::kOtherFolder     ? s->destination
+                                 : delivered == Owner::kOtherFolder ? final
+                                                                    : std::string();
+        if (!held.empty()) {
+            cause = HeldByAnotherFolder(held);
+            return false;
         }
     }
     if (record_.jobId.empty()) record_.jobId = NewFolderJobId();
@@ -331,6 +434,7 @@ bool CZiridaJob::NoteDelivery(DestinationPart part, const std::string& path) {
         // the final folder its own and removes nothing of it.
         record_.delivered = true;
         const int error = SaveFolderRecord();
+        deliveryNoted_ = error == 0;
         if (error == 0) return true;
         record_.delivered = false;
         ReportError("Cannot write " + FolderJobRecordPath(Trimmed(s->source)) + " (" + std::strerror(error) +

@@ -145,6 +145,17 @@ bool CZiridaJob::Finalize() {
     CJobSettings* s = Settings();
     if (s == nullptr) return CZiridaExternal::Finalize();
     if (IsImageJob()) {
+        // A final name taken during the job: the photos stay with what the
+        // enhancer wrote for them under the busy name, which the next try
+        // takes up (earlier_results.h) and delivers once the name is free.
+        if (s->folderMode && !destinationAsItIs_ && Failure().empty() && !endedByStop_ &&
+            !platform::ChildrenStopped()) {
+            if (const std::string taken = FinalNameTaken(true); !taken.empty()) {
+                NoteLastingFailure(taken);
+                RequestStopAfterError();
+                return KeepFolderForNextTry();
+            }
+        }
         const int handled = ReadResults();
         if (s->folderMode) {
             if (handled < 0) {
@@ -171,7 +182,20 @@ bool CZiridaJob::Finalize() {
         CheckPdfResults();
     }
     const bool finalized = CZiridaExternal::Finalize();
-    if (s->folderMode && IsImageJob()) EndFolderRecord();
+    if (s->folderMode && IsImageJob()) {
+        if (!FinalNameNotTaken().empty()) {
+            // The final folder is not this job's: the record no longer says
+            // so, and the folder stays with it for the next try.
+            if (deliveryNoted_) {
+                record_.delivered = false;
+                if (SaveFolderRecord() != 0)
+                    Tracef(TRACE_ERROR, "%s still says that its job delivered %s",
+                           FolderJobRecordPath(Trimmed(s->source)).c_str(), FinalFolder().c_str());
+            }
+            return KeepFolderForNextTry();
+        }
+        EndFolderRecord();
+    }
     return finalized;
 }
 

@@ -32,6 +32,7 @@
 
 #include "hotfolder/daily_log.h"
 #include "hotfolder/data_folder_cleanup.h"
+#include "hotfolder/earlier_form_records.h"
 #include "hotfolder/program/about_dlg.h"
 #include "hotfolder/program/dialog_units.h"
 #include "hotfolder/program/expert_password_dlg.h"
@@ -459,6 +460,7 @@ void CSorvaneDlg::OnStart() {
         }
     }
     SettleDestinations();
+    BindEarlierFolderJobRecords();
     CheckEnhancer();
     Log(QStringLiteral("Cleaning up ..."), kLogMessage);
     CleanUpDataFolder(*executor_, 10);
@@ -483,6 +485,29 @@ void CSorvaneDlg::SettleDestinations() {
         if (!backoff_.Blocked(destination)) SettleDestination(destination);
         // Files are moved and copied within the hot folder too.
         SettleDestination(DefinitionFolder(Q(definition->hotfolder)).toStdString());
+    }
+}
+
+void CSorvaneDlg::BindEarlierFolderJobRecords() {
+    for (const auto& callback : registered_) {
+        const HotfolderDefinition* definition = callback->Definition();
+        if (definition == nullptr ||
+            Q(definition->datatype).compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0)
+            continue;
+        EarlierFormBinding binding;
+        binding.hotFolder = DefinitionFolder(Q(definition->hotfolder)).toStdString();
+        binding.destination = DestinationOf(*definition);
+        binding.destinationMarker = U(definition->dest_marker);
+        binding.multiInstance = settings_.multiInstance == 1;
+        const EarlierFormResult result = BindEarlierFormRecords(binding);
+        if (result.bound > 0)
+            Log(QStringLiteral("%1: %2 folder job record(s) written by an earlier version are bound to their "
+                               "folders, and the destination folders their jobs worked in to those jobs")
+                    .arg(QString::fromStdU16String(LogTextFromBytes(binding.hotFolder)))
+                    .arg(result.bound),
+                kLogMessage);
+        for (const std::string& problem : result.problems)
+            Log(QString::fromStdU16String(LogTextFromBytes(problem)), kLogError);
     }
 }
 

@@ -146,6 +146,11 @@ class CSorvaneDlg : public QDialog {
     // destination that cannot be written is settled once it can.
     void SettleDestinations();
     void SettleDestination(const std::string& destination);
+    // At Start, before the watcher: the folder job records an earlier
+    // version left in the image hot folders are bound to their folders and
+    // their destinations (earlier_form_records.h), with a log line for each
+    // hot folder and for what could not be bound.
+    void BindEarlierFolderJobRecords();
     // At Start: a destination that cannot be written is a lasting cause of
     // its own: said once, shown by the running light, tested again after
     // each wait of the back-off; what comes for it meanwhile waits in the

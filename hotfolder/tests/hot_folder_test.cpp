@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "hotfolder/earlier_form_records.h"
 #include "hotfolder/folder_job_record.h"
 #include "hotfolder/tests/hot_folder_test_support.h"
 
@@ -274,6 +276,56 @@ TEST(HotFolderTest, BusyFolderIsReportedOnceRenamed) {
     EXPECT_EQ(cb.calls, Calls({"folder job1  last"}));
 }
 
+// A sub-folder is told from another by its identity, never by its name: a
+// folder that came under the name of a reported one that went, before a
+// scan saw the name free, is a new folder and is offered; the reported
+// folder itself is not offered again, whatever changes inside it.
+struct FolderUnderAReportedNameRow {
+    const char* name;
+    const char* trigger;
+    const char* marker;
+    // Before the next scan the reported folder went and a new one of its
+    // name came; otherwise a file was added to it.
+    bool replaced;
+    const char* reported;  // the next scan's report; null: none
+};
+
+class FolderUnderAReportedName : public ::testing::TestWithParam<FolderUnderAReportedNameRow> {};
+
+TEST_P(FolderUnderAReportedName, IsOfferedWhenItIsAnotherFolder) {
+    const FolderUnderAReportedNameRow& row = GetParam();
+    ScratchFolder dir("hf_same_name");
+    CHotFolder watcher(false, 0);
+    RecordingCallback cb;
+    ASSERT_TRUE(watcher.Register(&cb, dir.Path(), 30, row.trigger, false, 16, row.marker));
+    const bool trigger = *row.trigger != '\0';
+    dir.File("job/a.jpg", "photo", 100);
+    if (trigger) dir.File("job/a.go", "", 100);
+    ScratchFolder::Age(dir.At("job"), 100);
+    watcher.ScanOnce();
+    ASSERT_EQ(cb.calls.size(), 1u);
+    if (row.replaced) {
+        std::filesystem::remove_all(dir.At("job"));
+        if (trigger) dir.File("job/b.go", "", 90);
+    }
+    dir.File("job/b.jpg", "another photo", 90);
+    ScratchFolder::Age(dir.At("job"), 90);
+    watcher.ScanOnce();
+    watcher.ScanOnce();
+    Calls expected;
+    if (row.reported != nullptr) expected.push_back(row.reported);
+    EXPECT_EQ(Calls(cb.calls.begin() + 1, cb.calls.end()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FolderUnderAReportedName,
+                         ::testing::Values(FolderUnderAReportedNameRow{"NewFolderWithATrigger", "*.go", "",
+                                                                       true, "folder job b.go last"},
+                                           FolderUnderAReportedNameRow{"NewFolderBusyMarker", "", "*.tmp",
+                                                                       true, "folder job  last"},
+                                           FolderUnderAReportedNameRow{"SameFolderFileAddedBusyMarker", "",
+                                                                       "*.tmp", false, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HotFolderTest, FolderWithoutTriggerOrMarkerIsNeverReported) {
     ScratchFolder dir("hf_plain");
     CHotFolder watcher(false, 0);
@@ -404,6 +456,42 @@ void RecordCopiedFromAnotherFolder(const ScratchFolder& dir) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+// The record of the folder in the earlier form (as an earlier version wrote
+// it), keeping the file as it is now; the file renamed since. Taken in with
+// `bound`: after the start bound the hot folder, so that the record came
+// with its folder since and is not its own, as its job takes it.
+void EarlierFormRecordThenKeptFileRenamed(const ScratchFolder& dir, bool bound) {
+    if (bound) {
+        EarlierFormBinding binding;
+        binding.hotFolder = dir.Path();
+        binding.destination = dir.At("out");
+        BindEarlierFormRecords(binding);
+        ASSERT_TRUE(EarlierFormRecordsBoundAtStart(dir.Path()));
+    }
+    ASSERT_EQ(WriteKeptRecord(dir.At("job"), {"x|y.jpg"}), 0);
+    std::ifstream in(dir.At("job/") + kFolderJobRecordName, std::ios::binary);
+    std::string earlier = "zirida folder job 1\n";
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        if (line.rfind("job ", 0) != 0 && line.rfind("bound ", 0) != 0 && line.rfind("sum ", 0) != 0)
+            earlier += line + "\n";
+    in.close();
+    std::ofstream(dir.At("job/") + kFolderJobRecordName, std::ios::binary | std::ios::trunc) << earlier;
+    FolderJobRecord record;
+    std::string why;
+    ASSERT_EQ(ReadFolderJobRecord(dir.At("job"), record, why), 0) << why;
+    ASSERT_EQ(record.form, 1);
+    ASSERT_EQ(record.kept.size(), 1u);
+    KeptFileRenamed(dir);
+}
+void EarlierFormRecordCameAfterTheStart(const ScratchFolder& dir) {
+    EarlierFormRecordThenKeptFileRenamed(dir, true);
+}
+void EarlierFormRecordNotBoundAtStart(const ScratchFolder& dir) {
+    EarlierFormRecordThenKeptFileRenamed(dir, false);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, KeptFolderTest,
     ::testing::Values(
@@ -425,7 +513,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeptFolderRow{"RecordCopiedFromAnotherFolder", After::kToldWatcher, RecordCopiedFromAnotherFolder,
                       nullptr},
         KeptFolderRow{"NewWatcherRecordCopiedFromAnotherFolder", After::kNewWatcher,
-                      RecordCopiedFromAnotherFolder, nullptr}),
+                      RecordCopiedFromAnotherFolder, nullptr},
+        KeptFolderRow{"EarlierFormRecordCameAfterTheStart", After::kToldWatcher,
+                      EarlierFormRecordCameAfterTheStart, nullptr},
+        KeptFolderRow{"NewWatcherEarlierFormRecordCameAfterTheStart", After::kNewWatcher,
+                      EarlierFormRecordCameAfterTheStart, nullptr},
+        KeptFolderRow{"EarlierFormRecordWhereTheStartBoundNothing", After::kToldWatcher,
+                      EarlierFormRecordNotBoundAtStart, "folder job  last"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder whose record lists kept files, found by watchers that never

@@ -11,9 +11,12 @@
 
 #include <cstring>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "hotfolder/data_folder_cleanup.h"
 #include "hotfolder/folder_job_record.h"
@@ -482,6 +485,365 @@ TEST_F(JobFixture, DestinationWhoseDeliveryRecordIsDamagedIsNotCleared) {
     EXPECT_EQ(ReadText(destination + "/Album/old.jpg"), "enhanced:old");
     EXPECT_EQ(ReadText(destination + "/Album/a.jpg"), "enhanced:a");
 }
+
+// A folder whose record cannot be read waits, removing nothing, and says
+// what deleting the record does: the next try goes on in a destination
+// bound to the folder (and removes nothing where nothing would go), but
+// replaces, as a new job, a destination no delivery record binds to it.
+enum class Bound { kNothingThere, kNoRecord, kThisFolder, kAnotherFolder, kDamagedRecord };
+
+struct DamagedRecordWordsRow {
+    const char* name;
+    const char* marker;
+    // What the destination folder Album holds, and with a marker whether
+    // an unbound busy folder is there too.
+    Bound bound;
+    bool busyFolder;
+    bool overwrite;
+    // The destination folder said to be replaced; empty: what the folder
+    // delivered stays.
+    const char* replaced;
+};
+
+class DamagedRecordWords : public JobFixture, public ::testing::WithParamInterface<DamagedRecordWordsRow> {};
+
+TEST_P(DamagedRecordWords, SayWhatDeletingTheRecordDoes) {
+    const DamagedRecordWordsRow& row = GetParam();
+    const std::string album = scratch_.Folder("hot/Album");
+    scratch_.File("hot/Album/a.jpg", "a");
+    const std::string record = scratch_.File("hot/Album/" + std::string(kFolderJobRecordName),
+                                             "zirida folder job 2\nfolder =Album\n");
+    const std::string done = destination + "/Album";
+    if (row.bound != Bound::kNothingThere) scratch_.File("out/Album/old.jpg", "enhanced:old");
+    if (row.busyFolder) scratch_.File("out/Album_busy/partly.jpg", "enhanced:partly");
+    DeliveryRecord delivery;
+    delivery.jobId = NewFolderJobId();
+    bool lasting = false;
+    if (row.bound == Bound::kThisFolder) {
+        ASSERT_EQ(IdentityOfFolder(album, delivery.from, lasting), 0);
+        ASSERT_EQ(WriteDeliveryRecord(done, delivery), 0);
+    } else if (row.bound == Bound::kAnotherFolder) {
+        ASSERT_EQ(IdentityOfFolder(scratch_.Folder("elsewhere"), delivery.from, lasting), 0);
+        ASSERT_EQ(WriteDeliveryRecord(done, delivery), 0);
+    } else if (row.bound == Bound::kDamagedRecord) {
+        scratch_.File("out/Album/" + std::string(kDeliveryRecordName), "zirida folder delivery 1\njob 12\n");
+    }
+    auto settings = std::make_unique<CJobSettings>(true, album, destination, "", "jpg", "", "", 2, row.marker,
+                                                   "", row.overwrite);
+    CZiridaJob job(executor.get(), album, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    const std::string& cause = job.LastingFailure();
+    EXPECT_NE(cause.find("Cannot read " + record + ": "), std::string::npos) << cause;
+    const std::string said =
+        *row.replaced == '\0'
+            ? "Delete " + record + " to let the folder go on; what it delivered stays"
+            : "Delete " + record + " to let the folder go on as a new job, which replaces " + destination +
+                  "/" + row.replaced + ": no delivery record there names this folder";
+    EXPECT_NE(cause.find(said), std::string::npos) << cause;
+    EXPECT_EQ(ReadText(album + "/a.jpg"), "a");
+    if (row.bound != Bound::kNothingThere) {
+        EXPECT_EQ(ReadText(done + "/old.jpg"), "enhanced:old");
+    }
+    if (row.busyFolder) {
+        EXPECT_EQ(ReadText(destination + "/Album_busy/partly.jpg"), "enhanced:partly");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DamagedRecordWords,
+    ::testing::Values(
+        DamagedRecordWordsRow{"NothingInTheDestination", "", Bound::kNothingThere, false, true, ""},
+        DamagedRecordWordsRow{"DestinationBoundToTheFolder", "", Bound::kThisFolder, false, true, ""},
+        DamagedRecordWordsRow{"BusyFolderBesideTheDeliveryBoundToTheFolder", "*_busy", Bound::kThisFolder,
+                              true, true, ""},
+        DamagedRecordWordsRow{"DestinationWithoutADeliveryRecord", "", Bound::kNoRecord, false, true,
+                              "Album"},
+        DamagedRecordWordsRow{"DestinationOfAnotherFolder", "", Bound::kAnotherFolder, false, true, "Album"},
+        DamagedRecordWordsRow{"DestinationWhoseDeliveryRecordIsDamaged", "", Bound::kDamagedRecord, false,
+                              true, ""},
+        DamagedRecordWordsRow{"DestinationNotOverwritten", "", Bound::kNoRecord, false, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder whose job delivered returns to find a destination folder of its
+// name held by another folder's job (which replaced its delivery, or began
+// under the busy name): its job adds nothing to that folder, removes
+// nothing of it and leaves nothing under the busy name; the folder waits
+// with its photo, the cause said.
+struct HeldRow {
+    const char* name;
+    const char* marker;
+    // The destination folder another folder's job holds.
+    const char* held;
+};
+
+class HeldByAnotherFolder : public JobFixture, public ::testing::WithParamInterface<HeldRow> {};
+
+TEST_P(HeldByAnotherFolder, TheFolderWaitsAndNothingOfTheOtherChanges) {
+    const HeldRow& row = GetParam();
+    const std::string album = scratch_.Folder("hot/Album");
+    scratch_.File("hot/Album/a.jpg", "a");
+    FolderJobRecord own;
+    own.jobId = NewFolderJobId();
+    own.folderName = "Album";
+    own.delivered = true;
+    ASSERT_EQ(WriteFolderJobRecord(album, own), 0);
+    bool lasting = false;
+    DeliveryRecord ownDelivery;
+    ownDelivery.jobId = own.jobId;
+    ownDelivery.folderName = "Album";
+    ASSERT_EQ(IdentityOfFolder(album, ownDelivery.from, lasting), 0);
+    const std::string held = destination + "/" + row.held;
+    scratch_.File(std::string("out/") + row.held + "/other.jpg", "enhanced:other");
+    DeliveryRecord other;
+    other.jobId = NewFolderJobId();
+    other.folderName = "Album";
+    ASSERT_EQ(IdentityOfFolder(scratch_.Folder("elsewhere"), other.from, lasting), 0);
+    ASSERT_EQ(WriteDeliveryRecord(held, other), 0);
+    const std::string final = destination + "/Album";
+    if (held != final) {
+        scratch_.File("out/Album/old.jpg", "enhanced:old");
+        ASSERT_EQ(WriteDeliveryRecord(final, ownDelivery), 0);
+    }
+    const std::string heldRecord = ReadText(held + "/" + kDeliveryRecordName);
+    auto settings =
+        std::make_unique<CJobSettings>(true, album, destination, "", "jpg", "", "", 2, row.marker, "", true);
+    CZiridaJob job(executor.get(), album, std::move(settings));
+    job.Execute(0, 0, nullptr);
+    EXPECT_NE(job.LastingFailure().find(held + " holds what the job of another folder delivered (job " +
+                                        other.jobId + ", of the folder named Album when it began there); " +
+                                        album + ", whose job worked there before, waits"),
+              std::string::npos)
+        << job.LastingFailure();
+    EXPECT_EQ(ReadText(album + "/a.jpg"), "a");
+    EXPECT_EQ(ReadText(held + "/" + kDeliveryRecordName), heldRecord);
+    EXPECT_EQ(ReadText(held + "/other.jpg"), "enhanced:other");
+    EXPECT_FALSE(Exists(held + "/a.jpg"));
+    if (held != final) {
+        EXPECT_EQ(ReadText(final + "/old.jpg"), "enhanced:old");
+        EXPECT_FALSE(Exists(final + "/a.jpg"));
+    } else if (*row.marker != '\0') {
+        EXPECT_FALSE(Exists(destination + "/Album_busy"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldByAnotherFolder,
+                         ::testing::Values(HeldRow{"ItsDestination", "", "Album"},
+                                           HeldRow{"ItsFinalFolder", "*_busy", "Album"},
+                                           HeldRow{"ItsBusyFolder", "*_busy", "Album_busy"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder job with a busy marker whose results cannot take their final
+// name, held by what the job does not remove: the try fails with the cause
+// said (what holds the name, what to do), the folder keeps its photos and
+// its trigger (where the name was taken at the rename itself, its record
+// and trigger, the results waiting under the busy name), what holds the
+// name stays as it is, and once the operator moves it away the next try
+// delivers what the job wrote, each photo enhanced once.
+enum class Taken {
+    // A folder there before the job; the hot folder does not overwrite.
+    kNotOverwritten,
+    // Another folder's delivery there; the hot folder does not overwrite.
+    kAnotherFoldersDeliveryNotOverwritten,
+    // The folder's job delivered there; the delivery record there is
+    // damaged since.
+    kOwnerCannotBeTold,
+    // A file of the name.
+    kNotAFolder,
+    // A folder made there while the enhancer runs; the hot folder does not
+    // overwrite.
+    kDuringTheJob,
+    // A folder made there just before the busy folder is renamed to it.
+    kAtTheRename,
+};
+
+struct TakenRow {
+    const char* name;
+    Taken taken;
+    // The failure's words, with FINAL, BUSY and FOLDER for the paths.
+    const char* says;
+};
+
+// Another writer takes the final name as the job is about to rename its
+// busy folder to it.
+class NameTakenAtTheRename : public CZiridaJob {
+  public:
+    using CZiridaJob::CZiridaJob;
+
+  protected:
+    bool NoteDelivery(DestinationPart part, const std::string& path) override {
+        const bool noted = CZiridaJob::NoteDelivery(part, path);
+        if (part == DestinationPart::kFinalFolder) {
+            fs::create_directories(path);
+            std::ofstream(path + "/other.jpg", std::ios::binary) << "enhanced:other";
+        }
+        return noted;
+    }
+};
+
+class FinalNameTaken : public JobFixture, public ::testing::WithParamInterface<TakenRow> {};
+
+TEST_P(FinalNameTaken, TheTryFailsAndTheNextDeliversOnceTheNameIsFree) {
+    const TakenRow& row = GetParam();
+    const std::string album = scratch_.Folder("hot/Album");
+    scratch_.File("hot/Album/a.jpg", "a");
+    scratch_.File("hot/Album/go", "");
+    const std::string final = destination + "/Album";
+    const std::string busy = destination + "/Album_busy";
+    const std::string runs = scratch_.At("runs");
+    enhancer.Set("TEST_ENHANCER_RUNS_FILE", runs);
+    enhancer.Set("TEST_ENHANCER_DIGESTS", "1");
+    const bool overwrite = row.taken != Taken::kNotOverwritten &&
+                           row.taken != Taken::kAnotherFoldersDeliveryNotOverwritten &&
+                           row.taken != Taken::kDuringTheJob;
+    std::string otherJob;
+    switch (row.taken) {
+        case Taken::kNotOverwritten:
+            scratch_.File("out/Album/other.jpg", "enhanced:other");
+            break;
+        case Taken::kAnotherFoldersDeliveryNotOverwritten: {
+            scratch_.File("out/Album/other.jpg", "enhanced:other");
+            DeliveryRecord other;
+            other.jobId = otherJob = NewFolderJobId();
+            other.folderName = "Album";
+            bool lasting = false;
+            ASSERT_EQ(IdentityOfFolder(scratch_.Folder("elsewhere"), other.from, lasting), 0);
+            ASSERT_EQ(WriteDeliveryRecord(final, other), 0);
+            break;
+        }
+        case Taken::kOwnerCannotBeTold: {
+            FolderJobRecord own;
+            own.jobId = NewFolderJobId();
+            own.folderName = "Album";
+            own.delivered = true;
+            ASSERT_EQ(WriteFolderJobRecord(album, own), 0);
+            scratch_.File("out/Album/other.jpg", "enhanced:other");
+            scratch_.File(std::string("out/Album/") + kDeliveryRecordName,
+                          "zirida folder delivery 1\njob 12\n");
+            break;
+        }
+        case Taken::kNotAFolder:
+            scratch_.File("out/Album", "a file");
+            break;
+        case Taken::kDuringTheJob:
+        case Taken::kAtTheRename:
+            break;
+    }
+    const auto settings = [&] {
+        return std::make_unique<CJobSettings>(true, album, destination, "go", "jpg", "", "", 2, "*_busy",
+                                              "done", overwrite);
+    };
+    std::unique_ptr<CZiridaJob> job =
+        row.taken == Taken::kAtTheRename
+            ? std::make_unique<NameTakenAtTheRename>(executor.get(), album, settings())
+            : std::make_unique<CZiridaJob>(executor.get(), album, settings());
+    std::thread during;
+    if (row.taken == Taken::kDuringTheJob) {
+        // Once the enhancer runs, a folder takes the final name; then the
+        // enhancer goes on.
+        const std::string started = scratch_.At("started");
+        const std::string goOn = scratch_.At("go-on");
+        enhancer.Set("TEST_ENHANCER_PID_FILE", started);
+        enhancer.Set("TEST_ENHANCER_WAIT_FOR", goOn);
+        during = std::thread([started, goOn, final] {
+            for (int i = 0; i < 60000 && !Exists(started); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            fs::create_directories(final);
+            std::ofstream(final + "/other.jpg", std::ios::binary) << "enhanced:other";
+            std::ofstream(goOn, std::ios::binary) << "";
+        });
+    }
+    job->Execute(0, 0, nullptr);
+    if (during.joinable()) during.join();
+
+    std::string says = row.says;
+    for (const auto& [token, path] : {std::pair<std::string, std::string>{"FINAL", final},
+                                      {"BUSY", busy},
+                                      {"FOLDER", album},
+                                      {"JOB", otherJob}})
+        for (size_t at = says.find(token); at != std::string::npos; at = says.find(token, at + path.size()))
+            says.replace(at, token.size(), path);
+    EXPECT_NE(job->LastingFailure().find(says), std::string::npos) << job->LastingFailure();
+    const std::vector<std::string>& again = job->SourcesToOfferAgain();
+    EXPECT_NE(std::find(again.begin(), again.end(), album), again.end());
+    // The folder keeps its trigger; what holds the name stays as it was.
+    EXPECT_TRUE(Exists(album + "/go"));
+    std::error_code ec;
+    EXPECT_EQ(std::distance(fs::directory_iterator(environment.triggerFolder, ec), fs::directory_iterator()),
+              0);
+    if (row.taken == Taken::kNotAFolder) {
+        EXPECT_EQ(ReadText(final), "a file");
+    } else {
+        EXPECT_EQ(ReadText(final + "/other.jpg"), "enhanced:other");
+        EXPECT_FALSE(Exists(final + "/a.jpg"));
+    }
+    switch (row.taken) {
+        case Taken::kAtTheRename: {
+            // The photo went with its result noted; the record says no more
+            // that the final folder is the job's.
+            EXPECT_FALSE(Exists(album + "/a.jpg"));
+            EXPECT_EQ(ReadText(busy + "/a.jpg"), "enhanced:a");
+            FolderJobRecord record;
+            std::string why;
+            ASSERT_EQ(ReadFolderJobRecord(album, record, why), 0) << why;
+            EXPECT_FALSE(record.delivered);
+            break;
+        }
+        case Taken::kDuringTheJob:
+            EXPECT_EQ(ReadText(album + "/a.jpg"), "a");
+            EXPECT_EQ(ReadText(busy + "/a.jpg"), "enhanced:a");
+            break;
+        default:
+            // Nothing is written under the busy name, nothing enhanced.
+            EXPECT_EQ(ReadText(album + "/a.jpg"), "a");
+            EXPECT_FALSE(Exists(busy));
+            EXPECT_FALSE(Exists(runs));
+            break;
+    }
+
+    // The operator moves what holds the name away; the next try delivers.
+    fs::rename(final, destination + "/moved");
+    CZiridaJob next(executor.get(), album, settings());
+    next.Execute(0, 0, nullptr);
+    EXPECT_EQ(next.LastingFailure(), "");
+    EXPECT_FALSE(Exists(album)) << EventTexts(5) << EventTexts(6);
+    EXPECT_FALSE(Exists(busy));
+    EXPECT_EQ(ReadText(final + "/a.jpg"), "enhanced:a");
+    EXPECT_TRUE(Exists(final + "/go"));
+    EXPECT_TRUE(Exists(final + "/done"));
+    const std::string runLines = ReadText(runs);
+    EXPECT_EQ(std::count(runLines.begin(), runLines.end(), '\n'), 1) << "each photo is enhanced once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FinalNameTaken,
+    ::testing::Values(
+        TakenRow{
+            "NotOverwritten", Taken::kNotOverwritten,
+            "FINAL is there and stays (the hot folder does not overwrite its destination), so BUSY cannot "
+            "take its name; FOLDER waits with its photos, and its job writes nothing meanwhile. Move FINAL "
+            "away to let the folder deliver there, or rename FOLDER to deliver it under another name"},
+        TakenRow{
+            "AnotherFoldersDeliveryNotOverwritten", Taken::kAnotherFoldersDeliveryNotOverwritten,
+            "FINAL is there and stays (it holds what the job of another folder delivered (job JOB, of the "
+            "folder named Album when it began there), and the hot folder does not overwrite its "
+            "destination), so BUSY cannot take its name; FOLDER waits with its photos"},
+        TakenRow{
+            "WhoseJobItHoldsCannotBeTold", Taken::kOwnerCannotBeTold,
+            "FINAL is there and stays (whose job it holds cannot be told), so BUSY cannot take its name; "
+            "FOLDER waits with its photos"},
+        TakenRow{"NotAFolder", Taken::kNotAFolder,
+                 "FINAL is there and stays (it is not a folder), so BUSY cannot take its name; FOLDER waits "
+                 "with its photos"},
+        TakenRow{
+            "TakenDuringTheJob", Taken::kDuringTheJob,
+            "FINAL is there and stays (the hot folder does not overwrite its destination), so BUSY cannot "
+            "take its name; FOLDER keeps its photos, and what its job wrote waits in BUSY for its next "
+            "try. Move FINAL away to let the folder deliver there"},
+        TakenRow{
+            "TakenAtTheRename", Taken::kAtTheRename,
+            "BUSY cannot be renamed to FINAL (Directory not empty): what is there stays, and what the job "
+            "wrote waits in BUSY for its next try. Move FINAL away to let it deliver there"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JobFixture, ImageFolderJobWithoutJpgKeepsItsUnsupportedFiles) {
     const std::string batch = scratch_.Folder("hot/scans");

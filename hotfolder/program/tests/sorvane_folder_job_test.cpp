@@ -798,6 +798,17 @@ enum class Between {
     // A new folder of the name of a deleted one whose job an earlier version
     // recorded in the data folder.
     kEarlierVersionsRecordOfADeletedFolder,
+    // The folder's job ran under the earlier version, which kept its record
+    // in its own form in the folder and none in the destination; after the
+    // start the record is damaged, and the operator deletes it as the log
+    // says.
+    kEarlierVersionsDeliveryRecordDamagedThenDeleted,
+    // The folder is moved out of the hot folder; a new folder of its name
+    // comes and its job replaces the destination, as the definition says;
+    // the folder comes back with a mended photo and a trigger.
+    kOtherFolderOfItsNameDeliveredMeanwhile,
+    // A new folder with a record of the earlier version's form.
+    kEarlierFormRecord,
 };
 
 struct LaterJobRow {
@@ -818,6 +829,15 @@ const LaterJobRow kLaterJobRows[] = {
     {"FolderArrivingWithACopiedRecordIsANewJob", Between::kCopiedRecord, false},
     {"EarlierVersionsRecordOfADeletedFolderNewFolderIsANewJob",
      Between::kEarlierVersionsRecordOfADeletedFolder, false},
+    {"EarlierVersionsDeliveryDamagedRecordDeletedByTheOperatorNothingRemoved",
+     Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted, false},
+    {"EarlierVersionsDeliveryBusyMarkerDamagedRecordDeletedByTheOperatorNothingRemoved",
+     Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted, true},
+    {"OtherFolderOfItsNameDeliveredMeanwhileTheFolderWaitsWithItsCause",
+     Between::kOtherFolderOfItsNameDeliveredMeanwhile, false},
+    {"OtherFolderOfItsNameDeliveredMeanwhileBusyMarkerTheFolderWaitsWithItsCause",
+     Between::kOtherFolderOfItsNameDeliveredMeanwhile, true},
+    {"FolderArrivingWithAnEarlierFormRecordIsANewJob", Between::kEarlierFormRecord, false},
 };
 
 // Unmounts the FUSE volume at mountPoint and mounts its device there again.
@@ -872,7 +892,9 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
     const std::string record = album + "/" + kFolderJobRecordName;
     const std::vector<std::string> names = {"f1.jpg", "f2.jpg", "f3.jpg"};
     const bool arrives = row.between == Between::kCopiedRecord ||
-                         row.between == Between::kEarlierVersionsRecordOfADeletedFolder;
+                         row.between == Between::kEarlierVersionsRecordOfADeletedFolder ||
+                         row.between == Between::kEarlierFormRecord;
+    const bool earlierVersion = row.between == Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted;
     // The files the first job keeps: names the enhancer's list cannot
     // carry; on exFAT, which takes no such name, a photo the enhancer dies
     // on twice.
@@ -885,12 +907,23 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
     };
     if (!arrives) {
         fs::create_directories(album);
+        if (earlierVersion) fs::create_directories(done);
         // Folders the remounted volume is to meet before the album, so that
         // the album's number is another after the mount.
         if (crasher)
             for (const char* other : {"a1", "a2", "a3"}) fs::create_directories(root + "/" + other);
-        for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+        for (const std::string& name : names)
+            WriteBytes((earlierVersion ? done : album) + "/" + name, PhotoVariant(photo, name));
         for (const std::string& name : keeps) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+    }
+    const std::string earlierForm =
+        "zirida folder job 1\nfolder =Album\ndelivered\ntrigger " + platform::Sha256Hex("", 0) + "\n";
+    if (earlierVersion) {
+        // What the earlier version's job left: the delivered photos with its
+        // trigger and "zirida.ready", and the files it kept in the folder.
+        WriteBytes(done + "/album.go", "");
+        WriteBytes(done + "/zirida.ready", "");
+        WriteBytes(record, earlierForm);
     }
     // An unrelated earlier result in the destination, and the trigger its
     // job delivered.
@@ -948,6 +981,13 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             fs::create_directories(album);
             for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
         }
+        if (row.between == Between::kEarlierFormRecord) {
+            // It comes after the start, which bound the records of that form
+            // where they stood.
+            fs::create_directories(album);
+            for (const std::string& name : names) WriteBytes(album + "/" + name, PhotoVariant(photo, name));
+            WriteBytes(record, earlierForm);
+        }
         WriteBytes(album + "/album.go", "");
         ASSERT_TRUE(Until([&] { return !Exists(album) && Exists(done + "/zirida.ready"); }, 60000)) << log();
         StopAndWait(*dialog);
@@ -960,16 +1000,25 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             EXPECT_EQ(log().find("refuses its name"), std::string::npos) << log();
             EXPECT_NE(log().find("is the record of another folder"), std::string::npos) << log();
         }
+        if (row.between == Between::kEarlierFormRecord) {
+            EXPECT_NE(log().find("which came with the folder after the start"), std::string::npos) << log();
+        }
         EXPECT_EQ(log().find("ended unfinished"), std::string::npos) << log();
         return;
     }
 
-    // The first job delivers the photos and keeps what it cannot take.
-    WriteBytes(album + "/album.go", "");
-    ASSERT_TRUE(Until([&] { return count(stays) == 1 && Exists(done + "/zirida.ready"); }, 60000)) << log();
-    for (const std::string& name : names)
-        ASSERT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
-    ASSERT_TRUE(Exists(record));
+    if (earlierVersion) {
+        // The start took the record into the current form.
+        ASSERT_EQ(ReadFile(record).rfind("zirida folder job 2\n", 0), 0u) << ReadFile(record) << log();
+    } else {
+        // The first job delivers the photos and keeps what it cannot take.
+        WriteBytes(album + "/album.go", "");
+        ASSERT_TRUE(Until([&] { return count(stays) == 1 && Exists(done + "/zirida.ready"); }, 60000))
+            << log();
+        for (const std::string& name : names)
+            ASSERT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
+        ASSERT_TRUE(Exists(record));
+    }
     // The operator mends what the folder keeps, and drops a trigger.
     const auto mend = [&](const std::string& folder, const std::string& kept) {
         if (kept == "crash.jpg") {
@@ -1034,6 +1083,45 @@ TEST_P(LaterJobTable, WhatTheFolderDeliveredStaysAndAForeignRecordIsANewJob) {
             WriteBytes(album + "/album.go", "");
             break;
         }
+        case Between::kOtherFolderOfItsNameDeliveredMeanwhile: {
+            const std::string away = scratch_.Folder("away") + "/Album";
+            fs::rename(album, away);
+            fs::create_directories(album);
+            WriteBytes(album + "/g1.jpg", PhotoVariant(photo, "g1"));
+            WriteBytes(album + "/album.go", "");
+            // Both jobs of the name have finished.
+            const int finished = 2;
+            ASSERT_TRUE(Until([&] { return count("job finished " + album) == finished; }, 60000)) << log();
+            ASSERT_FALSE(Exists(album)) << log();
+            ASSERT_EQ(ReadFile(done + "/g1.jpg").substr(0, 2), "\xFF\xD8") << log();
+            const std::string delivery = ReadFile(done + "/" + kDeliveryRecordName);
+            // The folder comes back at once, whether or not the watcher saw
+            // the name free meanwhile.
+            fs::rename(away, album);
+            mend(album, keeps[0]);
+            WriteBytes(album + "/album.go", "");
+            // The folder's job neither adds to the other folder's delivery
+            // nor removes it, and leaves nothing under the busy name; the
+            // folder waits with its photo and the cause said.
+            const std::string cause =
+                "ended unfinished: " + done + " holds what the job of another folder delivered";
+            ASSERT_TRUE(Until([&] { return count(cause) > 0 && count("offered again in") > 0; }, 60000))
+                << log();
+            StopAndWait(*dialog);
+            EXPECT_NE(log().find("Rename " + album + " to deliver it under another name, or move " + done +
+                                 " away to let it deliver there again"),
+                      std::string::npos)
+                << log();
+            EXPECT_EQ(ReadFile(done + "/" + kDeliveryRecordName), delivery);
+            EXPECT_EQ(ReadFile(done + "/g1.jpg").substr(0, 2), "\xFF\xD8");
+            EXPECT_FALSE(Exists(done + "/xy.jpg")) << log();
+            EXPECT_FALSE(Exists(destinationRoot + "/Album_busy")) << log();
+            EXPECT_EQ(ReadFile(album + "/xy.jpg").substr(0, 2), "\xFF\xD8") << log();
+            EXPECT_TRUE(Exists(album + "/album.go")) << log();
+            EXPECT_EQ(count("job finished " + album), finished) << log();
+            return;
+        }
+        case Between::kEarlierVersionsDeliveryRecordDamagedThenDeleted:
         case Between::kRecordDamagedThenDeleted:
             text[text.size() / 2] = static_cast<char>(text[text.size() / 2] ^ 0x20);
             WriteBytes(record, text);

@@ -31,6 +31,11 @@
 //                           image with code -151 (default "No space left on
 //                           device"); when set, also the whole description
 //                           of an image with another non-zero code
+//   TEST_ENHANCER_DIGESTS   set: an enhanced line carries the digests of the
+//                           source read and the output written, and the
+//                           free lines the parameters' digest ("none"), as
+//                           the enhancer writes them: a later try may keep
+//                           the result
 #include <unistd.h>
 
 #include <chrono>
@@ -43,8 +48,10 @@
 #include <thread>
 #include <vector>
 
+#include "enhancer_codes.h"
 #include "file_io.h"
 #include "image_list.h"
+#include "platform/files/file_digest.h"
 #include "result_file.h"
 
 namespace {
@@ -116,8 +123,13 @@ int main(int argc, char** argv) {
         line.output = entries[i].output;
         if (line.code == 0 || (line.code <= -150 && line.code >= -153)) {
             std::ifstream in(line.source, std::ios::binary);
-            const std::string bytes = "enhanced:" + std::string((std::istreambuf_iterator<char>(in)), {});
+            const std::string read((std::istreambuf_iterator<char>(in)), {});
+            const std::string bytes = "enhanced:" + read;
             WriteFileAtomically(line.output, bytes.data(), bytes.size(), error);
+            if (line.code == 0 && !Env("TEST_ENHANCER_DIGESTS").empty()) {
+                line.sourceSha256 = platform::Sha256Hex(read.data(), read.size());
+                line.outputSha256 = platform::Sha256Hex(bytes.data(), bytes.size());
+            }
         }
         // An enhancer that reports another output than it wrote.
         if (!Env("TEST_ENHANCER_REPORTED_OUTPUT").empty()) line.output = Env("TEST_ENHANCER_REPORTED_OUTPUT");
@@ -147,7 +159,9 @@ int main(int argc, char** argv) {
     summary.megapixelsPerSecond = summary.processed > 0 ? 24.0 : 0.0;
     const std::string mode = Env("TEST_ENHANCER_RESULT");
     const std::string resultPath = ResultFilePath(listPath);
-    std::string text = FormatResultText({"test enhancer"}, lines, summary);
+    std::vector<std::string> freeLines = {"test enhancer"};
+    if (!Env("TEST_ENHANCER_DIGESTS").empty()) freeLines.push_back(std::string(kParameterDigestKey) + "none");
+    std::string text = FormatResultText(freeLines, lines, summary);
     const std::string extra = Env("TEST_ENHANCER_EXTRA");
     if (!extra.empty()) text.insert(text.find("START_IMAGES\n") + 13, extra + "\n");
     if (mode == "noend") text = text.substr(0, text.find("END_IMAGES"));
