@@ -6,6 +6,11 @@ function(zirida_test_compile_options target)
   if(ZIRIDA_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  # The test framework's and the standard library's headers, which every
+  # test source includes, are parsed once per test program.
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <set> <sstream> <string> <vector>)
 endfunction()
 
 # zirida_add_test_suites(<target> [ENVIRONMENT <VAR=value>...]
