@@ -131,6 +131,18 @@ std::string CZiridaJob::FinalNameTaken(bool wrote) {
     struct stat st {};
     if (!recordInForce_ || final == s->destination || reopen_ || ::lstat(final.c_str(), &st) != 0)
         return std::string();
+    const std::string folder = Trimmed(s->source);
+    if (!wrote && continuing_ && record_.delivered && S_ISDIR(st.st_mode) &&
+        OwnerOf(final) == Owner::kThisFolder && Exists(s->destination) &&
+        OwnerOf(s->destination) != Owner::kThisFolder) {
+        // What the job delivered gets the busy name back to be added to;
+        // another's folder under that name is neither written into nor
+        // taken for the job's.
+        return s->destination + " is there and is not what this job began, so " + folder +
+               " cannot add to what its job delivered in " + final + "; " + folder +
+               " waits with its photos, and its job writes nothing meanwhile. Move " + s->destination +
+               " away to let the folder add to " + final;
+    }
     // Asked as Finalize asks before it renames.
     std::string why = S_ISDIR(st.st_mode) ? WhyKeptInDestination(DestinationPart::kFinalFolder, final)
                                           : std::string("it is not a folder");
@@ -147,7 +159,6 @@ std::string CZiridaJob::FinalNameTaken(bool wrote) {
         case Owner::kNobody:
             break;
     }
-    const std::string folder = Trimmed(s->source);
     const std::string taken =
         final + " is there and stays (" + why + "), so " + s->destination + " cannot take its name; ";
     if (!wrote)

@@ -714,6 +714,17 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
             noOtherJob();
         }
     } else {
+        if (row.busyFolderThere) {
+            // Another's folder holds the busy name the delivered folder would
+            // take to be added to: the folder waits, nothing written there.
+            const std::string held = busy + " is there and is not what this job began";
+            ASSERT_TRUE(Until([&] { return lines(held) >= 1; }, 60000)) << Joined(*dialog);
+            EXPECT_TRUE(Exists(album + "/" + renewed));
+            EXPECT_EQ(ReadFile(busy + "/other.txt"), "other");
+            EXPECT_EQ(std::distance(fs::directory_iterator(busy), fs::directory_iterator()), 1);
+            // Moved away as the line says, the folder adds to its delivery.
+            fs::rename(busy, root + "/Album other");
+        }
         // Its next job enhances the renamed or replaced photo into the same
         // destination.
         ASSERT_TRUE(Until([&] { return !Exists(album); }, 60000)) << Joined(*dialog);
@@ -724,14 +735,16 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
         EXPECT_EQ(ReadFile(done + "/" + name).substr(0, 2), "\xFF\xD8") << name;
     EXPECT_EQ(ReadFile(done + "/notes.txt"), "notes");
     EXPECT_TRUE(Exists(done + "/zirida.ready"));
-    const std::string next = row.busyFolderThere ? busy : done;
     if (!renewed.empty()) {
-        EXPECT_EQ(ReadFile(next + "/" + renewed).substr(0, 2), "\xFF\xD8") << renewed;
+        EXPECT_EQ(ReadFile(done + "/" + renewed).substr(0, 2), "\xFF\xD8") << renewed;
     }
     if (row.busyFolderThere) {
-        // The delivered folder is not replaced by the busy one.
-        EXPECT_EQ(ReadFile(busy + "/other.txt"), "other");
-        EXPECT_EQ(lines("Cannot rename destination folder"), 1) << Joined(*dialog);
+        // The delivered folder is not replaced by the busy one, nor is
+        // anything left under the busy name.
+        EXPECT_EQ(ReadFile(root + "/Album other/other.txt"), "other");
+        EXPECT_FALSE(Exists(done + "/other.txt"));
+        EXPECT_FALSE(Exists(busy));
+        EXPECT_EQ(lines("Cannot rename destination folder"), 0) << Joined(*dialog);
     } else {
         EXPECT_EQ(ReadFile(done + "/album.go"),
                   row.then == Then::kNewTriggerOnly || row.then == Then::kRenamedAndNewTrigger
@@ -766,9 +779,12 @@ TEST_P(KeptInTheFolderTable, RestDeliveredAndTheFolderOfferedAgainNothingLost) {
             break;
     }
     EXPECT_EQ(lines(keptLine), second.empty() ? 1 : 2) << earlierLog << Joined(*dialog);
-    // A file kept for what it is does not fail the folder's job.
+    // A file kept for what it is does not fail the folder's job (the busy
+    // name another's folder held did, until it was moved away).
     if (row.kept != Kept::kCrasher) {
-        EXPECT_EQ(lines("ended unfinished"), 0) << earlierLog << Joined(*dialog);
+        const int heldBusy = lines("ended unfinished: " + busy + " is there and is not what this job began");
+        EXPECT_EQ(heldBusy > 0, row.busyFolderThere) << earlierLog << Joined(*dialog);
+        EXPECT_EQ(lines("ended unfinished") - heldBusy, 0) << earlierLog << Joined(*dialog);
     }
 }
 
