@@ -966,6 +966,17 @@ TEST_F(JobFixture, EnhancerOutputIsTracedLineByLine) {
     categories.SetUInt("15", 0);
     filter.SetContainer("CExecute/test", categories);
     collector->SetFilter(filter);
+    // The filter is the process's: taken off again for the tests after
+    // this one, and what it let through before this run is not this run's.
+    struct FilterOff {
+        CTraceCollector* collector;
+        ~FilterOff() {
+            ZcomContainer none;
+            collector->SetFilter(none);
+            delete collector->GetTraceData();
+        }
+    } filterOff{collector};
+    delete collector->GetTraceData();
     auto job = FileJob({});
     uint32_t exitCode = 0;
     job->ExecuteFile("/bin/sh", {"-c", "printf 'a\\r\\nb'"}, "sh", exitCode, -1);
