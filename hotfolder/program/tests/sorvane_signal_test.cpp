@@ -86,7 +86,8 @@ TEST_F(SorvaneSignalMidBatch, StopsTheEnhancerAndLeavesTheBatchForTheNextStart) 
     install.SetEnvironment("TEST_ENHANCER_HANG", "1");
     photos = {install.File("hot/a.jpg", "photo a"), install.File("hot/b.jpg", "photo b")};
     const pid_t enhancer = StartAndWaitForTheEnhancer();
-    ASSERT_GT(enhancer, 0) << "the enhancer never ran the batch";
+    ASSERT_GT(enhancer, 0) << "the enhancer never ran the batch; arguments: " << ReadFile(arguments) << "\n"
+                           << DailyLog();
 
     ASSERT_EQ(::kill(program, SIGTERM), 0);
     const int status = Installation::Wait(program, 60);
