@@ -44,11 +44,6 @@ constexpr size_t kMaxHotFoldersNoted = 10000;
 std::mutex boundLock;
 std::set<HotFolderKey> boundInFull;
 
-std::string Trimmed(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -71,7 +66,7 @@ std::string Bind(const std::string& folder, FolderJobRecord record, const Earlie
     };
     std::vector<Part> parts;
     if (!record.folderName.empty()) {
-        const std::string root = Trimmed(binding.destination);
+        const std::string root = WithoutTrailingSlashes(binding.destination);
         const std::string working = root + "/" + DecoratedName(record.folderName, binding.destinationMarker);
         const std::string final = root + "/" + record.folderName;
         if (IsFolder(working)) parts.push_back({working, record.delivered && final == working});
@@ -110,7 +105,7 @@ std::string Bind(const std::string& folder, FolderJobRecord record, const Earlie
 
 EarlierFormResult BindEarlierFormRecords(const EarlierFormBinding& binding) {
     EarlierFormResult result;
-    const std::string hot = Trimmed(binding.hotFolder);
+    const std::string hot = WithoutTrailingSlashes(binding.hotFolder);
     HotFolderKey key;
     if (!KeyOf(hot, key)) return result;
     {
@@ -169,13 +164,13 @@ EarlierFormResult BindEarlierFormRecords(const EarlierFormBinding& binding) {
 
 bool EarlierFormRecordsBoundAtStart(const std::string& hotFolder) {
     HotFolderKey key;
-    if (!KeyOf(Trimmed(hotFolder), key)) return false;
+    if (!KeyOf(WithoutTrailingSlashes(hotFolder), key)) return false;
     std::lock_guard<std::mutex> guard(boundLock);
     return boundInFull.count(key) != 0;
 }
 
 bool EarlierFormRecordCameLater(const std::string& folder) {
-    const std::string path = Trimmed(folder);
+    const std::string path = WithoutTrailingSlashes(folder);
     const size_t slash = path.rfind('/');
     return slash != std::string::npos && slash > 0 && EarlierFormRecordsBoundAtStart(path.substr(0, slash));
 }

@@ -9,6 +9,7 @@
 #include "enhancer/enhancer_codes.h"
 #include "hotfolder/content_digest.h"
 #include "hotfolder/enhancement_result_file.h"
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/output_ledger.h"
 #include "platform/files/file_digest.h"
 
@@ -31,11 +32,6 @@ std::string DigestOf(const std::string& path) {
         !platform::Sha256OfFile(path, kMaxDigestBytes, digest, error))
         return std::string();
     return digest;
-}
-
-std::string Trimmed(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
 }
 
 // The sources of a list file's lines, in order; false when it cannot be read.
@@ -69,7 +65,7 @@ struct Try {
 // The tries of the data folder, newest first.
 std::vector<Try> Tries(const std::string& dataFolder) {
     std::vector<Try> tries;
-    const std::string folder = Trimmed(dataFolder);
+    const std::string folder = WithoutTrailingSlashes(dataFolder);
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return tries;
     while (const dirent* entry = ::readdir(dir)) {
@@ -107,7 +103,7 @@ std::string FileName(const std::string& path) {
 }
 
 bool Inside(const std::string& path, const std::string& folder) {
-    const std::string prefix = Trimmed(folder) + "/";
+    const std::string prefix = WithoutTrailingSlashes(folder) + "/";
     if (folder.empty() || path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
         return false;
     const std::string rest = "/" + path.substr(prefix.size()) + "/";

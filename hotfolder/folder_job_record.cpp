@@ -173,6 +173,11 @@ int WriteRecordFile(const std::string& path, const std::string& text) {
 
 std::string FolderJobRecordPath(const std::string& folder) { return folder + "/" + kFolderJobRecordName; }
 
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 std::string NewFolderJobId() {
     platform::Guid guid;
     if (!platform::NewGuid(guid) || guid.IsNil()) return std::string();

@@ -136,3 +136,6 @@ int BindDeliveryRecord(const std::string& folder, const DeliveryRecord& record);
 // A new mark for a job: 128 random bits as text; empty when the system
 // gives none.
 std::string NewFolderJobId();
+// The path without the '/' at its end (the root stays "/"), as a folder's
+// records and its jobs name it.
+std::string WithoutTrailingSlashes(std::string path);

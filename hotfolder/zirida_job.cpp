@@ -40,11 +40,6 @@ bool FileExists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-std::string Trimmed(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 }  // namespace
 
 CZiridaJob::CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJobSettings> settings)
@@ -55,22 +50,22 @@ CZiridaJob::CZiridaJob(CExecute* executor, std::string name, std::unique_ptr<CJo
 CZiridaJob::~CZiridaJob() = default;
 
 std::string CZiridaJob::ListPath() const {
-    return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".lst";
+    return WithoutTrailingSlashes(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".lst";
 }
 
 std::string CZiridaJob::ResultPath() const {
-    return Trimmed(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".res";
+    return WithoutTrailingSlashes(Environment().ziridaDataFolder) + "/images_" + Settings()->listId + ".res";
 }
 
 std::string CZiridaJob::LedgerPath() const {
-    return Trimmed(Environment().ziridaDataFolder) + "/outputs.ledger";
+    return WithoutTrailingSlashes(Environment().ziridaDataFolder) + "/outputs.ledger";
 }
 
 std::string CZiridaJob::UsualOutput(const std::string& image) const {
     // Only the source folder at the start of the path is replaced; in a file
     // job without files the source is the file itself.
-    const std::string source = Trimmed(Settings()->source);
-    const std::string destination = Trimmed(Settings()->destination);
+    const std::string source = WithoutTrailingSlashes(Settings()->source);
+    const std::string destination = WithoutTrailingSlashes(Settings()->destination);
     const std::string prefix = image == source ? source : source + "/";
     const std::string replacement = image == source ? destination : destination + "/";
     return ReplaceLeadingPrefix(image, prefix, replacement);
@@ -222,7 +217,7 @@ bool CZiridaJob::WriteImageList(const std::vector<std::string>& images,
         s->listId = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     }
     std::error_code ec;
-    fs::create_directories(Trimmed(Environment().ziridaDataFolder), ec);
+    fs::create_directories(WithoutTrailingSlashes(Environment().ziridaDataFolder), ec);
     std::string text;
     for (size_t i = 0; i < images.size(); ++i) {
         text += images[i] + "|" + outputs[i] + "\n";
@@ -255,7 +250,7 @@ bool CZiridaJob::Run() {
         // The clean-up replaces what an earlier job of the folder left; a
         // later try of this job keeps what its earlier tries wrote.
         if (IsImageJob()) {
-            NoteFolderFiles(Trimmed(s->source));
+            NoteFolderFiles(WithoutTrailingSlashes(s->source));
             // The folder waits, nothing enhanced: said once, in its own
             // words, as the cause of the job's end and of the wait.
             const auto waits = [&](const std::string& cause) {
@@ -271,7 +266,8 @@ bool CZiridaJob::Run() {
             // (no new trigger, nothing but what the folder keeps as it was)
             // leaves the delivered folder as it is.
             destinationAsItIs_ = continuing_ && record_.delivered && !s->destinationMarker.empty() &&
-                                 s->temporaryTrigger.empty() && !AddsToDestination(Trimmed(s->source));
+                                 s->temporaryTrigger.empty() &&
+                                 !AddsToDestination(WithoutTrailingSlashes(s->source));
             if (destinationAsItIs_) {
                 Tracef(TRACE_VERBOSE, "%s adds nothing to what its job delivered", s->source.c_str());
                 nothingToEnhance_ = true;
@@ -290,7 +286,8 @@ bool CZiridaJob::Run() {
             DeleteTree(s->destination, true);
         }
         if (IsImageJob()) {
-            prepared = CopyTree(Trimmed(s->source), Trimmed(s->destination), true, false, true);
+            prepared = CopyTree(WithoutTrailingSlashes(s->source), WithoutTrailingSlashes(s->destination),
+                                true, false, true);
             if (!prepared) prepareError = firstFileError_ != 0 ? firstFileError_ : EIO;
         }
     } else {
@@ -298,7 +295,7 @@ bool CZiridaJob::Run() {
         received_ = static_cast<int32_t>(s->files.size());
         std::vector<std::string> kept;
         for (const std::string& file : s->files) {
-            const std::string target = Trimmed(s->destination) + "/" + GetFileName(file);
+            const std::string target = WithoutTrailingSlashes(s->destination) + "/" + GetFileName(file);
             // A link is never enhanced: that would read what it points to.
             if (IsSupported(GetFileName(file)) && !IsSymbolicLink(file)) {
                 Tracef(TRACE_VERBOSE, "enhancing file %s writing results to %s", file.c_str(),
@@ -446,7 +443,7 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
     uint32_t exitCode = 0;
 
     if (IsImageJob()) {
-        program = Trimmed(env.ziridaFolder) + "/" + env.ziridaExe;
+        program = WithoutTrailingSlashes(env.ziridaFolder) + "/" + env.ziridaExe;
         // "-k": the enhancer replaces no existing file but the one a line
         // names as the source's own earlier result.
         std::vector<std::string> arguments = {"-l", ListPath(), "-s", "-i", "-k", "-b", s->destination};
@@ -471,9 +468,10 @@ void CZiridaJob::RunEnhancer(const std::vector<std::string>& images, const std::
             start = end + 1;
         }
     } else {
-        program = Trimmed(env.ziridaPdfFolder) + "/" + kZiridaPdfExe;
-        const std::string parameterPart =
-            parameterFile.empty() ? Trimmed(env.ziridaDataFolder) + "/zirida.ini" : parameterFile;
+        program = WithoutTrailingSlashes(env.ziridaPdfFolder) + "/" + kZiridaPdfExe;
+        const std::string parameterPart = parameterFile.empty()
+                                              ? WithoutTrailingSlashes(env.ziridaDataFolder) + "/zirida.ini"
+                                              : parameterFile;
         if (s->folderMode) {
             const std::string destinationFolder = GetFolderPart(s->destination);
             std::vector<std::string> arguments = {s->source, destinationFolder, parameterPart, "deleteSrc"};

@@ -16,6 +16,7 @@
 #include "hotfolder/content_digest.h"
 #include "hotfolder/earlier_form_records.h"
 #include "hotfolder/earlier_results.h"
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_job.h"
 #include "platform/files/file_digest.h"
@@ -24,11 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trimmed(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -47,13 +43,13 @@ int RenameFolderNoReplace(const std::string& from, const std::string& to) {
 }  // namespace
 
 std::string CZiridaJob::LegacyBegunRecordPath() const {
-    const std::string source = Trimmed(Settings()->source);
-    return Trimmed(Environment().ziridaDataFolder) + "/folder_jobs/" +
+    const std::string source = WithoutTrailingSlashes(Settings()->source);
+    return WithoutTrailingSlashes(Environment().ziridaDataFolder) + "/folder_jobs/" +
            platform::Sha256Hex(source.data(), source.size()) + ".begun";
 }
 
 int CZiridaJob::SaveFolderRecord() {
-    const int error = WriteFolderJobRecord(Trimmed(Settings()->source), record_);
+    const int error = WriteFolderJobRecord(WithoutTrailingSlashes(Settings()->source), record_);
     if (error == 0) recordChanged_ = false;
     return error;
 }
@@ -117,7 +113,7 @@ std::string WhoseDelivery(const std::string& held) {
 }  // namespace
 
 std::string CZiridaJob::HeldByAnotherFolder(const std::string& held) const {
-    const std::string folder = Trimmed(Settings()->source);
+    const std::string folder = WithoutTrailingSlashes(Settings()->source);
     const std::string waits =
         ", whose job worked there before, waits: it adds nothing to that delivery and removes nothing of it";
     return held + " holds what the job of another folder delivered (" + WhoseDelivery(held) + "); " + folder +
@@ -131,7 +127,7 @@ std::string CZiridaJob::FinalNameTaken(bool wrote) {
     struct stat st {};
     if (!recordInForce_ || final == s->destination || reopen_ || ::lstat(final.c_str(), &st) != 0)
         return std::string();
-    const std::string folder = Trimmed(s->source);
+    const std::string folder = WithoutTrailingSlashes(s->source);
     if (!wrote && continuing_ && record_.delivered && S_ISDIR(st.st_mode) &&
         OwnerOf(final) == Owner::kThisFolder && Exists(s->destination) &&
         OwnerOf(s->destination) != Owner::kThisFolder) {
@@ -171,7 +167,7 @@ std::string CZiridaJob::FinalNameTaken(bool wrote) {
 
 bool CZiridaJob::BeginFolderRecord(std::string& cause) {
     CJobSettings* s = Settings();
-    const std::string folder = Trimmed(s->source);
+    const std::string folder = WithoutTrailingSlashes(s->source);
     const std::string name = GetFileName(folder);
     const std::string recordPath = FolderJobRecordPath(folder);
     if (const int error = IdentityOfFolder(folder, folderIdentity_, folderIdentityLasts_); error != 0) {
@@ -334,7 +330,7 @@ bool CZiridaJob::BeginFolderRecord(std::string& cause) {
 std::string CZiridaJob::FinalFolder() const {
     const CJobSettings* s = Settings();
     if (s->destinationMarker.empty()) return s->destination;
-    return GetFolderPart(s->destination) + "/" + GetFileName(Trimmed(s->source));
+    return GetFolderPart(s->destination) + "/" + GetFileName(WithoutTrailingSlashes(s->source));
 }
 
 bool CZiridaJob::AddsToDestination(const std::string& folder) {
@@ -348,7 +344,7 @@ bool CZiridaJob::AddsToDestination(const std::string& folder) {
             if (AddsToDestination(path)) return true;
             continue;
         }
-        if (folder == Trimmed(Settings()->source) &&
+        if (folder == WithoutTrailingSlashes(Settings()->source) &&
             (entry == kFolderJobRecordName || entry == kDeliveryRecordName))
             continue;
         if (!KeptAsItWas(path)) return true;
@@ -381,7 +377,7 @@ int CZiridaJob::OpenDestination() {
     delivery = DeliveryRecord();
     delivery.jobId = record_.jobId;
     delivery.from = folderIdentity_;
-    delivery.folderName = GetFileName(Trimmed(s->source));
+    delivery.folderName = GetFileName(WithoutTrailingSlashes(s->source));
     delivery.triggerSha256 = record_.triggerSha256;
     return WriteDeliveryRecord(s->destination, delivery);
 }
@@ -389,7 +385,7 @@ int CZiridaJob::OpenDestination() {
 std::string CZiridaJob::WhyKeptInDestination(DestinationPart part, const std::string& path) {
     const CJobSettings* s = Settings();
     const bool folderJob = s != nullptr && s->folderMode && IsImageJob() && recordInForce_;
-    const std::string job = folderJob ? "the job for " + Trimmed(s->source) : std::string();
+    const std::string job = folderJob ? "the job for " + WithoutTrailingSlashes(s->source) : std::string();
     switch (part) {
         case DestinationPart::kWorkingFolder:
         case DestinationPart::kFinalFolder: {
@@ -448,9 +444,9 @@ bool CZiridaJob::NoteDelivery(DestinationPart part, const std::string& path) {
         deliveryNoted_ = error == 0;
         if (error == 0) return true;
         record_.delivered = false;
-        ReportError("Cannot write " + FolderJobRecordPath(Trimmed(s->source)) + " (" + std::strerror(error) +
-                    "), which keeps a later job of the folder from removing " + path + "; " + s->destination +
-                    " keeps its name");
+        ReportError("Cannot write " + FolderJobRecordPath(WithoutTrailingSlashes(s->source)) + " (" +
+                    std::strerror(error) + "), which keeps a later job of the folder from removing " + path +
+                    "; " + s->destination + " keeps its name");
         NoteFailure(std::string("the folder's record cannot be written: ") + std::strerror(error));
         return false;
     }
@@ -473,7 +469,7 @@ bool CZiridaJob::NoteDelivery(DestinationPart part, const std::string& path) {
 
 bool CZiridaJob::KeptAsItWas(const std::string& path) {
     if (!recordInForce_) return false;
-    const std::string folder = Trimmed(Settings()->source) + "/";
+    const std::string folder = WithoutTrailingSlashes(Settings()->source) + "/";
     if (path.compare(0, folder.size(), folder) != 0) return false;
     const std::string name = path.substr(folder.size());
     const auto kept = std::find_if(record_.kept.begin(), record_.kept.end(),
@@ -514,7 +510,7 @@ bool CZiridaJob::KeptAsItWas(const std::string& path) {
 void CZiridaJob::KeepInFolder(const std::string& path, const std::string& cause) {
     CJobSettings* s = Settings();
     if (!recordInForce_ || s == nullptr || !s->folderMode) return;
-    const std::string folder = Trimmed(s->source) + "/";
+    const std::string folder = WithoutTrailingSlashes(s->source) + "/";
     if (path.compare(0, folder.size(), folder) != 0) return;
     KeptFileRecord kept;
     kept.name = path.substr(folder.size());
@@ -532,14 +528,15 @@ void CZiridaJob::KeepInFolder(const std::string& path, const std::string& cause)
     record_.kept.push_back(kept);
     const int error = SaveFolderRecord();
     if (error != 0)
-        ReportError("Cannot write " + FolderJobRecordPath(Trimmed(s->source)) + " (" + std::strerror(error) +
-                    "): \"" + path + "\" is taken again by the next try of the folder");
+        ReportError("Cannot write " + FolderJobRecordPath(WithoutTrailingSlashes(s->source)) + " (" +
+                    std::strerror(error) + "): \"" + path +
+                    "\" is taken again by the next try of the folder");
 }
 
 void CZiridaJob::EndFolderRecord() {
     CJobSettings* s = Settings();
     if (!recordInForce_ || s == nullptr) return;
-    const std::string folder = Trimmed(s->source);
+    const std::string folder = WithoutTrailingSlashes(s->source);
     std::error_code ec;
     bool others = false;
     bool delivered = false;

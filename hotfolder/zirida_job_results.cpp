@@ -19,6 +19,7 @@
 #include "hotfolder/earlier_results.h"
 #include "hotfolder/enhancement_result_file.h"
 #include "hotfolder/execute.h"
+#include "hotfolder/folder_job_record.h"
 #include "hotfolder/move_entry.h"
 #include "hotfolder/output_ledger.h"
 #include "hotfolder/zirida_job.h"
@@ -31,15 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Trimmed(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 // Inside the folder by its text: below it, with no "." or ".." component
 // that could lead out.
 bool IsInside(const std::string& path, const std::string& folder) {
-    const std::string prefix = Trimmed(folder) + "/";
+    const std::string prefix = WithoutTrailingSlashes(folder) + "/";
     if (folder.empty() || path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
         return false;
     const std::string rest = "/" + path.substr(prefix.size()) + "/";
@@ -190,7 +186,8 @@ bool CZiridaJob::Finalize() {
                 record_.delivered = false;
                 if (SaveFolderRecord() != 0)
                     Tracef(TRACE_ERROR, "%s still says that its job delivered %s",
-                           FolderJobRecordPath(Trimmed(s->source)).c_str(), FinalFolder().c_str());
+                           FolderJobRecordPath(WithoutTrailingSlashes(s->source)).c_str(),
+                           FinalFolder().c_str());
             }
             return KeepFolderForNextTry();
         }
@@ -266,7 +263,7 @@ bool CZiridaJob::KeepFolderForNextTry() {
 }
 
 void CZiridaJob::RemoveSettledFolder() {
-    const std::string source = Trimmed(Settings()->source);
+    const std::string source = WithoutTrailingSlashes(Settings()->source);
     std::vector<std::string> folders;
     std::function<void(const std::string&)> walk = [&](const std::string& folder) {
         std::error_code ec;
@@ -348,8 +345,8 @@ int CZiridaJob::ReadResults() {
     // The enhancer's word on the listed sources, line by line; without it
     // they were offered again above.
     const bool resultsRead = !failed;
-    const std::string source = Trimmed(s->source);
-    const std::string destination = Trimmed(s->destination);
+    const std::string source = WithoutTrailingSlashes(s->source);
+    const std::string destination = WithoutTrailingSlashes(s->destination);
     const std::vector<bool> sharedOutput = SharedOutputs(results.lines);
     OutputLedger ledger(LedgerPath());
     {
@@ -638,7 +635,7 @@ bool CZiridaJob::CheckPdfResults() {
     if (files.empty()) files.push_back(s->source);
     char text[8192];
     for (const std::string& file : files) {
-        const std::string expected = Trimmed(s->destination) + "/" + GetFileName(file);
+        const std::string expected = WithoutTrailingSlashes(s->destination) + "/" + GetFileName(file);
         std::error_code ec;
         if (fs::exists(expected, ec)) {
             Tracef(TRACE_VERBOSE, "deleting source file %s after enhancement", file.c_str());
